@@ -18,7 +18,7 @@ std::string formatLogTimestamp(std::chrono::system_clock::time_point when)
     std::strftime(timeOfDay, sizeof(timeOfDay), "%H:%M:%S", &local);
     const long long millis = nanos / 1000000LL - seconds * 1000LL;
 
-    char out[32];
+    char out[48]; // room for any millisecond value the compiler cannot rule out
     std::snprintf(out, sizeof(out), "%s.%03lld", timeOfDay, millis);
     return out;
 }
