@@ -1,0 +1,1097 @@
+#include "engine/core/GltfDocument.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <type_traits>
+
+namespace vendrel::core {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr uint32_t kGlbMagic = 0x46546C67;     // "glTF"
+constexpr uint32_t kGlbChunkJson = 0x4E4F534A; // "JSON"
+constexpr uint32_t kGlbChunkBin = 0x004E4942;  // "BIN\0"
+
+uint32_t readLe32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// Field readers: a missing field keeps the default; a present field of the wrong type fails.
+class Reader {
+public:
+    bool ok = true;
+
+    const Json* member(const Json& object, const char* key)
+    {
+        if (!object.is_object()) {
+            ok = false;
+            return nullptr;
+        }
+        const auto it = object.find(key);
+        return it == object.end() ? nullptr : &*it;
+    }
+
+    void uint64(const Json& object, const char* key, uint64_t& out)
+    {
+        if (const Json* v = member(object, key)) {
+            if (v->is_number_unsigned()) {
+                out = v->get<uint64_t>();
+            } else if (v->is_number_integer() && v->get<int64_t>() >= 0) {
+                out = uint64_t(v->get<int64_t>());
+            } else {
+                ok = false;
+            }
+        }
+    }
+
+    // An index into an array of `limit` entries.
+    void index(const Json& object, const char* key, int32_t& out, size_t limit)
+    {
+        if (const Json* v = member(object, key)) {
+            out = indexValue(*v, limit);
+        }
+    }
+
+    int32_t indexValue(const Json& v, size_t limit)
+    {
+        if (v.is_number_integer() || v.is_number_unsigned()) {
+            const int64_t value = v.is_number_unsigned() ? int64_t(std::min<uint64_t>(v.get<uint64_t>(), INT64_MAX))
+                                                          : v.get<int64_t>();
+            if (value >= 0 && uint64_t(value) < limit) {
+                return int32_t(value);
+            }
+        }
+        ok = false;
+        return -1;
+    }
+
+    void int32(const Json& object, const char* key, int32_t& out)
+    {
+        if (const Json* v = member(object, key)) {
+            if (v->is_number_integer() && v->get<int64_t>() >= INT32_MIN && v->get<int64_t>() <= INT32_MAX) {
+                out = int32_t(v->get<int64_t>());
+            } else {
+                ok = false;
+            }
+        }
+    }
+
+    void number(const Json& object, const char* key, float& out)
+    {
+        if (const Json* v = member(object, key)) {
+            if (v->is_number()) {
+                out = v->get<float>();
+            } else {
+                ok = false;
+            }
+        }
+    }
+
+    bool floats(const Json& object, const char* key, float* out, size_t count)
+    {
+        const Json* v = member(object, key);
+        if (!v) {
+            return false;
+        }
+        if (!v->is_array() || v->size() != count) {
+            ok = false;
+            return false;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (!(*v)[i].is_number()) {
+                ok = false;
+                return false;
+            }
+            out[i] = (*v)[i].get<float>();
+        }
+        return true;
+    }
+
+    bool boolean(const Json& object, const char* key, bool& out)
+    {
+        if (const Json* v = member(object, key)) {
+            if (v->is_boolean()) {
+                out = v->get<bool>();
+                return true;
+            }
+            ok = false;
+        }
+        return false;
+    }
+
+    bool string(const Json& object, const char* key, std::string& out)
+    {
+        if (const Json* v = member(object, key)) {
+            if (v->is_string()) {
+                out = v->get<std::string>();
+                return true;
+            }
+            ok = false;
+        }
+        return false;
+    }
+
+    // The array under `key` (nullptr when absent; a non-array fails).
+    const Json* array(const Json& object, const char* key)
+    {
+        const Json* v = member(object, key);
+        if (v && !v->is_array()) {
+            ok = false;
+            return nullptr;
+        }
+        return v;
+    }
+};
+
+size_t arraySize(const Json& root, const char* key)
+{
+    const auto it = root.find(key);
+    return (it != root.end() && it->is_array()) ? it->size() : 0;
+}
+
+GltfAccessorType accessorTypeFromName(const std::string& name)
+{
+    if (name == "SCALAR") return GltfAccessorType::Scalar;
+    if (name == "VEC2") return GltfAccessorType::Vec2;
+    if (name == "VEC3") return GltfAccessorType::Vec3;
+    if (name == "VEC4") return GltfAccessorType::Vec4;
+    if (name == "MAT2") return GltfAccessorType::Mat2;
+    if (name == "MAT3") return GltfAccessorType::Mat3;
+    if (name == "MAT4") return GltfAccessorType::Mat4;
+    return GltfAccessorType::Invalid;
+}
+
+bool validComponentType(uint64_t value)
+{
+    switch (value) {
+    case 5120: case 5121: case 5122: case 5123: case 5125: case 5126:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t componentSize(GltfComponentType type)
+{
+    switch (type) {
+    case GltfComponentType::Int8:
+    case GltfComponentType::UInt8:
+        return 1;
+    case GltfComponentType::Int16:
+    case GltfComponentType::UInt16:
+        return 2;
+    case GltfComponentType::UInt32:
+    case GltfComponentType::Float:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+void classifyAttribute(GltfAttribute& attribute)
+{
+    struct Prefix {
+        const char* text;
+        GltfAttributeKind kind;
+    };
+    static const Prefix kSets[] = {{"TEXCOORD_", GltfAttributeKind::Texcoord},
+                                   {"COLOR_", GltfAttributeKind::Color},
+                                   {"JOINTS_", GltfAttributeKind::Joints},
+                                   {"WEIGHTS_", GltfAttributeKind::Weights}};
+    const std::string& name = attribute.name;
+    if (name == "POSITION") {
+        attribute.kind = GltfAttributeKind::Position;
+        return;
+    }
+    if (name == "NORMAL") {
+        attribute.kind = GltfAttributeKind::Normal;
+        return;
+    }
+    if (name == "TANGENT") {
+        attribute.kind = GltfAttributeKind::Tangent;
+        return;
+    }
+    for (const Prefix& prefix : kSets) {
+        const size_t length = std::strlen(prefix.text);
+        if (name.size() > length && name.compare(0, length, prefix.text) == 0) {
+            int32_t set = 0;
+            for (size_t i = length; i < name.size(); ++i) {
+                if (name[i] < '0' || name[i] > '9' || set > 100000) {
+                    return; // not a numbered set: an application-specific attribute
+                }
+                set = set * 10 + (name[i] - '0');
+            }
+            attribute.kind = prefix.kind;
+            attribute.setIndex = set;
+            return;
+        }
+    }
+}
+
+const Json* meshoptExtension(Reader& reader, const Json& object)
+{
+    const Json* extensions = reader.member(object, "extensions");
+    if (!extensions || !extensions->is_object()) {
+        return nullptr;
+    }
+    if (const Json* ext = reader.member(*extensions, "KHR_meshopt_compression")) {
+        return ext;
+    }
+    return reader.member(*extensions, "EXT_meshopt_compression");
+}
+
+void parseTextureInfo(Reader& reader, const Json& object, const char* key, GltfTextureInfo& out, size_t textureCount)
+{
+    const Json* info = reader.member(object, key);
+    if (!info) {
+        return;
+    }
+    reader.index(*info, "index", out.texture, textureCount);
+    reader.int32(*info, "texCoord", out.texCoord);
+    if (const Json* extensions = reader.member(*info, "extensions")) {
+        if (const Json* transform = reader.member(*extensions, "KHR_texture_transform")) {
+            out.hasTransform = true;
+            reader.floats(*transform, "offset", &out.transform.offset.x, 2);
+            reader.number(*transform, "rotation", out.transform.rotation);
+            reader.floats(*transform, "scale", &out.transform.scale.x, 2);
+            reader.int32(*transform, "texCoord", out.transform.texCoord);
+        }
+    }
+}
+
+bool parseJson(const Json& root, GltfDocument& doc)
+{
+    if (!root.is_object()) {
+        return false;
+    }
+    Reader r;
+    const size_t bufferCount = arraySize(root, "buffers");
+    const size_t viewCount = arraySize(root, "bufferViews");
+    const size_t accessorCount = arraySize(root, "accessors");
+    const size_t imageCount = arraySize(root, "images");
+    const size_t textureCount = arraySize(root, "textures");
+    const size_t materialCount = arraySize(root, "materials");
+    const size_t meshCount = arraySize(root, "meshes");
+    const size_t nodeCount = arraySize(root, "nodes");
+    const size_t skinCount = arraySize(root, "skins");
+
+    if (const Json* asset = r.member(root, "asset")) {
+        std::string version;
+        r.string(*asset, "version", version);
+        if (!version.empty() && version[0] != '2') {
+            return false;
+        }
+    }
+
+    if (const Json* buffers = r.array(root, "buffers")) {
+        for (const Json& b : *buffers) {
+            GltfBuffer& buffer = doc.buffers.emplace_back();
+            buffer.hasUri = r.string(b, "uri", buffer.uri);
+            r.uint64(b, "byteLength", buffer.byteLength);
+        }
+    }
+
+    if (const Json* views = r.array(root, "bufferViews")) {
+        for (const Json& v : *views) {
+            GltfBufferView& view = doc.bufferViews.emplace_back();
+            view.buffer = -1;
+            if (!r.member(v, "buffer")) {
+                r.ok = false;
+            }
+            r.index(v, "buffer", view.buffer, bufferCount);
+            r.uint64(v, "byteOffset", view.byteOffset);
+            r.uint64(v, "byteLength", view.byteLength);
+            uint64_t stride = 0;
+            r.uint64(v, "byteStride", stride);
+            if (stride > 255) {
+                r.ok = false;
+            }
+            view.byteStride = uint32_t(stride);
+            if (const Json* ext = meshoptExtension(r, v)) {
+                GltfMeshoptCompression& m = view.meshopt;
+                view.hasMeshopt = true;
+                if (!r.member(*ext, "buffer")) {
+                    r.ok = false;
+                }
+                r.index(*ext, "buffer", m.buffer, bufferCount);
+                r.uint64(*ext, "byteOffset", m.byteOffset);
+                r.uint64(*ext, "byteLength", m.byteLength);
+                r.uint64(*ext, "byteStride", m.byteStride);
+                r.uint64(*ext, "count", m.count);
+                std::string mode;
+                r.string(*ext, "mode", mode);
+                m.mode = mode == "ATTRIBUTES" ? GltfMeshoptMode::Attributes
+                         : mode == "TRIANGLES" ? GltfMeshoptMode::Triangles
+                         : mode == "INDICES"   ? GltfMeshoptMode::Indices
+                                               : GltfMeshoptMode::Invalid;
+                std::string filter = "NONE";
+                r.string(*ext, "filter", filter);
+                m.filter = filter == "NONE"          ? GltfMeshoptFilter::None
+                           : filter == "OCTAHEDRAL"  ? GltfMeshoptFilter::Octahedral
+                           : filter == "QUATERNION"  ? GltfMeshoptFilter::Quaternion
+                           : filter == "EXPONENTIAL" ? GltfMeshoptFilter::Exponential
+                           : filter == "COLOR"       ? GltfMeshoptFilter::Color
+                                                     : GltfMeshoptFilter::Invalid;
+            }
+        }
+    }
+
+    if (const Json* accessors = r.array(root, "accessors")) {
+        for (const Json& a : *accessors) {
+            GltfAccessor& accessor = doc.accessors.emplace_back();
+            r.index(a, "bufferView", accessor.bufferView, viewCount);
+            r.uint64(a, "byteOffset", accessor.byteOffset);
+            uint64_t componentType = 0;
+            r.uint64(a, "componentType", componentType);
+            if (!validComponentType(componentType)) {
+                r.ok = false;
+            }
+            accessor.componentType = GltfComponentType(componentType);
+            r.boolean(a, "normalized", accessor.normalized);
+            r.uint64(a, "count", accessor.count);
+            std::string type;
+            r.string(a, "type", type);
+            accessor.type = accessorTypeFromName(type);
+            if (accessor.type == GltfAccessorType::Invalid) {
+                r.ok = false;
+            }
+            if (const Json* sparse = r.member(a, "sparse")) {
+                GltfAccessorSparse& s = accessor.sparse;
+                accessor.hasSparse = true;
+                r.uint64(*sparse, "count", s.count);
+                const Json* indices = r.member(*sparse, "indices");
+                const Json* values = r.member(*sparse, "values");
+                if (!indices || !values) {
+                    r.ok = false;
+                    continue;
+                }
+                r.index(*indices, "bufferView", s.indicesBufferView, viewCount);
+                r.uint64(*indices, "byteOffset", s.indicesByteOffset);
+                uint64_t indexType = 0;
+                r.uint64(*indices, "componentType", indexType);
+                if (indexType != 5121 && indexType != 5123 && indexType != 5125) {
+                    r.ok = false;
+                }
+                s.indicesComponentType = GltfComponentType(indexType);
+                r.index(*values, "bufferView", s.valuesBufferView, viewCount);
+                r.uint64(*values, "byteOffset", s.valuesByteOffset);
+                if (s.indicesBufferView < 0 || s.valuesBufferView < 0) {
+                    r.ok = false;
+                }
+            }
+        }
+    }
+
+    if (const Json* images = r.array(root, "images")) {
+        for (const Json& i : *images) {
+            GltfImage& image = doc.images.emplace_back();
+            r.string(i, "name", image.name);
+            image.hasUri = r.string(i, "uri", image.uri);
+            r.index(i, "bufferView", image.bufferView, viewCount);
+            r.string(i, "mimeType", image.mimeType);
+        }
+    }
+
+    if (const Json* textures = r.array(root, "textures")) {
+        for (const Json& t : *textures) {
+            GltfTexture& texture = doc.textures.emplace_back();
+            r.index(t, "source", texture.source, imageCount);
+        }
+    }
+
+    if (const Json* materials = r.array(root, "materials")) {
+        for (const Json& m : *materials) {
+            GltfMaterial& material = doc.materials.emplace_back();
+            r.string(m, "name", material.name);
+            if (const Json* pbr = r.member(m, "pbrMetallicRoughness")) {
+                material.hasPbrMetallicRoughness = true;
+                r.floats(*pbr, "baseColorFactor", &material.baseColorFactor.x, 4);
+                parseTextureInfo(r, *pbr, "baseColorTexture", material.baseColorTexture, textureCount);
+                parseTextureInfo(r, *pbr, "metallicRoughnessTexture", material.metallicRoughnessTexture,
+                                 textureCount);
+            }
+            parseTextureInfo(r, m, "normalTexture", material.normalTexture, textureCount);
+        }
+    }
+
+    if (const Json* meshes = r.array(root, "meshes")) {
+        for (const Json& m : *meshes) {
+            GltfMesh& mesh = doc.meshes.emplace_back();
+            r.string(m, "name", mesh.name);
+            const Json* primitives = r.array(m, "primitives");
+            if (!primitives) {
+                continue;
+            }
+            for (const Json& p : *primitives) {
+                GltfPrimitive& primitive = mesh.primitives.emplace_back();
+                r.index(p, "indices", primitive.indices, accessorCount);
+                r.index(p, "material", primitive.material, materialCount);
+                uint64_t mode = 4;
+                r.uint64(p, "mode", mode);
+                if (mode > 6) {
+                    r.ok = false;
+                }
+                primitive.mode = GltfPrimitiveMode(mode);
+                const Json* attributes = r.member(p, "attributes");
+                if (!attributes || !attributes->is_object()) {
+                    r.ok = false;
+                    continue;
+                }
+                for (auto it = attributes->begin(); it != attributes->end(); ++it) {
+                    GltfAttribute& attribute = primitive.attributes.emplace_back();
+                    attribute.name = it.key();
+                    attribute.accessor = r.indexValue(it.value(), accessorCount);
+                    classifyAttribute(attribute);
+                }
+            }
+        }
+    }
+
+    if (const Json* nodes = r.array(root, "nodes")) {
+        for (const Json& n : *nodes) {
+            GltfNode& node = doc.nodes.emplace_back();
+            r.string(n, "name", node.name);
+            r.index(n, "mesh", node.mesh, meshCount);
+            r.index(n, "skin", node.skin, skinCount);
+            node.hasMatrix = r.floats(n, "matrix", node.matrix.m, 16);
+            node.hasTranslation = r.floats(n, "translation", &node.translation.x, 3);
+            node.hasRotation = r.floats(n, "rotation", &node.rotation.x, 4);
+            node.hasScale = r.floats(n, "scale", &node.scale.x, 3);
+            if (const Json* children = r.array(n, "children")) {
+                for (const Json& c : *children) {
+                    node.children.push_back(r.indexValue(c, nodeCount));
+                }
+            }
+        }
+    }
+    // Parents from children; a node with two parents or a cycle is not a valid hierarchy.
+    for (size_t i = 0; i < doc.nodes.size() && r.ok; ++i) {
+        for (int32_t child : doc.nodes[i].children) {
+            if (child < 0 || doc.nodes[size_t(child)].parent >= 0 || size_t(child) == i) {
+                return false;
+            }
+            doc.nodes[size_t(child)].parent = int32_t(i);
+        }
+    }
+    for (size_t i = 0; i < doc.nodes.size() && r.ok; ++i) {
+        size_t steps = 0;
+        for (int32_t p = doc.nodes[i].parent; p >= 0; p = doc.nodes[size_t(p)].parent) {
+            if (++steps > doc.nodes.size()) {
+                return false;
+            }
+        }
+    }
+
+    if (const Json* skins = r.array(root, "skins")) {
+        for (const Json& s : *skins) {
+            GltfSkin& skin = doc.skins.emplace_back();
+            r.string(s, "name", skin.name);
+            r.index(s, "inverseBindMatrices", skin.inverseBindMatrices, accessorCount);
+            r.index(s, "skeleton", skin.skeleton, nodeCount);
+            if (const Json* joints = r.array(s, "joints")) {
+                for (const Json& j : *joints) {
+                    skin.joints.push_back(r.indexValue(j, nodeCount));
+                }
+            }
+        }
+    }
+
+    if (const Json* animations = r.array(root, "animations")) {
+        for (const Json& a : *animations) {
+            GltfAnimation& animation = doc.animations.emplace_back();
+            animation.hasName = r.string(a, "name", animation.name);
+            if (const Json* samplers = r.array(a, "samplers")) {
+                for (const Json& s : *samplers) {
+                    GltfAnimationSampler& sampler = animation.samplers.emplace_back();
+                    r.index(s, "input", sampler.input, accessorCount);
+                    r.index(s, "output", sampler.output, accessorCount);
+                    std::string interpolation = "LINEAR";
+                    r.string(s, "interpolation", interpolation);
+                    sampler.interpolation = interpolation == "STEP"          ? GltfInterpolation::Step
+                                            : interpolation == "CUBICSPLINE" ? GltfInterpolation::CubicSpline
+                                                                             : GltfInterpolation::Linear;
+                    if (sampler.input < 0 || sampler.output < 0) {
+                        r.ok = false;
+                    }
+                }
+            }
+            if (const Json* channels = r.array(a, "channels")) {
+                for (const Json& c : *channels) {
+                    GltfAnimationChannel& channel = animation.channels.emplace_back();
+                    r.index(c, "sampler", channel.sampler, animation.samplers.size());
+                    if (channel.sampler < 0) {
+                        r.ok = false;
+                    }
+                    if (const Json* target = r.member(c, "target")) {
+                        r.index(*target, "node", channel.targetNode, nodeCount);
+                        std::string path;
+                        r.string(*target, "path", path);
+                        channel.path = path == "translation" ? GltfAnimationPath::Translation
+                                       : path == "rotation"  ? GltfAnimationPath::Rotation
+                                       : path == "scale"     ? GltfAnimationPath::Scale
+                                       : path == "weights"   ? GltfAnimationPath::Weights
+                                                             : GltfAnimationPath::Invalid;
+                    } else {
+                        r.ok = false;
+                    }
+                }
+            }
+        }
+    }
+    return r.ok;
+}
+
+std::unique_ptr<GltfDocument> parseJsonText(std::span<const uint8_t> text, std::unique_ptr<GltfDocument> doc)
+{
+    const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (root.is_discarded() || !parseJson(root, *doc)) {
+        return nullptr;
+    }
+    return doc;
+}
+
+std::unique_ptr<GltfDocument> parseGlb(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < 20 || readLe32(bytes.data()) != kGlbMagic || readLe32(bytes.data() + 4) != 2 ||
+        readLe32(bytes.data() + 8) != bytes.size()) {
+        return nullptr; // bad header, or a total length that disagrees with the data (truncated or trailing)
+    }
+    auto doc = std::make_unique<GltfDocument>();
+    doc->isGlb = true;
+    std::span<const uint8_t> json;
+    bool haveBin = false;
+    size_t offset = 12;
+    bool first = true;
+    while (offset < bytes.size()) {
+        if (bytes.size() - offset < 8) {
+            return nullptr;
+        }
+        const uint64_t length = readLe32(bytes.data() + offset);
+        const uint32_t type = readLe32(bytes.data() + offset + 4);
+        offset += 8;
+        if (length > bytes.size() - offset) {
+            return nullptr;
+        }
+        const std::span<const uint8_t> chunk = bytes.subspan(offset, size_t(length));
+        if (first) {
+            if (type != kGlbChunkJson) {
+                return nullptr;
+            }
+            json = chunk;
+        } else if (type == kGlbChunkBin && !haveBin) {
+            doc->glbBin.assign(chunk.begin(), chunk.end());
+            haveBin = true;
+        }
+        first = false;
+        offset += size_t(length);
+    }
+    if (first) {
+        return nullptr;
+    }
+    return parseJsonText(json, std::move(doc));
+}
+
+std::string percentDecode(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out.push_back(char(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool decodeBase64(std::string_view text, std::vector<uint8_t>& out)
+{
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+' || c == '-') return 62;
+        if (c == '/' || c == '_') return 63;
+        return -1;
+    };
+    out.clear();
+    out.reserve(text.size() / 4 * 3);
+    uint32_t accumulator = 0;
+    int bits = 0;
+    size_t i = 0;
+    for (; i < text.size() && text[i] != '='; ++i) {
+        const int v = value(text[i]);
+        if (v < 0) {
+            return false;
+        }
+        accumulator = (accumulator << 6) | uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(uint8_t(accumulator >> bits));
+        }
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] != '=') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& out)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return false;
+    }
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size < 0) {
+        return false;
+    }
+    file.seekg(0, std::ios::beg);
+    out.resize(size_t(size));
+    if (size > 0 && !file.read(reinterpret_cast<char*>(out.data()), size)) {
+        return false;
+    }
+    return true;
+}
+
+bool loadBuffer(GltfDocument& doc, size_t index)
+{
+    GltfBuffer& buffer = doc.buffers[index];
+    if (!buffer.hasUri) {
+        if (doc.isGlb && index == 0) {
+            if (doc.glbBin.size() < buffer.byteLength) {
+                return false;
+            }
+            buffer.data = std::move(doc.glbBin);
+            doc.glbBin.clear();
+            buffer.data.resize(size_t(buffer.byteLength));
+            buffer.loaded = true;
+        }
+        return true;
+    }
+    if (buffer.uri.rfind("data:", 0) == 0) {
+        const size_t comma = buffer.uri.find(',');
+        if (comma == std::string::npos || comma < 7 || buffer.uri.compare(comma - 7, 7, ";base64") != 0) {
+            return false;
+        }
+        if (!decodeBase64(std::string_view(buffer.uri).substr(comma + 1), buffer.data)) {
+            return false;
+        }
+    } else {
+        const std::filesystem::path dir = std::filesystem::path(doc.path).parent_path();
+        if (!readFile(dir / std::filesystem::path(percentDecode(buffer.uri)), buffer.data)) {
+            return false;
+        }
+    }
+    if (buffer.data.size() < buffer.byteLength) {
+        buffer.data.clear();
+        return false;
+    }
+    buffer.data.resize(size_t(buffer.byteLength));
+    buffer.loaded = true;
+    return true;
+}
+
+// a * b + c without wrapping; false on overflow.
+bool mulAdd(uint64_t a, uint64_t b, uint64_t c, uint64_t& out)
+{
+    if (b != 0 && a > (std::numeric_limits<uint64_t>::max() - c) / b) {
+        return false;
+    }
+    out = a * b + c;
+    return true;
+}
+
+// Bytes of one element, with the column padding glTF requires for small matrices.
+uint64_t elementSize(const GltfAccessor& a)
+{
+    const uint32_t c = componentSize(a.componentType);
+    switch (a.type) {
+    case GltfAccessorType::Mat2:
+        return c == 1 ? 8 : 4ull * c;
+    case GltfAccessorType::Mat3:
+        return c == 1 ? 12 : c == 2 ? 24 : 9ull * c;
+    default:
+        return uint64_t(gltfComponentCount(a.type)) * c;
+    }
+}
+
+uint64_t componentOffset(const GltfAccessor& a, uint32_t component)
+{
+    const uint32_t c = componentSize(a.componentType);
+    if (a.type == GltfAccessorType::Mat2 && c == 1) {
+        return (component / 2) * 4 + component % 2;
+    }
+    if (a.type == GltfAccessorType::Mat3 && c < 4) {
+        return (component / 3) * 4 * c + (component % 3) * c;
+    }
+    return uint64_t(component) * c;
+}
+
+uint64_t elementStride(const GltfDocument& doc, const GltfAccessor& a)
+{
+    const uint32_t viewStride = a.bufferView >= 0 ? doc.bufferViews[size_t(a.bufferView)].byteStride : 0;
+    return viewStride != 0 ? viewStride : elementSize(a);
+}
+
+// Does [offset, offset + count elements) fit in `available` bytes?
+bool rangeFits(uint64_t offset, uint64_t count, uint64_t stride, uint64_t size, uint64_t available)
+{
+    if (count == 0) {
+        return offset <= available;
+    }
+    uint64_t end = 0;
+    return mulAdd(count - 1, stride, size, end) && offset <= available && end <= available - offset;
+}
+
+bool accessorValid(const GltfDocument& doc, const GltfAccessor& a)
+{
+    const uint64_t size = elementSize(a);
+    if (size == 0) {
+        return false;
+    }
+    if (a.bufferView >= 0) {
+        const GltfBufferView& view = doc.bufferViews[size_t(a.bufferView)];
+        if (view.byteStride != 0 && view.byteStride < size) {
+            return false;
+        }
+        const std::span<const uint8_t> data = gltfBufferViewData(doc, a.bufferView);
+        if (data.size() != view.byteLength ||
+            !rangeFits(a.byteOffset, a.count, elementStride(doc, a), size, data.size())) {
+            return false;
+        }
+    }
+    if (a.hasSparse) {
+        const GltfAccessorSparse& s = a.sparse;
+        const GltfBufferView& indexView = doc.bufferViews[size_t(s.indicesBufferView)];
+        const GltfBufferView& valueView = doc.bufferViews[size_t(s.valuesBufferView)];
+        const std::span<const uint8_t> indices = gltfBufferViewData(doc, s.indicesBufferView);
+        const std::span<const uint8_t> values = gltfBufferViewData(doc, s.valuesBufferView);
+        const uint32_t indexSize = componentSize(s.indicesComponentType);
+        if (indices.size() != indexView.byteLength || values.size() != valueView.byteLength ||
+            !rangeFits(s.indicesByteOffset, s.count, indexSize, indexSize, indices.size()) ||
+            !rangeFits(s.valuesByteOffset, s.count, size, size, values.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+float readComponentFloat(const uint8_t* p, GltfComponentType type, bool normalized)
+{
+    switch (type) {
+    case GltfComponentType::Float: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case GltfComponentType::Int8: {
+        const int8_t v = int8_t(p[0]);
+        return normalized ? std::max(float(v) / 127.0f, -1.0f) : float(v);
+    }
+    case GltfComponentType::UInt8:
+        return normalized ? float(p[0]) / 255.0f : float(p[0]);
+    case GltfComponentType::Int16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return normalized ? std::max(float(v) / 32767.0f, -1.0f) : float(v);
+    }
+    case GltfComponentType::UInt16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return normalized ? float(v) / 65535.0f : float(v);
+    }
+    case GltfComponentType::UInt32: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return normalized ? float(double(v) / 4294967295.0) : float(v);
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+uint32_t readComponentUint(const uint8_t* p, GltfComponentType type)
+{
+    switch (type) {
+    case GltfComponentType::UInt8:
+    case GltfComponentType::Int8:
+        return p[0];
+    case GltfComponentType::UInt16:
+    case GltfComponentType::Int16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case GltfComponentType::UInt32: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case GltfComponentType::Float: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return (v >= 0.0f && v < 4294967296.0f) ? uint32_t(v) : 0u;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Pointer to element `index` of the accessor's data, after sparse substitution; null for an
+// element of an accessor without view that no sparse entry replaces.
+const uint8_t* elementBytes(const GltfDocument& doc, const GltfAccessor& a, uint64_t index, uint64_t& stride)
+{
+    if (a.hasSparse) {
+        const GltfAccessorSparse& s = a.sparse;
+        const std::span<const uint8_t> indices = gltfBufferViewData(doc, s.indicesBufferView);
+        const uint32_t indexSize = componentSize(s.indicesComponentType);
+        // The last matching entry wins, as a dense replay of the entries would give.
+        for (uint64_t k = s.count; k-- > 0;) {
+            if (readComponentUint(indices.data() + s.indicesByteOffset + k * indexSize, s.indicesComponentType) ==
+                index) {
+                stride = elementSize(a);
+                return gltfBufferViewData(doc, s.valuesBufferView).data() + s.valuesByteOffset + k * stride;
+            }
+        }
+    }
+    if (a.bufferView < 0) {
+        return nullptr;
+    }
+    stride = elementStride(doc, a);
+    return gltfBufferViewData(doc, a.bufferView).data() + a.byteOffset + index * stride;
+}
+
+template <typename T, typename Convert>
+bool unpack(const GltfDocument& doc, const GltfAccessor& a, std::vector<T>& out, Convert convert)
+{
+    out.clear();
+    if (!a.valid) {
+        return false;
+    }
+    const uint32_t components = gltfComponentCount(a.type);
+    out.assign(size_t(a.count) * components, T(0));
+    if (a.bufferView >= 0) {
+        const uint8_t* base = gltfBufferViewData(doc, a.bufferView).data() + a.byteOffset;
+        const uint64_t stride = elementStride(doc, a);
+        T* dst = out.data();
+        if (a.componentType == GltfComponentType::Float && std::is_same_v<T, float> &&
+            stride == uint64_t(components) * 4) {
+            std::memcpy(dst, base, size_t(a.count) * components * 4);
+        } else {
+            uint64_t offsets[16];
+            for (uint32_t c = 0; c < components; ++c) {
+                offsets[c] = componentOffset(a, c);
+            }
+            for (uint64_t i = 0; i < a.count; ++i, base += stride) {
+                for (uint32_t c = 0; c < components; ++c) {
+                    *dst++ = convert(base + offsets[c]);
+                }
+            }
+        }
+    }
+    if (a.hasSparse) {
+        const GltfAccessorSparse& s = a.sparse;
+        const uint8_t* indices = gltfBufferViewData(doc, s.indicesBufferView).data() + s.indicesByteOffset;
+        const uint8_t* values = gltfBufferViewData(doc, s.valuesBufferView).data() + s.valuesByteOffset;
+        const uint32_t indexSize = componentSize(s.indicesComponentType);
+        const uint64_t size = elementSize(a);
+        for (uint64_t k = 0; k < s.count; ++k) {
+            const uint32_t target = readComponentUint(indices + k * indexSize, s.indicesComponentType);
+            if (target >= a.count) {
+                continue; // a sparse entry outside the accessor changes nothing
+            }
+            for (uint32_t c = 0; c < components; ++c) {
+                out[size_t(target) * components + c] = convert(values + k * size + componentOffset(a, c));
+            }
+        }
+    }
+    return true;
+}
+
+template <typename T, typename Convert>
+bool readElement(const GltfDocument& doc, const GltfAccessor& a, uint64_t index, T* out, uint32_t outCount,
+                 Convert convert)
+{
+    const uint32_t components = gltfComponentCount(a.type);
+    if (!a.valid || index >= a.count || outCount < components) {
+        return false;
+    }
+    uint64_t stride = 0;
+    const uint8_t* element = elementBytes(doc, a, index, stride);
+    for (uint32_t c = 0; c < components; ++c) {
+        out[c] = element ? convert(element + componentOffset(a, c)) : T(0);
+    }
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<GltfDocument> parseGltf(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() >= 4 && readLe32(bytes.data()) == kGlbMagic) {
+        return parseGlb(bytes);
+    }
+    return parseJsonText(bytes, std::make_unique<GltfDocument>());
+}
+
+std::unique_ptr<GltfDocument> parseGltfFile(const std::string& path)
+{
+    std::vector<uint8_t> bytes;
+    if (!readFile(std::filesystem::u8path(path), bytes)) {
+        return nullptr;
+    }
+    std::unique_ptr<GltfDocument> doc = parseGltf(bytes);
+    if (doc) {
+        doc->path = path;
+    }
+    return doc;
+}
+
+bool loadGltfBuffers(GltfDocument& document)
+{
+    for (size_t i = 0; i < document.buffers.size(); ++i) {
+        if (!loadBuffer(document, i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::span<const uint8_t> gltfBufferViewData(const GltfDocument& document, int32_t bufferView)
+{
+    if (bufferView < 0 || size_t(bufferView) >= document.bufferViews.size()) {
+        return {};
+    }
+    const GltfBufferView& view = document.bufferViews[size_t(bufferView)];
+    if (view.decoded) {
+        return {view.decoded.get(), size_t(view.decodedSize)};
+    }
+    const std::vector<uint8_t>& data = document.buffers[size_t(view.buffer)].data;
+    if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
+        return {};
+    }
+    return {data.data() + view.byteOffset, size_t(view.byteLength)};
+}
+
+uint64_t validateGltfAccessors(GltfDocument& document)
+{
+    uint64_t invalid = 0;
+    for (GltfAccessor& accessor : document.accessors) {
+        accessor.valid = accessorValid(document, accessor);
+        invalid += accessor.valid ? 0 : 1;
+    }
+    return invalid;
+}
+
+uint32_t gltfComponentCount(GltfAccessorType type)
+{
+    switch (type) {
+    case GltfAccessorType::Scalar: return 1;
+    case GltfAccessorType::Vec2: return 2;
+    case GltfAccessorType::Vec3: return 3;
+    case GltfAccessorType::Vec4: return 4;
+    case GltfAccessorType::Mat2: return 4;
+    case GltfAccessorType::Mat3: return 9;
+    case GltfAccessorType::Mat4: return 16;
+    default: return 0;
+    }
+}
+
+bool readGltfAccessorFloat(const GltfDocument& document, const GltfAccessor& accessor, uint64_t index, float* out,
+                           uint32_t outCount)
+{
+    const GltfComponentType type = accessor.componentType;
+    const bool normalized = accessor.normalized;
+    return readElement(document, accessor, index, out, outCount,
+                       [&](const uint8_t* p) { return readComponentFloat(p, type, normalized); });
+}
+
+bool readGltfAccessorUint(const GltfDocument& document, const GltfAccessor& accessor, uint64_t index, uint32_t* out,
+                          uint32_t outCount)
+{
+    const GltfComponentType type = accessor.componentType;
+    return readElement(document, accessor, index, out, outCount,
+                       [&](const uint8_t* p) { return readComponentUint(p, type); });
+}
+
+bool readGltfAccessorIndex(const GltfDocument& document, const GltfAccessor& accessor, uint64_t index,
+                           uint32_t& out)
+{
+    if (accessor.type != GltfAccessorType::Scalar) {
+        return false;
+    }
+    return readGltfAccessorUint(document, accessor, index, &out, 1);
+}
+
+bool unpackGltfAccessorFloats(const GltfDocument& document, const GltfAccessor& accessor, std::vector<float>& out)
+{
+    const GltfComponentType type = accessor.componentType;
+    const bool normalized = accessor.normalized;
+    return unpack(document, accessor, out, [&](const uint8_t* p) { return readComponentFloat(p, type, normalized); });
+}
+
+bool unpackGltfAccessorIndices(const GltfDocument& document, const GltfAccessor& accessor, std::vector<uint32_t>& out)
+{
+    if (accessor.type != GltfAccessorType::Scalar) {
+        out.clear();
+        return false;
+    }
+    const GltfComponentType type = accessor.componentType;
+    return unpack(document, accessor, out, [&](const uint8_t* p) { return readComponentUint(p, type); });
+}
+
+Mat4 gltfNodeLocalTransform(const GltfNode& node)
+{
+    if (node.hasMatrix) {
+        return node.matrix;
+    }
+    const float x = node.rotation.x, y = node.rotation.y, z = node.rotation.z, w = node.rotation.w;
+    Mat4 r;
+    r.m[0] = 1 - 2 * (y * y + z * z);
+    r.m[1] = 2 * (x * y + z * w);
+    r.m[2] = 2 * (x * z - y * w);
+    r.m[4] = 2 * (x * y - z * w);
+    r.m[5] = 1 - 2 * (x * x + z * z);
+    r.m[6] = 2 * (y * z + x * w);
+    r.m[8] = 2 * (x * z + y * w);
+    r.m[9] = 2 * (y * z - x * w);
+    r.m[10] = 1 - 2 * (x * x + y * y);
+    return Mat4::translate(node.translation) * r * Mat4::scale(node.scale);
+}
+
+Mat4 gltfNodeWorldTransform(const GltfDocument& document, int32_t node)
+{
+    Mat4 world;
+    if (node < 0 || size_t(node) >= document.nodes.size()) {
+        return world;
+    }
+    world = gltfNodeLocalTransform(document.nodes[size_t(node)]);
+    // Parent chains are acyclic: parsing rejects cycles.
+    for (int32_t p = document.nodes[size_t(node)].parent; p >= 0; p = document.nodes[size_t(p)].parent) {
+        world = gltfNodeLocalTransform(document.nodes[size_t(p)]) * world;
+    }
+    return world;
+}
+
+} // namespace vendrel::core
