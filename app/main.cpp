@@ -1,7 +1,8 @@
-#include "engine/core/Logger.h"
+#include "engine/platform/linux/LinuxPlatform.h"
 
+// The program takes no arguments: everything comes from its folder, its settings file and the
+// environment.
 int main()
 {
-    vendrel::core::Logger::log(vendrel::core::LogLevel::Info, "Quoravel: starting");
-    return 0;
+    vendrel::platform::runDesktopProgram();
 }
