@@ -1,0 +1,70 @@
+#pragma once
+
+// Owns every descriptor set layout, pipeline layout and descriptor pool of the device. Layouts are cached
+// by content so programs with equal declarations share Vulkan objects. No lock of its own: every caller
+// holds the device mutex.
+
+#include "engine/rhi/vulkan/VulkanApi.h"
+
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace vendrel::rhi {
+
+struct VulkanSetLayout {
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    // (binding, type), sorted; command recording looks bindings up here.
+    std::vector<std::pair<uint32_t, VkDescriptorType>> bindings;
+};
+
+// `set` null: the allocation failed.
+struct VulkanDescriptorSet {
+    VkDescriptorSet set = VK_NULL_HANDLE;
+    VkDescriptorPool pool = VK_NULL_HANDLE;
+};
+
+class VulkanDescriptorSetAllocator {
+public:
+    static constexpr uint32_t kSetsPerPool = 1024;
+    static constexpr uint32_t kDescriptorsPerTypePerPool = 2048;
+
+    VulkanDescriptorSetAllocator() = default;
+    ~VulkanDescriptorSetAllocator();
+    VulkanDescriptorSetAllocator(const VulkanDescriptorSetAllocator&) = delete;
+    VulkanDescriptorSetAllocator& operator=(const VulkanDescriptorSetAllocator&) = delete;
+
+    void setDevice(VkDevice logicalDevice) { device = logicalDevice; }
+
+    // The cached layout for the list in any order (created on first use; the empty list gives a layout
+    // without bindings). The pointer stays valid until destroy(). Null, with ERROR "Vulkan RHI: failed
+    // to create descriptor set layout", when the driver refuses; a refusal is not cached.
+    const VulkanSetLayout* setLayoutFor(std::vector<std::pair<uint32_t, VkDescriptorType>> bindings);
+
+    // The cached pipeline layout for these set layouts in this order, no push constants. Null, with ERROR
+    // "Vulkan RHI: failed to create pipeline layout", when refused or when a set layout is null.
+    VkPipelineLayout pipelineLayoutFor(const std::vector<VkDescriptorSetLayout>& layouts);
+
+    // One new set; pools are tried newest first, then a new pool is made. A null `set` (with an ERROR
+    // line) when even a fresh pool cannot give one.
+    VulkanDescriptorSet allocate(VkDescriptorSetLayout layout);
+    // Gives the set back to its pool; a null set does nothing.
+    void free(const VulkanDescriptorSet& set);
+    // A new pool appended to `pools`; null (ERROR "Vulkan RHI: failed to create descriptor pool", not
+    // kept) when refused.
+    VkDescriptorPool createPool();
+    void destroy();
+
+    size_t poolCount() const { return pools.size(); }
+
+private:
+    using BindingList = std::vector<std::pair<uint32_t, VkDescriptorType>>;
+
+    VkDevice device = VK_NULL_HANDLE;
+    std::vector<VkDescriptorPool> pools;  // oldest first
+    std::map<BindingList, VulkanSetLayout> setLayoutCache;
+    std::map<std::vector<VkDescriptorSetLayout>, VkPipelineLayout> pipelineLayoutCache;
+};
+
+} // namespace vendrel::rhi
