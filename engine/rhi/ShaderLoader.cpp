@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -15,7 +16,13 @@ constexpr std::string_view kIncludeDirective = "#include \"";
 
 bool tryReadWholeFile(std::string_view path, std::string& out)
 {
-    std::ifstream file{std::string(path), std::ios::in | std::ios::binary};
+    const std::string name(path);
+    // A directory opens as a stream and reads as empty; it is no shader file.
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        return false;
+    }
+    std::ifstream file{name, std::ios::in | std::ios::binary};
     if (!file.is_open()) {
         return false;
     }

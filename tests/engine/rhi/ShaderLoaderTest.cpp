@@ -54,7 +54,9 @@ TEST_F(ShaderLoaderTest, OverrideTable)
         {"override missing", "over.spv", false, true, true, "default bytes", 0},
         {"empty override name", nullptr, true, true, true, "default bytes", 0},
         {"both missing", "over.spv", false, false, false, "untouched", 1},
+        {"override is a directory", "folder", false, true, true, "default bytes", 0},
     };
+    fs::create_directories(pathOf("folder"));
     for (const OverrideCase& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove(pathOf("over.spv"));
