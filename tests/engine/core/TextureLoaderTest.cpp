@@ -1,0 +1,248 @@
+#include "engine/core/TextureLoader.h"
+
+#include "tests/engine/core/RecordingDevice.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using vendrel::core::TextureLoader;
+using vendrel::test::LogCapture;
+using vendrel::test::RecordingDevice;
+using CpuTexture = RecordingDevice::CpuTexture;
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    const char* data = std::getenv("VENDREL_TEST_DATA");
+    return std::string(data != nullptr ? data : "tests/data") + "/textures/" + name;
+}
+
+// The decoded-image cache lives for the whole process, so every test that must see a fresh decode
+// works on its own copy under a name no other test uses.
+std::string freshCopy(const char* fixtureName, const std::string& copyName)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "vendrel_texture_tests";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path target = dir / copyName;
+    std::filesystem::copy_file(fixture(fixtureName), target, std::filesystem::copy_options::overwrite_existing);
+    return target.string();
+}
+
+std::unique_ptr<CpuTexture> own(vendrel::rhi::Texture* texture)
+{
+    return std::unique_ptr<CpuTexture>(static_cast<CpuTexture*>(texture));
+}
+
+std::vector<uint8_t> texelOf(const CpuTexture& t, uint32_t x, uint32_t y)
+{
+    return {t.texel(x, y), t.texel(x, y) + 4};
+}
+
+} // namespace
+
+TEST(TextureLoader, UploadsBottomRowFirstAsSampledRgba8)
+{
+    RecordingDevice device;
+    LogCapture log;
+    const std::string path = fixture("rgba8_3x2.png");
+    auto texture = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 3u);
+    EXPECT_EQ(texture->height, 2u);
+    EXPECT_EQ(texture->format, vendrel::rhi::Format::RGBA8);
+    EXPECT_EQ(texture->usage, vendrel::rhi::TextureUsage::Sampled);
+    EXPECT_EQ(texture->samples, 1u);
+    EXPECT_EQ(texture->uploads, 1);
+    // Row 0 of the texture is the image's bottom row.
+    EXPECT_EQ(texelOf(*texture, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
+    EXPECT_EQ(texelOf(*texture, 1, 0), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(texelOf(*texture, 2, 0), (std::vector<uint8_t>{250, 251, 252, 253}));
+    EXPECT_EQ(texelOf(*texture, 0, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(texelOf(*texture, 2, 1), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_TRUE(log.hasInfo("Loaded texture: " + path + " (3x2)"));
+}
+
+TEST(TextureLoader, EveryFormatBecomesRgba8)
+{
+    struct Case {
+        const char* file;
+        uint32_t width;
+        uint32_t height;
+        int fileChannels;
+        std::vector<uint8_t> firstTexel; // texture row 0 = the image's bottom row
+        std::vector<uint8_t> lastTexel;
+    };
+    const Case cases[] = {
+        {"rgb16_2x2.png", 2, 2, 3, {0x01, 0x02, 0x03, 255}, {0xFF, 0x00, 0x80, 255}},
+        {"grey8_2x1.png", 2, 1, 1, {7, 7, 7, 255}, {250, 250, 250, 255}},
+        {"greyalpha8_2x1.png", 2, 1, 2, {60, 60, 60, 70}, {200, 200, 200, 0}},
+    };
+    RecordingDevice device;
+    for (const Case& c : cases) {
+        auto texture = own(TextureLoader::loadTexture(&device, fixture(c.file)));
+        ASSERT_NE(texture, nullptr) << c.file;
+        EXPECT_EQ(texture->width, c.width);
+        EXPECT_EQ(texture->height, c.height);
+        EXPECT_EQ(texelOf(*texture, 0, 0), c.firstTexel) << c.file;
+        EXPECT_EQ(texelOf(*texture, c.width - 1, c.height - 1), c.lastTexel) << c.file;
+
+        int width = 0;
+        int height = 0;
+        int channels = 0;
+        unsigned char* pixels = TextureLoader::loadImageData(fixture(c.file), width, height, channels);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(width, static_cast<int>(c.width));
+        EXPECT_EQ(height, static_cast<int>(c.height));
+        EXPECT_EQ(channels, c.fileChannels) << c.file;
+        EXPECT_EQ(std::vector<uint8_t>(pixels, pixels + 4), c.firstTexel) << c.file;
+        TextureLoader::freeImageData(pixels);
+    }
+    TextureLoader::freeImageData(nullptr);
+}
+
+TEST(TextureLoader, SamePathDecodesOnceAndMakesTwoTextures)
+{
+    RecordingDevice device;
+    const std::string path = freshCopy("rgba8_3x2.png", "twice.png");
+    LogCapture log;
+    auto first = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(first, nullptr);
+    // The second load must not need the file.
+    std::filesystem::remove(path);
+    auto second = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(first->uploadedFrom, second->uploadedFrom);
+    EXPECT_EQ(first->pixels, second->pixels);
+    EXPECT_EQ(log.count("Loaded texture: " + path + " (3x2)"), 2);
+    EXPECT_FALSE(log.hasError(""));
+}
+
+TEST(TextureLoader, MetallicRoughnessSharesTheDecodeAndRemapsChannels)
+{
+    RecordingDevice device;
+    const std::string path = freshCopy("rgba8_3x2.png", "metal-rough.png");
+    LogCapture log;
+    auto plain = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(plain, nullptr);
+    std::filesystem::remove(path);
+    auto remapped = own(TextureLoader::loadGltfMetallicRoughnessTexture(&device, path));
+    ASSERT_NE(remapped, nullptr);
+    EXPECT_EQ(remapped->width, 3u);
+    EXPECT_EQ(remapped->height, 2u);
+    EXPECT_EQ(texelOf(*remapped, 0, 0), (std::vector<uint8_t>{30, 200, 0, 255}));
+    EXPECT_EQ(texelOf(*remapped, 2, 0), (std::vector<uint8_t>{252, 251, 0, 255}));
+    EXPECT_EQ(texelOf(*remapped, 0, 1), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_TRUE(log.hasInfo("Loaded glTF metallic-roughness texture: " + path + " (3x2)"));
+
+    // The cached pixels stay as decoded.
+    auto again = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(texelOf(*again, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
+    EXPECT_EQ(again->uploadedFrom, plain->uploadedFrom);
+}
+
+TEST(TextureLoader, MissingFileIsReportedEveryTimeAndNeverCached)
+{
+    RecordingDevice device;
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "vendrel_texture_tests";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "appears-later.png").string();
+    std::filesystem::remove(path);
+
+    LogCapture log;
+    EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr);
+    EXPECT_EQ(TextureLoader::loadGltfMetallicRoughnessTexture(&device, path), nullptr);
+    EXPECT_EQ(log.count("Failed to load texture: " + path + " (can't fopen)"), 2);
+    EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (can't fopen)"));
+    EXPECT_EQ(device.texturesCreated(), 0);
+
+    std::filesystem::copy_file(fixture("grey8_2x1.png"), path);
+    auto texture = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 2u);
+}
+
+TEST(TextureLoader, UndecodableFilesFailWithTheirReason)
+{
+    RecordingDevice device;
+    const std::string notAnImage = freshCopy("rgba8_3x2.png", "empty.png");
+    std::filesystem::resize_file(notAnImage, 0);
+    for (const std::string& path : {fixture("truncated.png"), notAnImage}) {
+        LogCapture log;
+        EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr) << path;
+        EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (")) << path;
+        EXPECT_EQ(log.count("Failed to load texture: "), 1) << path;
+    }
+    int w = 0;
+    int h = 0;
+    int c = 0;
+    EXPECT_EQ(TextureLoader::loadImageData(fixture("truncated.png"), w, h, c), nullptr);
+}
+
+TEST(TextureLoader, DeviceWithoutTextureGivesNullSilentlyAndKeepsTheDecode)
+{
+    RecordingDevice device;
+    device.makeTextures = false;
+    const std::string path = freshCopy("rgba8_3x2.png", "no-device-texture.png");
+    LogCapture log;
+    EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr);
+    EXPECT_EQ(TextureLoader::loadGltfMetallicRoughnessTexture(&device, path), nullptr);
+    EXPECT_EQ(TextureLoader::loadTexture(nullptr, path), nullptr);
+    EXPECT_EQ(log.all(), "");
+
+    std::filesystem::remove(path);
+    device.makeTextures = true;
+    auto texture = own(TextureLoader::loadTexture(&device, path));
+    EXPECT_NE(texture, nullptr);
+}
+
+TEST(TextureLoader, DifferentSpellingsOfOnePathAreDifferentEntries)
+{
+    RecordingDevice device;
+    const std::string path = freshCopy("rgba8_3x2.png", "spelled.png");
+    const std::filesystem::path p(path);
+    const std::string dotted = (p.parent_path() / "." / p.filename()).string();
+    auto a = own(TextureLoader::loadTexture(&device, path));
+    auto b = own(TextureLoader::loadTexture(&device, dotted));
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->uploadedFrom, b->uploadedFrom);
+    EXPECT_EQ(a->pixels, b->pixels);
+}
+
+TEST(TextureLoader, ConcurrentFirstLoadsShareOneEntry)
+{
+    RecordingDevice device;
+    const std::string path = freshCopy("rgba8_3x2.png", "eight-threads.png");
+    constexpr int kThreads = 8;
+    std::vector<std::unique_ptr<CpuTexture>> textures(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+                std::this_thread::yield();
+            }
+            textures[static_cast<size_t>(i)] = own(TextureLoader::loadTexture(&device, path));
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    for (const auto& texture : textures) {
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->uploadedFrom, textures[0]->uploadedFrom);
+        EXPECT_EQ(texelOf(*texture, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
+    }
+    EXPECT_EQ(device.texturesCreated(), kThreads);
+}
