@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
   glslang-tools spirv-tools
-  libsdl2-dev xvfb xauth x11-apps xdotool xclip imagemagick
+  libsdl2-dev xvfb xauth x11-apps xdotool xclip imagemagick xfonts-base
   libopenal-dev libsndfile1-dev
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev
   libboost-dev libssl-dev

@@ -1,5 +1,6 @@
 #include "engine/platform/linux/NativeDialogs.h"
 
+#include "engine/core/Logger.h"
 #include "engine/platform/Platform.h"
 
 #include <SDL2/SDL.h>
@@ -33,6 +34,7 @@ MessageBoxAnswer showQuestionBox(SDL_Window* parent, const std::string& title, c
     data.buttons = buttons;
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        core::Logger::log(core::LogLevel::Warn, std::string("Platform: message box failed: ") + SDL_GetError());
         return MessageBoxAnswer::Failed;
     }
     return pressed == kYes ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;

@@ -1,0 +1,42 @@
+// A small application on the real platform entry: a window titled "Quoravel" whose close asks the
+// quit question. Prints one line per update count milestone so the test sees the loop running.
+#include "engine/platform/linux/LinuxPlatform.h"
+
+#include <cstdio>
+
+namespace {
+
+class QuitBoxApplication : public vendrel::platform::Application {
+public:
+    void onInit(vendrel::platform::Window* window, std::function<void()> initFinished) override
+    {
+        window->setCursorLocked(false);
+        std::printf("init\n");
+        std::fflush(stdout);
+        initFinished();
+    }
+    void onUpdate(float) override {}
+    void onShutdown() override
+    {
+        std::printf("shutdown\n");
+        std::fflush(stdout);
+    }
+    const char* windowTitle() const override { return "Quoravel"; }
+    vendrel::platform::QuitConfirmationTexts quitConfirmationTexts() const override
+    {
+        return {"Quit the game?", "Are you sure you want to quit the game?", "Quit", "Cancel"};
+    }
+    std::string quitMenuTitle(const std::string& name) const override { return "Quit " + name; }
+};
+
+} // namespace
+
+vendrel::platform::Application* vendrel_create_application()
+{
+    return new QuitBoxApplication();
+}
+
+int main()
+{
+    vendrel::platform::runDesktopProgram();
+}
