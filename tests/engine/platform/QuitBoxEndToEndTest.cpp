@@ -33,18 +33,66 @@ std::string run(const std::string& command)
     return out;
 }
 
-// The top-level window titled `title`, waiting up to ten seconds; 0 when none appears. Read from
-// xwininfo, which decodes UTF-8 titles that xdotool's name search misses.
+// Raw bytes of a window's title property (WM_NAME or _NET_WM_NAME, any encoding).
+std::string windowTitle(Display* display, Window window, const char* property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1024, False,
+                           AnyPropertyType, &type, &format, &count, &remaining, &data) == Success &&
+        data && format == 8) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data) {
+        XFree(data);
+    }
+    return title;
+}
+
+// One connection for the whole test: Xvfb resets when its last client leaves, and a client that
+// connects during the reset is refused.
+Display* testDisplay()
+{
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+unsigned long findTopLevel(const std::string& title)
+{
+    Display* display = testDisplay();
+    if (!display) {
+        return 0;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            if (windowTitle(display, children[i], "_NET_WM_NAME") == title ||
+                windowTitle(display, children[i], "WM_NAME") == title) {
+                found = children[i];
+            }
+        }
+        if (children) {
+            XFree(children);
+        }
+    }
+    return found;
+}
+
+// The top-level window titled `title`, waiting up to ten seconds; 0 when none appears.
 unsigned long findWindow(const std::string& title)
 {
-    const std::string needle = "\"" + title + "\":";
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string tree = run("xwininfo -root -children 2>/dev/null");
-        const size_t at = tree.find(needle);
-        if (at != std::string::npos) {
-            const size_t lineStart = tree.rfind('\n', at) + 1;
-            return std::stoul(tree.substr(lineStart, at - lineStart), nullptr, 16);
+        if (const unsigned long window = findTopLevel(title)) {
+            return window;
         }
         std::this_thread::sleep_for(50ms);
     }
@@ -55,7 +103,7 @@ bool waitUntilGone(const std::string& title)
 {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (run("xwininfo -root -children 2>/dev/null").find("\"" + title + "\":") == std::string::npos) {
+        if (findTopLevel(title) == 0) {
             return true;
         }
         std::this_thread::sleep_for(50ms);
@@ -66,7 +114,7 @@ bool waitUntilGone(const std::string& title)
 // What the window manager sends for a click on the close box.
 void sendDeleteWindow(unsigned long window)
 {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = testDisplay();
     ASSERT_NE(display, nullptr);
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -77,7 +125,6 @@ void sendDeleteWindow(unsigned long window)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
     XFlush(display);
-    XCloseDisplay(display);
 }
 
 void answer(unsigned long box, const char* key)
@@ -102,6 +149,7 @@ int waitForExit(pid_t child, std::chrono::milliseconds limit)
 
 TEST(QuitBoxEndToEndTest, CloseAsksAndOnlyYesExits)
 {
+    ASSERT_NE(testDisplay(), nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -16,6 +16,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Keeps SDL's X connection open between tests: Xvfb resets when its last client leaves, and a
+// window opened during the reset would be refused.
+class KeepDisplayOpen : public ::testing::Environment {
+public:
+    void SetUp() override { SDL_InitSubSystem(SDL_INIT_VIDEO); }
+    void TearDown() override { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+};
+const auto* const keepDisplayOpen = ::testing::AddGlobalTestEnvironment(new KeepDisplayOpen);
+
 class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
