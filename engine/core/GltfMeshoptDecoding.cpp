@@ -79,6 +79,9 @@ bool strideAllowed(const GltfMeshoptCompression& m)
 bool decodeView(GltfDocument& document, GltfBufferView& view)
 {
     const GltfMeshoptCompression& m = view.meshopt;
+    if (m.buffer < 0 || size_t(m.buffer) >= document.buffers.size()) {
+        return false;
+    }
     const GltfBuffer& source = document.buffers[size_t(m.buffer)];
     if (!source.loaded || !strideAllowed(m)) {
         return false;
