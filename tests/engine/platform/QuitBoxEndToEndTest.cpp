@@ -179,4 +179,13 @@ TEST(QuitBoxEndToEndTest, CloseAsksAndOnlyYesExits)
     EXPECT_EQ(status, 0);
 }
 
+TEST(QuitBoxEndToEndTest, NoDisplayEndsWithTheFatalTextAndStatusOne)
+{
+    const std::string out = run(std::string("env -u DISPLAY '") + VENDREL_QUIT_BOX_APP + "' 2>&1; echo status=$?");
+    EXPECT_NE(out.find("[ERROR] Platform: SDL video could not start"), std::string::npos) << out;
+    EXPECT_NE(out.find("Quoravel: The game window could not be opened."), std::string::npos) << out;
+    EXPECT_EQ(out.find("init"), std::string::npos) << out;
+    EXPECT_NE(out.find("status=1"), std::string::npos) << out;
+}
+
 } // namespace
