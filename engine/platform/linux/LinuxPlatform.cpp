@@ -12,16 +12,6 @@
 
 namespace vendrel::platform {
 
-Window* createWindow(std::string_view title, unsigned width, unsigned height)
-{
-    return sdl::SdlWindow::create(title, width, height).release();
-}
-
-void destroyWindow(Window* window)
-{
-    delete window;
-}
-
 void askBeforeClosingWhenTheGameWantsConfirmation(Application& application, Window& window)
 {
     auto* native = dynamic_cast<sdl::SdlWindow*>(&window);

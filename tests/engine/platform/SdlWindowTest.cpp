@@ -1,5 +1,6 @@
 #include "engine/platform/linux/SdlWindow.h"
 
+#include "engine/platform/Platform.h"
 #include "engine/platform/linux/NativeWindowX11.h"
 
 #include <SDL2/SDL.h>
@@ -81,6 +82,16 @@ TEST_F(SdlWindowTest, GivesTheX11HandleAndSizes)
     EXPECT_GT(window->getRenderHeight(), 1u);
     EXPECT_EQ(window->getWidth(), static_cast<uint32_t>(window->getRenderWidth() / window->getDpiScale()));
     EXPECT_EQ(title(), "Quoravel");
+}
+
+TEST(WindowFactoryTest, CreatesAndDestroys)
+{
+    Window* window = createWindow("Quoravel", 640, 480);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->getNativeHandle(), nullptr);
+    EXPECT_FALSE(window->shouldClose());
+    destroyWindow(window);
+    destroyWindow(nullptr);
 }
 
 TEST_F(SdlWindowTest, PauseTitleOnAndOff)
