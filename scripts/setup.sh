@@ -11,6 +11,7 @@ packages=(
   libsdl2-dev xvfb xauth x11-apps xdotool xclip imagemagick xfonts-base
   libopenal-dev libsndfile1-dev
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev
+  libtinyobjloader-dev libtinygltf-dev
   libboost-dev libssl-dev
   fonts-noto-core fontconfig ffmpeg sox
 )

@@ -146,6 +146,44 @@ void generateFlatNormals(MeshData& out)
     }
 }
 
+// The rest of the stream in one block: line splitting on a block is much cheaper than getline.
+std::string readRest(std::istream& in)
+{
+    std::string text;
+    const std::istream::pos_type start = in.tellg();
+    if (start != std::istream::pos_type(-1) && in.seekg(0, std::ios::end)) {
+        const std::istream::pos_type end = in.tellg();
+        if (end != std::istream::pos_type(-1) && end > start) {
+            text.reserve(size_t(end - start));
+        }
+        in.seekg(start);
+    }
+    in.clear();
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof(chunk)) || in.gcount() > 0) {
+        text.append(chunk, size_t(in.gcount()));
+    }
+    return text;
+}
+
+// Room for the faces ahead, counted as triangles, so the big arrays do not regrow line by line.
+void reserveForFaces(std::string_view text, MeshData& out, Array<uint32_t>* positionIndices)
+{
+    uint64_t faces = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        if (text[pos] == 'f' && pos + 1 < text.size() && isBlank(text[pos + 1])) {
+            ++faces;
+        }
+        const size_t next = text.find('\n', pos);
+        pos = next == std::string_view::npos ? text.size() : next + 1;
+    }
+    out.vertices.reserve(out.vertices.size + 3 * faces);
+    out.indices.reserve(out.indices.size + 3 * faces);
+    if (positionIndices) {
+        positionIndices->reserve(positionIndices->size + 3 * faces);
+    }
+}
+
 } // namespace
 
 ObjFaceVertexIndices parseObjFaceVertexToken(std::string_view token)
@@ -179,13 +217,19 @@ bool MeshLoader::parseBody(std::istream& in, const std::filesystem::path& baseDi
                            MeshData& out, Array<uint32_t>* positionIndices)
 {
     BodyState state;
-    std::string text;
-    while (std::getline(in, text)) {
-        trimLineEnd(text);
-        if (text.empty() || text[0] == '#') {
+    const std::string content = readRest(in);
+    reserveForFaces(content, out, positionIndices);
+    for (size_t lineStart = 0; lineStart < content.size();) {
+        const size_t newline = content.find('\n', lineStart);
+        const size_t lineEnd = newline == std::string::npos ? content.size() : newline;
+        std::string_view line(content.data() + lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.empty() || line[0] == '#') {
             continue;
         }
-        const std::string_view line = text;
         size_t pos = 0;
         const std::string_view keyword = nextWord(line, pos);
         if (keyword == "v") {
