@@ -172,6 +172,16 @@ TEST_F(NetworkTransportTest, OpenMessagesAndServerCloseBetweenTwoPollsArriveInOn
     EXPECT_EQ(events.sequence.size(), 4u);
 }
 
+TEST_F(NetworkTransportTest, ServerCloseFrameEndsTheConnectionEvenWhenTheServerKeepsTheSocketOpen) {
+    open();
+    const Bytes closeFrame = {0x88, 0x02, 0x03, 0xe8};  // close, status 1000, no reason
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peer.sendRaw(closeFrame));
+    EXPECT_TRUE(pollUntil(*transport, [&] { return events.count("disconnected") == 1; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(4000));
+    EXPECT_FALSE(transport->isConnected());
+}
+
 TEST_F(NetworkTransportTest, ClearingOnMessageInsideItDropsTheRestOfThatPoll) {
     int delivered = 0;
     // The string keeps the callable out of std::function's small buffer, so running a destroyed

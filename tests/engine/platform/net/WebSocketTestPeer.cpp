@@ -3,6 +3,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -243,6 +244,12 @@ bool WebSocketTestPeer::close(uint16_t code) {
         ec = impl->run([&](auto handler) { ws.async_close(websocket::close_reason(code), handler); });
     });
     return !ec;
+}
+
+bool WebSocketTestPeer::sendRaw(const std::vector<uint8_t>& bytes) {
+    if (!impl->plain) return false;
+    tcp::socket& socket = beast::get_lowest_layer(*impl->plain);
+    return !impl->run([&](auto handler) { asio::async_write(socket, asio::buffer(bytes), handler); });
 }
 
 PeerMessage WebSocketTestPeer::receive(std::chrono::milliseconds timeout) {

@@ -58,6 +58,8 @@ public:
     bool sendFragmented(const std::vector<uint8_t>& bytes, size_t fragments);
     bool sendPing();
     bool close(uint16_t code = 1000);  // the whole close handshake
+    // Bytes written straight to the connection, bypassing the WebSocket framing (plain peers only).
+    bool sendRaw(const std::vector<uint8_t>& bytes);
 
     PeerMessage receive(std::chrono::milliseconds timeout = kStepTimeout);
     bool pongReceived() const;
