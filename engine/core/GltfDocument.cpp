@@ -996,9 +996,21 @@ std::span<const uint8_t> gltfBufferViewData(const GltfDocument& document, int32_
 
 uint64_t validateGltfAccessors(GltfDocument& document)
 {
+    // An accessor without a view is all zeros (plus sparse values); it may not claim more bytes
+    // than the document holds, so a forged count cannot make readers allocate without bound.
+    uint64_t documentBytes = 0;
+    for (const GltfBuffer& buffer : document.buffers) {
+        documentBytes += buffer.data.size();
+    }
+    for (const GltfBufferView& view : document.bufferViews) {
+        documentBytes += view.decodedSize;
+    }
     uint64_t invalid = 0;
     for (GltfAccessor& accessor : document.accessors) {
-        accessor.valid = accessorValid(document, accessor);
+        uint64_t bytes = 0;
+        accessor.valid = accessorValid(document, accessor) &&
+                         (accessor.bufferView >= 0 ||
+                          (mulAdd(accessor.count, elementSize(accessor), 0, bytes) && bytes <= documentBytes));
         invalid += accessor.valid ? 0 : 1;
     }
     return invalid;

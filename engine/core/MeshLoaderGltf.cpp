@@ -75,8 +75,8 @@ Vec3 normalizedIfNonZero(const Vec3& v)
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-// Validates the primitive: it has attributes, they all have the first one's count and valid data,
-// and its indices stay below that count.
+// Validates the primitive: it has attributes, all of them (read or not) have the first one's count
+// and data inside their views, and its indices stay below that count.
 bool checkPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, PrimitiveData& data)
 {
     if (primitive.attributes.empty()) {
@@ -85,14 +85,7 @@ bool checkPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, Pri
     data.count = doc.accessors[size_t(primitive.attributes[0].accessor)].count;
     for (const GltfAttribute& attribute : primitive.attributes) {
         const GltfAccessor& accessor = doc.accessors[size_t(attribute.accessor)];
-        if (accessor.count != data.count) {
-            return false;
-        }
-        const bool used = attribute.kind == GltfAttributeKind::Position || attribute.kind == GltfAttributeKind::Normal ||
-                          attribute.kind == GltfAttributeKind::Tangent ||
-                          ((attribute.kind == GltfAttributeKind::Texcoord || attribute.kind == GltfAttributeKind::Color) &&
-                           attribute.setIndex == 0);
-        if (used && !accessor.valid) {
+        if (accessor.count != data.count || !accessor.valid) {
             return false;
         }
     }

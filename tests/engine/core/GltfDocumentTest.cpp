@@ -229,10 +229,11 @@ TEST_F(GltfDocumentTest, AccessorsOutsideTheirDataAreInvalidAndReadNothing)
     w.push("accessors", {{"bufferView", view}, {"componentType", 5126}, {"count", 0xffffffffffffull}, {"type", "MAT4"}});
     w.push("bufferViews", {{"buffer", 0}, {"byteOffset", 16}, {"byteLength", 1000}});
     w.addAccessor(1, 5126, 1, "SCALAR");             // view reaches past the buffer
+    w.addAccessor(-1, 5126, 1ull << 40, "VEC3");     // zeros without a view, larger than the document
     auto doc = parseGltf(w.glbBytes());
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(loadGltfBuffers(*doc));
-    EXPECT_EQ(validateGltfAccessors(*doc), 4u);
+    EXPECT_EQ(validateGltfAccessors(*doc), 5u);
     EXPECT_TRUE(doc->accessors[0].valid);
     float out[16] = {42};
     for (size_t a = 1; a < doc->accessors.size(); ++a) {

@@ -271,7 +271,8 @@ TEST_F(GltfMeshTest, InconsistentPrimitivesAreSkipped)
     Json indexPastVertices = trianglePrimitive(w);
     indexPastVertices["indices"] = badIndices;
     Json invalidData = trianglePrimitive(w, {{"TEXCOORD_0", outside}});
-    w.push("meshes", {{"primitives", {countsDiffer, indexPastVertices, invalidData, trianglePrimitive(w)}}});
+    Json invalidUnreadData = trianglePrimitive(w, {{"_CUSTOM", outside}});
+    w.push("meshes", {{"primitives", {countsDiffer, indexPastVertices, invalidData, invalidUnreadData, trianglePrimitive(w)}}});
     w.push("nodes", {{"mesh", 0}});
     MeshData mesh;
     ASSERT_TRUE(load(w, mesh));
