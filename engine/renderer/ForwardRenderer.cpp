@@ -1,0 +1,84 @@
+#include "engine/renderer/ForwardRenderer.h"
+
+namespace vendrel::renderer {
+
+namespace {
+constexpr float kSceneClearColor[4] = {0.35f, 0.45f, 0.6f, 1.0f};
+}
+
+ForwardRenderer::ForwardRenderer(rhi::Device* device, std::string shaderDirectory)
+    : device(device), shaderDirectory(std::move(shaderDirectory))
+{
+}
+
+ForwardRenderer::~ForwardRenderer()
+{
+    pointLights.clear();
+    uniformScratch.reset();
+    skyTexture.reset();
+    shaderDirectory.clear();
+    // `gpu` goes last, as the last member destroyed.
+}
+
+void ForwardRenderer::init()
+{
+    createForwardPipelines();
+    createPostProcessPipelines();
+    createComputePipelinesAndBuffers();
+}
+
+void ForwardRenderer::createPipelines()
+{
+    createForwardPipelines();
+    createPostProcessPipelines();
+    createComputePipelinesAndBuffers();
+}
+
+// The order of one frame. Later passes slot in here and nowhere else.
+void ForwardRenderer::render(ecs::Registry& registry, rhi::Texture* swapchainTexture, uint32_t width,
+                             uint32_t height, float elapsedSeconds, float timeOfDay, float weatherIntensity,
+                             float rain)
+{
+    if (!swapchainTexture || !device) {
+        return;
+    }
+    if (createRenderTargets(width, height)) {
+        previousFrameValid = false;
+    }
+    rhi::CommandBuffer* commandBuffer = device->createCommandBuffer();
+    if (!commandBuffer) {
+        return;
+    }
+    if (shouldCaptureTopDownMapThisFrame(registry)) {
+        renderTopDownMapCaptureFrame(commandBuffer, registry, swapchainTexture, width, height, elapsedSeconds,
+                                     timeOfDay);
+        return;
+    }
+
+    const FrameCamera camera = resolveCamera(registry, width, height);
+    const FrameLights lights = gatherLights(registry);
+    cullLightsIntoClusters(commandBuffer, width, height, camera.view);
+    const core::Mat4 lightSpace = computeLightSpaceMatrix(lights.sunTransform.position, camera.frustum);
+    updateEntityUniforms(registry, camera, lightSpace, lights, elapsedSeconds, timeOfDay, weatherIntensity, rain);
+    updateVegetationUniforms(registry);
+    updateUiModelPreviewUniforms(registry, width, height);
+
+    renderShadowPass(commandBuffer, registry, ShadowCasterView{camera.frustum, lightSpace});
+
+    commandBuffer->beginRenderPass(gpu.msaaColorTarget.get(), gpu.msaaDepthTarget.get(), gpu.sceneColorTarget.get(),
+                                   kSceneClearColor[0], kSceneClearColor[1], kSceneClearColor[2],
+                                   kSceneClearColor[3]);
+    renderSkyPass(commandBuffer, registry);
+    renderOpaquePass(commandBuffer, registry, camera.frustum);
+    renderVegetationPass(commandBuffer, registry, camera.frustum);
+    renderTransparentPass(commandBuffer, registry, camera.frustum);
+    renderTextPass(commandBuffer, registry);
+    renderHudPasses(commandBuffer, registry);
+    commandBuffer->endRenderPass();
+
+    renderBloom(commandBuffer, swapchainTexture);
+    device->submitAndPresent(commandBuffer);
+    previousFrameValid = true;
+}
+
+} // namespace vendrel::renderer

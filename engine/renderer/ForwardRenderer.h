@@ -1,0 +1,187 @@
+#pragma once
+
+// Draws the entity registry into one presented picture per `render` call. No render list of its own:
+// every pass walks the registry's component arrays. Everything runs on the game thread.
+//
+// Orientation: the projection has no Y flip and the viewport is not flipped, so off-screen targets
+// hold the picture bottom row first; the full-screen quad maps NDC y = -1 to v = 1, so each post pass
+// that samples with plain uv flips. The bright and blur passes undo that flip, only the composite
+// into the swapchain image keeps it.
+
+#include "engine/core/Math.h"
+#include "engine/ecs/Registry.h"
+#include "engine/renderer/ClusterTypes.h"
+#include "engine/renderer/ColorGrade.h"
+#include "engine/renderer/FrameCamera.h"
+#include "engine/renderer/RendererSettings.h"
+#include "engine/renderer/UniformData.h"
+#include "engine/rhi/Device.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vendrel::renderer {
+
+// Every pipeline, render target and fixed buffer the renderer owns. Each slot owns its object and
+// destroys it when overwritten; members are destroyed in reverse order.
+struct ForwardRendererGpuResources {
+    std::unique_ptr<rhi::Pipeline> mainPipeline;
+    std::unique_ptr<rhi::Pipeline> shadowPipeline;
+    std::unique_ptr<rhi::Pipeline> waterPipeline;
+    std::unique_ptr<rhi::Pipeline> skyPipeline;
+    std::unique_ptr<rhi::Pipeline> rainPipeline;
+    std::unique_ptr<rhi::Pipeline> textPipeline;
+    std::unique_ptr<rhi::Pipeline> uiPipeline;
+    std::unique_ptr<rhi::Pipeline> mainAlphaBlendPipeline;
+    std::unique_ptr<rhi::Pipeline> mainAdditivePipeline;
+    std::unique_ptr<rhi::Pipeline> unlitWeatherFxPipeline;
+    std::unique_ptr<rhi::Pipeline> unlitAdditivePipeline;
+    std::unique_ptr<rhi::Pipeline> spriteInstancedPipeline;
+    std::unique_ptr<rhi::Texture> msaaDepthTarget;
+    std::unique_ptr<rhi::Texture> msaaColorTarget;
+    std::unique_ptr<rhi::Texture> shadowMap;
+    std::unique_ptr<rhi::Pipeline> bloomBrightPipeline;
+    std::unique_ptr<rhi::Pipeline> bloomBlurHPipeline;
+    std::unique_ptr<rhi::Pipeline> bloomBlurVPipeline;
+    std::unique_ptr<rhi::Pipeline> compositePipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationShadowPipeline;
+    std::unique_ptr<rhi::Texture> sceneColorTarget;
+    std::unique_ptr<rhi::Texture> bloomTargetA;
+    std::unique_ptr<rhi::Texture> bloomTargetB;
+    std::unique_ptr<rhi::Buffer> fullscreenQuadVertices; // 352 bytes: four 88-byte vertices
+    std::unique_ptr<rhi::Buffer> fullscreenQuadIndices;  // six u32
+    uint32_t bloomWidth = 0;
+    uint32_t bloomHeight = 0;
+    std::unique_ptr<rhi::Buffer> colorGradeBuffer; // 64 bytes
+    uint32_t targetWidth = 0;
+    uint32_t targetHeight = 0;
+    std::unique_ptr<rhi::ComputePipeline> clusterBoundsPipeline;
+    std::unique_ptr<rhi::ComputePipeline> lightCullPipeline;
+    std::unique_ptr<rhi::Buffer> clusterBoundsBuffer; // 32 bytes per cluster
+    std::unique_ptr<rhi::Buffer> clusterGridBuffer;   // 36 bytes per cluster
+    std::unique_ptr<rhi::Buffer> lightBuffer;         // 2048 bytes: 64 lights
+    std::unique_ptr<rhi::Buffer> clusterParamsBuffer; // 112 bytes
+    std::unique_ptr<rhi::Buffer> groundDetailBuffer;  // 16 bytes
+    uint32_t tilesX = 0;
+    uint32_t tilesY = 0;
+};
+
+// Sizes of the renderer's fixed buffers.
+inline constexpr uint64_t kFullscreenQuadVertexBytes = 352;
+inline constexpr uint64_t kFullscreenQuadIndexBytes = 24;
+inline constexpr uint64_t kColorGradeBufferBytes = 64;
+inline constexpr uint64_t kLightBufferBytes = 2048;
+inline constexpr uint64_t kClusterParamsBytes = 112;
+inline constexpr uint64_t kGroundDetailBytes = 16;
+inline constexpr uint32_t kShadowMapSize = 2048;
+inline constexpr uint32_t kSceneSampleCount = 4;
+
+class ForwardRenderer {
+public:
+    // Stores both; creates no GPU object.
+    ForwardRenderer(rhi::Device* device, std::string shaderDirectory);
+    ~ForwardRenderer();
+    ForwardRenderer(const ForwardRenderer&) = delete;
+    ForwardRenderer& operator=(const ForwardRenderer&) = delete;
+
+    // Creates every pipeline and fixed buffer; a second call replaces them all.
+    void init();
+    void createPipelines();
+
+    // Records, submits and presents one frame. A null swapchain texture (minimised window) does nothing.
+    void render(ecs::Registry& registry, rhi::Texture* swapchainTexture, uint32_t width, uint32_t height,
+                float elapsedSeconds, float timeOfDay, float weatherIntensity, float rain);
+
+    // Pipelines (ForwardRendererForwardPipelines, ...PostProcessPipelines, ...ComputePipelines).
+    void createForwardPipelines();
+    void createPostProcessPipelines();
+    void createComputePipelinesAndBuffers();
+
+    // Render targets and cluster set-up (ForwardRendererClusterSetup). True when the targets were
+    // (re)created, false when they already had this size.
+    bool createRenderTargets(uint32_t width, uint32_t height);
+    ClusterParams makeClusterParams(uint32_t width, uint32_t height, const core::Mat4& view,
+                                    uint32_t lightCount) const;
+    void buildClusterBounds(uint32_t width, uint32_t height);
+    void cullLightsIntoClusters(rhi::CommandBuffer* commandBuffer, uint32_t width, uint32_t height,
+                                const core::Mat4& view);
+    void bindClusterLightBuffers(rhi::CommandBuffer* commandBuffer);
+
+    // Camera and lights (ForwardRendererCameraLights).
+    FrameCamera resolveCamera(ecs::Registry& registry, uint32_t width, uint32_t height) const;
+    FrameLights gatherLights(ecs::Registry& registry);
+    core::Mat4 computeLightSpaceMatrix(const core::Vec3& sunPosition, const ViewFrustum& cameraFrustum) const;
+
+    // Per-entity uniforms (ForwardRendererUniforms).
+    void updateEntityUniforms(ecs::Registry& registry, const FrameCamera& camera, const core::Mat4& lightSpace,
+                              const FrameLights& lights, float elapsedSeconds, float timeOfDay,
+                              float weatherIntensity, float rain);
+    void updateVegetationUniforms(ecs::Registry& registry);
+    void updateUiModelPreviewUniforms(ecs::Registry& registry, uint32_t width, uint32_t height);
+
+    // Passes, each in its own file.
+    void renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry, const ShadowCasterView& view);
+    void renderSkyPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    void renderOpaquePass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry, const ViewFrustum& frustum);
+    void renderVegetationPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                              const ViewFrustum& frustum);
+    void renderTransparentPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                               const ViewFrustum& frustum);
+    void renderTextPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    void renderHudPasses(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    bool shouldCaptureTopDownMapThisFrame(ecs::Registry& registry);
+    // The whole frame when a capture is due; submits and presents `commandBuffer`.
+    void renderTopDownMapCaptureFrame(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                                      rhi::Texture* swapchainTexture, uint32_t width, uint32_t height,
+                                      float elapsedSeconds, float timeOfDay);
+
+    // Bloom, composite and colour grade (ForwardRendererBloom, ForwardRendererColorGrade).
+    void setColorGradePreset(int index);
+    void setColorGradeOverride(const ColorGradeParams& params);
+    ColorGradeParams activeColorGradeParams() const;
+    void renderBloom(rhi::CommandBuffer* commandBuffer, rhi::Texture* target);
+    void renderBloomGlow(rhi::CommandBuffer* commandBuffer);
+    void clearBloomGlow(rhi::CommandBuffer* commandBuffer);
+    void compositeSceneColor(rhi::CommandBuffer* commandBuffer, rhi::Texture* target, rhi::Texture* scene,
+                             rhi::Texture* bloom, rhi::Buffer* gradeBuffer);
+
+    ForwardRendererGpuResources gpu;
+    rhi::Device* device = nullptr; // not owned
+    std::string shaderDirectory;   // searched before "assets/shaders"
+    std::shared_ptr<rhi::Texture> skyTexture;
+    bool themeShadingFlag = false;
+    WaterSettings water;
+    ShadowSettings shadow;
+    core::Vec4 groundDetailParams{22.0f, 0.3f, 15.0f, 45.0f}; // mirrored in groundDetailBuffer
+    int32_t colorGradePresetIndex = 1; // 0..3, or -1 for colorGradeOverride
+    ColorGradeParams colorGradeOverride = kDefaultColorGradeParams;
+    bool colorGradeDirty = true;
+    bool bloomEnabled = true;
+    float fieldOfViewDegrees = 45.0f;
+    bool topDownMapCaptureSuppressed = false;
+    std::unique_ptr<UniformData> uniformScratch; // allocated by the first frame
+    core::Vec4 playerFocus;
+    float playerFocusHeight = 0.0f;
+    std::vector<LightData> pointLights;
+    bool previousFrameValid = false;
+    bool drawDistanceFadeEnabled = true;
+
+private:
+    void drawFullscreenQuad(rhi::CommandBuffer* commandBuffer);
+};
+
+namespace detail {
+
+// Reads "<name>.spv" from `overrideDirectory` (when not empty) or else from "assets/shaders/".
+bool loadActiveLanguageShaderSource(const char* name, const std::string& overrideDirectory, std::string& out);
+
+// The shader's bytes with the renderer's placeholders substituted; empty when the file was not found.
+std::string loadForwardRendererShaderSource(const char* name, const std::string& overrideDirectory);
+
+} // namespace detail
+
+} // namespace vendrel::renderer

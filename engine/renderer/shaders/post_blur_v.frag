@@ -1,0 +1,4 @@
+#version 450
+#extension GL_GOOGLE_include_directive : require
+#define BLUR_AXIS vec2(0.0, 1.0)
+#include "blur.glsl"
