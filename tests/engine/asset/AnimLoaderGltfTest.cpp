@@ -1,6 +1,7 @@
 #include "engine/animation/Skeleton.h"
 #include "engine/asset/AnimLoader.h"
 #include "engine/asset/AnimLoaderGltf.h"
+#include "engine/asset/SkinLoaderGltf.h"
 #include "tests/engine/asset/RigFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -178,6 +179,19 @@ TEST(AnimGltf, GltfpackCompressedClipSamplesLikeTheOriginal)
     ASSERT_TRUE(rig.gltf.writeGlb(original));
     const std::string command = std::string(VENDREL_GLTFPACK) + " -cc -noq -i " + original + " -o " + packed + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
+
+    // The skin survives compression with the same joints (quantisation, which -noq turns off, would
+    // move a scale onto the mesh node).
+    SkinData skinA;
+    SkinData skinB;
+    ASSERT_TRUE(loadSkinFromGltf(original, skinA));
+    ASSERT_TRUE(loadSkinFromGltf(packed, skinB));
+    ASSERT_EQ(skinB.joints.size, skinA.joints.size);
+    for (uint64_t j = 0; j < skinA.joints.size; ++j) {
+        EXPECT_EQ(skinB.joints[j].parent, skinA.joints[j].parent);
+        EXPECT_NEAR(skinB.joints[j].bindPosition.y, skinA.joints[j].bindPosition.y, 1e-4f);
+    }
+    EXPECT_EQ(skinB.mesh.indices.size, skinA.mesh.indices.size);
 
     AnimationLibrary a;
     AnimationLibrary b;
