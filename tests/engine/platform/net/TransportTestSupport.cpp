@@ -1,9 +1,41 @@
 #include "tests/engine/platform/net/TransportTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace vendrel::test {
+
+namespace {
+
+size_t threadCount() {
+    std::error_code ec;
+    size_t count = 0;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+        ++count;
+    }
+    return count;
+}
+
+// Connection threads are detached and may still be closing when the last test returns; the process
+// waits for them so the leak check at exit sees their TLS objects freed rather than abandoned.
+class ConnectionThreadsDrained : public ::testing::Environment {
+public:
+    void TearDown() override {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (threadCount() > 1 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(threadCount(), 1u) << "a connection thread did not end";
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const drainedEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ConnectionThreadsDrained);
+
+} // namespace
 
 int TransportEvents::count(const std::string& event) const {
     return int(std::count(sequence.begin(), sequence.end(), event));
