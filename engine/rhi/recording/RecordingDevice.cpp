@@ -326,6 +326,9 @@ void RecordingDevice::submitAndPresent(CommandBuffer* commands)
 {
     auto* recording = dynamic_cast<RecordingCommandBuffer*>(commands);
     journal->add("submitAndPresent " + (recording ? recording->label : std::string("null")));
+    if (beforePresent) {
+        beforePresent();
+    }
     delete commands;
 }
 

@@ -164,6 +164,9 @@ public:
     std::unique_ptr<RecordingTexture> swapchain;
     bool swapchainAvailable = true;
     bool computeSupported = true;
+    // Called by submitAndPresent before it deletes the command buffer: lets a test look at its
+    // caller's state at the moment of presentation.
+    std::function<void()> beforePresent;
 };
 
 } // namespace vendrel::rhi
