@@ -155,12 +155,17 @@ TEST(AssetManager, MeshReaderChosenByExactExtension)
     }
 }
 
-TEST(AssetManager, UpperCaseGlbHoldingObjTextLoadsAsObj)
+TEST(AssetManager, ObjTextLoadsOnlyWithoutTheExactGltfExtension)
 {
     RecordingDevice device;
     AssetManager assets(&device);
-    const std::string path = writeTriangleObj("text-model.GLB");
-    const auto mesh = assets.getMesh(path);
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->vertices.size, 3u);
+    const auto upper = assets.getMesh(writeTriangleObj("text-model.GLB"));
+    ASSERT_NE(upper, nullptr);
+    EXPECT_EQ(upper->vertices.size, 3u);
+    // The same text under a lower-case extension goes to the glTF reader, which rejects it.
+    LogCapture log;
+    const std::string lower = writeTriangleObj("text-model.glb");
+    EXPECT_EQ(assets.getMesh(lower), nullptr);
+    EXPECT_TRUE(log.hasError(lower));
+    EXPECT_FALSE(log.has("OBJ"));
 }
