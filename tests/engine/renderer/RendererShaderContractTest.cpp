@@ -42,6 +42,10 @@ struct BlockLayouts {
 BlockLayouts readBlockLayouts(const std::string& bytes)
 {
     std::vector<uint32_t> words(bytes.size() / 4);
+    if (words.size() < 5) {
+        ADD_FAILURE() << "not a module";
+        return {};
+    }
     std::memcpy(words.data(), bytes.data(), words.size() * 4);
     std::map<uint32_t, std::string> names;
     std::map<std::pair<uint32_t, uint32_t>, std::string> memberNames;
