@@ -4,11 +4,24 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace vendrel::test {
 
 namespace {
+
+std::string threadNames() {
+    std::string names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream comm(it->path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        names += name + " ";
+    }
+    return names;
+}
 
 size_t threadCount() {
     std::error_code ec;
@@ -23,13 +36,23 @@ size_t threadCount() {
 // waits for them so the leak check at exit sees their TLS objects freed rather than abandoned.
 class ConnectionThreadsDrained : public ::testing::Environment {
 public:
+    // ThreadSanitizer starts a thread of its own with the first thread the program creates: start one
+    // first, then count.
+    void SetUp() override {
+        std::thread([] {}).join();
+        baseline = threadCount();
+    }
+
     void TearDown() override {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (threadCount() > 1 && std::chrono::steady_clock::now() < deadline) {
+        while (threadCount() > baseline && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        EXPECT_EQ(threadCount(), 1u) << "a connection thread did not end";
+        EXPECT_EQ(threadCount(), baseline) << "a connection thread did not end: " << threadNames();
     }
+
+private:
+    size_t baseline = 0;
 };
 
 [[maybe_unused]] ::testing::Environment* const drainedEnvironment =
