@@ -12,7 +12,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev
   libtinyobjloader-dev libtinygltf-dev
-  libboost-dev libssl-dev
+  libboost-dev libssl-dev openssl
   fonts-noto-core fontconfig ffmpeg sox
 )
 
