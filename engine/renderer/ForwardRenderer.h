@@ -80,6 +80,15 @@ inline constexpr uint64_t kGroundDetailBytes = 16;
 inline constexpr uint32_t kShadowMapSize = 2048;
 inline constexpr uint32_t kSceneSampleCount = 4;
 
+// Counters of the last vegetation pass, reported every 300 passes.
+struct VegetationFrameStats {
+    uint32_t batches = 0;
+    uint64_t instances = 0;
+    uint64_t drawCalls = 0;
+    uint64_t triangles = 0;
+    uint32_t framesSinceReport = 0;
+};
+
 class ForwardRenderer {
 public:
     // Stores both; creates no GPU object.
@@ -125,12 +134,24 @@ public:
 
     // Passes, each in its own file.
     void renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry, const ShadowCasterView& view);
+    void renderMeshShadowCasters(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                                 const ShadowCasterView& view);
+    void renderVegetationShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                                    const ShadowCasterView& view);
     void renderSkyPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void renderOpaquePass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry, const ViewFrustum& frustum);
     void renderVegetationPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
                               const ViewFrustum& frustum);
     void renderTransparentPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
                                const ViewFrustum& frustum);
+    // The mesh, its sub-meshes and its layers with the pipeline and uniform block already bound.
+    void drawMeshRenderer(rhi::CommandBuffer* commandBuffer, const ecs::MeshRenderer& renderer,
+                          uint32_t instanceCount);
+    rhi::Pipeline* transparentPipelineFor(const ecs::MeshRenderer& renderer) const;
+    bool usesClusterLighting(const rhi::Pipeline* pipeline) const;
+    void logVegetationFrameStatsPeriodically();
+    // The draw distance that fades; 0 (no fade) while fading is switched off.
+    float effectiveMaxDrawDistance(float distance) const { return drawDistanceFadeEnabled ? distance : 0.0f; }
     void renderTextPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void renderHudPasses(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     bool shouldCaptureTopDownMapThisFrame(ecs::Registry& registry);
@@ -167,6 +188,7 @@ public:
     core::Vec4 playerFocus;
     float playerFocusHeight = 0.0f;
     std::vector<LightData> pointLights;
+    VegetationFrameStats vegetationStats;
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
 
@@ -175,6 +197,11 @@ private:
 };
 
 namespace detail {
+
+// Sphere test of one renderer against the camera frustum (instance bounds when it has instance
+// matrices, else its Transform's position and scaled radius).
+bool passesFrustumCull(ecs::Registry& registry, ecs::Entity entity, const ecs::MeshRenderer& renderer,
+                       const ViewFrustum& frustum);
 
 // Reads "<name>.spv" from `overrideDirectory` (when not empty) or else from "assets/shaders/".
 bool loadActiveLanguageShaderSource(const char* name, const std::string& overrideDirectory, std::string& out);

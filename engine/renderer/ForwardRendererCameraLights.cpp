@@ -1,4 +1,5 @@
 #include "engine/renderer/ForwardRenderer.h"
+#include "engine/renderer/SceneCulling.h"
 
 #include <cmath>
 
@@ -32,10 +33,11 @@ FrameLights ForwardRenderer::gatherLights(ecs::Registry& /*registry*/)
     return FrameLights{};
 }
 
-core::Mat4 ForwardRenderer::computeLightSpaceMatrix(const core::Vec3& /*sunPosition*/,
-                                                    const ViewFrustum& /*cameraFrustum*/) const
+// The shadow pass's light-space matrix (ForwardRendererShadowPass).
+core::Mat4 ForwardRenderer::computeLightSpaceMatrix(const core::Vec3& sunPosition,
+                                                    const ViewFrustum& cameraFrustum) const
 {
-    return core::Mat4::identity();
+    return detail::computeShadowLightSpace(sunPosition, cameraFrustum, shadow);
 }
 
 } // namespace vendrel::renderer

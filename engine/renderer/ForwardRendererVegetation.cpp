@@ -1,13 +1,186 @@
+#include "engine/core/Logger.h"
 #include "engine/renderer/ForwardRenderer.h"
+#include "engine/renderer/SceneCulling.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace vendrel::renderer {
 
-// Instanced vegetation; nothing is drawn yet.
-void ForwardRenderer::updateVegetationUniforms(ecs::Registry& /*registry*/) {}
+namespace {
 
-void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* /*commandBuffer*/, ecs::Registry& /*registry*/,
-                                           const ViewFrustum& /*frustum*/)
+constexpr uint32_t kVegetationReportInterval = 300;
+constexpr uint32_t kInstanceMatrixBinding = 2;
+constexpr float kFadeLength = 14.0f;
+
+} // namespace
+
+namespace detail {
+
+int32_t vegetationLodIndex(const ecs::InstancedVegetationBatch& batch, const core::Vec3& eye)
 {
+    if (batch.lodCount < 1) {
+        return -1;
+    }
+    const int32_t count = std::min<int32_t>(batch.lodCount, 3);
+    const float surfaceDistance = std::max(0.0f, (batch.boundsCenter - eye).length() - batch.boundsRadius);
+    for (int32_t i = 0; i < count - 1; ++i) {
+        if (batch.lodDistances[i] > surfaceDistance) {
+            return i;
+        }
+    }
+    return count - 1; // the last level has no upper distance
+}
+
+} // namespace detail
+
+// Several batches of one asset kind share a uniform buffer: it is written once per frame, with the
+// fade of the first of them in dense order.
+void ForwardRenderer::updateVegetationUniforms(ecs::Registry& registry)
+{
+    ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>();
+    if (!batches || !uniformScratch) {
+        return;
+    }
+    UniformData& block = *uniformScratch;
+    std::vector<const rhi::Buffer*> written;
+    for (const ecs::InstancedVegetationBatch& batch : batches->components) {
+        const rhi::Buffer* buffer = batch.uniformBuffer.get();
+        if (!buffer || std::find(written.begin(), written.end(), buffer) != written.end()) {
+            continue;
+        }
+        written.push_back(buffer);
+        block.skinned = 0;
+        block.shaderFlag = 0;
+        const float distance = effectiveMaxDrawDistance(batch.maxDrawDistance);
+        block.fadeStartDistance = distance <= 0.0f ? 0.0f : std::max(0.0f, distance - kFadeLength);
+        block.fadeEndDistance = distance <= 0.0f ? 0.0f : distance;
+        // No model matrices: the instances come from the batch's instance buffer.
+        UniformDataUploadRanges ranges;
+        ranges.firstOffset = 0;
+        ranges.firstSize = offsetof(UniformData, models);
+        ranges.secondOffset = offsetof(UniformData, skinned);
+        ranges.secondSize = sizeof(UniformData) - offsetof(UniformData, skinned);
+        uploadUniformDataRanges(*device, batch.uniformBuffer.get(), block, ranges);
+    }
+}
+
+void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                                           const ViewFrustum& frustum)
+{
+    if (!gpu.vegetationPipeline) {
+        return;
+    }
+    vegetationStats.batches = 0;
+    vegetationStats.instances = 0;
+    vegetationStats.drawCalls = 0;
+    vegetationStats.triangles = 0;
+    bool pipelineBound = false; // bound once, before the first visible batch
+
+    ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>();
+    const size_t batchCount = batches ? batches->components.size() : 0;
+    for (size_t i = 0; i < batchCount; ++i) {
+        const ecs::InstancedVegetationBatch& batch = batches->components[i];
+        if (!batch.uniformBuffer || !batch.instanceBuffer || batch.instanceCount == 0) {
+            continue;
+        }
+        const core::Vec3 d = batch.boundsCenter - frustum.origin;
+        if (batch.maxDrawDistance > 0.0f && d.length() - batch.boundsRadius > batch.maxDrawDistance) {
+            continue;
+        }
+        if (!detail::sphereInFrustum(frustum, batch.boundsCenter, batch.boundsRadius)) {
+            continue;
+        }
+        const int32_t level = detail::vegetationLodIndex(batch, frustum.origin);
+        if (level < 0) {
+            continue;
+        }
+        const ecs::VegetationLodMesh& lod = batch.lods[level];
+        if (!lod.vertexBuffer || !lod.indexBuffer) {
+            continue;
+        }
+        if (!pipelineBound) {
+            commandBuffer->bindPipeline(gpu.vegetationPipeline.get());
+            pipelineBound = true;
+        }
+        commandBuffer->bindTexture(1, gpu.shadowMap.get());
+        commandBuffer->bindUniformBuffer(0, batch.uniformBuffer.get(), 0, sizeof(UniformData));
+        bindClusterLightBuffers(commandBuffer);
+        commandBuffer->bindVertexBuffer(lod.vertexBuffer.get(), 0, 0);
+        commandBuffer->bindVertexBuffer(batch.instanceBuffer.get(), 0, kInstanceMatrixBinding);
+        commandBuffer->bindIndexBuffer(lod.indexBuffer.get(), 0);
+        if (lod.subMeshes.empty()) {
+            if (lod.material) {
+                commandBuffer->bindMaterial(lod.material.get());
+            }
+            commandBuffer->drawIndexed(lod.indexCount, batch.instanceCount, 0, 0, 0);
+        } else {
+            for (const ecs::SubMeshDraw& subMesh : lod.subMeshes) {
+                if (subMesh.material) {
+                    commandBuffer->bindMaterial(subMesh.material.get());
+                }
+                commandBuffer->drawIndexed(subMesh.indexCount, batch.instanceCount, subMesh.firstIndex, 0, 0);
+            }
+        }
+        vegetationStats.batches += 1;
+        vegetationStats.instances += batch.instanceCount;
+        vegetationStats.drawCalls += lod.subMeshes.empty() ? 1 : lod.subMeshes.size();
+        vegetationStats.triangles += uint64_t{lod.indexCount / 3} * batch.instanceCount;
+    }
+    logVegetationFrameStatsPeriodically();
+}
+
+void ForwardRenderer::renderVegetationShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                                                 const ShadowCasterView& view)
+{
+    ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>();
+    if (!gpu.vegetationShadowPipeline || !batches) {
+        return;
+    }
+    bool pipelineBound = false; // bound once, before the first caster
+    for (const ecs::InstancedVegetationBatch& batch : batches->components) {
+        if (!batch.castsShadow || !batch.uniformBuffer || !batch.instanceBuffer || batch.instanceCount == 0) {
+            continue;
+        }
+        if (!detail::sphereInShadowBox(view.lightSpace, batch.boundsCenter, batch.boundsRadius, shadow)) {
+            continue;
+        }
+        const int32_t level = detail::vegetationLodIndex(batch, view.frustum.origin);
+        if (level < 0) {
+            continue;
+        }
+        const ecs::VegetationLodMesh& lod = batch.lods[level];
+        if (!lod.vertexBuffer || !lod.indexBuffer) {
+            continue;
+        }
+        if (!pipelineBound) {
+            commandBuffer->bindPipeline(gpu.vegetationShadowPipeline.get());
+            pipelineBound = true;
+        }
+        commandBuffer->bindUniformBuffer(0, batch.uniformBuffer.get(), 0, sizeof(UniformData));
+        commandBuffer->bindVertexBuffer(lod.vertexBuffer.get(), 0, 0);
+        commandBuffer->bindVertexBuffer(batch.instanceBuffer.get(), 0, kInstanceMatrixBinding);
+        commandBuffer->bindIndexBuffer(lod.indexBuffer.get(), 0);
+        commandBuffer->drawIndexed(lod.indexCount, batch.instanceCount, 0, 0, 0);
+    }
+}
+
+void ForwardRenderer::logVegetationFrameStatsPeriodically()
+{
+    vegetationStats.framesSinceReport += 1;
+    if (vegetationStats.framesSinceReport < kVegetationReportInterval) {
+        return;
+    }
+    vegetationStats.framesSinceReport = 0;
+    if (vegetationStats.batches == 0) {
+        return;
+    }
+    core::Logger::log(core::LogLevel::Info, "Vegetation frame stats: batches=" +
+                                                std::to_string(vegetationStats.batches) +
+                                                " instances=" + std::to_string(vegetationStats.instances) +
+                                                " drawCalls=" + std::to_string(vegetationStats.drawCalls) +
+                                                " triangles=" + std::to_string(vegetationStats.triangles));
 }
 
 } // namespace vendrel::renderer

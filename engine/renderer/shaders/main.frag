@@ -5,6 +5,12 @@
 #include "cluster.glsl"
 #include "scene_varyings.glsl"
 
+// Lit surfaces: the material's textures lit by the sun (through the shadow map), a sky/ground
+// ambient and the point lights listed for the pixel's cluster. Kept to a handful of texture reads
+// and no loops beyond the cluster's light list, for the software rasteriser.
+
+layout(location = 5) in vec3 vTangent;
+
 layout(set = 2, binding = 0) uniform texture2D diffuseTexture;
 layout(set = 2, binding = 1) uniform sampler diffuseSampler;
 layout(set = 2, binding = 2) uniform texture2D normalTexture;
@@ -17,9 +23,13 @@ layout(set = 2, binding = 7) uniform sampler detailNormalSampler;
 layout(set = 3, binding = 0, std140) uniform ClusterParams { CLUSTER_PARAMS_MEMBERS } clusters;
 layout(set = 3, binding = 1, std430) readonly buffer Lights { LightData lights[MAX_LIGHTS]; };
 layout(set = 3, binding = 2, std430) readonly buffer ClusterGrid { ClusterLightList lists[]; };
+// Detail tile scale, detail blend strength, distance where the detail starts to fade, distance where
+// it is gone.
 layout(set = 3, binding = 3, std140) uniform GroundDetail { vec4 groundDetailParams; };
 
 layout(location = 0) out vec4 outColor;
+
+const float kPi = 3.14159265;
 
 uint clusterIndex()
 {
@@ -32,43 +42,123 @@ uint clusterIndex()
     return tx + clusters.tilesX * (ty + clusters.tilesY * uint(slice));
 }
 
+vec3 safeNormalize(vec3 v, vec3 fallback)
+{
+    float lengthSquared = dot(v, v);
+    return lengthSquared > 1e-12 ? v * inversesqrt(lengthSquared) : fallback;
+}
+
+// Tangent-space normal map, then the tiled detail normal faded out with distance. A mesh without
+// tangents keeps its vertex normal.
+vec3 surfaceNormal(float viewDistance)
+{
+    vec3 n = safeNormalize(vNormal, vec3(0.0, 1.0, 0.0));
+    if (!gl_FrontFacing) {
+        n = -n;
+    }
+    vec3 t = vTangent - n * dot(n, vTangent);
+    if (dot(t, t) < 1e-8) {
+        return n;
+    }
+    t = normalize(t);
+    vec3 b = cross(n, t);
+    vec3 mapped = texture(sampler2D(normalTexture, normalSampler), vUv).xyz * 2.0 - 1.0;
+    float detailScale = max(groundDetailParams.x, 0.0);
+    float detailFade = 1.0 - smoothstep(groundDetailParams.z, max(groundDetailParams.w, groundDetailParams.z + 0.001),
+                                        viewDistance);
+    float detailStrength = clamp(groundDetailParams.y, 0.0, 1.0) * detailFade;
+    if (detailScale > 0.0 && detailStrength > 0.0) {
+        vec3 detail = texture(sampler2D(detailNormalTexture, detailNormalSampler), vUv * detailScale).xyz * 2.0 - 1.0;
+        // Whiteout blend: add the slopes, multiply the heights.
+        mapped = vec3(mapped.xy + detail.xy * detailStrength, mapped.z * mix(1.0, detail.z, detailStrength));
+    }
+    return safeNormalize(t * mapped.x + b * mapped.y + n * max(mapped.z, 0.0), n);
+}
+
+// Blinn-Phong lobe normalised so rough surfaces spread rather than brighten, with Schlick's Fresnel
+// for a dielectric.
+float specular(vec3 n, vec3 toLight, vec3 toEye, float roughness)
+{
+    vec3 halfway = safeNormalize(toLight + toEye, n);
+    float r = clamp(roughness, 0.05, 1.0);
+    float shininess = 2.0 / (r * r * r * r) - 2.0;
+    float fresnel = 0.04 + 0.96 * pow(1.0 - clamp(dot(halfway, toEye), 0.0, 1.0), 5.0);
+    return (shininess + 8.0) / (8.0 * kPi) * pow(max(dot(n, halfway), 0.0), shininess) * fresnel;
+}
+
+// Scatters the fade-out over the screen so opaque surfaces dissolve instead of popping.
+float ditherThreshold()
+{
+    return fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
+}
+
 void main()
 {
+    vec3 toCamera = u.cameraPosition - vWorldPosition;
+    float viewDistance = length(toCamera);
+    float fade = 1.0;
+    if (u.fadeEndDistance > 0.0) {
+        fade = 1.0 - smoothstep(u.fadeStartDistance, u.fadeEndDistance, viewDistance);
+        if (fade <= ditherThreshold()) {
+            discard;
+        }
+    }
+
     vec4 albedo = texture(sampler2D(diffuseTexture, diffuseSampler), vUv) * vec4(vColor, 1.0);
     float roughness = texture(sampler2D(roughnessTexture, roughnessSampler), vUv).g;
-    vec3 normal = dot(vNormal, vNormal) > 1e-8 ? normalize(vNormal) : vec3(0.0, 1.0, 0.0);
+    vec3 n = surfaceNormal(viewDistance);
+    vec3 geometricNormal = safeNormalize(vNormal, n) * (gl_FrontFacing ? 1.0 : -1.0);
+    vec3 toEye = safeNormalize(toCamera, n);
+    vec3 sunDirection = safeNormalize(u.sunDirection, vec3(0.0, 1.0, 0.0));
 
-    float visibility = mix(1.0, sunVisibility(vWorldPosition, normal), u.ambient.w);
-    float sun = max(dot(normal, normalize(u.sunDirection)), 0.0);
-    vec3 ambientLight = vec3(u.ambientFactorBase + 0.25) * max(visibility, u.ambient.z);
-    vec3 light = ambientLight + u.sunColor * u.sunIntensity * 0.25 * sun * visibility;
+    float visibility = sunVisibility(vWorldPosition, geometricNormal);
+    vec4 debug = shadowDebugColor(vWorldPosition, visibility);
+    if (debug.a >= 0.0) {
+        outColor = debug;
+        return;
+    }
+
+    // Sun: the direct-occlusion strength decides how much the shadow takes away.
+    float direct = mix(1.0, visibility, clamp(u.ambient.w, 0.0, 1.0));
+    float lambert = max(dot(n, sunDirection), 0.0);
+    if (u.themeShading > 0.5) {
+        lambert = smoothstep(0.0, 0.08, lambert) * 0.6 + smoothstep(0.45, 0.55, lambert) * 0.4; // soft bands
+    }
+    // The block's sun is pre-scaled (colour x 1.5, intensity x 3): the default sun lands near 0.9 here,
+    // which leaves the 8-bit scene target room for highlights.
+    vec3 sunLight = u.sunColor * u.sunIntensity * 0.2;
+    vec3 diffuseLight = sunLight * lambert * direct;
+    vec3 specularLight = sunLight * lambert * direct * specular(n, sunDirection, toEye, roughness);
+
+    // Ambient: brighter from the sky than from the ground, lifted by the sun when coupled, and only
+    // partly darkened in shadow (never below the floors).
+    float ambientLevel = u.ambientFactorBase * u.ambient.x / 3.5 *
+                         mix(1.0, u.sunIntensity / 3.0, clamp(u.ambient.y, 0.0, 1.0));
+    vec3 skyAmbient = vec3(0.60, 0.70, 0.85);
+    vec3 groundAmbient = vec3(0.35, 0.32, 0.28);
+    vec3 ambientLight = mix(groundAmbient, skyAmbient, n.y * 0.5 + 0.5) * ambientLevel;
+    float ambientShadow = max(mix(clamp(u.ambient.z, 0.0, 1.0), 1.0, visibility), min(u.ambientShadowFloor, 1.0));
+    ambientLight *= ambientShadow;
 
     if (clusters.tilesX > 0u && clusters.tilesY > 0u) {
         uint index = clusterIndex();
         uint count = min(lists[index].count, uint(MAX_LIGHTS_PER_CLUSTER));
         for (uint i = 0u; i < count; ++i) {
-            uint lightIndex = min(lists[index].lightIndices[i], uint(MAX_LIGHTS - 1));
-            LightData l = lights[lightIndex];
+            LightData l = lights[min(lists[index].lightIndices[i], uint(MAX_LIGHTS - 1))];
             vec3 toLight = l.position - vWorldPosition;
-            float distance = length(toLight);
-            float falloff = clamp(1.0 - distance / max(l.range, 0.001), 0.0, 1.0);
-            float facing = max(dot(normal, toLight / max(distance, 0.0001)), 0.0);
-            light += l.color * l.intensity * falloff * falloff * facing;
+            float distanceSquared = dot(toLight, toLight);
+            float range = max(l.range, 0.001);
+            // Inverse square, windowed to reach zero exactly at the light's range.
+            float window = clamp(1.0 - distanceSquared / (range * range), 0.0, 1.0);
+            float attenuation = window * window / (1.0 + distanceSquared);
+            vec3 direction = toLight * inversesqrt(max(distanceSquared, 1e-8));
+            float facing = max(dot(n, direction), 0.0);
+            vec3 radiance = l.color * l.intensity * attenuation * facing;
+            diffuseLight += radiance;
+            specularLight += radiance * specular(n, direction, toEye, roughness);
         }
     }
-    // A soft sun highlight, weaker on rough surfaces.
-    vec3 toEye = normalize(u.cameraPosition - vWorldPosition);
-    vec3 halfway = normalize(toEye + normalize(u.sunDirection));
-    float highlight = pow(max(dot(normal, halfway), 0.0), 32.0) * (1.0 - roughness) * visibility;
-    vec3 shaded = albedo.rgb * light + u.sunColor * highlight * 0.2;
 
-    if (u.fadeEndDistance > 0.0) {
-        float d = distance(vWorldPosition, u.cameraPosition);
-        float fade = 1.0 - smoothstep(u.fadeStartDistance, u.fadeEndDistance, d);
-        if (fade <= 0.0) {
-            discard;
-        }
-        albedo.a *= fade;
-    }
-    outColor = vec4(shaded, albedo.a);
+    vec3 shaded = albedo.rgb * (ambientLight + diffuseLight) + specularLight;
+    outColor = vec4(shaded, albedo.a * fade);
 }

@@ -6,12 +6,16 @@
 #include "skinning.glsl"
 #include "scene_varyings.glsl"
 
+// The tangent for the material's normal maps (main.frag only).
+layout(location = 5) out vec3 vTangent;
+
 void main()
 {
     mat4 model = instanceModel() * skinMatrix();
     vec4 world = model * vec4(inPosition, 1.0);
     vWorldPosition = world.xyz;
     vNormal = mat3(model) * inNormal;
+    vTangent = mat3(model) * inTangent;
     vUv = inUv;
     vColor = inColor;
     gl_Position = u.viewProjection * world;

@@ -5,15 +5,18 @@
 #include "mesh_vertex.glsl"
 #include "scene_varyings.glsl"
 
-// One matrix per instance at binding 2 (locations 7 to 10), placed by the entity's first model matrix.
+// One model matrix per instance at binding 2 (locations 7 to 10). A batch's uniform block carries no
+// model matrices, so the instance matrix alone places the vertex.
 layout(location = 7) in mat4 inInstance;
+
+layout(location = 5) out vec3 vTangent;
 
 void main()
 {
-    mat4 model = u.models[0] * inInstance;
-    vec4 world = model * vec4(inPosition, 1.0);
+    vec4 world = inInstance * vec4(inPosition, 1.0);
     vWorldPosition = world.xyz;
-    vNormal = mat3(model) * inNormal;
+    vNormal = mat3(inInstance) * inNormal;
+    vTangent = mat3(inInstance) * inTangent;
     vUv = inUv;
     vColor = inColor;
     gl_Position = u.viewProjection * world;

@@ -3,9 +3,10 @@
 #include "uniform_data.glsl"
 #include "mesh_vertex.glsl"
 
+// The instance matrix alone places the vertex, as in main_instanced.vert.
 layout(location = 7) in mat4 inInstance;
 
 void main()
 {
-    gl_Position = u.lightSpace * (u.models[0] * inInstance * vec4(inPosition, 1.0));
+    gl_Position = u.lightSpace * (inInstance * vec4(inPosition, 1.0));
 }

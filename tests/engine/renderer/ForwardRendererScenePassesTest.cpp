@@ -1,0 +1,234 @@
+#include "ScenePassTestSupport.h"
+
+#include "tests/support/LogCapture.h"
+
+namespace vendrel::test {
+namespace {
+
+using PipelineSlot = std::unique_ptr<rhi::Pipeline> renderer::ForwardRendererGpuResources::*;
+using GpuResources = renderer::ForwardRendererGpuResources;
+
+struct PipelineChoiceCase {
+    const char* label;
+    bool isSky, isWater, isRain, unlit;
+    uint32_t blendMode;
+    const char* pass; // the one pass that draws it
+    PipelineSlot pipeline;
+    bool clusterLights;
+    bool skyTexture; // texture 2 bound
+};
+
+class PipelineChoiceTest : public ScenePassFixture, public ::testing::WithParamInterface<PipelineChoiceCase> {};
+
+TEST_P(PipelineChoiceTest, EachRendererDrawsInOnePassWithItsPipeline)
+{
+    const PipelineChoiceCase& c = GetParam();
+    renderer->skyTexture = std::shared_ptr<rhi::Texture>(
+        device->createTexture(1, 1, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1));
+    ecs::MeshRenderer mesh = drawable();
+    mesh.isSky = c.isSky;
+    mesh.isWater = c.isWater;
+    mesh.isRain = c.isRain;
+    mesh.unlit = c.unlit;
+    mesh.blendMode = c.blendMode;
+    addMesh(mesh);
+
+    const std::pair<std::string, std::vector<std::string>> passes[] = {
+        {"sky", sky()}, {"opaque", opaque()}, {"transparent", transparent()}};
+    for (const auto& [passName, calls] : passes) {
+        const std::vector<std::string> draws = startingWith(calls, "drawIndexed");
+        if (passName != c.pass) {
+            EXPECT_TRUE(calls.empty()) << passName << " recorded " << calls.size() << " calls";
+            continue;
+        }
+        const std::string pipeline = name(renderer->gpu.*c.pipeline);
+        ASSERT_NE(pipeline, "null");
+        EXPECT_EQ(startingWith(calls, "bindPipeline"), std::vector<std::string>{"bindPipeline " + pipeline});
+        EXPECT_TRUE(contains(calls, "bindTexture set=1 " + name(renderer->gpu.shadowMap)));
+        EXPECT_TRUE(contains(calls, "bindUniformBuffer set=0 " + name(mesh.uniformBuffer) + " offset=0 size=62496"));
+        EXPECT_EQ(startingWith(calls, "bindClusterGroup set=3").size(), c.clusterLights ? 1u : 0u);
+        EXPECT_EQ(contains(calls, "bindTexture set=2 " + rhi::RecordingDevice::nameOf(renderer->skyTexture.get())),
+                  c.skyTexture);
+        EXPECT_EQ(draws, std::vector<std::string>{"drawIndexed 36 1 0 0 0"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, PipelineChoiceTest,
+    ::testing::Values(
+        PipelineChoiceCase{"sky", true, false, false, false, 0, "sky", &GpuResources::skyPipeline, false, true},
+        PipelineChoiceCase{"water", false, true, false, false, 0, "opaque", &GpuResources::waterPipeline, false, true},
+        PipelineChoiceCase{"rain", false, false, true, false, 0, "opaque", &GpuResources::rainPipeline, false, false},
+        PipelineChoiceCase{"waterAndRain", false, true, true, false, 0, "opaque", &GpuResources::waterPipeline, false,
+                           true},
+        PipelineChoiceCase{"lit", false, false, false, false, 0, "opaque", &GpuResources::mainPipeline, true, false},
+        PipelineChoiceCase{"unlitAdditive", false, false, false, true, 2, "transparent",
+                           &GpuResources::unlitAdditivePipeline, false, false},
+        PipelineChoiceCase{"unlitAlpha", false, false, false, true, 1, "transparent",
+                           &GpuResources::unlitWeatherFxPipeline, false, false},
+        PipelineChoiceCase{"litAdditive", false, false, false, false, 2, "transparent",
+                           &GpuResources::mainAdditivePipeline, true, false},
+        PipelineChoiceCase{"litAlpha", false, false, false, false, 1, "transparent",
+                           &GpuResources::mainAlphaBlendPipeline, true, false},
+        PipelineChoiceCase{"blendedWater", false, true, false, false, 1, "transparent",
+                           &GpuResources::mainAlphaBlendPipeline, true, false}),
+    [](const ::testing::TestParamInfo<PipelineChoiceCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ScenePassFixture, OverlayRenderersAreSkippedButSpriteInstancedIsNot)
+{
+    ecs::MeshRenderer ui = drawable();
+    ui.isUi = true;
+    addMesh(ui);
+    ecs::MeshRenderer blendedUi = drawable();
+    blendedUi.isUi = true;
+    blendedUi.blendMode = 1;
+    addMesh(blendedUi);
+    for (int flag = 0; flag < 2; ++flag) {
+        ecs::MeshRenderer overlay = drawable();
+        (flag == 0 ? overlay.isText : overlay.isCursor) = true;
+        addMesh(overlay);
+    }
+    EXPECT_TRUE(sky().empty());
+    EXPECT_TRUE(opaque().empty());
+    EXPECT_TRUE(transparent().empty());
+
+    ecs::MeshRenderer sprite = drawable();
+    sprite.isSpriteInstanced = true;
+    addMesh(sprite);
+    const std::vector<std::string> calls = opaque();
+    EXPECT_EQ(startingWith(calls, "bindPipeline"),
+              std::vector<std::string>{"bindPipeline " + name(renderer->gpu.mainPipeline)});
+    EXPECT_TRUE(contains(calls, "bindUniformBuffer set=0 " + name(sprite.uniformBuffer) + " offset=0 size=62496"));
+}
+
+TEST_F(ScenePassFixture, DrawCoversSubMeshesAndLayersWithTheInstanceCount)
+{
+    ecs::MeshRenderer mesh = drawable();
+    mesh.instanceTransforms.assign(901, core::Mat4::identity());
+    auto material = std::make_shared<rhi::Material>();
+    mesh.subMeshes = {{0, 12, material}, {12, 24, nullptr}};
+    ecs::MeshLayer layer;
+    layer.vertexBuffer = buffer(88, rhi::BufferUsage::Vertex);
+    layer.indexBuffer = buffer(4 * 6, rhi::BufferUsage::Index);
+    layer.indexCount = 6;
+    layer.material = material;
+    mesh.layers.push_back(layer);
+    ecs::MeshLayer empty; // no geometry: drawn by nobody
+    empty.indexCount = 3;
+    mesh.layers.push_back(empty);
+    addMesh(mesh);
+
+    const std::vector<std::string> calls = opaque();
+    const std::vector<std::string> tail(std::find(calls.begin(), calls.end(),
+                                                  "bindVertexBuffer " + name(mesh.vertexBuffer) + " offset=0 binding=0"),
+                                        calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{
+                        "bindVertexBuffer " + name(mesh.vertexBuffer) + " offset=0 binding=0",
+                        "bindIndexBuffer " + name(mesh.indexBuffer) + " offset=0",
+                        "bindMaterial",
+                        "drawIndexed 12 900 0 0 0",
+                        "drawIndexed 24 900 12 0 0",
+                        "bindVertexBuffer " + name(layer.vertexBuffer) + " offset=0 binding=0",
+                        "bindIndexBuffer " + name(layer.indexBuffer) + " offset=0",
+                        "bindMaterial",
+                        "drawIndexed 6 900 0 0 0",
+                    }));
+}
+
+TEST_F(ScenePassFixture, MissingPipelineSkipsOnlyTheRenderersThatNeedIt)
+{
+    ecs::MeshRenderer water = drawable();
+    water.isWater = true;
+    addMesh(water);
+    ecs::MeshRenderer lit = drawable();
+    addMesh(lit);
+    ecs::MeshRenderer noBlock = drawable();
+    noBlock.uniformBuffer.reset();
+    addMesh(noBlock);
+    renderer->gpu.waterPipeline.reset();
+    const std::vector<std::string> calls = opaque();
+    EXPECT_EQ(startingWith(calls, "bindPipeline"),
+              std::vector<std::string>{"bindPipeline " + name(renderer->gpu.mainPipeline)});
+    EXPECT_EQ(startingWith(calls, "drawIndexed").size(), 1u);
+}
+
+struct CullCase {
+    const char* label;
+    core::Vec3 position;
+    core::Vec3 scale;
+    float boundingRadius;
+    float maxDrawDistance;
+    bool instanced;
+    core::Vec3 instanceCentre;
+    float instanceRadius;
+    bool visible;
+};
+
+class FrustumCullTest : public ScenePassFixture, public ::testing::WithParamInterface<CullCase> {};
+
+TEST_P(FrustumCullTest, SphereAgainstTheCamera)
+{
+    const CullCase& c = GetParam();
+    ecs::MeshRenderer mesh = drawable();
+    mesh.boundingRadius = c.boundingRadius;
+    mesh.maxDrawDistance = c.maxDrawDistance;
+    if (c.instanced) {
+        mesh.instanceTransforms.assign(3, core::Mat4::identity());
+        mesh.instanceBoundsCenter = c.instanceCentre;
+        mesh.instanceBoundsRadius = c.instanceRadius;
+    }
+    const ecs::Entity entity = addMesh(mesh, c.position, c.scale);
+    EXPECT_EQ(renderer::detail::passesFrustumCull(registry, entity, mesh, frustum), c.visible);
+    EXPECT_EQ(startingWith(opaque(), "drawIndexed").size(), c.visible ? 1u : 0u);
+}
+
+const core::Vec3 kUnit{1.0f, 1.0f, 1.0f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Spheres, FrustumCullTest,
+    ::testing::Values(
+        CullCase{"insideNearPlane", {0.05f, 0, 0}, kUnit, 0.01f, 0, false, {}, 0, false},
+        CullCase{"pastFarPlaneButTouching", {281, 0, 0}, kUnit, 2.0f, 0, false, {}, 0, true},
+        CullCase{"pastFarPlane", {283, 0, 0}, kUnit, 2.0f, 0, false, {}, 0, false},
+        // Mirrored and scaled by 3: the radius grows by 3, the sign of the scale does not matter.
+        CullCase{"mirroredScaleReachesAcrossTheNearPlane", {-2.5f, 0, 0}, {-3, 1, 1}, 1.0f, 0, false, {}, 0, true},
+        CullCase{"unitScaleBehind", {-2.5f, 0, 0}, kUnit, 1.0f, 0, false, {}, 0, false},
+        CullCase{"besideTheView", {10, 0, 8}, kUnit, 1.0f, 0, false, {}, 0, false},
+        CullCase{"touchingTheSide", {10, 0, 5}, kUnit, 1.0f, 0, false, {}, 0, true},
+        CullCase{"aboveTheView", {10, 8, 0}, kUnit, 1.0f, 0, false, {}, 0, false},
+        CullCase{"beyondDrawDistance", {50, 0, 0}, kUnit, 1.0f, 40.0f, false, {}, 0, false},
+        CullCase{"withinDrawDistance", {50, 0, 0}, kUnit, 1.0f, 49.5f, false, {}, 0, true},
+        CullCase{"instancedWithoutBoundsFarBehind", {-500, 0, 0}, kUnit, 1.0f, 1.0f, true, {-500, 0, 0}, 0, true},
+        CullCase{"instancedBoundsBehind", {10, 0, 0}, kUnit, 1.0f, 0, true, {-50, 0, 0}, 5.0f, false},
+        CullCase{"instancedBoundsAhead", {-500, 0, 0}, kUnit, 1.0f, 1.0f, true, {50, 0, 0}, 5.0f, true}),
+    [](const ::testing::TestParamInfo<CullCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ScenePassFixture, RendererWithoutTransformIsNeverCulled)
+{
+    ecs::MeshRenderer mesh = drawable();
+    mesh.maxDrawDistance = 0.001f;
+    const ecs::Entity entity = registry.createEntity();
+    registry.addComponent(entity, mesh);
+    EXPECT_TRUE(renderer::detail::passesFrustumCull(registry, entity, mesh, frustum));
+}
+
+TEST_F(ScenePassFixture, WaterCountIsReportedWhenItChanges)
+{
+    ecs::MeshRenderer water = drawable();
+    water.isWater = true;
+    addMesh(water);
+    addMesh(drawable());
+    opaque(); // whatever an earlier frame of this process reported, the count is now 1
+    LogCapture log;
+    addMesh(water);
+    opaque();
+    opaque();
+    EXPECT_EQ(log.count("ForwardRenderer::renderOpaquePass: live isWater MeshRenderer count changed to 2 "
+                        "(meshRendererTotal=3)"),
+              1);
+    EXPECT_EQ(log.count("isWater MeshRenderer count changed"), 1);
+    EXPECT_TRUE(log.hasInfo("count changed to 2"));
+}
+
+} // namespace
+} // namespace vendrel::test
