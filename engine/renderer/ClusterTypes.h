@@ -14,6 +14,7 @@ inline constexpr uint32_t kClusterTileSize = 32;
 inline constexpr uint32_t kClusterZSlices = 16;
 inline constexpr uint32_t kMaxLightsPerCluster = 8;
 inline constexpr uint32_t kMaxPointLights = 64;
+inline constexpr uint32_t kClusterWorkGroupSize = 8; // clusters per compute work group along x and y
 inline constexpr float kCameraNearPlane = 0.1f;
 inline constexpr float kCameraFarPlane = 280.0f;
 inline constexpr float kClusterLogDepthScale = 2.0157800f;  // 16 / ln(280 / 0.1)

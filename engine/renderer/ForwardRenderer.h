@@ -12,6 +12,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ClusterTypes.h"
 #include "engine/renderer/ColorGrade.h"
+#include "engine/renderer/CpuClusterLightCuller.h"
 #include "engine/renderer/FrameCamera.h"
 #include "engine/renderer/RendererSettings.h"
 #include "engine/renderer/UniformData.h"
@@ -187,6 +188,7 @@ public:
     std::unique_ptr<UniformData> uniformScratch; // allocated by the first frame
     core::Vec4 playerFocus;
     float playerFocusHeight = 0.0f;
+    CpuClusterLightCuller cpuCuller; // culls when the device has no compute shaders
     std::vector<LightData> pointLights;
     VegetationFrameStats vegetationStats;
     bool previousFrameValid = false;
@@ -194,6 +196,7 @@ public:
 
 private:
     void drawFullscreenQuad(rhi::CommandBuffer* commandBuffer);
+    void uploadClusterGridDirtyRange();
 };
 
 namespace detail {

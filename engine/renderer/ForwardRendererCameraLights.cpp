@@ -1,16 +1,61 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/renderer/SceneCulling.h"
 
+#include "engine/ecs/View.h"
+
 #include <cmath>
 
 namespace vendrel::renderer {
 
-// The frame's camera. For now: the fixed projection over an identity view (eye at the origin).
-FrameCamera ForwardRenderer::resolveCamera(ecs::Registry& /*registry*/, uint32_t width, uint32_t height) const
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+const core::Vec3 kWorldUp{0.0f, 1.0f, 0.0f};
+
+// Right-handed look-at along `forward` (already a direction), world up +Y.
+core::Mat4 lookAlong(const core::Vec3& eye, const core::Vec3& forward)
+{
+    const core::Vec3 f = forward.normalize();
+    const core::Vec3 right = core::cross(f, kWorldUp).normalize();
+    const core::Vec3 u = core::cross(right, f);
+    core::Mat4 view;
+    view.at(0, 0) = right.x;
+    view.at(0, 1) = right.y;
+    view.at(0, 2) = right.z;
+    view.at(1, 0) = u.x;
+    view.at(1, 1) = u.y;
+    view.at(1, 2) = u.z;
+    view.at(2, 0) = -f.x;
+    view.at(2, 1) = -f.y;
+    view.at(2, 2) = -f.z;
+    view.at(0, 3) = -core::dot(right, eye);
+    view.at(1, 3) = -core::dot(u, eye);
+    view.at(2, 3) = core::dot(f, eye);
+    return view;
+}
+
+} // namespace
+
+FrameCamera ForwardRenderer::resolveCamera(ecs::Registry& registry, uint32_t width, uint32_t height) const
 {
     FrameCamera camera;
+    core::Vec3 forward{1.0f, 0.0f, 0.0f};
+    bool found = false;
+    // Every camera with a Transform takes over: the last one in dense order wins.
+    ecs::View<ecs::Camera, ecs::Transform>(registry).each(
+        [&](ecs::Entity, ecs::Camera&, ecs::Transform& transform) {
+            const float pitch = transform.rotation.x;
+            const float yaw = transform.rotation.y;
+            camera.position = transform.position;
+            forward = {std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw)};
+            found = true;
+        });
+    if (found) {
+        camera.view = lookAlong(camera.position, forward);
+    }
+
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const float t = std::tan(0.5f * fieldOfViewDegrees * 0.017453292f);
+    const float t = std::tan(0.5f * fieldOfViewDegrees * kDegreesToRadians);
     core::Mat4 projection;
     for (float& value : projection.m) {
         value = 0.0f;
@@ -21,16 +66,66 @@ FrameCamera ForwardRenderer::resolveCamera(ecs::Registry& /*registry*/, uint32_t
     projection.at(3, 2) = -1.0f;
     projection.at(2, 3) = kCameraNearPlane * kCameraFarPlane / (kCameraNearPlane - kCameraFarPlane);
     camera.projection = projection;
-    camera.frustum.tanHalfFovY = t;
-    camera.frustum.aspect = aspect;
+
+    ViewFrustum& frustum = camera.frustum;
+    frustum.origin = camera.position;
+    if (found) {
+        frustum.forward = forward;
+        frustum.right = core::cross(forward, kWorldUp).normalize();
+        frustum.up = core::cross(frustum.right, forward);
+    }
+    frustum.tanHalfFovY = t;
+    frustum.aspect = aspect;
+    frustum.nearPlane = kCameraNearPlane;
+    frustum.farPlane = kCameraFarPlane;
     return camera;
 }
 
-// The frame's lights. For now: the default sun and no point lights.
-FrameLights ForwardRenderer::gatherLights(ecs::Registry& /*registry*/)
+FrameLights ForwardRenderer::gatherLights(ecs::Registry& registry)
 {
+    FrameLights lights;
     pointLights.clear();
-    return FrameLights{};
+    ecs::View<ecs::Light, ecs::Transform>(registry).each(
+        [&](ecs::Entity, ecs::Light& light, ecs::Transform& transform) {
+            if (light.type == 1) {
+                if (pointLights.size() < kMaxPointLights) {
+                    pointLights.push_back(LightData{transform.position, light.range, light.color, light.intensity});
+                }
+            } else if (light.type == 0 && !lights.hasSun) {
+                lights.sunLight = light;
+                lights.sunTransform = transform;
+                lights.hasSun = true;
+            }
+        });
+    return lights;
+}
+
+void ForwardRenderer::cullLightsIntoClusters(rhi::CommandBuffer* commandBuffer, uint32_t width, uint32_t height,
+                                             const core::Mat4& view)
+{
+    const uint32_t count = static_cast<uint32_t>(pointLights.size());
+    if (count > 0) {
+        device->updateBuffer(gpu.lightBuffer.get(), pointLights.data(), count * sizeof(LightData), 0);
+    }
+    const ClusterParams params = makeClusterParams(width, height, view, count);
+    device->updateBuffer(gpu.clusterParamsBuffer.get(), &params, sizeof params, 0);
+    if (!device->supportsComputeShaders()) {
+        cpuCuller.cullLights(params, pointLights.data(), count);
+        uploadClusterGridDirtyRange();
+        return;
+    }
+    if (!commandBuffer) {
+        return;
+    }
+    commandBuffer->beginComputePass();
+    commandBuffer->bindComputePipeline(gpu.lightCullPipeline.get());
+    commandBuffer->bindComputeBuffer(0, gpu.clusterParamsBuffer.get(), 0);
+    commandBuffer->bindComputeBuffer(1, gpu.lightBuffer.get(), 0);
+    commandBuffer->bindComputeBuffer(2, gpu.clusterBoundsBuffer.get(), 0);
+    commandBuffer->bindComputeBuffer(3, gpu.clusterGridBuffer.get(), 0);
+    commandBuffer->dispatch((gpu.tilesX + kClusterWorkGroupSize - 1) / kClusterWorkGroupSize,
+                            (gpu.tilesY + kClusterWorkGroupSize - 1) / kClusterWorkGroupSize, kClusterZSlices);
+    commandBuffer->endComputePass();
 }
 
 // The shadow pass's light-space matrix (ForwardRendererShadowPass).

@@ -6,7 +6,6 @@ namespace vendrel::renderer {
 
 namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
-constexpr uint32_t kClusterWorkGroupSize = 8;
 } // namespace
 
 bool ForwardRenderer::createRenderTargets(uint32_t width, uint32_t height)
@@ -64,7 +63,9 @@ void ForwardRenderer::buildClusterBounds(uint32_t width, uint32_t height)
     const ClusterParams params = makeClusterParams(width, height, core::Mat4::identity(), 0);
     device->updateBuffer(gpu.clusterParamsBuffer.get(), &params, sizeof params, 0);
     if (!device->supportsComputeShaders()) {
-        return; // the CPU culler builds its own bounds
+        cpuCuller.rebuildClusterBounds(params);
+        uploadClusterGridDirtyRange();
+        return;
     }
     rhi::CommandBuffer* commandBuffer = device->createCommandBuffer();
     if (!commandBuffer) {
@@ -80,27 +81,15 @@ void ForwardRenderer::buildClusterBounds(uint32_t width, uint32_t height)
     device->submit(commandBuffer);
 }
 
-void ForwardRenderer::cullLightsIntoClusters(rhi::CommandBuffer* commandBuffer, uint32_t width, uint32_t height,
-                                             const core::Mat4& view)
+// CPU culling: send only the span of light lists that changed since the last upload.
+void ForwardRenderer::uploadClusterGridDirtyRange()
 {
-    const uint32_t count = static_cast<uint32_t>(pointLights.size());
-    if (count > 0) {
-        device->updateBuffer(gpu.lightBuffer.get(), pointLights.data(), count * sizeof(LightData), 0);
-    }
-    const ClusterParams params = makeClusterParams(width, height, view, count);
-    device->updateBuffer(gpu.clusterParamsBuffer.get(), &params, sizeof params, 0);
-    if (!device->supportsComputeShaders()) {
+    if (cpuCuller.dirtyCount == 0) {
         return;
     }
-    commandBuffer->beginComputePass();
-    commandBuffer->bindComputePipeline(gpu.lightCullPipeline.get());
-    commandBuffer->bindComputeBuffer(0, gpu.clusterParamsBuffer.get(), 0);
-    commandBuffer->bindComputeBuffer(1, gpu.lightBuffer.get(), 0);
-    commandBuffer->bindComputeBuffer(2, gpu.clusterBoundsBuffer.get(), 0);
-    commandBuffer->bindComputeBuffer(3, gpu.clusterGridBuffer.get(), 0);
-    commandBuffer->dispatch((gpu.tilesX + kClusterWorkGroupSize - 1) / kClusterWorkGroupSize,
-                            (gpu.tilesY + kClusterWorkGroupSize - 1) / kClusterWorkGroupSize, kClusterZSlices);
-    commandBuffer->endComputePass();
+    const uint64_t offset = uint64_t{cpuCuller.dirtyFirst} * sizeof(ClusterLightList);
+    device->updateBuffer(gpu.clusterGridBuffer.get(), cpuCuller.grid.data() + cpuCuller.dirtyFirst,
+                         uint64_t{cpuCuller.dirtyCount} * sizeof(ClusterLightList), offset);
 }
 
 void ForwardRenderer::bindClusterLightBuffers(rhi::CommandBuffer* commandBuffer)

@@ -1,0 +1,160 @@
+#include "engine/renderer/CpuClusterLightCuller.h"
+
+#include "engine/renderer/ClusterBoundsBuilder.h"
+
+#include <algorithm>
+
+namespace vendrel::renderer {
+
+void CpuClusterLightCuller::rebuildClusterBounds(const ClusterParams& clusterParams)
+{
+    params = clusterParams;
+    buildViewSpaceClusterBounds(params, kClusterTileSize, bounds);
+    grid.assign(bounds.size(), ClusterLightList{});
+    touchedClusters.clear();
+    dirtyFirst = 0;
+    dirtyCount = static_cast<uint32_t>(grid.size());
+}
+
+uint32_t CpuClusterLightCuller::sliceContainingViewDepth(float z) const
+{
+    return clusterSliceOfViewDepth(params, z);
+}
+
+uint32_t CpuClusterLightCuller::cullLights(const ClusterParams& clusterParams, const LightData* lights,
+                                           uint32_t count)
+{
+    changed = false;
+    for (const uint32_t cluster : touchedClusters) {
+        grid[cluster].count = 0;
+        changedFirst = changed ? std::min(changedFirst, cluster) : cluster;
+        changedLast = changed ? std::max(changedLast, cluster) : cluster;
+        changed = true;
+    }
+    touchedClusters.clear();
+    if (!lights) {
+        count = 0;
+    }
+    if (count == 0 && !changed) {
+        dirtyFirst = 0;
+        dirtyCount = 0;
+        return 0;
+    }
+
+    params.view = clusterParams.view;
+    params.lightCount = count;
+    if (!grid.empty()) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const core::Vec3 v = clusterParams.view.transformPoint(lights[i].position);
+            const float z = -v.z;
+            const float r = lights[i].range;
+            const float p = 1.001f * r + 0.001f;
+            const uint32_t s0 = sliceContainingViewDepth(z - p);
+            const uint32_t s1 = sliceContainingViewDepth(z + p);
+            const uint32_t first = s0 > 0 ? s0 - 1 : 0;
+            const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
+            for (uint32_t slice = first; slice <= last; ++slice) {
+                assignLightWithinSlice(i, v, r, p, slice);
+            }
+        }
+    }
+
+    if (!changed) {
+        dirtyFirst = 0;
+        dirtyCount = 0;
+    } else {
+        dirtyFirst = changedFirst;
+        dirtyCount = changedLast - changedFirst + 1;
+    }
+    return dirtyCount;
+}
+
+// Cluster boxes widen monotonically with the column (and row) index inside a slice, so the
+// overlapping columns are one run: the scan stops at its end.
+CpuClusterLightCuller::TileSpan CpuClusterLightCuller::tilesOverlappingAlongX(uint32_t slice, float centre,
+                                                                           float radius) const
+{
+    TileSpan span;
+    const ClusterAABB* row = bounds.data() + size_t{params.tilesX} * params.tilesY * slice;
+    for (uint32_t tx = 0; tx < params.tilesX; ++tx) {
+        const bool overlaps = !(centre - radius > row[tx].maxPoint.x || row[tx].minPoint.x > centre + radius);
+        if (overlaps) {
+            span.first = span.empty ? tx : span.first;
+            span.last = tx;
+            span.empty = false;
+        } else if (!span.empty) {
+            break;
+        }
+    }
+    return span;
+}
+
+CpuClusterLightCuller::TileSpan CpuClusterLightCuller::tilesOverlappingAlongY(uint32_t slice, float centre,
+                                                                           float radius) const
+{
+    TileSpan span;
+    const ClusterAABB* column = bounds.data() + size_t{params.tilesX} * params.tilesY * slice;
+    for (uint32_t ty = 0; ty < params.tilesY; ++ty) {
+        const ClusterAABB& box = column[size_t{ty} * params.tilesX];
+        const bool overlaps = !(centre - radius > box.maxPoint.y || box.minPoint.y > centre + radius);
+        if (overlaps) {
+            span.first = span.empty ? ty : span.first;
+            span.last = ty;
+            span.empty = false;
+        } else if (!span.empty) {
+            break;
+        }
+    }
+    return span;
+}
+
+void CpuClusterLightCuller::assignLightWithinSlice(uint32_t lightIndex, const core::Vec3& viewPosition, float range,
+                                                   float paddedRadius, uint32_t slice)
+{
+    if (slice >= kClusterZSlices || bounds.size() < size_t{params.tilesX} * params.tilesY * kClusterZSlices) {
+        return;
+    }
+    const TileSpan columns = tilesOverlappingAlongX(slice, viewPosition.x, paddedRadius);
+    if (columns.empty) {
+        return;
+    }
+    const TileSpan rows = tilesOverlappingAlongY(slice, viewPosition.y, paddedRadius);
+    if (rows.empty) {
+        return;
+    }
+    const float rangeSquared = range * range;
+    for (uint32_t ty = rows.first; ty <= rows.last; ++ty) {
+        const uint32_t rowStart = params.tilesX * (ty + params.tilesY * slice);
+        for (uint32_t tx = columns.first; tx <= columns.last; ++tx) {
+            const uint32_t cluster = rowStart + tx;
+            const ClusterAABB& box = bounds[cluster];
+            // Clamped as GLSL's clamp() does, so the CPU lists match the shader's.
+            const float nx = std::min(std::max(viewPosition.x, box.minPoint.x), box.maxPoint.x);
+            const float ny = std::min(std::max(viewPosition.y, box.minPoint.y), box.maxPoint.y);
+            const float nz = std::min(std::max(viewPosition.z, box.minPoint.z), box.maxPoint.z);
+            const float dx = viewPosition.x - nx;
+            const float dy = viewPosition.y - ny;
+            const float dz = viewPosition.z - nz;
+            if (rangeSquared >= dx * dx + dy * dy + dz * dz) {
+                appendLightToCluster(cluster, lightIndex);
+            }
+        }
+    }
+}
+
+void CpuClusterLightCuller::appendLightToCluster(uint32_t cluster, uint32_t lightIndex)
+{
+    ClusterLightList& list = grid[cluster];
+    if (list.count == 0) {
+        touchedClusters.push_back(cluster);
+        changedFirst = changed ? std::min(changedFirst, cluster) : cluster;
+        changedLast = changed ? std::max(changedLast, cluster) : cluster;
+        changed = true;
+    }
+    if (list.count < kMaxLightsPerCluster) {
+        list.lightIndices[list.count] = lightIndex;
+        ++list.count;
+    }
+}
+
+} // namespace vendrel::renderer
