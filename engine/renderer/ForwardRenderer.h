@@ -90,6 +90,42 @@ struct VegetationFrameStats {
     uint32_t framesSinceReport = 0;
 };
 
+// The model shown inside a UI panel this frame; the HUD clears `enabled` every update and sets the
+// whole request again while its panel is open.
+struct UiModelPreviewRequest {
+    ecs::Entity subjectEntity = 0;
+    std::vector<ecs::Entity> extraEntities; // placed relative to the subject; 0 entries are skipped
+    // Screen fractions: centre x, centre y (from the top), width, height.
+    float viewportRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t uiSortOrder = 0;  // drawn before the first UI layer with a greater sort order
+    float yawRadians = 0.0f;
+    float lookAtHeightOffset = 0.0f; // metres added to the stage height for the camera and its target
+    float framedHeight = 0.0f;       // metres of model height that fill the rectangle's height
+    bool enabled = false;
+};
+
+// One preview draw: the entity and the index of its uniform buffer in uiModelPreviewUniformBuffers.
+struct UiModelPreviewDrawEntry {
+    ecs::Entity entity = 0;
+    uint64_t bufferIndex = 0;
+};
+
+inline constexpr core::Vec3 kUiModelPreviewStageOrigin{0.0f, -1000.0f, 0.0f};
+inline constexpr core::Vec3 kUiModelPreviewDirectionTowardKeyLight{0.35f, 0.55f, 0.75f}; // normalised on use
+inline constexpr core::Vec3 kUiModelPreviewKeyLightColor{1.0f, 0.97f, 0.92f};
+
+// The square of ground the top-down map shows; a span of 0 or less means no capture.
+struct TopDownMapCaptureRegion {
+    float centerX = 0.0f; // metres
+    float centerZ = 0.0f; // metres
+    float span = 0.0f;    // side of the square, metres
+};
+
+inline constexpr uint32_t kTopDownMapSize = 1024;
+inline constexpr uint32_t kTopDownMapStableFramesNeeded = 30;
+inline constexpr uint32_t kTopDownMapMinFramesBetweenCaptures = 600;
+inline constexpr core::Vec3 kNorthIsImageUp{0.0f, 0.0f, -1.0f}; // world direction pointing up in the image
+
 class ForwardRenderer {
 public:
     // Stores both; creates no GPU object.
@@ -155,6 +191,22 @@ public:
     float effectiveMaxDrawDistance(float distance) const { return drawDistanceFadeEnabled ? distance : 0.0f; }
     void renderTextPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void renderHudPasses(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    // The overlay passes on their own, each doing nothing without its pipeline.
+    void renderUIPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    void renderSpriteInstancedPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    void renderCursorPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+
+    // UI model previews (ForwardRendererUiModelPreview). Drawn by the UI pass inside the scene pass.
+    void renderUiModelPreview(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    // Entry `index`, creating 62496-byte uniform buffers until the list is long enough.
+    rhi::Buffer* uiModelPreviewUniformBufferAt(uint64_t index);
+
+    // Top-down map capture (ForwardRendererTopDownMapCapture). The HUD sets the region every frame.
+    void setTopDownMapCaptureRegion(const TopDownMapCaptureRegion& region);
+    uint64_t topDownMapSceneSignature(ecs::Registry& registry) const;
+    FrameCamera topDownMapCamera() const;
+    void renderTopDownMapScene(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    void createTopDownMapCaptureTargets();
     bool shouldCaptureTopDownMapThisFrame(ecs::Registry& registry);
     // The whole frame when a capture is due; submits and presents `commandBuffer`.
     void renderTopDownMapCaptureFrame(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
@@ -191,12 +243,27 @@ public:
     CpuClusterLightCuller cpuCuller; // culls when the device has no compute shaders
     std::vector<LightData> pointLights;
     VegetationFrameStats vegetationStats;
+    UiModelPreviewRequest uiModelPreviewRequest;
+    std::vector<UiModelPreviewDrawEntry> uiModelPreviewDrawList; // rebuilt every frame
+    std::vector<std::unique_ptr<rhi::Buffer>> uiModelPreviewUniformBuffers; // grown on demand, kept
+    bool topDownMapCaptureEnabled = false;
+    TopDownMapCaptureRegion topDownMapRegion;
+    std::unique_ptr<rhi::Texture> topDownMapColorTarget; // 1024 x 1024 BGRA8, 4 samples
+    std::unique_ptr<rhi::Texture> topDownMapDepthTarget; // 1024 x 1024 depth, 4 samples
+    std::shared_ptr<rhi::Texture> topDownMapTexture;     // the last capture (resolve target); the HUD shares it
+    bool topDownMapCaptured = false;
+    uint64_t topDownMapCapturedSignature = 0;
+    uint64_t topDownMapLastSignature = 0;
+    uint32_t topDownMapStableFrames = 0;
+    uint32_t topDownMapFramesSinceCapture = kTopDownMapMinFramesBetweenCaptures; // saturates at 600
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
 
 private:
     void drawFullscreenQuad(rhi::CommandBuffer* commandBuffer);
     void uploadClusterGridDirtyRange();
+
+    std::vector<const ecs::MeshRenderer*> uiLayerDrawOrder; // the UI pass's sort list, kept for its capacity
 };
 
 namespace detail {

@@ -126,7 +126,10 @@ const ShaderContract kContracts[] = {
     {"rain", {"vs_main", "fs_main"}, with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}})},
     {"unlit_weather_fx", {"vs_main", "fs_main"}, with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}})},
     {"text", {"vs_main", "fs_main"}, with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}})},
-    {"ui", {"vs_main", "fs_main"}, with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}})},
+    // UI sprites read the material's "roughness" slot (bindings 4 and 5) beside the glyph atlas.
+    {"ui",
+     {"vs_main", "fs_main"},
+     with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}, {2, 4, kImage}, {2, 5, kSampler}})},
     {"sprite_instanced", {"vs_main", "fs_main"}, {{0, 0, kCombined}}},
     {"post_bright", {"vs_main", "fs_main"}, {{0, 0, kCombined}}},
     {"post_blur_h", {"vs_main", "fs_main"}, {{0, 0, kCombined}}},
