@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -99,7 +100,7 @@ void BM_BruteForceClusterLightCulling(benchmark::State& state)
 }
 BENCHMARK(BM_BruteForceClusterLightCulling)->Unit(benchmark::kMicrosecond);
 
-// A device that keeps nothing: the measurement is the block assembly, not the recording journal.
+// A device whose uploads copy into one staging area, as a mapped-memory write would; no journal.
 class DiscardingDevice final : public rhi::Device {
 public:
     void init(void*, uint32_t, uint32_t, std::function<void()> ready) override
@@ -116,9 +117,11 @@ public:
     {
         return recording.createBuffer(size, usage);
     }
-    void updateBuffer(rhi::Buffer*, const void* data, uint64_t size, uint64_t) override
+    void updateBuffer(rhi::Buffer*, const void* data, uint64_t size, uint64_t offset) override
     {
-        benchmark::DoNotOptimize(data);
+        if (offset + size <= staging.size()) {
+            std::memcpy(staging.data() + offset, data, size);
+        }
         bytes += size;
     }
     rhi::Texture* createTexture(uint32_t, uint32_t, rhi::Format, rhi::TextureUsage, uint32_t) override
@@ -133,14 +136,12 @@ public:
     bool supportsComputeShaders() const override { return true; }
 
     rhi::RecordingDevice recording; // makes the buffer objects
+    std::vector<uint8_t> staging = std::vector<uint8_t>(sizeof(renderer::UniformData));
     uint64_t bytes = 0;
 };
 
-void BM_UpdateEntityUniforms5000(benchmark::State& state)
+void fillScene(ecs::Registry& registry, rhi::Device& device)
 {
-    DiscardingDevice device;
-    renderer::ForwardRenderer forward(&device, "");
-    ecs::Registry registry;
     registry.registerComponent<ecs::Transform>();
     registry.registerComponent<ecs::MeshRenderer>();
     registry.registerComponent<ecs::SkinnedMesh>();
@@ -154,6 +155,14 @@ void BM_UpdateEntityUniforms5000(benchmark::State& state)
         mesh.maxDrawDistance = 80.0f;
         registry.addComponent(entity, std::move(mesh));
     }
+}
+
+void BM_UpdateEntityUniforms5000(benchmark::State& state)
+{
+    DiscardingDevice device;
+    renderer::ForwardRenderer forward(&device, "");
+    ecs::Registry registry;
+    fillScene(registry, device);
     const renderer::FrameCamera camera = forward.resolveCamera(registry, 1920, 1080);
     const renderer::FrameLights lights;
     const core::Mat4 lightSpace;
@@ -164,5 +173,29 @@ void BM_UpdateEntityUniforms5000(benchmark::State& state)
     state.counters["bytesPerEntity"] = static_cast<double>(device.bytes) / static_cast<double>(state.iterations() * 5000);
 }
 BENCHMARK(BM_UpdateEntityUniforms5000)->Unit(benchmark::kMicrosecond);
+
+// Baseline: the same per-entity fields, but every entity uploads its whole 62496-byte block.
+void BM_WholeBlockUploadPerEntity5000(benchmark::State& state)
+{
+    DiscardingDevice device;
+    ecs::Registry registry;
+    fillScene(registry, device);
+    auto block = std::make_unique<renderer::UniformData>();
+    ecs::ComponentArray<ecs::MeshRenderer>& renderers = *registry.storeOf<ecs::MeshRenderer>();
+    ecs::ComponentArray<ecs::Transform>& transforms = *registry.storeOf<ecs::Transform>();
+    for (auto _ : state) {
+        for (size_t i = 0; i < renderers.components.size(); ++i) {
+            const ecs::MeshRenderer& mesh = renderers.components[i];
+            block->models[0] = transforms.getData(renderers.entities[i]).getMatrix();
+            block->fadeStartDistance = mesh.maxDrawDistance - 14.0f;
+            block->fadeEndDistance = mesh.maxDrawDistance;
+            block->shaderFlag = mesh.shaderFlag;
+            device.updateBuffer(mesh.uniformBuffer.get(), block.get(), sizeof(renderer::UniformData), 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 5000);
+    state.counters["bytesPerEntity"] = static_cast<double>(device.bytes) / static_cast<double>(state.iterations() * 5000);
+}
+BENCHMARK(BM_WholeBlockUploadPerEntity5000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
