@@ -226,10 +226,10 @@ TEST(CpuClusterLightCuller, LightFiveMetresAheadListedOnlyWhereItsSphereReaches)
     EXPECT_GT(listed, 3u);
 }
 
-TEST(CpuClusterLightCuller, SliceScanCoversOneSliceBeyondEachEnd)
+TEST(CpuClusterLightCuller, SlicesTestedBeyondTheSphereListNothing)
 {
-    // A light that only touches slice 5 from its padded reach is tested there, but only listed where the
-    // plain range reaches: assignLightWithinSlice on its own must agree with the brute force per slice.
+    // cullLights also tests the slice on either side of the padded depth range (5 and 9 here); the
+    // plain range decides there, so those slices stay empty.
     CpuClusterLightCuller culler;
     const ClusterParams params = paramsFor(1920, 1080);
     culler.rebuildClusterBounds(params);
@@ -283,7 +283,11 @@ INSTANTIATE_TEST_SUITE_P(Scenes, CpuCullerMatchesBruteForce,
                          ::testing::Values(RandomSceneCase{1920, 1080, 45.0f, 1, 64},
                                            RandomSceneCase{1280, 720, 70.0f, 2, 40},
                                            RandomSceneCase{65, 33, 45.0f, 3, 64},
-                                           RandomSceneCase{1, 1, 45.0f, 4, 16}));
+                                           RandomSceneCase{1, 1, 45.0f, 4, 16}),
+                         [](const ::testing::TestParamInfo<RandomSceneCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+                                    "_" + std::to_string(info.param.lightCount) + "lights";
+                         });
 
 TEST(CpuClusterLightCuller, NinthLightOfAClusterIsDropped)
 {
