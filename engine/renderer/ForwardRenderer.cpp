@@ -13,6 +13,12 @@ ForwardRenderer::ForwardRenderer(rhi::Device* device, std::string shaderDirector
 
 ForwardRenderer::~ForwardRenderer()
 {
+    topDownMapTexture.reset(); // the HUD may still share it; then only our reference goes
+    topDownMapDepthTarget.reset();
+    topDownMapColorTarget.reset();
+    uiModelPreviewUniformBuffers.clear();
+    uiModelPreviewDrawList.clear();
+    uiModelPreviewRequest = UiModelPreviewRequest{};
     pointLights.clear();
     uniformScratch.reset();
     skyTexture.reset();

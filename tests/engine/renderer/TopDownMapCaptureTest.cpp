@@ -304,6 +304,29 @@ TEST_F(TopDownMap, CaptureFrameRendersTheMapAndPresentsThePreviousImage)
     EXPECT_EQ(renderer->topDownMapTexture.get(), first);
 }
 
+TEST_F(TopDownMap, DestructionReleasesTheMapBeforeTheGpuSetAndLeavesTheHudItsTexture)
+{
+    region(0.0f, 0.0f, 300.0f);
+    ASSERT_EQ(framesUntilCapture(100), 32);
+    renderer::UiModelPreviewRequest& preview = renderer->uiModelPreviewRequest;
+    preview.subjectEntity = ground;
+    preview.viewportRect[2] = 0.5f;
+    preview.viewportRect[3] = 0.5f;
+    preview.enabled = true;
+    frame(); // one preview buffer
+    const std::shared_ptr<rhi::Texture> hudReference = renderer->topDownMapTexture;
+    const std::string colorTarget = "destroy " + name(renderer->topDownMapColorTarget);
+    const std::string previewBuffer =
+        "destroy " + rhi::RecordingDevice::nameOf(renderer->uiModelPreviewUniformBuffers[0].get());
+    const std::string mainPipeline = "destroy " + name(renderer->gpu.mainPipeline);
+    const size_t start = mark();
+    renderer.reset();
+    const std::vector<std::string> calls = device->callsSince(start);
+    EXPECT_LT(indexOf(calls, colorTarget), indexOf(calls, previewBuffer));
+    EXPECT_LT(indexOf(calls, previewBuffer), indexOf(calls, mainPipeline));
+    EXPECT_FALSE(contains(calls, "destroy " + name(hudReference)));
+}
+
 TEST_F(TopDownMap, CameraLooksDownWithNorthUp)
 {
     region(100.0f, -40.0f, 40.0f);
