@@ -185,6 +185,10 @@ TEST_F(Icons, RegisterIconLoadsAnObjFile)
     ASSERT_EQ(icons->icons.count("tri"), 1u);
     EXPECT_EQ(icons->icons.at("tri").indexCount, 3u);
 
+    scratch->write("empty.obj", "# nothing but a comment\n");
+    icons->registerIcon("empty", "empty.obj"); // loads, holds no vertices: nothing to draw
+    EXPECT_EQ(icons->icons.count("empty"), 0u);
+
     LogCapture log;
     icons->registerIcon("missing", "no/such/file.obj");
     EXPECT_TRUE(log.hasError("IconRenderer: failed to load no/such/file.obj"));
