@@ -1,0 +1,107 @@
+#include "engine/rhi/vulkan/VulkanCommandBuffer.h"
+
+#include "engine/rhi/vulkan/VulkanDeviceResources.h"
+
+#include <mutex>
+#include <vector>
+
+namespace vendrel::rhi {
+
+VulkanCommandBuffer::VulkanCommandBuffer(std::shared_ptr<VulkanCore> core, VulkanDevice* ownerDevice,
+                                         VkCommandBuffer commandBuffer)
+    : core(std::move(core)), ownerDevice(ownerDevice), commandBuffer(commandBuffer)
+{
+}
+
+void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthTarget, Texture* resolveTarget,
+                                          float r, float g, float b, float a)
+{
+    auto* colour = static_cast<VulkanTexture*>(colourTarget);
+    auto* depth = static_cast<VulkanTexture*>(depthTarget);
+    auto* resolve = colour != nullptr ? static_cast<VulkanTexture*>(resolveTarget) : nullptr;
+    // A target without storage cannot be drawn into: the pass is skipped as if it had none.
+    if ((colour != nullptr && colour->view == VK_NULL_HANDLE) || (depth != nullptr && depth->view == VK_NULL_HANDLE) ||
+        (resolve != nullptr && resolve->view == VK_NULL_HANDLE)) {
+        return;
+    }
+    if (colour == nullptr && depth == nullptr) {
+        return;
+    }
+
+    VulkanRenderPassKey key;
+    VulkanFramebufferKey framebufferKey;
+    std::vector<VkClearValue> clearValues;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    if (colour != nullptr) {
+        key.samples = static_cast<int32_t>(colour->samples);
+        key.colorFormat = colour->format;
+        key.colorFinalLayout = colour->layoutBetweenRenderPasses();
+        framebufferKey.colorView = colour->view;
+        VkClearValue clear{};
+        clear.color = {{r, g, b, a}};
+        clearValues.push_back(clear);
+        width = colour->width;
+        height = colour->height;
+        if (resolve != nullptr) {
+            key.resolveFormat = resolve->format;
+            key.resolveFinalLayout = resolve->layoutBetweenRenderPasses();
+            framebufferKey.resolveView = resolve->view;
+            clearValues.push_back(VkClearValue{});
+        }
+    } else {
+        key.samples = static_cast<int32_t>(depth->samples);
+        width = depth->width;
+        height = depth->height;
+    }
+    if (depth != nullptr) {
+        key.depthFormat = depth->format;
+        key.depthFinalLayout = depth->layoutBetweenRenderPasses();
+        framebufferKey.depthView = depth->view;
+        VkClearValue clear{};
+        clear.depthStencil = {1.0f, 0};
+        clearValues.push_back(clear);
+    }
+
+    VkFramebuffer framebuffer = VK_NULL_HANDLE;
+    VkRenderPass pass = VK_NULL_HANDLE;
+    {
+        std::lock_guard<std::recursive_mutex> lock(core->mutex);
+        pass = core->renderPasses.renderPassFor(key);
+        framebufferKey.renderPass = pass;
+        framebuffer = core->renderPasses.framebufferFor(framebufferKey, width, height);
+    }
+    if (pass == VK_NULL_HANDLE || framebuffer == VK_NULL_HANDLE) {
+        return;
+    }
+
+    renderPass = pass;
+    renderPassKey = key;
+    VkRenderPassBeginInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;
+    info.renderPass = pass;
+    info.framebuffer = framebuffer;
+    info.renderArea = {{0, 0}, {width, height}};
+    info.clearValueCount = static_cast<uint32_t>(clearValues.size());
+    info.pClearValues = clearValues.data();
+    vkCmdBeginRenderPass(commandBuffer, &info, VK_SUBPASS_CONTENTS_INLINE);
+
+    VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
+    vkCmdSetViewport(commandBuffer, 0, 1, &viewport);
+    VkRect2D scissor{{0, 0}, {width, height}};
+    vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
+    pipeline = nullptr;
+    boundSets = {};
+}
+
+void VulkanCommandBuffer::endRenderPass()
+{
+    if (renderPass == VK_NULL_HANDLE) {
+        return;
+    }
+    vkCmdEndRenderPass(commandBuffer);
+    renderPass = VK_NULL_HANDLE;
+    pipeline = nullptr;
+}
+
+} // namespace vendrel::rhi

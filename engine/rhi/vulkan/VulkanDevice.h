@@ -1,0 +1,90 @@
+#pragma once
+
+// The Vulkan implementation of Device. Two frames in flight, each with a fence and an image-available
+// semaphore; per-frame recordings freed once their frame is finished; one upload recording, shared by
+// every thread that creates or fills textures, submitted in front of the next frame in the same queue
+// submission.
+
+#include "engine/rhi/Device.h"
+#include "engine/rhi/vulkan/VulkanCore.h"
+#include "engine/rhi/vulkan/VulkanSwapchain.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace vendrel::rhi {
+
+class VulkanCommandBuffer;
+class VulkanTexture;
+
+class VulkanDevice : public Device {
+public:
+    struct FrameSlot {
+        VkFence fence = VK_NULL_HANDLE;               // unsignalled until its presenting submission ends
+        VkSemaphore imageAvailable = VK_NULL_HANDLE;  // signalled by the image acquisition
+        uint64_t frameNumber = 0;                     // the frame last started in this slot
+        bool inFlight = false;                        // a submission that signals `fence` is outstanding
+    };
+
+    VulkanDevice() = default;
+    ~VulkanDevice() override;
+    VulkanDevice(const VulkanDevice&) = delete;
+    VulkanDevice& operator=(const VulkanDevice&) = delete;
+
+    void init(void* nativeWindow, uint32_t width, uint32_t height, std::function<void()> ready) override;
+    void resize(uint32_t width, uint32_t height) override;
+    CommandBuffer* createCommandBuffer() override;
+    Pipeline* createPipeline(const PipelineDesc& desc) override;
+    ComputePipeline* createComputePipeline(const ComputePipelineDesc& desc) override;
+    Buffer* createBuffer(uint64_t size, BufferUsage usage) override;
+    void updateBuffer(Buffer* buffer, const void* data, uint64_t size, uint64_t offset) override;
+    Texture* createTexture(uint32_t width, uint32_t height, Format format, TextureUsage usage,
+                           uint32_t samples) override;
+    void updateTexture(Texture* texture, const void* pixels, uint32_t width, uint32_t height) override;
+    void destroyTexture(Texture* texture) override;
+    Texture* acquireNextSwapchainTexture() override;
+    void submitAndPresent(CommandBuffer* commands) override;
+    void submit(CommandBuffer* commands) override;
+
+    // The device-owned 1 x 1 flat tangent-space normal (128, 128, 255, 255), made on first use.
+    VulkanTexture* flatDetailNormalTexture();
+    // Record into the upload recording; callers hold the device mutex.
+    void transitionImageLayout(VulkanTexture* texture, VkImageLayout oldLayout, VkImageLayout newLayout,
+                               uint32_t baseMip, uint32_t levelCount);
+    void generateMipmaps(VulkanTexture* texture);
+    // The open upload recording (opened when none is pending), or null when the driver refuses one;
+    // callers hold the device mutex.
+    VkCommandBuffer uploadCommands();
+    void freeCommandBufferAfterCurrentFrame(VkCommandPool pool, VkCommandBuffer commands);
+    void beginFrameIfNeeded();
+    void submitCommands(VulkanCommandBuffer* commands, bool present);
+    // One primary recording from `pool`, opened for one-time submission; null when refused.
+    VkCommandBuffer allocateCommandBuffer(VkCommandPool pool);
+
+    const std::shared_ptr<VulkanCore>& vulkanCore() const { return core; }
+    VulkanSwapchain& vulkanSwapchain() { return swapchain; }
+    uint64_t currentFrameNumber() const { return frameNumber; }
+
+private:
+    [[noreturn]] void quitBecauseGraphicsCannotStart(const std::string& message);
+
+    std::shared_ptr<VulkanCore> core;
+    VulkanSwapchain swapchain;
+    VkCommandPool framePool = VK_NULL_HANDLE;
+    VkCommandPool uploadPool = VK_NULL_HANDLE;
+    VkCommandBuffer pendingUploads = VK_NULL_HANDLE;
+    std::array<FrameSlot, 2> frameSlots{};
+    uint64_t frameNumber = 0;
+    bool frameBegun = false;
+    bool imageAcquired = false;
+    uint32_t imageIndex = 0;
+    VulkanTexture* flatDetailNormal = nullptr;
+};
+
+// The text the fatal box shows after the reason.
+inline constexpr const char* kGraphicsDriverAdvice = "\n\nUpdate your graphics driver and start the game again.";
+
+} // namespace vendrel::rhi

@@ -1,0 +1,71 @@
+#include "engine/rhi/vulkan/VulkanDeviceResources.h"
+
+#include <mutex>
+#include <vector>
+
+// Destroying a buffer or texture only queues its GPU objects: frames still in flight may use them. The
+// release closures hold copies of the handles and a plain pointer to the core, never the object.
+
+namespace vendrel::rhi {
+
+namespace {
+
+template <typename SingleCache, typename GroupCache>
+std::vector<VulkanDescriptorSet> gatherSets(const SingleCache& single, const GroupCache& group)
+{
+    std::vector<VulkanDescriptorSet> sets;
+    for (const auto& entry : single) {
+        sets.push_back(entry.second);
+    }
+    for (const auto& entry : group) {
+        sets.push_back(entry.second);
+    }
+    return sets;
+}
+
+} // namespace
+
+VulkanBuffer::~VulkanBuffer()
+{
+    if (!core || buffer == VK_NULL_HANDLE) {
+        return;
+    }
+    VulkanCore* owner = core.get();
+    std::vector<VulkanDescriptorSet> sets = gatherSets(singleSetCache, groupSetCache);
+    VkBuffer handle = buffer;
+    VulkanAllocation memory = allocation;
+    std::lock_guard<std::recursive_mutex> lock(owner->mutex);
+    owner->releaseQueue.push([owner, sets = std::move(sets), handle, memory] {
+        for (const VulkanDescriptorSet& set : sets) {
+            owner->descriptorSets.free(set);
+        }
+        vkDestroyBuffer(owner->device, handle, nullptr);
+        owner->memoryAllocator.free(memory);
+    });
+}
+
+VulkanTexture::~VulkanTexture()
+{
+    if (!core || view == VK_NULL_HANDLE) {
+        return;
+    }
+    VulkanCore* owner = core.get();
+    std::vector<VulkanDescriptorSet> sets = gatherSets(singleSetCache, groupSetCache);
+    VkImage ownedImage = presentable ? VK_NULL_HANDLE : image;
+    VkImageView imageView = view;
+    VulkanAllocation memory = allocation;
+    std::lock_guard<std::recursive_mutex> lock(owner->mutex);
+    owner->releaseQueue.push([owner, sets = std::move(sets), ownedImage, imageView, memory] {
+        for (const VulkanDescriptorSet& set : sets) {
+            owner->descriptorSets.free(set);
+        }
+        owner->renderPasses.destroyFramebuffersUsingView(imageView);
+        vkDestroyImageView(owner->device, imageView, nullptr);
+        if (ownedImage != VK_NULL_HANDLE) {
+            vkDestroyImage(owner->device, ownedImage, nullptr);
+        }
+        owner->memoryAllocator.free(memory);
+    });
+}
+
+} // namespace vendrel::rhi
