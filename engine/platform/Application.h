@@ -35,5 +35,12 @@ public:
 
 } // namespace vendrel::platform
 
+namespace vendrel::platform {
+// Makes the program's application; the caller never deletes it.
+using ApplicationFactory = Application* (*)();
+} // namespace vendrel::platform
+
 // Supplied by the one application of the program; returns a new object the caller never deletes.
+// The engine does not call it itself: the executable hands it to runDesktopProgram, so engine
+// libraries link without an application.
 vendrel::platform::Application* vendrel_create_application();

@@ -27,9 +27,9 @@ void askBeforeClosingWhenTheGameWantsConfirmation(Application& application, Wind
 
 namespace desktop {
 
-void runApplicationUntilWindowCloses(const PrepareWindow& prepareWindow)
+void runApplicationUntilWindowCloses(ApplicationFactory createApplication, const PrepareWindow& prepareWindow)
 {
-    Application* application = vendrel_create_application();
+    Application* application = createApplication ? createApplication() : nullptr;
     if (!application) {
         core::Logger::log(core::LogLevel::Error, "Platform: no application to run");
         std::exit(1);
@@ -48,10 +48,10 @@ void runApplicationUntilWindowCloses(const PrepareWindow& prepareWindow)
 
 } // namespace desktop
 
-void runDesktopProgram()
+void runDesktopProgram(ApplicationFactory createApplication)
 {
     chooseWorkingDirectory();
-    desktop::runApplicationUntilWindowCloses(askBeforeClosingWhenTheGameWantsConfirmation);
+    desktop::runApplicationUntilWindowCloses(createApplication, askBeforeClosingWhenTheGameWantsConfirmation);
 }
 
 } // namespace vendrel::platform

@@ -10,8 +10,8 @@ namespace vendrel::platform {
 void askBeforeClosingWhenTheGameWantsConfirmation(Application& application, Window& window);
 
 // The program: chooses the working directory, then runs the application made by
-// vendrel_create_application() until its window closes and ends the process (status 0, or 1 when
-// no window could be opened). Command-line arguments are not read.
-[[noreturn]] void runDesktopProgram();
+// `createApplication` until its window closes and ends the process (status 0, or 1 when no window
+// could be opened or no application was made). Command-line arguments are not read.
+[[noreturn]] void runDesktopProgram(ApplicationFactory createApplication);
 
 } // namespace vendrel::platform

@@ -38,5 +38,5 @@ vendrel::platform::Application* vendrel_create_application()
 
 int main()
 {
-    vendrel::platform::runDesktopProgram();
+    vendrel::platform::runDesktopProgram(&vendrel_create_application);
 }
