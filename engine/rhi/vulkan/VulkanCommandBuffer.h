@@ -7,12 +7,14 @@
 #include "engine/rhi/Device.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
 #include "engine/rhi/vulkan/VulkanRenderPassCache.h"
+#include "engine/rhi/vulkan/VulkanSpirvReflection.h"
 
 #include <array>
 #include <memory>
 
 namespace vendrel::rhi {
 
+class VulkanBuffer;
 class VulkanDevice;
 
 class VulkanCommandBuffer : public CommandBuffer {
@@ -34,6 +36,8 @@ public:
     void bindVertexBuffer(Buffer* buffer, uint32_t offset, uint32_t binding) override;
     void bindIndexBuffer(Buffer* buffer, uint32_t offset) override;
     void bindUniformBuffer(uint32_t set, Buffer* buffer, uint32_t offset, uint64_t size) override;
+    void bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1, Buffer* b2, Buffer* b3, uint64_t size0,
+                          uint64_t size1, uint64_t size2, uint64_t size3) override;
     void bindTexture(uint32_t set, Texture* texture) override;
     void bindMaterial(Material* material) override;
     void draw(uint32_t vertexCount, uint32_t instanceCount, uint32_t firstVertex, uint32_t firstInstance) override;
@@ -46,11 +50,27 @@ public:
     void bindComputeTexture(uint32_t set, Texture* texture) override;
     void dispatch(uint32_t x, uint32_t y, uint32_t z) override;
 
+    // The bound graphics program's layout at `set` when a bind there can apply: a pipeline is bound, `set`
+    // is at most 7 and below the program's set count, and the layout has bindings; null otherwise.
+    const VulkanSetLayout* graphicsSetLayoutAt(uint32_t set) const;
+    const VulkanSetLayout* computeSetLayoutAt(uint32_t set) const;
+    // Binds `vkSet` at `set` with the bound pipeline's layout and records it in `boundSets`.
+    void bindGraphicsSet(uint32_t set, VkDescriptorSetLayout layout, VkDescriptorSet vkSet);
+    // Whether every non-empty set of the bound program has a set of its layout bound in this pass (or,
+    // for compute, since the compute pipeline was bound). Draws and dispatches are skipped otherwise.
+    bool graphicsSetsComplete() const;
+    bool computeSetsComplete() const;
+    // The buffer's set for `layout` (binding 0 <- the whole buffer), created on first use and kept in its
+    // `singleSetCache`; null when the buffer cannot fill the layout. Takes the device mutex.
+    VkDescriptorSet singleBufferSetFor(VulkanBuffer* buffer, const VulkanSetLayout& layout);
+
     std::array<BoundSet, 8> boundSets{};
     VkRenderPass renderPass = VK_NULL_HANDLE;
     VulkanRenderPassKey renderPassKey{};
     Pipeline* pipeline = nullptr;
     ComputePipeline* computePipeline = nullptr;
+    // Sets bound since the compute pipeline was bound, by set number.
+    std::array<BoundSet, kMaxDescriptorSets> boundComputeSets{};
     std::shared_ptr<VulkanCore> core;
     VulkanDevice* ownerDevice = nullptr;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;

@@ -1,30 +1,218 @@
 #include "engine/rhi/vulkan/VulkanCommandBuffer.h"
 
-// Pipelines, bindings, draws and compute work record nothing yet: graphics and compute pipelines are
-// not built by this device so far, so there is never a bound pipeline to record against.
+#include "engine/rhi/vulkan/VulkanDescriptorWrites.h"
+#include "engine/rhi/vulkan/VulkanDeviceResources.h"
+#include "engine/rhi/vulkan/VulkanPipelineVariants.h"
+
+#include <mutex>
+
+// Graphics pipelines, vertex and index buffers, the single-resource and cluster-group descriptor sets,
+// and draws. Descriptor sets belong to the resources they describe and are written once per (resource,
+// layout) or (resource, layout, partners): a steady frame allocates and writes none.
+//
+// Unbound sets: a draw whose program declares a non-empty set that has no set of the same layout bound in
+// this pass is not recorded (sets are forgotten at every pass begin, and a bind that cannot apply binds
+// nothing). Drawing with an unbound set is undefined, so skipping the draw is the one safe reading.
 
 namespace vendrel::rhi {
 
-void VulkanCommandBuffer::bindPipeline(Pipeline* newPipeline)
+namespace {
+
+VulkanShaderProgram* programOf(Pipeline* pipeline)
 {
-    pipeline = renderPass != VK_NULL_HANDLE ? newPipeline : nullptr;
+    return pipeline != nullptr ? static_cast<VulkanPipeline*>(pipeline)->program.get() : nullptr;
 }
 
-void VulkanCommandBuffer::bindVertexBuffer(Buffer*, uint32_t, uint32_t) {}
-void VulkanCommandBuffer::bindIndexBuffer(Buffer*, uint32_t) {}
-void VulkanCommandBuffer::bindUniformBuffer(uint32_t, Buffer*, uint32_t, uint64_t) {}
-void VulkanCommandBuffer::bindTexture(uint32_t, Texture*) {}
-void VulkanCommandBuffer::bindMaterial(Material*) {}
-void VulkanCommandBuffer::draw(uint32_t, uint32_t, uint32_t, uint32_t) {}
-void VulkanCommandBuffer::drawIndexed(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) {}
-void VulkanCommandBuffer::beginComputePass()
+} // namespace
+
+VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, const VulkanSetLayout& layout)
 {
-    computePipeline = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    if (const auto cached = buffer->singleSetCache.find(layout.layout); cached != buffer->singleSetCache.end()) {
+        return cached->second.set;
+    }
+    DescriptorWritePlan plan(layout, *core);
+    plan.addBuffer(0, buffer);
+    if (!plan.coversLayout()) {
+        return VK_NULL_HANDLE;
+    }
+    const VulkanDescriptorSet allocated = core->descriptorSets.allocate(layout.layout);
+    if (allocated.set == VK_NULL_HANDLE) {
+        return VK_NULL_HANDLE;
+    }
+    plan.write(allocated.set);
+    buffer->singleSetCache.emplace(layout.layout, allocated);
+    return allocated.set;
 }
-void VulkanCommandBuffer::endComputePass() {}
-void VulkanCommandBuffer::bindComputePipeline(ComputePipeline*) {}
-void VulkanCommandBuffer::bindComputeBuffer(uint32_t, Buffer*, uint32_t) {}
-void VulkanCommandBuffer::bindComputeTexture(uint32_t, Texture*) {}
-void VulkanCommandBuffer::dispatch(uint32_t, uint32_t, uint32_t) {}
+
+const VulkanSetLayout* VulkanCommandBuffer::graphicsSetLayoutAt(uint32_t set) const
+{
+    const VulkanShaderProgram* program = programOf(pipeline);
+    if (program == nullptr || set >= boundSets.size()) {
+        return nullptr;
+    }
+    const VulkanSetLayout* layout = program->setLayoutAt(set);
+    return layout != nullptr && !layout->bindings.empty() ? layout : nullptr;
+}
+
+void VulkanCommandBuffer::bindGraphicsSet(uint32_t set, VkDescriptorSetLayout layout, VkDescriptorSet vkSet)
+{
+    vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, programOf(pipeline)->pipelineLayout, set,
+                            1, &vkSet, 0, nullptr);
+    boundSets[set] = {vkSet, layout};
+}
+
+bool VulkanCommandBuffer::graphicsSetsComplete() const
+{
+    const VulkanShaderProgram* program = programOf(pipeline);
+    for (uint32_t set = 0; set < program->setLayouts.size(); ++set) {
+        const VulkanSetLayout* layout = program->setLayouts[set];
+        if (layout->bindings.empty()) {
+            continue;
+        }
+        if (set >= boundSets.size() || boundSets[set].set == VK_NULL_HANDLE ||
+            boundSets[set].layout != layout->layout) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void VulkanCommandBuffer::bindPipeline(Pipeline* newPipeline)
+{
+    pipeline = newPipeline;
+    if (pipeline == nullptr || renderPass == VK_NULL_HANDLE) {
+        pipeline = nullptr;
+        return;
+    }
+    auto* vulkanPipeline = static_cast<VulkanPipeline*>(pipeline);
+    const VkPipeline variant = vulkanPipeline->variantFor(renderPass, renderPassKey);
+    if (variant == VK_NULL_HANDLE) {
+        pipeline = nullptr;
+        return;
+    }
+    vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, variant);
+    // A set bound for an earlier pipeline stays in effect where this shader declares the same layout.
+    const VulkanShaderProgram& program = *vulkanPipeline->program;
+    for (uint32_t set = 0; set < boundSets.size() && set < program.setLayouts.size(); ++set) {
+        const BoundSet& bound = boundSets[set];
+        if (bound.set != VK_NULL_HANDLE && bound.layout == program.setLayouts[set]->layout) {
+            vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout, set, 1,
+                                    &bound.set, 0, nullptr);
+        }
+    }
+}
+
+void VulkanCommandBuffer::bindVertexBuffer(Buffer* buffer, uint32_t offset, uint32_t binding)
+{
+    auto* vulkanBuffer = static_cast<VulkanBuffer*>(buffer);
+    if (commandBuffer == VK_NULL_HANDLE || vulkanBuffer == nullptr || vulkanBuffer->buffer == VK_NULL_HANDLE) {
+        return;
+    }
+    const VkDeviceSize byteOffset = offset;
+    vkCmdBindVertexBuffers(commandBuffer, binding, 1, &vulkanBuffer->buffer, &byteOffset);
+}
+
+void VulkanCommandBuffer::bindIndexBuffer(Buffer* buffer, uint32_t offset)
+{
+    auto* vulkanBuffer = static_cast<VulkanBuffer*>(buffer);
+    if (commandBuffer == VK_NULL_HANDLE || vulkanBuffer == nullptr || vulkanBuffer->buffer == VK_NULL_HANDLE) {
+        return;
+    }
+    vkCmdBindIndexBuffer(commandBuffer, vulkanBuffer->buffer, offset, VK_INDEX_TYPE_UINT32);
+}
+
+void VulkanCommandBuffer::bindUniformBuffer(uint32_t set, Buffer* buffer, uint32_t, uint64_t)
+{
+    const VulkanSetLayout* layout = graphicsSetLayoutAt(set);
+    if (layout == nullptr || buffer == nullptr) {
+        return;
+    }
+    const VkDescriptorSet vkSet = singleBufferSetFor(static_cast<VulkanBuffer*>(buffer), *layout);
+    if (vkSet != VK_NULL_HANDLE) {
+        bindGraphicsSet(set, layout->layout, vkSet);
+    }
+}
+
+void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1, Buffer* b2, Buffer* b3, uint64_t,
+                                           uint64_t, uint64_t, uint64_t)
+{
+    const VulkanSetLayout* layout = graphicsSetLayoutAt(set);
+    if (layout == nullptr || b0 == nullptr || b1 == nullptr || b2 == nullptr || b3 == nullptr) {
+        return;
+    }
+    VulkanBuffer* buffers[4] = {static_cast<VulkanBuffer*>(b0), static_cast<VulkanBuffer*>(b1),
+                                static_cast<VulkanBuffer*>(b2), static_cast<VulkanBuffer*>(b3)};
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    const VulkanGroupSetKey key{layout->layout, {buffers[1]->id, buffers[2]->id, buffers[3]->id}};
+    VkDescriptorSet vkSet = VK_NULL_HANDLE;
+    if (const auto cached = buffers[0]->groupSetCache.find(key); cached != buffers[0]->groupSetCache.end()) {
+        vkSet = cached->second.set;
+    } else {
+        DescriptorWritePlan plan(*layout, *core);
+        for (uint32_t binding = 0; binding < 4; ++binding) {
+            plan.addBuffer(binding, buffers[binding]);
+        }
+        if (!plan.coversLayout()) {
+            return;
+        }
+        const VulkanDescriptorSet allocated = core->descriptorSets.allocate(layout->layout);
+        if (allocated.set == VK_NULL_HANDLE) {
+            return;
+        }
+        plan.write(allocated.set);
+        buffers[0]->groupSetCache.emplace(key, allocated);
+        vkSet = allocated.set;
+    }
+    bindGraphicsSet(set, layout->layout, vkSet);
+}
+
+void VulkanCommandBuffer::bindTexture(uint32_t set, Texture* texture)
+{
+    const VulkanSetLayout* layout = graphicsSetLayoutAt(set);
+    auto* vulkanTexture = static_cast<VulkanTexture*>(texture);
+    if (layout == nullptr || vulkanTexture == nullptr || !vulkanTexture->sampled ||
+        vulkanTexture->view == VK_NULL_HANDLE) {
+        return;
+    }
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    VkDescriptorSet vkSet = VK_NULL_HANDLE;
+    if (const auto cached = vulkanTexture->singleSetCache.find(layout->layout);
+        cached != vulkanTexture->singleSetCache.end()) {
+        vkSet = cached->second.set;
+    } else {
+        DescriptorWritePlan plan(*layout, *core);
+        plan.addTexture(0, vulkanTexture);
+        if (!plan.coversLayout()) {
+            return;
+        }
+        const VulkanDescriptorSet allocated = core->descriptorSets.allocate(layout->layout);
+        if (allocated.set == VK_NULL_HANDLE) {
+            return;
+        }
+        plan.write(allocated.set);
+        vulkanTexture->singleSetCache.emplace(layout->layout, allocated);
+        vkSet = allocated.set;
+    }
+    bindGraphicsSet(set, layout->layout, vkSet);
+}
+
+void VulkanCommandBuffer::draw(uint32_t vertexCount, uint32_t instanceCount, uint32_t firstVertex,
+                               uint32_t firstInstance)
+{
+    if (pipeline == nullptr || !graphicsSetsComplete()) {
+        return;
+    }
+    vkCmdDraw(commandBuffer, vertexCount, instanceCount, firstVertex, firstInstance);
+}
+
+void VulkanCommandBuffer::drawIndexed(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex,
+                                      int32_t vertexOffset, uint32_t firstInstance)
+{
+    if (pipeline == nullptr || !graphicsSetsComplete()) {
+        return;
+    }
+    vkCmdDrawIndexed(commandBuffer, indexCount, instanceCount, firstIndex, vertexOffset, firstInstance);
+}
 
 } // namespace vendrel::rhi

@@ -1,18 +1,20 @@
 #include "engine/rhi/vulkan/VulkanDevice.h"
 
-// Graphics and compute pipelines are not built by this device yet: every request is answered with null,
-// which callers already treat as "these shaders cannot be used".
+#include "engine/rhi/Pipeline.h"
+#include "engine/rhi/vulkan/VulkanPipelineVariants.h"
+
+// The device's pipeline entry points; the pipelines themselves are made in VulkanPipelineVariants.cpp.
 
 namespace vendrel::rhi {
 
-Pipeline* VulkanDevice::createPipeline(const PipelineDesc& /*desc*/)
+Pipeline* VulkanDevice::createPipeline(const PipelineDesc& desc)
 {
-    return nullptr;
+    return createVulkanPipeline(core, desc);
 }
 
-ComputePipeline* VulkanDevice::createComputePipeline(const ComputePipelineDesc& /*desc*/)
+ComputePipeline* VulkanDevice::createComputePipeline(const ComputePipelineDesc& desc)
 {
-    return nullptr;
+    return createVulkanComputePipeline(core, desc);
 }
 
 } // namespace vendrel::rhi

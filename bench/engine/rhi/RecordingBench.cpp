@@ -1,0 +1,198 @@
+// One draw's worth of binds on warm caches (pipeline bound in a known pass, three descriptor sets found
+// in their resources' caches, the set check of the draw) against the bare Vulkan calls that the same
+// recording ends up making. Both record into one command buffer that is reset every few thousand rounds.
+
+#include "engine/rhi/Pipeline.h"
+#include "engine/rhi/vulkan/VulkanCommandBuffer.h"
+#include "engine/rhi/vulkan/VulkanDeviceResources.h"
+#include "engine/rhi/vulkan/VulkanPipelineVariants.h"
+#include "tests/engine/rhi/support/HeadlessVulkan.h"
+#include "tests/engine/rhi/support/TestShaders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vendrel::rhi {
+namespace {
+
+constexpr int kRoundsPerReset = 2048;
+
+struct Fixture {
+    Fixture()
+    {
+        core = test::createHeadlessVulkanCore();
+        if (!core) {
+            return;
+        }
+        const std::string bytes = test::testShaderBytes("pipe_other");
+        PipelineDesc desc;
+        desc.spirv = bytes;
+        desc.name = "bench";
+        pipeline.reset(createVulkanPipeline(core, desc));
+        VulkanRenderPassKey key;
+        key.colorFormat = VK_FORMAT_B8G8R8A8_UNORM;
+        key.colorFinalLayout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+        {
+            std::lock_guard<std::recursive_mutex> lock(core->mutex);
+            renderPass = core->renderPasses.renderPassFor(key);
+        }
+        variant = pipeline->variantFor(renderPass, key);
+        for (BufferUsage usage : {BufferUsage::Uniform, BufferUsage::Uniform, BufferUsage::Uniform,
+                                  BufferUsage::Storage, BufferUsage::Storage, BufferUsage::Storage}) {
+            buffers.push_back(makeBuffer(usage));
+        }
+        VkCommandPoolCreateInfo poolInfo{};
+        poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+        poolInfo.flags = VK_COMMAND_POOL_CREATE_RESET_COMMAND_BUFFER_BIT;
+        poolInfo.queueFamilyIndex = core->queueFamilyIndex;
+        vkCreateCommandPool(core->device, &poolInfo, nullptr, &pool);
+        VkCommandBufferAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+        allocate.commandPool = pool;
+        allocate.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+        allocate.commandBufferCount = 1;
+        vkAllocateCommandBuffers(core->device, &allocate, &commandBuffer);
+        restart();
+    }
+
+    ~Fixture()
+    {
+        if (!core) {
+            return;
+        }
+        vkDeviceWaitIdle(core->device);
+        pipeline.reset();
+        for (auto& buffer : buffers) {
+            vkDestroyBuffer(core->device, buffer->buffer, nullptr);
+            vkFreeMemory(core->device, buffer->allocation.memory, nullptr);
+        }
+        vkDestroyCommandPool(core->device, pool, nullptr);
+    }
+
+    // A record without a core: the fixture releases its objects itself.
+    std::unique_ptr<VulkanBuffer> makeBuffer(BufferUsage usage)
+    {
+        auto buffer = std::make_unique<VulkanBuffer>();
+        buffer->id = core->nextObjectId++;
+        buffer->size = 256;
+        buffer->usage = usage;
+        VkBufferCreateInfo info{};
+        info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+        info.size = buffer->size;
+        info.usage = usage == BufferUsage::Uniform ? VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT : VK_BUFFER_USAGE_STORAGE_BUFFER_BIT;
+        vkCreateBuffer(core->device, &info, nullptr, &buffer->buffer);
+        VkMemoryRequirements requirements{};
+        vkGetBufferMemoryRequirements(core->device, buffer->buffer, &requirements);
+        VkPhysicalDeviceMemoryProperties memory{};
+        vkGetPhysicalDeviceMemoryProperties(core->physicalDevice, &memory);
+        VkMemoryAllocateInfo allocate{};
+        allocate.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
+        allocate.allocationSize = requirements.size;
+        for (uint32_t type = 0; type < memory.memoryTypeCount; ++type) {
+            if ((requirements.memoryTypeBits & (1u << type)) != 0) {
+                allocate.memoryTypeIndex = type;
+                break;
+            }
+        }
+        vkAllocateMemory(core->device, &allocate, nullptr, &buffer->allocation.memory);
+        vkBindBufferMemory(core->device, buffer->buffer, buffer->allocation.memory, 0);
+        return buffer;
+    }
+
+    void restart()
+    {
+        vkResetCommandBuffer(commandBuffer, 0);
+        VkCommandBufferBeginInfo begin{};
+        begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+        vkBeginCommandBuffer(commandBuffer, &begin);
+    }
+
+    std::shared_ptr<VulkanCore> core;
+    std::unique_ptr<VulkanPipeline> pipeline;
+    VkRenderPass renderPass = VK_NULL_HANDLE;
+    VkPipeline variant = VK_NULL_HANDLE;
+    std::vector<std::unique_ptr<VulkanBuffer>> buffers;
+    VkCommandPool pool = VK_NULL_HANDLE;
+    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+};
+
+Fixture& fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+void BM_WarmBindsThroughTheCommandBuffer(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    if (!f.core || f.variant == VK_NULL_HANDLE) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    VulkanCommandBuffer commands(f.core, nullptr, f.commandBuffer);
+    commands.renderPass = f.renderPass;  // a known pass: the variant is a map lookup
+    int rounds = 0;
+    for (auto _ : state) {
+        commands.bindPipeline(f.pipeline.get());
+        commands.bindUniformBuffer(0, f.buffers[0].get(), 0, 0);
+        commands.bindUniformBuffer(1, f.buffers[1].get(), 0, 0);
+        commands.bindClusterGroup(3, f.buffers[2].get(), f.buffers[3].get(), f.buffers[4].get(), f.buffers[5].get(),
+                                  0, 0, 0, 0);
+        commands.draw(3, 1, 0, 0);  // checked and skipped: set 2 holds no material here
+        if (++rounds == kRoundsPerReset) {
+            state.PauseTiming();
+            f.restart();
+            rounds = 0;
+            state.ResumeTiming();
+        }
+    }
+    commands.commandBuffer = VK_NULL_HANDLE;
+}
+
+// `rebinds`: also the three re-binds the command buffer records when the pipeline is bound again over sets
+// of the same layouts, so both sides record the same commands.
+void BM_BareVulkanCalls(benchmark::State& state)
+{
+    const bool rebinds = state.range(0) != 0;
+    Fixture& f = fixture();
+    if (!f.core || f.variant == VK_NULL_HANDLE) {
+        state.SkipWithError("no Vulkan device");
+        return;
+    }
+    // The same sets the command buffer found in its caches.
+    const VulkanShaderProgram& program = *f.pipeline->program;
+    const VkDescriptorSet sets[3] = {
+        f.buffers[0]->singleSetCache.begin()->second.set,
+        f.buffers[1]->singleSetCache.begin()->second.set,
+        f.buffers[2]->groupSetCache.begin()->second.set,
+    };
+    const uint32_t setNumbers[3] = {0, 1, 3};
+    int rounds = 0;
+    for (auto _ : state) {
+        vkCmdBindPipeline(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, f.variant);
+        for (int i = 0; rebinds && i < 3; ++i) {
+            vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
+                                    setNumbers[i], 1, &sets[i], 0, nullptr);
+        }
+        for (int i = 0; i < 3; ++i) {
+            vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
+                                    setNumbers[i], 1, &sets[i], 0, nullptr);
+        }
+        if (++rounds == kRoundsPerReset) {
+            state.PauseTiming();
+            f.restart();
+            rounds = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+
+BENCHMARK(BM_WarmBindsThroughTheCommandBuffer);
+BENCHMARK(BM_BareVulkanCalls)->Arg(0)->Arg(1);
+
+} // namespace
+} // namespace vendrel::rhi
