@@ -16,6 +16,10 @@ VulkanCommandBuffer::VulkanCommandBuffer(std::shared_ptr<VulkanCore> core, Vulka
 void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthTarget, Texture* resolveTarget,
                                           float r, float g, float b, float a)
 {
+    // A recording the driver refused records nothing at all.
+    if (commandBuffer == VK_NULL_HANDLE) {
+        return;
+    }
     auto* colour = static_cast<VulkanTexture*>(colourTarget);
     auto* depth = static_cast<VulkanTexture*>(depthTarget);
     auto* resolve = colour != nullptr ? static_cast<VulkanTexture*>(resolveTarget) : nullptr;

@@ -755,6 +755,39 @@ TEST_F(CommandRecording, DispatchesNeedAWorkingPipelineItsSetsAndNoOpenPass)
     finish(commands);
 }
 
+// The device hands out a recording object even when the driver refuses the command buffer.
+TEST_F(CommandRecording, ARecordingWithoutACommandBufferRecordsNothing)
+{
+    VulkanPipeline* full = pipeline("pipe_full");
+    const std::string bytes = testShaderBytes("pipe_fill");
+    ComputePipelineDesc desc;
+    desc.spirv = bytes;
+    ComputePipeline* fill = keep(device->createComputePipeline(desc));
+    VulkanBuffer* values = buffer(256, BufferUsage::Storage);
+    auto material = std::make_shared<Material>();
+    for (const char* slot : {"diffuse", "normal", "roughness"}) {
+        material->setTexture(slot, sharedTexture());
+    }
+    VulkanCommandBuffer commands(device->vulkanCore(), device, VK_NULL_HANDLE);
+    commands.beginRenderPass(texture(16, Format::BGRA8, TextureUsage::ColorTarget), nullptr, nullptr, 0, 0, 0, 1);
+    commands.bindPipeline(full);
+    bindFrameSets(&commands);
+    commands.bindMaterial(material.get());
+    commands.draw(3, 1, 0, 0);
+    commands.drawIndexed(3, 1, 0, 0, 0);
+    commands.endRenderPass();
+    commands.beginComputePass();
+    commands.bindComputePipeline(fill);
+    commands.bindComputeBuffer(0, values, 0);
+    commands.dispatch(1, 1, 1);
+    commands.endComputePass();
+    EXPECT_TRUE(recorded.passClears.empty());
+    EXPECT_EQ(recorded.pipelineBinds, 0);
+    EXPECT_TRUE(recorded.setBinds.empty());
+    EXPECT_EQ(recorded.draws, 0);
+    EXPECT_EQ(recorded.dispatches, 0);
+}
+
 // --- real draws ------------------------------------------------------------------------------------------------
 
 TEST_F(CommandRecording, AColouredTriangleReachesTheWindow)
