@@ -124,9 +124,9 @@ void main()
     if (u.themeShading > 0.5) {
         lambert = smoothstep(0.0, 0.08, lambert) * 0.6 + smoothstep(0.45, 0.55, lambert) * 0.4; // soft bands
     }
-    // The block's sun is pre-scaled (colour x 1.5, intensity x 3): the default sun lands near 0.9 here,
-    // which leaves the 8-bit scene target room for highlights.
-    vec3 sunLight = u.sunColor * u.sunIntensity * 0.2;
+    // The block's sun is pre-scaled (colour x 1.5, intensity x 3): the default sun lands near 0.7 here,
+    // which leaves the 8-bit scene target room for highlights and for the grade's exposure.
+    vec3 sunLight = u.sunColor * u.sunIntensity * 0.15;
     vec3 diffuseLight = sunLight * lambert * direct;
     vec3 specularLight = sunLight * lambert * direct * specular(n, sunDirection, toEye, roughness);
 
@@ -134,8 +134,8 @@ void main()
     // partly darkened in shadow (never below the floors).
     float ambientLevel = u.ambientFactorBase * u.ambient.x / 3.5 *
                          mix(1.0, u.sunIntensity / 3.0, clamp(u.ambient.y, 0.0, 1.0));
-    vec3 skyAmbient = vec3(0.60, 0.70, 0.85);
-    vec3 groundAmbient = vec3(0.35, 0.32, 0.28);
+    vec3 skyAmbient = vec3(0.75, 0.85, 1.0);
+    vec3 groundAmbient = vec3(0.45, 0.42, 0.38);
     vec3 ambientLight = mix(groundAmbient, skyAmbient, n.y * 0.5 + 0.5) * ambientLevel;
     float ambientShadow = max(mix(clamp(u.ambient.z, 0.0, 1.0), 1.0, visibility), min(u.ambientShadowFloor, 1.0));
     ambientLight *= ambientShadow;

@@ -51,7 +51,7 @@ void main()
         return;
     }
 
-    vec3 sun = u.sunColor * u.sunIntensity * 0.2;
+    vec3 sun = u.sunColor * u.sunIntensity * 0.15;
     float sunLevel = max(dot(vec3(0.0, 1.0, 0.0), sunDirection), 0.0);
     float ambientLevel = max(u.ambientFactorBase, 0.05) * u.water[5].w;
     vec3 body = mix(u.water[6].rgb, u.water[5].rgb, facing);
