@@ -280,6 +280,42 @@ TEST_F(OverlayDevice, UiQuadAtTheTopLeftPixelsShowsAtTheTopLeftOfTheWindow)
     }
 }
 
+TEST_F(OverlayDevice, UiSpriteShowsTheImageOfTheRoughnessSlot)
+{
+    // A sprite quad at pixels (96..128, 0..32), its image a single blue texel in the "roughness" slot.
+    std::vector<core::Vertex> vertices(4);
+    const core::Vec2 pixels[4] = {{96, 0}, {128, 0}, {128, 32}, {96, 32}};
+    const core::Vec2 spriteUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        vertices[i].position = {pixels[i].x / kWindowSize * 2.0f - 1.0f, 1.0f - pixels[i].y / kWindowSize * 2.0f,
+                                0.0f};
+        vertices[i].normal = {spriteUv[i].x, spriteUv[i].y, 0.0f};
+        vertices[i].uv = {0.999755859375f, 0.999755859375f};
+        vertices[i].tangent = {32.0f, 32.0f, -2000.0f};
+    }
+    ecs::MeshRenderer layer = quad(vertices);
+    layer.isUi = true;
+    std::shared_ptr<rhi::Texture> blue(device->createTexture(1, 1, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1));
+    const uint8_t texel[4] = {20, 40, 250, 255};
+    device->updateTexture(blue.get(), texel, 1, 1);
+    layer.material->setTexture("roughness", blue);
+    registry.addComponent(registry.createEntity(), layer);
+
+    renderer::ForwardRenderer r(device, "");
+    r.init();
+    auto isBlue = [](const uint8_t rgb[3]) { return rgb[2] > 150 && rgb[2] > 2 * rgb[0] && rgb[2] > 2 * rgb[1]; };
+    bool cornerBlue = false;
+    uint8_t corner[3] = {0, 0, 0};
+    for (int i = 0; i < 30 && !cornerBlue; ++i) {
+        frame(r);
+        cornerBlue = window->readPixel(120, 8, corner) && isBlue(corner);
+    }
+    EXPECT_TRUE(cornerBlue) << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
+    uint8_t elsewhere[3] = {0, 0, 0};
+    ASSERT_TRUE(window->readPixel(8, 120, elsewhere));
+    EXPECT_FALSE(isBlue(elsewhere));
+}
+
 TEST_F(OverlayDevice, IconIsLitInTheMiddleAndTransparentInTheCorners)
 {
     // A unit cube at the origin, one colour per face normal.
