@@ -1,0 +1,332 @@
+// Whole frames of the forward renderer on the Vulkan device (lavapipe under the test's own Xvfb),
+// read back from the window: shadows, clustered point lights and alpha blending end to end. Regions
+// are compared with margins, not exact values: lavapipe's output depends on the CPU's SIMD width.
+
+#include "engine/core/MeshData.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/renderer/ForwardRenderer.h"
+#include "engine/rhi/Device.h"
+#include "tests/engine/rhi/support/XlibTestWindow.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vendrel::test {
+namespace {
+
+constexpr uint32_t kWidth = 640;
+constexpr uint32_t kHeight = 360;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+    float luminance() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
+};
+
+class RealFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        window = new XlibTestWindow(kWidth, kHeight);
+        if (!window->isOpen()) {
+            return;
+        }
+        device = rhi::createDevice();
+        device->init(window->nativeHandle(), kWidth, kHeight, [] {});
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete device;
+        device = nullptr;
+        delete window;
+        window = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
+        const char* assets = std::getenv("VENDREL_ASSETS_DIR");
+        ASSERT_NE(assets, nullptr);
+        log = std::make_unique<LogCapture>();
+        renderer = std::make_unique<renderer::ForwardRenderer>(device, std::string(assets) + "/shaders");
+        renderer->init();
+        renderer->bloomEnabled = false; // plain colours to compare
+        renderer->setColorGradePreset(0); // the mildest grade: little saturation and contrast
+        renderer->skyTexture = texture(150, 180, 220, 255);
+        for (auto register_ : {&ecs::Registry::registerComponent<ecs::Transform>,
+                               &ecs::Registry::registerComponent<ecs::MeshRenderer>,
+                               &ecs::Registry::registerComponent<ecs::Camera>,
+                               &ecs::Registry::registerComponent<ecs::Light>,
+                               &ecs::Registry::registerComponent<ecs::InstancedVegetationBatch>}) {
+            (registry.*register_)();
+        }
+        // Camera 12 m west of the origin and 8 m up, looking east and down at the ground.
+        const ecs::Entity camera = registry.createEntity();
+        registry.addComponent(camera, ecs::Camera{});
+        registry.addComponent(camera, ecs::Transform{{-12, 8, 0}, {-0.55f, 0, 0}, {1, 1, 1}});
+        // A sun low in the west-east plane: shadows fall towards the camera.
+        sun = registry.createEntity();
+        registry.addComponent(sun, ecs::Light{{1, 1, 1}, 1.0f, 0, 10.0f});
+        registry.addComponent(sun, ecs::Transform{{10, 10, 0}, {}, {1, 1, 1}});
+        grey = material(170, 170, 170, 255);
+        addMesh(plane(20.0f), grey, {0, 0, 0}, 30.0f);
+    }
+
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            frame(); // let the device retire what this test's objects used
+        }
+        renderer.reset();
+        EXPECT_FALSE(log->hasError("Vulkan validation")) << "validation reported an error";
+        EXPECT_FALSE(log->hasError("Vulkan RHI:"));
+        log.reset();
+    }
+
+    std::shared_ptr<rhi::Texture> texture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        const uint8_t pixels[4] = {r, g, b, a};
+        rhi::Texture* t = device->createTexture(1, 1, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1);
+        device->updateTexture(t, pixels, 1, 1);
+        return std::shared_ptr<rhi::Texture>(t);
+    }
+
+    std::shared_ptr<rhi::Material> material(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        auto m = std::make_shared<rhi::Material>();
+        m->setTexture("diffuse", texture(r, g, b, a));
+        m->setTexture("normal", texture(128, 128, 255, 255));
+        m->setTexture("roughness", texture(200, 200, 200, 255));
+        return m;
+    }
+
+    struct Geometry {
+        std::vector<core::Vertex> vertices;
+        std::vector<uint32_t> indices;
+    };
+
+    static void addQuad(Geometry& g, core::Vec3 corner, core::Vec3 u, core::Vec3 v, core::Vec3 normal)
+    {
+        const uint32_t base = static_cast<uint32_t>(g.vertices.size());
+        const core::Vec3 points[4] = {corner, corner + u, corner + u + v, corner + v};
+        const core::Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; ++i) {
+            core::Vertex vertex;
+            vertex.position = points[i];
+            vertex.normal = normal;
+            vertex.uv = uvs[i];
+            vertex.tangent = u.normalize();
+            g.vertices.push_back(vertex);
+        }
+        // Both windings: the pipelines' culling is the device's business, not these tests'.
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u, 0u, 2u, 1u, 0u, 3u, 2u}) {
+            g.indices.push_back(base + i);
+        }
+    }
+
+    static Geometry plane(float half)
+    {
+        Geometry g;
+        addQuad(g, {-half, 0, half}, {2 * half, 0, 0}, {0, 0, -2 * half}, {0, 1, 0});
+        return g;
+    }
+
+    static Geometry cube(float half)
+    {
+        Geometry g;
+        const float h = half;
+        addQuad(g, {-h, h, h}, {2 * h, 0, 0}, {0, 0, -2 * h}, {0, 1, 0});   // top
+        addQuad(g, {-h, -h, -h}, {2 * h, 0, 0}, {0, 0, 2 * h}, {0, -1, 0}); // bottom
+        addQuad(g, {h, -h, h}, {0, 0, -2 * h}, {0, 2 * h, 0}, {1, 0, 0});   // east
+        addQuad(g, {-h, -h, -h}, {0, 0, 2 * h}, {0, 2 * h, 0}, {-1, 0, 0}); // west
+        addQuad(g, {-h, -h, h}, {2 * h, 0, 0}, {0, 2 * h, 0}, {0, 0, 1});   // south
+        addQuad(g, {h, -h, -h}, {-2 * h, 0, 0}, {0, 2 * h, 0}, {0, 0, -1}); // north
+        return g;
+    }
+
+    // A vertical quad facing west (the camera), `half` metres to each side of its centre.
+    static Geometry westQuad(float half)
+    {
+        Geometry g;
+        addQuad(g, {0, -half, -half}, {0, 0, 2 * half}, {0, 2 * half, 0}, {-1, 0, 0});
+        return g;
+    }
+
+    ecs::Entity addMesh(const Geometry& g, std::shared_ptr<rhi::Material> m, core::Vec3 position, float radius)
+    {
+        ecs::MeshRenderer mesh;
+        const uint64_t vertexBytes = g.vertices.size() * sizeof(core::Vertex);
+        const uint64_t indexBytes = g.indices.size() * sizeof(uint32_t);
+        mesh.vertexBuffer.reset(device->createBuffer(vertexBytes, rhi::BufferUsage::Vertex));
+        device->updateBuffer(mesh.vertexBuffer.get(), g.vertices.data(), vertexBytes, 0);
+        mesh.indexBuffer.reset(device->createBuffer(indexBytes, rhi::BufferUsage::Index));
+        device->updateBuffer(mesh.indexBuffer.get(), g.indices.data(), indexBytes, 0);
+        mesh.uniformBuffer.reset(device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
+        mesh.indexCount = static_cast<uint32_t>(g.indices.size());
+        mesh.material = std::move(m);
+        mesh.boundingRadius = radius;
+        const ecs::Entity entity = registry.createEntity();
+        registry.addComponent(entity, ecs::Transform{position, {}, {1, 1, 1}});
+        registry.addComponent(entity, std::move(mesh));
+        return entity;
+    }
+
+    void frame()
+    {
+        rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+        renderer->render(registry, swapchain, kWidth, kHeight, 1.0f, 0.5f, 0.0f, 0.0f);
+    }
+
+    // The window pixel where a world point lands (the presented picture is upright).
+    void project(const core::Vec3& p, uint32_t& x, uint32_t& y)
+    {
+        const renderer::FrameCamera camera = renderer->resolveCamera(registry, kWidth, kHeight);
+        const core::Vec4 clip = (camera.projection * camera.view) * core::Vec4{p.x, p.y, p.z, 1.0f};
+        const float ndcX = clip.x / clip.w;
+        const float ndcY = clip.y / clip.w;
+        x = static_cast<uint32_t>((ndcX * 0.5f + 0.5f) * kWidth);
+        y = static_cast<uint32_t>((0.5f - ndcY * 0.5f) * kHeight);
+    }
+
+    // Average colour of a 5 x 5 pixel patch around a world point, after two frames.
+    Rgb sample(const core::Vec3& p)
+    {
+        frame();
+        frame();
+        uint32_t cx = 0, cy = 0;
+        project(p, cx, cy);
+        Rgb sum;
+        int count = 0;
+        for (int dy = -2; dy <= 2; ++dy) {
+            for (int dx = -2; dx <= 2; ++dx) {
+                uint8_t rgb[3];
+                if (window->readPixel(cx + dx, cy + dy, rgb)) {
+                    sum.r += rgb[0];
+                    sum.g += rgb[1];
+                    sum.b += rgb[2];
+                    ++count;
+                }
+            }
+        }
+        EXPECT_EQ(count, 25) << "window pixels around " << cx << "," << cy;
+        if (count > 0) {
+            sum.r /= count;
+            sum.g /= count;
+            sum.b /= count;
+        }
+        return sum;
+    }
+
+    static XlibTestWindow* window;
+    static rhi::Device* device;
+    std::unique_ptr<LogCapture> log;
+    ecs::Registry registry;
+    std::unique_ptr<renderer::ForwardRenderer> renderer;
+    std::shared_ptr<rhi::Material> grey;
+    ecs::Entity sun = 0;
+};
+
+XlibTestWindow* RealFrameTest::window = nullptr;
+rhi::Device* RealFrameTest::device = nullptr;
+
+// The cube's top stands 2 m high; with the sun at 45 degrees in the east, its shadow covers the
+// ground from x = -1 to x = -3.
+TEST_F(RealFrameTest, GroundInTheCubesShadowIsDarkerWithCastingOn)
+{
+    addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);
+    const core::Vec3 shadowed{-2.0f, 0.0f, 0.0f};
+    const core::Vec3 open{-2.0f, 0.0f, 4.0f};
+
+    renderer->shadow.castingEnabled = false;
+    const Rgb off = sample(shadowed);
+    const Rgb openOff = sample(open);
+    renderer->shadow.castingEnabled = true;
+    const Rgb on = sample(shadowed);
+    const Rgb openOn = sample(open);
+
+    EXPECT_LT(on.luminance(), off.luminance() * 0.8f) << "on " << on.luminance() << " off " << off.luminance();
+    EXPECT_NEAR(openOn.luminance(), openOff.luminance(), 4.0f); // sunlit ground is left alone
+    EXPECT_GT(openOn.luminance(), on.luminance() + 15.0f);
+}
+
+// A red point light standing on the ground: the ground around it turns redder, the ground far from
+// it does not change. This goes through the light-cull compute pass and the cluster lists.
+TEST_F(RealFrameTest, PointLightBrightensItsNeighbourhood)
+{
+    registry.getComponent<ecs::Light>(sun).intensity = 0.2f; // dusk: the lamp shows
+    const core::Vec3 near{-4.0f, 0.0f, 4.0f};
+    const core::Vec3 far{2.0f, 0.0f, -6.0f};
+    const Rgb nearBefore = sample(near);
+    const Rgb farBefore = sample(far);
+
+    const ecs::Entity lamp = registry.createEntity();
+    registry.addComponent(lamp, ecs::Light{{1.0f, 0.25f, 0.1f}, 1.5f, 1, 4.0f});
+    registry.addComponent(lamp, ecs::Transform{{-4.0f, 0.6f, 4.0f}, {}, {1, 1, 1}});
+    const Rgb nearAfter = sample(near);
+    const Rgb farAfter = sample(far);
+
+    EXPECT_GT(nearAfter.r, nearBefore.r + 25.0f) << nearBefore.r << " -> " << nearAfter.r;
+    EXPECT_GT(nearAfter.r - nearBefore.r, nearAfter.b - nearBefore.b + 10.0f); // it is the light's red
+    EXPECT_NEAR(farAfter.r, farBefore.r, 3.0f);
+    EXPECT_NEAR(farAfter.b, farBefore.b, 3.0f);
+}
+
+// A half-transparent red quad over the ground lies between the ground and the quad drawn fully
+// covering.
+TEST_F(RealFrameTest, AlphaQuadBlendsWithWhatLiesBehind)
+{
+    registry.getComponent<ecs::Light>(sun).intensity = 0.3f; // keeps the ground well below white
+    const core::Vec3 centre{-5.0f, 1.5f, 0.0f};
+    const Rgb behind = sample(centre);
+
+    ecs::Entity quad = addMesh(westQuad(1.0f), material(150, 20, 20, 255), centre, 1.5f);
+    registry.getComponent<ecs::MeshRenderer>(quad).unlit = true;
+    registry.getComponent<ecs::MeshRenderer>(quad).blendMode = 1;
+    const Rgb covering = sample(centre);
+    registry.getComponent<ecs::MeshRenderer>(quad).material = material(150, 20, 20, 128);
+    const Rgb blended = sample(centre);
+
+    EXPECT_GT(covering.r, behind.r + 20.0f);
+    EXPECT_LT(covering.g, behind.g - 20.0f);
+    // Half way, give or take the grade's curve.
+    EXPECT_GT(blended.r, behind.r + 8.0f);
+    EXPECT_LT(blended.r, covering.r - 8.0f);
+    EXPECT_GT(blended.g, covering.g + 8.0f);
+    EXPECT_LT(blended.g, behind.g - 8.0f);
+}
+
+// The frame time of this small scene at 640 x 360 (recording, lavapipe's rendering, presentation).
+TEST_F(RealFrameTest, FrameTimeOfASmallScene)
+{
+    addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);
+    const ecs::Entity lamp = registry.createEntity();
+    registry.addComponent(lamp, ecs::Light{{1.0f, 0.8f, 0.6f}, 4.0f, 1, 5.0f});
+    registry.addComponent(lamp, ecs::Transform{{-3.0f, 1.0f, 3.0f}, {}, {1, 1, 1}});
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+    constexpr int kFrames = 20;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+        frame();
+    }
+    uint8_t rgb[3];
+    window->readPixel(0, 0, rgb); // waits until the last picture reached the window
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames;
+    RecordProperty("frameMilliseconds", std::to_string(ms));
+    std::cout << "lavapipe frame time at 640x360: " << ms << " ms\n";
+    EXPECT_GT(ms, 0.0);
+}
+
+} // namespace
+} // namespace vendrel::test
