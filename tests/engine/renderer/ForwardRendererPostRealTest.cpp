@@ -1,0 +1,376 @@
+// Bloom, composite and colour grade on the Vulkan device (lavapipe under the test's own Xvfb), read
+// back from the window: the graded clear colour of an empty scene, and the bloom's orientation against
+// the scene. Colours are compared with margins: lavapipe's output depends on the CPU's SIMD width.
+
+#include "engine/core/MeshData.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/renderer/ForwardRenderer.h"
+#include "engine/rhi/Device.h"
+#include "tests/engine/rhi/support/XlibTestWindow.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vendrel::test {
+namespace {
+
+constexpr uint32_t kWidth = 160;
+constexpr uint32_t kHeight = 120;
+
+struct Rgb {
+    float r = 0, g = 0, b = 0;
+    float luminance() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgb& c)
+{
+    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+// A grade that leaves every colour as it is.
+constexpr renderer::ColorGradeParams kNeutralGrade{
+    {1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}};
+
+// The scene pass's clear colour in 8-bit units.
+constexpr Rgb kClear{0.35f * 255.0f, 0.45f * 255.0f, 0.6f * 255.0f};
+
+class PostRealFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The Vulkan loader unloads the driver and the validation layer when the instance goes; kept
+        // mapped, their allocations still carry module names when the leak check runs at exit, so
+        // the system-library suppressions match them.
+        for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
+            dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        }
+        window = new XlibTestWindow(kWidth, kHeight);
+        if (!window->isOpen()) {
+            return;
+        }
+        // One device per process: volk's device entry points are process-wide.
+        device = rhi::createDevice();
+        device->init(window->nativeHandle(), kWidth, kHeight, [] {});
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete device;
+        device = nullptr;
+        delete window;
+        window = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
+        const char* assets = std::getenv("VENDREL_ASSETS_DIR");
+        ASSERT_NE(assets, nullptr);
+        log = std::make_unique<LogCapture>();
+        renderer = std::make_unique<renderer::ForwardRenderer>(device, std::string(assets) + "/shaders");
+        renderer->init();
+        ASSERT_NE(renderer->gpu.compositePipeline, nullptr);
+        ASSERT_NE(renderer->gpu.bloomBrightPipeline, nullptr);
+        ASSERT_NE(renderer->gpu.bloomBlurHPipeline, nullptr);
+        ASSERT_NE(renderer->gpu.bloomBlurVPipeline, nullptr);
+        registry.registerComponent<ecs::Transform>();
+        registry.registerComponent<ecs::MeshRenderer>();
+        registry.registerComponent<ecs::SkinnedMesh>();
+        registry.registerComponent<ecs::Camera>();
+        registry.registerComponent<ecs::Light>();
+        registry.registerComponent<ecs::InstancedVegetationBatch>();
+    }
+
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            frame(); // let the device retire what this test's objects used
+        }
+        renderer.reset();
+        EXPECT_FALSE(log->hasError("Vulkan validation: ")) << "validation reported an error";
+        EXPECT_FALSE(log->hasWarn("Vulkan validation: ")) << "validation reported a warning";
+        EXPECT_FALSE(log->hasError("Vulkan RHI:"));
+        log.reset();
+    }
+
+    void frame()
+    {
+        rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+        renderer->render(registry, swapchain, kWidth, kHeight, 1.0f, 0.5f, 0.0f, 0.0f);
+    }
+
+    // Frames until the presented picture has settled in the window.
+    void frames()
+    {
+        for (int i = 0; i < 3; ++i) {
+            frame();
+        }
+    }
+
+    static Rgb pixel(uint32_t x, uint32_t y)
+    {
+        uint8_t rgb[3] = {0, 0, 0};
+        EXPECT_TRUE(window->readPixel(x, y, rgb)) << x << "," << y;
+        return Rgb{static_cast<float>(rgb[0]), static_cast<float>(rgb[1]), static_cast<float>(rgb[2])};
+    }
+
+    // The window pixel where a world point lands (the presented picture is upright).
+    void project(const core::Vec3& p, uint32_t& x, uint32_t& y)
+    {
+        const renderer::FrameCamera camera = renderer->resolveCamera(registry, kWidth, kHeight);
+        const core::Vec4 clip = (camera.projection * camera.view) * core::Vec4{p.x, p.y, p.z, 1.0f};
+        x = static_cast<uint32_t>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        y = static_cast<uint32_t>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+    }
+
+    std::shared_ptr<rhi::Texture> texture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        const uint8_t pixels[4] = {r, g, b, a};
+        std::shared_ptr<rhi::Texture> t(device->createTexture(1, 1, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1));
+        device->updateTexture(t.get(), pixels, 1, 1);
+        return t;
+    }
+
+    static XlibTestWindow* window;
+    static rhi::Device* device;
+    std::unique_ptr<LogCapture> log;
+    ecs::Registry registry;
+    std::unique_ptr<renderer::ForwardRenderer> renderer;
+};
+
+XlibTestWindow* PostRealFrameTest::window = nullptr;
+rhi::Device* PostRealFrameTest::device = nullptr;
+
+void expectNear(const Rgb& actual, const Rgb& expected, float margin, const char* where)
+{
+    EXPECT_NEAR(actual.r, expected.r, margin) << where << ": " << actual << " against " << expected;
+    EXPECT_NEAR(actual.g, expected.g, margin) << where << ": " << actual << " against " << expected;
+    EXPECT_NEAR(actual.b, expected.b, margin) << where << ": " << actual << " against " << expected;
+}
+
+// An empty scene is the scene pass's clear colour, through the grade, everywhere on the window.
+TEST_F(PostRealFrameTest, EmptySceneShowsTheGradedClearColour)
+{
+    auto withSaturationContrastExposure = [](float saturation, float contrast, float exposure) {
+        renderer::ColorGradeParams grade = kNeutralGrade;
+        grade.saturationContrastExposureVignette = {saturation, contrast, exposure, 0.0f};
+        return grade;
+    };
+    renderer::ColorGradeParams boosted = kNeutralGrade;
+    boosted.extraConfig.x = 2.0f; // the global exposure boost, last vec4 of the block
+    const float grey = 0.2126f * kClear.r + 0.7152f * kClear.g + 0.0722f * kClear.b;
+
+    struct Case {
+        const char* name;
+        renderer::ColorGradeParams grade;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"neutral", kNeutralGrade, kClear},
+        {"exposure 2", withSaturationContrastExposure(1.0f, 1.0f, 2.0f), {178.5f, 229.5f, 255.0f}},
+        {"exposure boost 2", boosted, {178.5f, 229.5f, 255.0f}},
+        {"contrast 2 around mid grey", withSaturationContrastExposure(1.0f, 2.0f, 1.0f), {51.0f, 102.0f, 178.5f}},
+        {"saturation 0", withSaturationContrastExposure(0.0f, 1.0f, 1.0f), {grey, grey, grey}},
+    };
+    renderer->bloomEnabled = false; // the clear colour alone
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer->setColorGradeOverride(c.grade);
+        frames();
+        expectNear(pixel(kWidth / 2, kHeight / 2), c.expected, 4.0f, "centre");
+        expectNear(pixel(4, 4), c.expected, 4.0f, "top left");
+        expectNear(pixel(kWidth - 5, kHeight - 5), c.expected, 4.0f, "bottom right");
+    }
+}
+
+// A preset chosen after an override reaches the composite, and a vignette darkens the corners but
+// leaves the centre alone.
+TEST_F(PostRealFrameTest, PresetAfterOverrideAndVignette)
+{
+    renderer->bloomEnabled = false;
+    renderer->setColorGradeOverride(kNeutralGrade);
+    frames();
+    const Rgb neutral = pixel(kWidth / 2, kHeight / 2);
+    renderer->setColorGradePreset(2); // teal and orange: a strong cast on this blue-grey
+    frames();
+    const Rgb preset = pixel(kWidth / 2, kHeight / 2);
+    EXPECT_GT(std::fabs(preset.r - neutral.r) + std::fabs(preset.g - neutral.g) + std::fabs(preset.b - neutral.b),
+              15.0f)
+        << neutral << " -> " << preset;
+
+    renderer::ColorGradeParams vignette = kNeutralGrade;
+    vignette.saturationContrastExposureVignette.w = 1.0f;
+    renderer->setColorGradeOverride(vignette);
+    frames();
+    expectNear(pixel(kWidth / 2, kHeight / 2), kClear, 4.0f, "centre");
+    for (const auto& [x, y] : {std::pair<uint32_t, uint32_t>{1, 1}, {kWidth - 2, 1}, {1, kHeight - 2},
+                               {kWidth - 2, kHeight - 2}}) {
+        EXPECT_LT(pixel(x, y).luminance(), kClear.luminance() * 0.5f) << x << "," << y;
+    }
+}
+
+// A white block in the scene colour target, off centre in both directions. Off-screen targets hold
+// the picture bottom row first, so the composite shows the block's rows flipped: row 0 at the
+// window's bottom. The glow around it must stand where the block stands, not where its mirror image
+// would be.
+TEST_F(PostRealFrameTest, BloomOfAnUploadedBrightBlockSurroundsTheBlock)
+{
+    renderer->setColorGradeOverride(kNeutralGrade);
+    renderer->bloomEnabled = true;
+    frame(); // creates the targets
+    ASSERT_NE(renderer->gpu.sceneColorTarget, nullptr);
+
+    // Rows 16..35 and columns 24..51 of the target: bottom left on the window.
+    constexpr uint32_t kRow0 = 16, kRow1 = 36, kCol0 = 24, kCol1 = 52;
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    for (uint32_t row = 0; row < kHeight; ++row) {
+        for (uint32_t col = 0; col < kWidth; ++col) {
+            const bool bright = row >= kRow0 && row < kRow1 && col >= kCol0 && col < kCol1;
+            uint8_t* texel = &pixels[(static_cast<size_t>(row) * kWidth + col) * 4];
+            texel[0] = texel[1] = texel[2] = bright ? 255 : 0; // BGRA
+            texel[3] = 255;
+        }
+    }
+    device->updateTexture(renderer->gpu.sceneColorTarget.get(), pixels.data(), kWidth, kHeight);
+    // Bloom and composite alone: a scene pass would paint over the uploaded picture.
+    for (int i = 0; i < 3; ++i) {
+        rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+        ASSERT_NE(swapchain, nullptr);
+        rhi::CommandBuffer* commands = device->createCommandBuffer();
+        renderer->renderBloom(commands, swapchain);
+        device->submitAndPresent(commands);
+    }
+
+    auto windowRow = [](uint32_t targetRow) { return kHeight - 1 - targetRow; };
+    const uint32_t centreX = (kCol0 + kCol1) / 2;
+    const uint32_t centreY = windowRow((kRow0 + kRow1) / 2);
+    EXPECT_GT(pixel(centreX, centreY).luminance(), 240.0f) << "the block lies bottom left";
+    EXPECT_LT(pixel(centreX, kHeight - 1 - centreY).luminance(), 3.0f) << "nothing at its vertical mirror";
+
+    // Three pixels outside each edge of the block.
+    struct Probe {
+        const char* side;
+        uint32_t x, y;
+    };
+    const Probe probes[] = {
+        {"above", centreX, windowRow(kRow1 - 1) - 3},
+        {"below", centreX, windowRow(kRow0) + 3},
+        {"left", kCol0 - 3, centreY},
+        {"right", kCol1 + 2, centreY},
+    };
+    for (const Probe& probe : probes) {
+        SCOPED_TRACE(probe.side);
+        const Rgb glow = pixel(probe.x, probe.y);
+        EXPECT_GT(glow.luminance(), 15.0f) << "glow beside the block";
+        EXPECT_LT(glow.luminance(), 200.0f) << "the probe lies outside the block";
+        EXPECT_LT(pixel(probe.x, kHeight - 1 - probe.y).luminance(), 3.0f) << "no glow at the vertical mirror";
+        EXPECT_LT(pixel(kWidth - 1 - probe.x, probe.y).luminance(), 3.0f) << "no glow at the horizontal mirror";
+    }
+}
+
+// A white unlit quad drawn by the scene pass up and left of the picture's centre: with bloom on it
+// gains a glow around it, and the picture's mirror points only gain the clear colour's faint glow.
+TEST_F(PostRealFrameTest, BloomOfADrawnBrightQuadLiesOnTheQuadsSide)
+{
+    // Camera at the origin looking east (+x); +z is right on the screen, +y up.
+    const ecs::Entity camera = registry.createEntity();
+    registry.addComponent(camera, ecs::Camera{});
+    registry.addComponent(camera, ecs::Transform{{0, 0, 0}, {0, 0, 0}, {1, 1, 1}});
+    const ecs::Entity sun = registry.createEntity();
+    registry.addComponent(sun, ecs::Light{{1, 1, 1}, 1.0f, 0, 10.0f});
+    registry.addComponent(sun, ecs::Transform{{10, 10, 0}, {}, {1, 1, 1}});
+
+    // A quad facing the camera, 0.7 m wide, centred at `centre`; drawn from both sides.
+    const core::Vec3 centre{6.0f, 1.2f, -1.6f};
+    constexpr float kHalf = 0.35f;
+    std::vector<core::Vertex> vertices(4);
+    const core::Vec3 corners[4] = {{0, -kHalf, -kHalf}, {0, -kHalf, kHalf}, {0, kHalf, kHalf}, {0, kHalf, -kHalf}};
+    for (int i = 0; i < 4; ++i) {
+        vertices[i].position = corners[i];
+        vertices[i].normal = {-1, 0, 0};
+        vertices[i].uv = {i == 1 || i == 2 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f};
+        vertices[i].tangent = {0, 0, 1};
+    }
+    const uint32_t indices[12] = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
+    ecs::MeshRenderer mesh;
+    mesh.vertexBuffer.reset(device->createBuffer(sizeof(core::Vertex) * 4, rhi::BufferUsage::Vertex));
+    device->updateBuffer(mesh.vertexBuffer.get(), vertices.data(), sizeof(core::Vertex) * 4, 0);
+    mesh.indexBuffer.reset(device->createBuffer(sizeof indices, rhi::BufferUsage::Index));
+    device->updateBuffer(mesh.indexBuffer.get(), indices, sizeof indices, 0);
+    mesh.uniformBuffer.reset(device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
+    mesh.indexCount = 12;
+    mesh.material = std::make_shared<rhi::Material>();
+    mesh.material->setTexture("diffuse", texture(255, 255, 255, 255));
+    mesh.material->setTexture("normal", texture(128, 128, 255, 255));
+    mesh.material->setTexture("roughness", texture(200, 200, 200, 255));
+    mesh.unlit = true;
+    mesh.blendMode = 1;
+    mesh.castsShadow = false;
+    mesh.boundingRadius = 0.6f;
+    const ecs::Entity quad = registry.createEntity();
+    registry.addComponent(quad, ecs::Transform{centre, {}, {1, 1, 1}});
+    registry.addComponent(quad, std::move(mesh));
+
+    renderer->setColorGradeOverride(kNeutralGrade);
+    uint32_t cx = 0, cy = 0;
+    project(centre, cx, cy);
+    ASSERT_LT(cx, kWidth / 2);
+    ASSERT_LT(cy, kHeight / 3) << "the quad must lie well above the middle row";
+
+    // Points 0.12 m (about three pixels) outside each edge of the quad.
+    struct Probe {
+        const char* side = "";
+        core::Vec3 offset;
+        uint32_t x = 0, y = 0;
+        Rgb without, with, mirrorWithout, mirrorWith;
+    };
+    constexpr float kOut = kHalf + 0.12f;
+    Probe probes[4];
+    probes[0].side = "above";
+    probes[0].offset = {0, kOut, 0};
+    probes[1].side = "below";
+    probes[1].offset = {0, -kOut, 0};
+    probes[2].side = "left";
+    probes[2].offset = {0, 0, -kOut};
+    probes[3].side = "right";
+    probes[3].offset = {0, 0, kOut};
+    for (Probe& probe : probes) {
+        project(centre + probe.offset, probe.x, probe.y);
+    }
+
+    renderer->bloomEnabled = false;
+    frames();
+    EXPECT_GT(pixel(cx, cy).luminance(), 240.0f) << "the white quad is presented where it was projected";
+    const Rgb backgroundWithout = pixel(kWidth - 5, kHeight / 2);
+    for (Probe& probe : probes) {
+        probe.without = pixel(probe.x, probe.y);
+        probe.mirrorWithout = pixel(probe.x, kHeight - 1 - probe.y);
+    }
+    renderer->bloomEnabled = true;
+    frames();
+    const float backgroundGain = pixel(kWidth - 5, kHeight / 2).luminance() - backgroundWithout.luminance();
+    for (Probe& probe : probes) {
+        SCOPED_TRACE(probe.side);
+        probe.with = pixel(probe.x, probe.y);
+        probe.mirrorWith = pixel(probe.x, kHeight - 1 - probe.y);
+        EXPECT_NEAR(probe.without.luminance(), kClear.luminance(), 6.0f) << "the probe lies outside the quad";
+        EXPECT_GT(probe.with.luminance() - probe.without.luminance(), backgroundGain + 10.0f)
+            << probe.without << " -> " << probe.with;
+        EXPECT_LT(probe.mirrorWith.luminance() - probe.mirrorWithout.luminance(), backgroundGain + 3.0f)
+            << "glow at the mirror point: " << probe.mirrorWithout << " -> " << probe.mirrorWith;
+    }
+}
+
+} // namespace
+} // namespace vendrel::test
