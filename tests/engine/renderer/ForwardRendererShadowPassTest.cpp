@@ -164,6 +164,18 @@ INSTANTIATE_TEST_SUITE_P(Spheres, ShadowCasterCullTest,
                                            CasterCase{"justAboveTheLight", {0, 163, 0}, 5.0f, true}),
                          [](const ::testing::TestParamInfo<CasterCase>& info) { return std::string(info.param.label); });
 
+// Instance matrices place the copies anywhere: such a caster is never culled by its Transform.
+TEST_F(ShadowPassTest, InstancedCasterIsNeverCulled)
+{
+    renderer->shadow.focusFollowsCamera = false;
+    ecs::MeshRenderer mesh = drawable();
+    mesh.boundingRadius = 0.5f;
+    mesh.instanceTransforms.assign(2, core::Mat4::identity());
+    addMesh(mesh, {500, 0, 500});
+    const std::vector<std::string> calls = shadowPass(renderer->computeLightSpaceMatrix({0, 10, 0}, frustum));
+    EXPECT_EQ(startingWith(calls, "drawIndexed"), std::vector<std::string>{"drawIndexed 36 2 0 0 0"});
+}
+
 struct NonCasterCase {
     const char* label;
     void (*set)(ecs::MeshRenderer&);
