@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <vector>
+
 namespace vendrel::platform::sdl {
 
 namespace {
@@ -71,10 +73,20 @@ bool SdlWindow::open(unsigned width, unsigned height, std::string& error)
     SDL_SetWindowInputFocus(window);
     refreshClientSize();
     // Take the focus (and with it the requested cursor lock) now rather than at the first frame.
+    // A close request that arrives this early waits for the first update: the quit confirmation is
+    // installed only after the window exists, and must still be asked.
     SDL_PumpEvents();
     SDL_Event event;
+    std::vector<SDL_Event> closeRequests;
     while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
+            closeRequests.push_back(event);
+            continue;
+        }
         handleEvent(event);
+    }
+    for (SDL_Event& request : closeRequests) {
+        SDL_PushEvent(&request);
     }
     return true;
 }

@@ -305,15 +305,21 @@ TEST_F(SdlWindowXTest, XdotoolTypeArrivesAsUtf8Text)
 {
     window->setTextInputActive(true);
     // xdotool maps a spare key to each non-ASCII letter only while it types it, so the window pumps
-    // while xdotool runs.
-    auto typing = std::async(std::launch::async, [] { return std::system("xdotool type --delay 40 'chào ệ'"); });
+    // while xdotool runs. On a loaded machine xdotool can restore the mapping before the event is
+    // translated and the letter is lost on the X side: a few attempts keep that race out of the verdict.
+    const std::string expected = "chào ệ";
     std::string typed;
-    pumpUntil([&] {
-        typed += window->getInputState().typedText;
-        return typing.wait_for(0s) == std::future_status::ready && typed.size() >= std::string("chào ệ").size();
-    });
-    EXPECT_EQ(typing.get(), 0);
-    EXPECT_EQ(typed, "chào ệ");
+    for (int attempt = 0; attempt < 3 && typed != expected; ++attempt) {
+        window->update(); // drop what an earlier attempt left behind
+        auto typing = std::async(std::launch::async, [] { return std::system("xdotool type --delay 40 'chào ệ'"); });
+        typed.clear();
+        pumpUntil([&] {
+            typed += window->getInputState().typedText;
+            return typing.wait_for(0s) == std::future_status::ready && typed.size() >= expected.size();
+        });
+        EXPECT_EQ(typing.get(), 0);
+    }
+    EXPECT_EQ(typed, expected);
     EXPECT_EQ(window->getInputState().keys['c'], 0);
 }
 

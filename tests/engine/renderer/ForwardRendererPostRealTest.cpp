@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -49,12 +48,6 @@ class PostRealFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // The Vulkan loader unloads the driver and the validation layer when the instance goes; kept
-        // mapped, their allocations still carry module names when the leak check runs at exit, so
-        // the system-library suppressions match them.
-        for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
-            dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        }
         window = new XlibTestWindow(kWidth, kHeight);
         if (!window->isOpen()) {
             return;

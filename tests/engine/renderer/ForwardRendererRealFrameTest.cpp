@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -36,12 +35,6 @@ class RealFrameTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // The loader unloads the driver and the validation layer with the instance; kept mapped, their
-        // allocations still carry module names when the leak check runs at exit, so the system-library
-        // suppressions match them.
-        for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
-            dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        }
         window = new XlibTestWindow(kWidth, kHeight);
         if (!window->isOpen()) {
             return;

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <dlfcn.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -53,11 +52,6 @@ protected:
         }
         device = new VulkanDevice();
         device->init(window->nativeHandle(), kWindowSize, kWindowSize, [] {});
-        // The driver and the validation layer are unloaded with the device, and blocks that only their
-        // data still pointed to would then look leaked. Pinned, they stay loaded until the process ends.
-        for (const char* library : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) {
-            dlopen(library, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
         VkCommandPoolCreateInfo poolInfo{};
         poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
         poolInfo.queueFamilyIndex = device->vulkanCore()->queueFamilyIndex;
