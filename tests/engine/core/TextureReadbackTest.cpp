@@ -1,0 +1,175 @@
+// Image files through the texture loader into real device textures (lavapipe under the test's own
+// Xvfb), read back texel by texel.
+
+#include "engine/core/TextureLoader.h"
+#include "engine/rhi/vulkan/VulkanDevice.h"
+#include "engine/rhi/vulkan/VulkanDeviceResources.h"
+#include "tests/engine/rhi/support/XlibTestWindow.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using vendrel::core::TextureLoader;
+using vendrel::rhi::VulkanBuffer;
+using vendrel::rhi::VulkanDevice;
+using vendrel::rhi::VulkanTexture;
+
+namespace {
+
+std::string fixture(const char* name)
+{
+    const char* data = std::getenv("VENDREL_TEST_DATA");
+    return std::string(data != nullptr ? data : "tests/data") + "/textures/" + name;
+}
+
+class TextureReadback : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        window = new vendrel::test::XlibTestWindow(64, 64);
+        if (!window->isOpen()) {
+            return;
+        }
+        device = new VulkanDevice();
+        device->init(window->nativeHandle(), 64, 64, [] {});
+        VkCommandPoolCreateInfo poolInfo{};
+        poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+        poolInfo.queueFamilyIndex = device->vulkanCore()->queueFamilyIndex;
+        vkCreateCommandPool(device->vulkanCore()->device, &poolInfo, nullptr, &pool);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (device != nullptr) {
+            vkDestroyCommandPool(device->vulkanCore()->device, pool, nullptr);
+        }
+        delete device;
+        device = nullptr;
+        delete window;
+        window = nullptr;
+    }
+
+    void SetUp() override { ASSERT_NE(device, nullptr) << "no X display or no Vulkan device"; }
+
+    // Level 0 of a sampled texture, first row first, after the pending uploads have run.
+    static std::vector<uint8_t> readLevel0(VulkanTexture* texture)
+    {
+        auto& core = *device->vulkanCore();
+        device->submit(device->createCommandBuffer());
+        vkQueueWaitIdle(core.queue);
+        const uint32_t width = texture->width;
+        const uint32_t height = texture->height;
+        auto* buffer = static_cast<VulkanBuffer*>(
+            device->createBuffer(uint64_t{width} * height * 4, vendrel::rhi::BufferUsage::Storage));
+        std::lock_guard<std::recursive_mutex> lock(core.mutex);
+        VkCommandBuffer commands = device->allocateCommandBuffer(pool);
+        VkImageMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+        barrier.srcAccessMask = VK_ACCESS_SHADER_READ_BIT;
+        barrier.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
+        barrier.oldLayout = texture->layoutBetweenRenderPasses();
+        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = texture->image;
+        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
+                             nullptr, 0, nullptr, 1, &barrier);
+        VkBufferImageCopy region{};
+        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+        region.imageExtent = {width, height, 1};
+        vkCmdCopyImageToBuffer(commands, texture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer->buffer, 1,
+                               &region);
+        std::swap(barrier.oldLayout, barrier.newLayout);
+        std::swap(barrier.srcAccessMask, barrier.dstAccessMask);
+        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
+                             nullptr, 0, nullptr, 1, &barrier);
+        vkEndCommandBuffer(commands);
+        VkSubmitInfo submit{};
+        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+        submit.commandBufferCount = 1;
+        submit.pCommandBuffers = &commands;
+        vkQueueSubmit(core.queue, 1, &submit, VK_NULL_HANDLE);
+        vkQueueWaitIdle(core.queue);
+        vkFreeCommandBuffers(core.device, pool, 1, &commands);
+        const auto* bytes = static_cast<const uint8_t*>(buffer->allocation.mapped);
+        std::vector<uint8_t> texels(bytes, bytes + uint64_t{width} * height * 4);
+        delete buffer;
+        return texels;
+    }
+
+    // The HUD loads its textures on worker threads; load these the same way.
+    template <typename Load>
+    static std::unique_ptr<VulkanTexture> loadOnWorker(Load load, const std::string& path)
+    {
+        vendrel::rhi::Texture* texture = nullptr;
+        std::thread worker([&] { texture = load(device, path); });
+        worker.join();
+        return std::unique_ptr<VulkanTexture>(static_cast<VulkanTexture*>(texture));
+    }
+
+    static std::vector<uint8_t> texel(const std::vector<uint8_t>& texels, uint32_t width, uint32_t x, uint32_t y)
+    {
+        const size_t at = (size_t{y} * width + x) * 4;
+        return {texels.begin() + static_cast<std::ptrdiff_t>(at), texels.begin() + static_cast<std::ptrdiff_t>(at + 4)};
+    }
+
+    static vendrel::test::XlibTestWindow* window;
+    static VulkanDevice* device;
+    static VkCommandPool pool;
+};
+
+vendrel::test::XlibTestWindow* TextureReadback::window = nullptr;
+VulkanDevice* TextureReadback::device = nullptr;
+VkCommandPool TextureReadback::pool = VK_NULL_HANDLE;
+
+} // namespace
+
+TEST_F(TextureReadback, ImageArrivesBottomRowFirstWithAFullMipChain)
+{
+    vendrel::test::LogCapture log;
+    auto texture = loadOnWorker(&TextureLoader::loadTexture, fixture("rgba8_3x2.png"));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 3u);
+    EXPECT_EQ(texture->height, 2u);
+    EXPECT_EQ(texture->mipLevels, 2u);
+    const std::vector<uint8_t> texels = readLevel0(texture.get());
+    EXPECT_EQ(texel(texels, 3, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
+    EXPECT_EQ(texel(texels, 3, 2, 0), (std::vector<uint8_t>{250, 251, 252, 253}));
+    EXPECT_EQ(texel(texels, 3, 0, 1), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(texel(texels, 3, 2, 1), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_FALSE(log.hasError("Vulkan validation: "));
+}
+
+TEST_F(TextureReadback, MetallicRoughnessTexelsAreRemapped)
+{
+    vendrel::test::LogCapture log;
+    auto texture = loadOnWorker(&TextureLoader::loadGltfMetallicRoughnessTexture, fixture("rgba8_3x2.png"));
+    ASSERT_NE(texture, nullptr);
+    const std::vector<uint8_t> texels = readLevel0(texture.get());
+    EXPECT_EQ(texel(texels, 3, 0, 0), (std::vector<uint8_t>{30, 200, 0, 255}));
+    EXPECT_EQ(texel(texels, 3, 1, 0), (std::vector<uint8_t>{3, 2, 0, 255}));
+    EXPECT_EQ(texel(texels, 3, 0, 1), (std::vector<uint8_t>{0, 0, 0, 255}));
+    EXPECT_FALSE(log.hasError("Vulkan validation: "));
+}
+
+TEST_F(TextureReadback, SixteenBitAndGreyImagesBecomeRgba8)
+{
+    auto wide = loadOnWorker(&TextureLoader::loadTexture, fixture("rgb16_2x2.png"));
+    auto grey = loadOnWorker(&TextureLoader::loadTexture, fixture("grey8_2x1.png"));
+    ASSERT_TRUE(wide && grey);
+    const std::vector<uint8_t> wideTexels = readLevel0(wide.get());
+    EXPECT_EQ(texel(wideTexels, 2, 0, 0), (std::vector<uint8_t>{0x01, 0x02, 0x03, 255}));
+    EXPECT_EQ(texel(wideTexels, 2, 1, 1), (std::vector<uint8_t>{0xFF, 0x00, 0x80, 255}));
+    const std::vector<uint8_t> greyTexels = readLevel0(grey.get());
+    EXPECT_EQ(texel(greyTexels, 2, 0, 0), (std::vector<uint8_t>{7, 7, 7, 255}));
+    EXPECT_EQ(texel(greyTexels, 2, 1, 0), (std::vector<uint8_t>{250, 250, 250, 255}));
+}
