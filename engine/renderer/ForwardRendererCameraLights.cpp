@@ -1,5 +1,6 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/renderer/SceneCulling.h"
+#include "engine/renderer/ViewMatrices.h"
 
 #include "engine/ecs/View.h"
 
@@ -11,28 +12,6 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 const core::Vec3 kWorldUp{0.0f, 1.0f, 0.0f};
-
-// Right-handed look-at along `forward` (already a direction), world up +Y.
-core::Mat4 lookAlong(const core::Vec3& eye, const core::Vec3& forward)
-{
-    const core::Vec3 f = forward.normalize();
-    const core::Vec3 right = core::cross(f, kWorldUp).normalize();
-    const core::Vec3 u = core::cross(right, f);
-    core::Mat4 view;
-    view.at(0, 0) = right.x;
-    view.at(0, 1) = right.y;
-    view.at(0, 2) = right.z;
-    view.at(1, 0) = u.x;
-    view.at(1, 1) = u.y;
-    view.at(1, 2) = u.z;
-    view.at(2, 0) = -f.x;
-    view.at(2, 1) = -f.y;
-    view.at(2, 2) = -f.z;
-    view.at(0, 3) = -core::dot(right, eye);
-    view.at(1, 3) = -core::dot(u, eye);
-    view.at(2, 3) = core::dot(f, eye);
-    return view;
-}
 
 } // namespace
 
@@ -51,21 +30,12 @@ FrameCamera ForwardRenderer::resolveCamera(ecs::Registry& registry, uint32_t wid
             found = true;
         });
     if (found) {
-        camera.view = lookAlong(camera.position, forward);
+        camera.view = lookAlongRightHanded(camera.position, forward, kWorldUp);
     }
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     const float t = std::tan(0.5f * fieldOfViewDegrees * kDegreesToRadians);
-    core::Mat4 projection;
-    for (float& value : projection.m) {
-        value = 0.0f;
-    }
-    projection.at(0, 0) = 1.0f / (aspect * t);
-    projection.at(1, 1) = 1.0f / t;
-    projection.at(2, 2) = kCameraFarPlane / (kCameraNearPlane - kCameraFarPlane);
-    projection.at(3, 2) = -1.0f;
-    projection.at(2, 3) = kCameraNearPlane * kCameraFarPlane / (kCameraNearPlane - kCameraFarPlane);
-    camera.projection = projection;
+    camera.projection = perspectiveRightHanded(t, aspect, kCameraNearPlane, kCameraFarPlane);
 
     ViewFrustum& frustum = camera.frustum;
     frustum.origin = camera.position;

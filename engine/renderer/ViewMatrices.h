@@ -7,11 +7,11 @@
 
 namespace vendrel::renderer {
 
-// World to view looking from `eye` towards `target`: rows right, up, -forward. A direction of length
-// 1e-5 or less is left unnormalised (Vec3::normalize), so a degenerate camera stays finite.
-inline core::Mat4 lookAtRightHanded(const core::Vec3& eye, const core::Vec3& target, const core::Vec3& up)
+// World to view from `eye` along `forward`: rows right, up, -forward. A direction of length 1e-5 or
+// less is left unnormalised (Vec3::normalize), so a degenerate camera stays finite.
+inline core::Mat4 lookAlongRightHanded(const core::Vec3& eye, const core::Vec3& forward, const core::Vec3& up)
 {
-    const core::Vec3 f = (target - eye).normalize();
+    const core::Vec3 f = forward.normalize();
     const core::Vec3 r = core::cross(f, up).normalize();
     const core::Vec3 u = core::cross(r, f);
     core::Mat4 view;
@@ -28,6 +28,12 @@ inline core::Mat4 lookAtRightHanded(const core::Vec3& eye, const core::Vec3& tar
     view.at(1, 3) = -core::dot(u, eye);
     view.at(2, 3) = core::dot(f, eye);
     return view;
+}
+
+// World to view looking from `eye` towards `target`.
+inline core::Mat4 lookAtRightHanded(const core::Vec3& eye, const core::Vec3& target, const core::Vec3& up)
+{
+    return lookAlongRightHanded(eye, target - eye, up);
 }
 
 // View to clip with view depth `nearPlane` at 0 and `farPlane` at 1; `tanHalfFovY` is the tangent of
