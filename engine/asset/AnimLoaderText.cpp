@@ -1,4 +1,5 @@
 #include "engine/asset/AnimLoaderText.h"
+#include "engine/asset/TextStatementLines.h"
 
 #include "engine/core/Logger.h"
 
@@ -49,14 +50,7 @@ bool loadAnimFromTextFormat(const std::string& path, AnimationLibrary& library)
     size_t current = 0;
     bool haveClip = false;
     std::string line;
-    while (std::getline(file, line)) {
-        // Files written on Windows end lines with CR LF; read them like LF-only files.
-        if (!file.eof() && !line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
+    while (nextStatementLine(file, line)) {
         std::istringstream in(line);
         in.imbue(std::locale::classic());
         std::string word;

@@ -1,4 +1,5 @@
 #include "engine/asset/SkinLoader.h"
+#include "engine/asset/TextStatementLines.h"
 
 #include "engine/asset/SkinLoaderGltf.h"
 #include "engine/core/Logger.h"
@@ -60,14 +61,7 @@ bool loadSkinFromText(const std::string& path, SkinData& out)
     std::vector<SkinVertexWeights> weights;
 
     std::string line;
-    while (std::getline(file, line)) {
-        // CR LF line ends read like LF ones.
-        if (!file.eof() && !line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line[0] == '#') {
-            continue;
-        }
+    while (nextStatementLine(file, line)) {
         std::istringstream in(line);
         in.imbue(std::locale::classic());
         std::string word;
