@@ -10,6 +10,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/recording/RecordingDevice.h"
+#include "tests/engine/renderer/ScratchShaderDirectory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,37 +32,10 @@ constexpr uint32_t kInstancesPerBatch = 200;
 constexpr uint32_t kWidth = 1280;
 constexpr uint32_t kHeight = 720;
 
-// Stand-in shader modules the recording device accepts, in a scratch working directory.
-class ScratchShaders {
-public:
-    ScratchShaders()
-    {
-        previous = std::filesystem::current_path();
-        root = std::filesystem::temp_directory_path() / ("vendrel-scene-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(root / "assets" / "shaders");
-        const uint32_t header[5] = {0x07230203u, 0x00010000u, 0u, 1u, 0u};
-        for (const char* name : {"shadow", "main", "water", "sky", "rain", "unlit_weather_fx", "text", "ui",
-                                 "sprite_instanced", "post_bright", "post_blur_h", "post_blur_v", "post_composite",
-                                 "cluster_bounds", "light_cull"}) {
-            std::ofstream(root / "assets" / "shaders" / (std::string(name) + ".spv"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(header), sizeof header);
-        }
-        std::filesystem::current_path(root);
-    }
-    ~ScratchShaders()
-    {
-        std::filesystem::current_path(previous);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
-private:
-    std::filesystem::path previous;
-    std::filesystem::path root;
-};
-
 struct Scene {
-    ScratchShaders shaders;
+    // Stand-in shader modules the recording device accepts, in a scratch working directory.
+    test::ScratchDirectory scratch;
+    const bool shadersWritten = (scratch.writeDefaultShaders(), true);
     rhi::RecordingDevice device{kWidth, kHeight};
     ecs::Registry registry;
     std::unique_ptr<renderer::ForwardRenderer> renderer;
