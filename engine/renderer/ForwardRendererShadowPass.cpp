@@ -1,5 +1,6 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/renderer/SceneCulling.h"
+#include "engine/renderer/ViewMatrices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,6 @@ namespace detail {
 namespace {
 
 constexpr float kShadowTexelsPerClipUnit = kShadowMapSize / 2.0f; // 2048 texels over the clip range of 2
-
-core::Vec3 normalizedIfLong(const core::Vec3& v)
-{
-    return v.length() > 0.00001f ? v * (1.0f / v.length()) : v;
-}
 
 // Moves a clip-space translation onto the nearest whole texel so shadow edges hold still while the
 // focus slides with the camera.
@@ -44,22 +40,7 @@ core::Mat4 computeShadowLightSpace(const core::Vec3& sunPosition, const ViewFrus
     }
     const core::Vec3 eye = focus + towardsSun * r;
 
-    const core::Vec3 forward = normalizedIfLong(focus - eye);
-    const core::Vec3 right = normalizedIfLong(core::cross(forward, up));
-    const core::Vec3 viewUp = core::cross(right, forward);
-    core::Mat4 view;
-    view.at(0, 0) = right.x;
-    view.at(0, 1) = right.y;
-    view.at(0, 2) = right.z;
-    view.at(1, 0) = viewUp.x;
-    view.at(1, 1) = viewUp.y;
-    view.at(1, 2) = viewUp.z;
-    view.at(2, 0) = -forward.x;
-    view.at(2, 1) = -forward.y;
-    view.at(2, 2) = -forward.z;
-    view.at(0, 3) = -core::dot(right, eye);
-    view.at(1, 3) = -core::dot(viewUp, eye);
-    view.at(2, 3) = core::dot(forward, eye);
+    const core::Mat4 view = lookAtRightHanded(eye, focus, up);
 
     core::Mat4 projection;
     projection.at(0, 0) = 1.0f / h;
