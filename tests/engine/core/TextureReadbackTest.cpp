@@ -4,6 +4,7 @@
 #include "engine/core/TextureLoader.h"
 #include "engine/rhi/vulkan/VulkanDevice.h"
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
+#include "tests/engine/rhi/support/TextureReadback.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -62,48 +63,9 @@ protected:
     // Level 0 of a sampled texture, first row first, after the pending uploads have run.
     static std::vector<uint8_t> readLevel0(VulkanTexture* texture)
     {
-        auto& core = *device->vulkanCore();
         device->submit(device->createCommandBuffer());
-        vkQueueWaitIdle(core.queue);
-        const uint32_t width = texture->width;
-        const uint32_t height = texture->height;
-        auto* buffer = static_cast<VulkanBuffer*>(
-            device->createBuffer(uint64_t{width} * height * 4, vendrel::rhi::BufferUsage::Storage));
-        std::lock_guard<std::recursive_mutex> lock(core.mutex);
-        VkCommandBuffer commands = device->allocateCommandBuffer(pool);
-        VkImageMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        barrier.srcAccessMask = VK_ACCESS_SHADER_READ_BIT;
-        barrier.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-        barrier.oldLayout = texture->layoutBetweenRenderPasses();
-        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = texture->image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                             nullptr, 0, nullptr, 1, &barrier);
-        VkBufferImageCopy region{};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {width, height, 1};
-        vkCmdCopyImageToBuffer(commands, texture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer->buffer, 1,
-                               &region);
-        std::swap(barrier.oldLayout, barrier.newLayout);
-        std::swap(barrier.srcAccessMask, barrier.dstAccessMask);
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
-                             nullptr, 0, nullptr, 1, &barrier);
-        vkEndCommandBuffer(commands);
-        VkSubmitInfo submit{};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &commands;
-        vkQueueSubmit(core.queue, 1, &submit, VK_NULL_HANDLE);
-        vkQueueWaitIdle(core.queue);
-        vkFreeCommandBuffers(core.device, pool, 1, &commands);
-        const auto* bytes = static_cast<const uint8_t*>(buffer->allocation.mapped);
-        std::vector<uint8_t> texels(bytes, bytes + uint64_t{width} * height * 4);
-        delete buffer;
-        return texels;
+        vkQueueWaitIdle(device->vulkanCore()->queue);
+        return vendrel::test::readBackTexture(*device, pool, *texture);
     }
 
     // The HUD loads its textures on worker threads; load these the same way.

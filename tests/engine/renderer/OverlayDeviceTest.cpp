@@ -8,6 +8,7 @@
 #include "engine/renderer/IconRenderer.h"
 #include "engine/rhi/vulkan/VulkanDevice.h"
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
+#include "tests/engine/rhi/support/TextureReadback.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -141,49 +143,12 @@ protected:
     // Level 0 of a single-sample colour texture, first row first, BGRA.
     static std::vector<Bgra> readTexture(rhi::Texture* handle)
     {
-        auto* texture = static_cast<VulkanTexture*>(handle);
-        auto& core = *device->vulkanCore();
         device->submit(device->createCommandBuffer());
-        vkQueueWaitIdle(core.queue);
-        const uint32_t width = texture->width;
-        const uint32_t height = texture->height;
-        auto* staging = static_cast<VulkanBuffer*>(
-            device->createBuffer(uint64_t{width} * height * 4, rhi::BufferUsage::Storage));
-        std::lock_guard<std::recursive_mutex> lock(core.mutex);
-        VkCommandBuffer commands = device->allocateCommandBuffer(pool);
-        VkImageMemoryBarrier barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-        barrier.srcAccessMask = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
-        barrier.dstAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-        barrier.oldLayout = texture->layoutBetweenRenderPasses();
-        barrier.newLayout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
-        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = texture->image;
-        barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0,
-                             nullptr, 0, nullptr, 1, &barrier);
-        VkBufferImageCopy region{};
-        region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-        region.imageExtent = {width, height, 1};
-        vkCmdCopyImageToBuffer(commands, texture->image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, staging->buffer, 1,
-                               &region);
-        std::swap(barrier.oldLayout, barrier.newLayout);
-        barrier.srcAccessMask = VK_ACCESS_TRANSFER_READ_BIT;
-        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-        vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_ALL_COMMANDS_BIT, 0, 0,
-                             nullptr, 0, nullptr, 1, &barrier);
-        vkEndCommandBuffer(commands);
-        VkSubmitInfo submit{};
-        submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-        submit.commandBufferCount = 1;
-        submit.pCommandBuffers = &commands;
-        vkQueueSubmit(core.queue, 1, &submit, VK_NULL_HANDLE);
-        vkQueueWaitIdle(core.queue);
-        vkFreeCommandBuffers(core.device, pool, 1, &commands);
-        const auto* texels = static_cast<const Bgra*>(staging->allocation.mapped);
-        std::vector<Bgra> out(texels, texels + uint64_t{width} * height);
-        delete staging;
+        vkQueueWaitIdle(device->vulkanCore()->queue);
+        const std::vector<uint8_t> bytes =
+            test::readBackTexture(*device, pool, *static_cast<VulkanTexture*>(handle));
+        std::vector<Bgra> out(bytes.size() / 4);
+        std::memcpy(out.data(), bytes.data(), bytes.size());
         return out;
     }
 
