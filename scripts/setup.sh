@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache pkg-config g++
   libgtest-dev libgmock-dev libbenchmark-dev
-  libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers vulkan-tools
+  libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers
   glslang-tools spirv-tools
-  libsdl2-dev xvfb xauth x11-apps xdotool xclip imagemagick xfonts-base
+  libsdl2-dev xvfb xdotool xclip xfonts-base
   libopenal-dev libsndfile1-dev
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev
   libtinyobjloader-dev libtinygltf-dev
   libboost-dev libssl-dev openssl
-  fonts-noto-core fontconfig ffmpeg sox
+  fonts-noto-core
 )
 
 missing=()
