@@ -7,6 +7,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
+#include "tests/engine/renderer/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -24,8 +25,6 @@
 namespace vendrel::test {
 namespace {
 
-constexpr uint32_t kWidth = 160;
-constexpr uint32_t kHeight = 120;
 
 struct Rgb {
     float r = 0, g = 0, b = 0;
@@ -44,27 +43,8 @@ constexpr renderer::ColorGradeParams kNeutralGrade{
 // The scene pass's clear colour in 8-bit units.
 constexpr Rgb kClear{0.35f * 255.0f, 0.45f * 255.0f, 0.6f * 255.0f};
 
-class PostRealFrameTest : public ::testing::Test {
+class PostRealFrameTest : public RealDeviceSuite<160, 120> {
 protected:
-    static void SetUpTestSuite()
-    {
-        window = new XlibTestWindow(kWidth, kHeight);
-        if (!window->isOpen()) {
-            return;
-        }
-        // One device per process: volk's device entry points are process-wide.
-        device = rhi::createDevice();
-        device->init(window->nativeHandle(), kWidth, kHeight, [] {});
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete device;
-        device = nullptr;
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
@@ -135,15 +115,11 @@ protected:
         return t;
     }
 
-    static XlibTestWindow* window;
-    static rhi::Device* device;
     std::unique_ptr<LogCapture> log;
     ecs::Registry registry;
     std::unique_ptr<renderer::ForwardRenderer> renderer;
 };
 
-XlibTestWindow* PostRealFrameTest::window = nullptr;
-rhi::Device* PostRealFrameTest::device = nullptr;
 
 void expectNear(const Rgb& actual, const Rgb& expected, float margin, const char* where)
 {

@@ -7,6 +7,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
+#include "tests/engine/renderer/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -23,34 +24,14 @@
 namespace vendrel::test {
 namespace {
 
-constexpr uint32_t kWidth = 640;
-constexpr uint32_t kHeight = 360;
 
 struct Rgb {
     float r = 0, g = 0, b = 0;
     float luminance() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
 };
 
-class RealFrameTest : public ::testing::Test {
+class RealFrameTest : public RealDeviceSuite<640, 360> {
 protected:
-    static void SetUpTestSuite()
-    {
-        window = new XlibTestWindow(kWidth, kHeight);
-        if (!window->isOpen()) {
-            return;
-        }
-        device = rhi::createDevice();
-        device->init(window->nativeHandle(), kWidth, kHeight, [] {});
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete device;
-        device = nullptr;
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
@@ -226,8 +207,6 @@ protected:
         return sum;
     }
 
-    static XlibTestWindow* window;
-    static rhi::Device* device;
     std::unique_ptr<LogCapture> log;
     ecs::Registry registry;
     std::unique_ptr<renderer::ForwardRenderer> renderer;
@@ -235,8 +214,6 @@ protected:
     ecs::Entity sun = 0;
 };
 
-XlibTestWindow* RealFrameTest::window = nullptr;
-rhi::Device* RealFrameTest::device = nullptr;
 
 // The cube's top stands 2 m high; with the sun at 45 degrees in the east, its shadow covers the
 // ground from x = -1 to x = -3.

@@ -1,0 +1,43 @@
+#pragma once
+
+// One X window and one Vulkan device shared by every test of a suite: volk's device entry points are
+// process-wide, so a test process runs one device at a time.
+
+#include "engine/rhi/Device.h"
+#include "tests/engine/rhi/support/XlibTestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace vendrel::test {
+
+template <uint32_t Width, uint32_t Height>
+class RealDeviceSuite : public ::testing::Test {
+protected:
+    static constexpr uint32_t kWidth = Width;
+    static constexpr uint32_t kHeight = Height;
+
+    static void SetUpTestSuite()
+    {
+        window = new XlibTestWindow(kWidth, kHeight);
+        if (!window->isOpen()) {
+            return;
+        }
+        device = rhi::createDevice();
+        device->init(window->nativeHandle(), kWidth, kHeight, [] {});
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete device;
+        device = nullptr;
+        delete window;
+        window = nullptr;
+    }
+
+    static inline XlibTestWindow* window = nullptr;
+    static inline rhi::Device* device = nullptr;
+};
+
+} // namespace vendrel::test
