@@ -67,18 +67,6 @@ protected:
         return entity;
     }
 
-    // Runs `pass` on a command buffer of its own and returns what it recorded.
-    template <typename Pass>
-    std::vector<std::string> record(Pass&& pass)
-    {
-        rhi::CommandBuffer* commands = device->createCommandBuffer();
-        const size_t start = mark();
-        pass(commands);
-        std::vector<std::string> calls = device->callsSince(start);
-        delete commands;
-        return calls;
-    }
-
     std::vector<std::string> hudPasses()
     {
         return record([&](rhi::CommandBuffer* c) { renderer->renderHudPasses(c, registry); });

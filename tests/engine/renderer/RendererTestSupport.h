@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace vendrel::test {
@@ -62,6 +63,18 @@ protected:
     }
 
     size_t mark() const { return device->journal->calls.size(); }
+
+    // Runs `pass` on a command buffer of its own and returns what it recorded.
+    template <typename Pass>
+    std::vector<std::string> record(Pass&& pass)
+    {
+        rhi::CommandBuffer* commands = device->createCommandBuffer();
+        const size_t start = mark();
+        pass(commands);
+        std::vector<std::string> calls = device->callsSince(start);
+        delete commands;
+        return calls;
+    }
 
     std::string name(const std::unique_ptr<rhi::Texture>& t) const { return rhi::RecordingDevice::nameOf(t.get()); }
     std::string name(const std::unique_ptr<rhi::Buffer>& b) const { return rhi::RecordingDevice::nameOf(b.get()); }
