@@ -56,9 +56,9 @@ protected:
 
     // Runs frames until `done` holds or two seconds pass.
     template <typename Done>
-    bool pumpUntil(Done done)
+    bool pumpUntil(Done done, std::chrono::milliseconds limit = 2s)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             window->update();
             if (done()) {
@@ -304,19 +304,22 @@ protected:
 TEST_F(SdlWindowXTest, XdotoolTypeArrivesAsUtf8Text)
 {
     window->setTextInputActive(true);
-    // xdotool maps a spare key to each non-ASCII letter only while it types it, so the window pumps
-    // while xdotool runs. On a loaded machine xdotool can restore the mapping before the event is
-    // translated and the letter is lost on the X side: a few attempts keep that race out of the verdict.
+    // xdotool maps a spare key to each non-ASCII letter only while it types it, and restores the map
+    // half a delay after the key goes up, so the window pumps while xdotool runs. A letter whose event
+    // is translated after the restore is lost on the X side: the long delay leaves a loaded machine
+    // time, and a few attempts keep what is left of that race out of the verdict.
     const std::string expected = "chào ệ";
     std::string typed;
     for (int attempt = 0; attempt < 3 && typed != expected; ++attempt) {
         window->update(); // drop what an earlier attempt left behind
-        auto typing = std::async(std::launch::async, [] { return std::system("xdotool type --delay 40 'chào ệ'"); });
+        auto typing = std::async(std::launch::async, [] { return std::system("xdotool type --delay 300 'chào ệ'"); });
         typed.clear();
-        pumpUntil([&] {
-            typed += window->getInputState().typedText;
-            return typing.wait_for(0s) == std::future_status::ready && typed.size() >= expected.size();
-        });
+        pumpUntil(
+            [&] {
+                typed += window->getInputState().typedText;
+                return typing.wait_for(0s) == std::future_status::ready && typed.size() >= expected.size();
+            },
+            6s);
         EXPECT_EQ(typing.get(), 0);
     }
     EXPECT_EQ(typed, expected);
