@@ -29,11 +29,6 @@ protected:
         frame(); // targets and the uniform scratch block exist from here on
     }
 
-    std::shared_ptr<rhi::Buffer> buffer(uint64_t size, rhi::BufferUsage usage)
-    {
-        return std::shared_ptr<rhi::Buffer>(device->createBuffer(size, usage));
-    }
-
     // Geometry, a uniform block and 6 indices: one quad.
     ecs::MeshRenderer drawable()
     {

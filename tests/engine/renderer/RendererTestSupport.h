@@ -64,6 +64,12 @@ protected:
 
     size_t mark() const { return device->journal->calls.size(); }
 
+    // A device buffer shared the way components and materials share theirs.
+    std::shared_ptr<rhi::Buffer> buffer(uint64_t size, rhi::BufferUsage usage)
+    {
+        return std::shared_ptr<rhi::Buffer>(device->createBuffer(size, usage));
+    }
+
     // Runs `pass` on a command buffer of its own and returns what it recorded.
     template <typename Pass>
     std::vector<std::string> record(Pass&& pass)

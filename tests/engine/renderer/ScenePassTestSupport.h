@@ -31,11 +31,6 @@ protected:
         frustum.aspect = 1.0f;
     }
 
-    std::shared_ptr<rhi::Buffer> buffer(uint64_t size, rhi::BufferUsage usage)
-    {
-        return std::shared_ptr<rhi::Buffer>(device->createBuffer(size, usage));
-    }
-
     // A drawable renderer: geometry, a uniform block, 36 indices.
     ecs::MeshRenderer drawable()
     {
