@@ -16,7 +16,10 @@ while(TRUE)
   math(EXPR odd "${absolute} % 2")
   if(odd EQUAL 0)
     math(EXPR byte "${absolute} / 2")
-    message(FATAL_ERROR "SPIR-V placeholder check: ${SPIRV_FILE} holds \"{{\" at byte ${byte}")
+    # Plain notice first: FATAL_ERROR text is re-wrapped to the terminal width, which
+    # would split the line callers match on when the path is long.
+    message("SPIR-V placeholder check: ${SPIRV_FILE} holds \"{{\" at byte ${byte}")
+    message(FATAL_ERROR "SPIR-V placeholder check failed")
   endif()
   math(EXPR next "${at} + 1")
   string(SUBSTRING "${rest}" ${next} -1 rest)
