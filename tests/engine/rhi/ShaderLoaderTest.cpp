@@ -93,7 +93,7 @@ TEST_F(ShaderLoaderTest, FilesAreReadByteForByte)
     EXPECT_EQ(out, bytes);
 
     const std::string empty = write("empty.spv", "");
-    out = "x";
+    out.assign(1, 'x');
     ASSERT_TRUE(ShaderLoader::loadText(empty, out));
     EXPECT_EQ(out, "");
 }
@@ -127,7 +127,8 @@ TEST_F(ShaderLoaderTest, IncludesExpandEightLevelsDeepButNotNine)
     // top includes level1, ..., level<n> includes nothing.
     auto writeChain = [&](int depth) {
         for (int level = 1; level <= depth; ++level) {
-            std::string body = "L" + std::to_string(level);
+            std::string body = "L";
+            body += std::to_string(level);
             if (level < depth) {
                 body += " #include \"level" + std::to_string(level + 1) + ".glsl\" after";
             }
