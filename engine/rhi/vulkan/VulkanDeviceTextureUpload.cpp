@@ -29,7 +29,8 @@ LayoutAccess accessFor(VkImageLayout layout)
     }
 }
 
-VkImageMemoryBarrier mipBarrier(VkImage image, uint32_t mip, VkImageLayout oldLayout, VkImageLayout newLayout)
+VkImageMemoryBarrier imageBarrier(VkImage image, VkImageAspectFlags aspect, uint32_t baseMip, uint32_t levelCount,
+                                  VkImageLayout oldLayout, VkImageLayout newLayout)
 {
     VkImageMemoryBarrier barrier{};
     barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
@@ -40,7 +41,7 @@ VkImageMemoryBarrier mipBarrier(VkImage image, uint32_t mip, VkImageLayout oldLa
     barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
     barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, mip, 1, 0, 1};
+    barrier.subresourceRange = {aspect, baseMip, levelCount, 0, 1};
     return barrier;
 }
 
@@ -56,18 +57,8 @@ void VulkanDevice::transitionImageLayout(VulkanTexture* texture, VkImageLayout o
     if (commands == VK_NULL_HANDLE) {
         return;
     }
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = accessFor(oldLayout).access;
-    barrier.dstAccessMask = accessFor(newLayout).access;
-    barrier.oldLayout = oldLayout;
-    barrier.newLayout = newLayout;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = texture->image;
-    barrier.subresourceRange = {
-        static_cast<VkImageAspectFlags>(texture->isDepth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT),
-        baseMip, levelCount, 0, 1};
+    const VkImageAspectFlags aspect = texture->isDepth ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT;
+    const VkImageMemoryBarrier barrier = imageBarrier(texture->image, aspect, baseMip, levelCount, oldLayout, newLayout);
     vkCmdPipelineBarrier(commands, accessFor(oldLayout).stage, accessFor(newLayout).stage, 0, 0, nullptr, 0, nullptr, 1,
                          &barrier);
 }
@@ -83,8 +74,9 @@ void VulkanDevice::generateMipmaps(VulkanTexture* texture)
     }
     const auto extent = [](uint32_t side, uint32_t level) { return static_cast<int32_t>(std::max(side >> level, 1u)); };
     for (uint32_t level = 1; level < texture->mipLevels; ++level) {
-        const VkImageMemoryBarrier barrier = mipBarrier(texture->image, level - 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                                        VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+        const VkImageMemoryBarrier barrier =
+            imageBarrier(texture->image, VK_IMAGE_ASPECT_COLOR_BIT, level - 1, 1, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                         VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
         vkCmdPipelineBarrier(commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr,
                              0, nullptr, 1, &barrier);
         VkImageBlit blit{};
