@@ -7,12 +7,14 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
+#include "tests/engine/renderer/NoComputeDevice.h"
 #include "tests/engine/renderer/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -38,11 +40,7 @@ protected:
         const char* assets = std::getenv("VENDREL_ASSETS_DIR");
         ASSERT_NE(assets, nullptr);
         log = std::make_unique<LogCapture>();
-        renderer = std::make_unique<renderer::ForwardRenderer>(device, std::string(assets) + "/shaders");
-        renderer->init();
-        renderer->bloomEnabled = false; // plain colours to compare
-        renderer->setColorGradePreset(0); // the mildest grade: little saturation and contrast
-        renderer->skyTexture = texture(150, 180, 220, 255);
+        renderer = makeRenderer(device);
         for (auto register_ : {&ecs::Registry::registerComponent<ecs::Transform>,
                                &ecs::Registry::registerComponent<ecs::MeshRenderer>,
                                &ecs::Registry::registerComponent<ecs::Camera>,
@@ -64,13 +62,32 @@ protected:
 
     void TearDown() override
     {
-        for (int i = 0; i < 3; ++i) {
-            frame(); // let the device retire what this test's objects used
-        }
-        renderer.reset();
+        retireRenderer();
         EXPECT_FALSE(log->hasError("Vulkan validation")) << "validation reported an error";
         EXPECT_FALSE(log->hasError("Vulkan RHI:"));
         log.reset();
+    }
+
+    std::unique_ptr<renderer::ForwardRenderer> makeRenderer(rhi::Device* on)
+    {
+        auto made = std::make_unique<renderer::ForwardRenderer>(on, std::string(std::getenv("VENDREL_ASSETS_DIR")) +
+                                                                        "/shaders");
+        made->init();
+        made->bloomEnabled = false; // plain colours to compare
+        made->setColorGradePreset(0); // the mildest grade: little saturation and contrast
+        made->skyTexture = texture(150, 180, 220, 255);
+        return made;
+    }
+
+    void retireRenderer()
+    {
+        if (!renderer) {
+            return;
+        }
+        for (int i = 0; i < 3; ++i) {
+            frame(); // let the device retire what this renderer's objects used
+        }
+        renderer.reset();
     }
 
     std::shared_ptr<rhi::Texture> texture(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -282,6 +299,53 @@ TEST_F(RealFrameTest, AlphaQuadBlendsWithWhatLiesBehind)
 }
 
 // The frame time of this small scene at 640 x 360 (recording, lavapipe's rendering, presentation).
+// The same lit scene culled on the GPU and by the CPU culler (a device without compute shaders)
+// gives the same picture: the two paths hand the shaders the same per-cluster light lists.
+TEST_F(RealFrameTest, CpuAndGpuLightCullingLightTheSamePicture)
+{
+    registry.getComponent<ecs::Light>(sun).intensity = 0.15f;
+    addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);
+    const auto whole = [&] {
+        frame();
+        frame();
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
+        return rgb;
+    };
+    const std::vector<uint8_t> unlit = whole();
+
+    // Lamps of several colours and reaches over the ground, some close to the camera, some far.
+    for (int i = 0; i < 24; ++i) {
+        const float x = -9.0f + static_cast<float>(i % 6) * 3.3f;
+        const float z = -8.0f + static_cast<float>(i / 6) * 5.1f;
+        const core::Vec3 colour{0.3f + 0.7f * static_cast<float>(i % 3 == 0), 0.3f + 0.7f * static_cast<float>(i % 3 == 1),
+                                0.3f + 0.7f * static_cast<float>(i % 3 == 2)};
+        const ecs::Entity lamp = registry.createEntity();
+        registry.addComponent(lamp, ecs::Light{colour, 1.2f, 1, 2.0f + static_cast<float>(i % 4)});
+        registry.addComponent(lamp, ecs::Transform{{x, 0.5f, z}, {}, {1, 1, 1}});
+    }
+    const std::vector<uint8_t> gpu = whole();
+
+    retireRenderer();
+    NoComputeDevice withoutCompute(*device);
+    renderer = makeRenderer(&withoutCompute);
+    const std::vector<uint8_t> cpu = whole();
+    retireRenderer();
+
+    ASSERT_EQ(gpu.size(), cpu.size());
+    ASSERT_EQ(gpu.size(), unlit.size());
+    size_t lampLit = 0, differing = 0;
+    int largest = 0;
+    for (size_t i = 0; i < gpu.size(); ++i) {
+        lampLit += std::abs(gpu[i] - unlit[i]) > 20;
+        const int difference = std::abs(gpu[i] - cpu[i]);
+        differing += difference > 2;
+        largest = std::max(largest, difference);
+    }
+    EXPECT_GT(lampLit, gpu.size() / 20) << "the lamps must light a good part of the picture";
+    EXPECT_LT(differing, gpu.size() / 1000) << "largest difference " << largest;
+}
+
 TEST_F(RealFrameTest, FrameTimeOfASmallScene)
 {
     addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);

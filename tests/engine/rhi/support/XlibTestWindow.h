@@ -6,6 +6,7 @@
 #include "engine/platform/linux/NativeWindowX11.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vendrel::test {
 
@@ -23,6 +24,8 @@ public:
     void resize(uint32_t width, uint32_t height);
     // The window's pixel at (x, y) as red, green, blue; false when it cannot be read.
     bool readPixel(uint32_t x, uint32_t y, uint8_t rgb[3]);
+    // A width x height block from (x, y) in one request, row by row, three bytes a pixel.
+    bool readRegion(uint32_t x, uint32_t y, uint32_t width, uint32_t height, std::vector<uint8_t>& rgb);
 
 private:
     platform::NativeWindowX11 native;
