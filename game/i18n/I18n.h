@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vendrel::quoravel::i18n {
+
+// The UI language. Any stored value other than Vietnamese reads the English table.
+enum class Language : int32_t {
+    Vietnamese = 0,
+    English = 1,
+};
+
+// Key of one text shown to the player, 0 to 614, in table order. The order is fixed: item, skill and
+// NPC records store keys. Write a key from its number as StringKey{283}.
+enum StringKey : int32_t {};
+
+inline constexpr int32_t kStringKeyCount = 615;
+
+// Both tables hold the texts of keys 0 to 614 in order, then a null entry. Texts are UTF-8, never
+// empty; leading and trailing blanks belong to the text.
+extern const char* const g_stringsEN[kStringKeyCount + 1];
+extern const char* const g_stringsVI[kStringKeyCount + 1];
+
+// Takes effect on the next lookup; texts fetched earlier keep their language. Game thread only.
+void setLanguage(Language language);
+Language getLanguage();
+
+// The key's text in the current language; "" for a key outside 0 to 614. Valid for the whole run.
+const char* get(StringKey key);
+
+// The key's text with every "{N}" (N decimal digits, N below args.size()) replaced by argument N.
+// Any other brace, and a placeholder without its argument, is copied as it stands.
+std::string format(StringKey key, std::initializer_list<std::string> args);
+
+// What the UI font must contain: printable ASCII 32..126, then the code points of every key's
+// Vietnamese and English text (key order, Vietnamese first), then the Vietnamese letters with
+// diacritics and four punctuation marks. Not deduplicated.
+std::vector<uint32_t> getRequiredCodepoints();
+
+} // namespace vendrel::quoravel::i18n
