@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrel::quoravel::i18n {
@@ -39,5 +40,10 @@ std::string format(StringKey key, std::initializer_list<std::string> args);
 // Vietnamese and English text (key order, Vietnamese first), then the Vietnamese letters with
 // diacritics and four punctuation marks. Not deduplicated.
 std::vector<uint32_t> getRequiredCodepoints();
+
+namespace detail {
+// The placeholder expansion of format on any text.
+std::string expandPlaceholders(std::string_view text, std::initializer_list<std::string> args);
+} // namespace detail
 
 } // namespace vendrel::quoravel::i18n
