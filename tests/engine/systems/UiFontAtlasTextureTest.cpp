@@ -1,0 +1,58 @@
+#include "engine/systems/UiFontAtlasTexture.h"
+
+#include "engine/rhi/recording/RecordingDevice.h"
+#include "tests/engine/systems/UiTextTestAtlas.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using vendrel::core::FontAtlas;
+using vendrel::rhi::RecordingDevice;
+using vendrel::systems::bakeFontAtlasTexture;
+using vendrel::test::LogCapture;
+
+TEST(UiFontAtlasTexture, BakesAndUploadsTheWholeAtlas)
+{
+    RecordingDevice device;
+    FontAtlas atlas;
+    std::shared_ptr<vendrel::rhi::Texture> texture =
+        bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), {'H', 'i', ' '}, 48.0f, atlas);
+    ASSERT_TRUE(texture);
+    EXPECT_NE(atlas.find('H'), nullptr);
+    EXPECT_EQ(atlas.find('Q'), nullptr);
+    const std::string name = RecordingDevice::nameOf(texture.get());
+    EXPECT_EQ(device.callsStartingWith("createTexture"),
+              std::vector<std::string>{"createTexture " + name + " 2048x2048 RGBA8 usage=12 samples=1"});
+    EXPECT_EQ(device.callsStartingWith("updateTexture"),
+              std::vector<std::string>{"updateTexture " + name + " 2048x2048"});
+
+    // The last reference deletes the texture object.
+    texture.reset();
+    EXPECT_EQ(device.callsStartingWith("destroy " + name), std::vector<std::string>{"destroy " + name});
+}
+
+TEST(UiFontAtlasTexture, FailuresNameTheFontAndLeaveTheAtlasAsItWas)
+{
+    const std::string missing = std::string(::testing::TempDir()) + "/no-such-font.ttf";
+    struct Case {
+        bool withDevice;
+        std::string path;
+    };
+    for (const Case& c : {Case{true, missing}, Case{false, vendrel::test::uiFontPath()}}) {
+        RecordingDevice device;
+        FontAtlas atlas;
+        LogCapture log;
+        EXPECT_FALSE(bakeFontAtlasTexture(c.withDevice ? &device : nullptr, c.path, {'A'}, 32.0f, atlas));
+        EXPECT_TRUE(log.hasError("UITextSystem: failed to bake " + c.path)) << log.all();
+        EXPECT_EQ(atlas.find('A'), nullptr);
+        EXPECT_EQ(atlas.bakedData().width, 0u);
+        EXPECT_TRUE(device.callsStartingWith("createTexture").empty());
+    }
+}
+
+} // namespace
