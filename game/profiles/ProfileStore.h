@@ -1,0 +1,20 @@
+#pragma once
+
+#include "game/profiles/CharacterAnimationProfile.h"
+#include "game/profiles/SkillVfxProfile.h"
+#include "game/profiles/WeaponProfile.h"
+
+#include <cstdint>
+#include <unordered_map>
+
+namespace vendrel::quoravel::profiles {
+
+// The game's live profiles. Player and bow start as the built-in ones; the skill effect profiles are
+// filled at world entry, keyed by the 32-bit value of each skill's SkillId.
+struct ProfileStore {
+    CharacterAnimationProfile player = buildDefaultPlayerAnimationProfile();
+    WeaponProfile bow = buildDefaultBowProfile();
+    std::unordered_map<uint32_t, combat::SkillVfxProfile> skillVfx;
+};
+
+} // namespace vendrel::quoravel::profiles
