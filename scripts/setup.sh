@@ -14,6 +14,7 @@ packages=(
   libtinyobjloader-dev libtinygltf-dev
   libboost-dev libssl-dev openssl
   fonts-noto-core
+  locales
 )
 
 missing=()
