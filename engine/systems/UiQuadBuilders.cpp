@@ -8,7 +8,7 @@ namespace vendrel::systems {
 using core::Vec2;
 using core::Vec3;
 using core::Vertex;
-using detail::makeUiVertex;
+using detail::emplaceUiVertex;
 
 namespace {
 
@@ -25,8 +25,8 @@ void appendShapeQuad(std::vector<Vertex>& vertices, float x, float y, float w, f
     const float px[4] = {x, x + w, x + w, x};
     const float py[4] = {y, y, y + h, y + h};
     for (int i = 0; i < 4; ++i) {
-        vertices.push_back(makeUiVertex(px[i], py[i], sw, sh, alpha, colour, kCornerX[i], kCornerY[i],
-                                        kUiWhiteTexelUv, tangent, joint0));
+        emplaceUiVertex(vertices, px[i], py[i], sw, sh, alpha, colour, kCornerX[i], kCornerY[i], kUiWhiteTexelUv,
+                        tangent, joint0);
     }
 }
 
@@ -39,8 +39,8 @@ void appendSpriteCorners(std::vector<Vertex>& vertices, float x, float y, float 
     const float py[4] = {y, y, y + h, y + h};
     const Vec3 tangent{w, h, marker};
     for (int i = 0; i < 4; ++i) {
-        vertices.push_back(
-            makeUiVertex(px[i], py[i], sw, sh, alpha, colour, uvs[i].x, uvs[i].y, kUiWhiteTexelUv, tangent, 0.0f));
+        emplaceUiVertex(vertices, px[i], py[i], sw, sh, alpha, colour, uvs[i].x, uvs[i].y, kUiWhiteTexelUv, tangent,
+                        0.0f);
     }
 }
 
@@ -92,8 +92,8 @@ void appendUiRoundCappedLineQuad(std::vector<Vertex>& vertices, float x0, float 
     // A rounded rectangle of length L + t whose corner radius t/2 makes the caps.
     const Vec3 tangent{length + thickness, thickness, -half};
     for (int i = 0; i < 4; ++i) {
-        vertices.push_back(makeUiVertex(px[i], py[i], sw, sh, alpha, colour, kCornerX[i], kCornerY[i],
-                                        kUiWhiteTexelUv, tangent, 0.0f));
+        emplaceUiVertex(vertices, px[i], py[i], sw, sh, alpha, colour, kCornerX[i], kCornerY[i], kUiWhiteTexelUv,
+                        tangent, 0.0f);
     }
 }
 

@@ -49,14 +49,14 @@ size_t appendUiTextGlyphQuads(std::vector<Vertex>& vertices, const FontAtlas& at
             const float top = y + glyph->yOffset * s;
             const float right = left + glyph->width * s;
             const float bottom = top + glyph->height * s;
-            vertices.push_back(detail::makeUiVertex(left, top, sw, sh, alpha, colour, 0.0f, 0.0f,
-                                                    {glyph->uMin, glyph->vMin}, noTangent, 0.0f));
-            vertices.push_back(detail::makeUiVertex(right, top, sw, sh, alpha, colour, 0.0f, 0.0f,
-                                                    {glyph->uMax, glyph->vMin}, noTangent, 0.0f));
-            vertices.push_back(detail::makeUiVertex(right, bottom, sw, sh, alpha, colour, 0.0f, 0.0f,
-                                                    {glyph->uMax, glyph->vMax}, noTangent, 0.0f));
-            vertices.push_back(detail::makeUiVertex(left, bottom, sw, sh, alpha, colour, 0.0f, 0.0f,
-                                                    {glyph->uMin, glyph->vMax}, noTangent, 0.0f));
+            detail::emplaceUiVertex(vertices, left, top, sw, sh, alpha, colour, 0.0f, 0.0f,
+                                    {glyph->uMin, glyph->vMin}, noTangent, 0.0f);
+            detail::emplaceUiVertex(vertices, right, top, sw, sh, alpha, colour, 0.0f, 0.0f,
+                                    {glyph->uMax, glyph->vMin}, noTangent, 0.0f);
+            detail::emplaceUiVertex(vertices, right, bottom, sw, sh, alpha, colour, 0.0f, 0.0f,
+                                    {glyph->uMax, glyph->vMax}, noTangent, 0.0f);
+            detail::emplaceUiVertex(vertices, left, bottom, sw, sh, alpha, colour, 0.0f, 0.0f,
+                                    {glyph->uMin, glyph->vMax}, noTangent, 0.0f);
             ++appended;
         }
         pen += glyph->advance * s;
