@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/SentryIntegration.h"
+#include "game/i18n/I18n.h"
 
 #include <cstdlib>
 
@@ -31,12 +32,14 @@ void QuoravelGame::onShutdown() {}
 
 platform::QuitConfirmationTexts QuoravelGame::quitConfirmationTexts() const
 {
-    return {"Quit the game?", "Are you sure you want to quit the game?", "Quit", "Cancel"};
+    // Looked up at each call: the box follows a language switch made after start-up.
+    return {i18n::get(i18n::StringKey{317}), i18n::get(i18n::StringKey{318}), i18n::get(i18n::StringKey{319}),
+            i18n::get(i18n::StringKey{320})};
 }
 
 std::string QuoravelGame::quitMenuTitle(const std::string& name) const
 {
-    return "Quit " + name;
+    return i18n::format(i18n::StringKey{321}, {name});
 }
 
 } // namespace vendrel::quoravel

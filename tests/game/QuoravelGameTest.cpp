@@ -1,5 +1,7 @@
 #include "game/QuoravelGame.h"
 
+#include "game/i18n/I18n.h"
+
 #include "tests/engine/platform/FakePlatform.h"
 #include "tests/support/LogCapture.h"
 
@@ -31,6 +33,25 @@ TEST(QuoravelGameTest, WindowSettingsAndQuitTexts)
     EXPECT_EQ(texts.confirmLabel, "Quit");
     EXPECT_EQ(texts.cancelLabel, "Cancel");
     EXPECT_EQ(game->quitMenuTitle("Quoravel"), "Quit Quoravel");
+}
+
+TEST(QuoravelGameTest, QuitTextsFollowTheCurrentLanguage)
+{
+    QuoravelGame game;
+    i18n::setLanguage(i18n::Language::Vietnamese);
+    const platform::QuitConfirmationTexts vietnamese = game.quitConfirmationTexts();
+    const std::string vietnameseMenu = game.quitMenuTitle("Quoravel");
+    i18n::setLanguage(i18n::Language::English);
+    const platform::QuitConfirmationTexts english = game.quitConfirmationTexts();
+
+    EXPECT_EQ(vietnamese.title, i18n::g_stringsVI[317]);
+    EXPECT_EQ(vietnamese.message, i18n::g_stringsVI[318]);
+    EXPECT_EQ(vietnamese.confirmLabel, i18n::g_stringsVI[319]);
+    EXPECT_EQ(vietnamese.cancelLabel, i18n::g_stringsVI[320]);
+    EXPECT_NE(vietnamese.title, english.title);
+    EXPECT_NE(vietnameseMenu.find("Quoravel"), std::string::npos);
+    EXPECT_EQ(vietnameseMenu.find("{0}"), std::string::npos);
+    EXPECT_EQ(english.title, "Quit the game?");
 }
 
 TEST(QuoravelGameTest, InitStartsServicesUnlocksTheCursorAndFinishesBeforeReturning)
