@@ -107,7 +107,8 @@ void appendUiSpriteQuad(std::vector<Vertex>& vertices, float x, float y, float w
     const float top = flipV ? region.v1 : region.v0;
     const float bottom = flipV ? region.v0 : region.v1;
     const Vec2 uvs[4] = {{region.u0, top}, {region.u1, top}, {region.u1, bottom}, {region.u0, bottom}};
-    const float marker = source == UiSpriteAlphaSource::Normal ? kUiSpriteMarkerAlphaSource1 : kUiSpriteMarkerDefault;
+    const float marker =
+        source == UiSpriteAlphaSource::ImageBrightness ? kUiSpriteMarkerAlphaSource1 : kUiSpriteMarkerDefault;
     appendSpriteCorners(vertices, x, y, w, h, uvs, colour, screenWidth, screenHeight, alpha, marker);
 }
 

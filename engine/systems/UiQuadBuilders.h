@@ -38,11 +38,12 @@ inline constexpr float kUiSpriteMarkerAlphaSource1 = -4000.0f;
 // rectangle's code is always negative.
 inline constexpr float kUiMinRectRadius = 1.0f / 1024.0f;
 
-// Which layer texture gives a sprite its alpha: 0 the sprite image ("roughness" slot), 1 the
-// "normal" slot.
+// Where a sprite's coverage comes from, as the renderer's "ui" shader reads the marker: 0 the alpha
+// of the sprite image (the layer's "roughness" slot), 1 its brightness (images without alpha). Any
+// other value is treated as 0.
 enum class UiSpriteAlphaSource : uint8_t {
-    Roughness = 0,
-    Normal = 1,
+    ImageAlpha = 0,
+    ImageBrightness = 1,
 };
 
 // Texture rectangle of a sprite: left, top, right, bottom; (0, 0, 1, 1) is the whole texture.

@@ -177,7 +177,7 @@ TEST(UiQuadBuilders, SpriteRegionAndFlip)
     };
     for (const Case& c : {Case{true, 1.0f, 0.8f}, Case{false, 0.8f, 1.0f}}) {
         std::vector<Vertex> q;
-        appendUiSpriteQuad(q, 10, 10, 32, 16, kColour, 100, 100, 0.5f, c.flip, UiSpriteAlphaSource::Roughness,
+        appendUiSpriteQuad(q, 10, 10, 32, 16, kColour, 100, 100, 0.5f, c.flip, UiSpriteAlphaSource::ImageAlpha,
                            region);
         ASSERT_EQ(q.size(), 4u);
         const float u[4] = {0.0f, 0.125f, 0.125f, 0.0f};
@@ -200,8 +200,8 @@ TEST(UiQuadBuilders, SpriteMarkerFollowsTheAlphaSource)
         float marker;
     };
     const Case cases[] = {
-        {UiSpriteAlphaSource::Roughness, -2000.0f},
-        {UiSpriteAlphaSource::Normal, -4000.0f},
+        {UiSpriteAlphaSource::ImageAlpha, -2000.0f},
+        {UiSpriteAlphaSource::ImageBrightness, -4000.0f},
         {static_cast<UiSpriteAlphaSource>(7), -2000.0f},
     };
     for (const Case& c : cases) {
@@ -234,7 +234,7 @@ TEST(UiQuadBuilders, ZeroScreenSizeAppendsNothing)
         appendUiRectQuad(q, 0, 0, 10, 10, kColour, w, h, 1.0f, false, 0, 0);
         appendUiCircleQuad(q, 5, 5, 5, kColour, w, h, 1.0f);
         appendUiRoundCappedLineQuad(q, 0, 0, 10, 10, 2, kColour, w, h, 1.0f);
-        appendUiSpriteQuad(q, 0, 0, 10, 10, kColour, w, h, 1.0f, false, UiSpriteAlphaSource::Roughness, {});
+        appendUiSpriteQuad(q, 0, 0, 10, 10, kColour, w, h, 1.0f, false, UiSpriteAlphaSource::ImageAlpha, {});
         appendUiSpriteQuadWithCornerUvs(q, 0, 0, 10, 10, {}, kColour, w, h, 1.0f);
         EXPECT_TRUE(q.empty());
     }
