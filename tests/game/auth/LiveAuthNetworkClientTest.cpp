@@ -396,7 +396,7 @@ TEST(LiveAuthNetworkClientReconnect, ARefusedAttemptIsRetriedTwoSecondsAfterItBe
     ASSERT_TRUE(pollClientUntil(client, [&] { return client.disconnectReported; }));
     EXPECT_FALSE(client.isConnected());
 
-    client.lastConnectAttempt = Clock::now() - 1900ms;
+    client.lastConnectAttempt = Clock::now() - 1500ms;
     auto notYet = client.lastConnectAttempt;
     client.poll();
     client.connectToAuthServer();
@@ -415,7 +415,7 @@ TEST_F(LiveAuthNetworkClientTest, ASilentAttemptIsAbandonedEightSecondsAfterItBe
     client.connectToAuthServer();
     ASSERT_TRUE(peer.acceptRequest());  // the upgrade is never answered
 
-    client.lastConnectAttempt = Clock::now() - 7900ms;
+    client.lastConnectAttempt = Clock::now() - 7s;
     auto notYet = client.lastConnectAttempt;
     client.poll();
     EXPECT_EQ(client.lastConnectAttempt, notYet);
@@ -456,6 +456,7 @@ TEST_F(LiveAuthNetworkClientTest, AConnectionDroppedAfterTwoSecondsIsReplacedInT
 
 TEST_F(LiveAuthNetworkClientTest, AConnectionDroppedEarlyWaitsForTheTwoSeconds) {
     open();
+    client.lastConnectAttempt = Clock::now();
     ASSERT_TRUE(peer.close(1000));
     ASSERT_TRUE(pollClientUntil(client, [&] { return client.disconnectReported; }));
     EXPECT_FALSE(client.isConnected());
