@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/profiles/CharacterAnimationProfile.h"
+#include "game/profiles/SkillId.h"
 #include "game/profiles/SkillVfxProfile.h"
 #include "game/profiles/WeaponProfile.h"
 
@@ -15,6 +16,10 @@ struct ProfileStore {
     CharacterAnimationProfile player = buildDefaultPlayerAnimationProfile();
     WeaponProfile bow = buildDefaultBowProfile();
     std::unordered_map<uint32_t, combat::SkillVfxProfile> skillVfx;
+
+    // The stored effect profile of the skill, else the built-in untagged-arrow profile (one shared
+    // instance). Never fails; the reference stays valid until skillVfx changes.
+    const combat::SkillVfxProfile& skillVfxFor(combat::SkillId id) const;
 };
 
 } // namespace vendrel::quoravel::profiles
