@@ -1,0 +1,73 @@
+#include "game/combat/SkillRegistry.h"
+
+#include "engine/core/Logger.h"
+#include "game/combat/ProfileDrivenSkillVfx.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace vendrel::quoravel::combat {
+
+bool SkillRegistry::registerSkill(const SkillDefinition& definition, std::unique_ptr<ISkillBehavior> behavior,
+                                  std::unique_ptr<ISkillVfxProvider> vfx)
+{
+    const uint32_t id = static_cast<uint32_t>(definition.id);
+    if (id == 0 || skills.contains(id)) {
+        char idText[16];
+        std::snprintf(idText, sizeof idText, "0x%08X", id);
+        core::Logger::log(core::LogLevel::Warn, std::string("SkillRegistry: refused skill '") + definition.key +
+                                                    "' with id " + idText +
+                                                    (id == 0 ? " (0 names no skill)" : " (already registered)"));
+        return false;
+    }
+    skills.emplace(id, RegisteredSkill{definition, std::move(behavior), std::move(vfx)});
+    return true;
+}
+
+bool SkillRegistry::registerSkill(const SkillDefinition& definition, std::unique_ptr<ISkillBehavior> behavior)
+{
+    return registerSkill(definition, std::move(behavior), std::make_unique<ProfileDrivenSkillVfx>());
+}
+
+const SkillDefinition* SkillRegistry::find(SkillId id) const
+{
+    const auto entry = skills.find(static_cast<uint32_t>(id));
+    return entry != skills.end() ? &entry->second.definition : nullptr;
+}
+
+ISkillBehavior* SkillRegistry::behaviorFor(SkillId id)
+{
+    const auto entry = skills.find(static_cast<uint32_t>(id));
+    return entry != skills.end() ? entry->second.behavior.get() : nullptr;
+}
+
+ISkillVfxProvider* SkillRegistry::vfxFor(SkillId id)
+{
+    const auto entry = skills.find(static_cast<uint32_t>(id));
+    return entry != skills.end() ? entry->second.vfx.get() : nullptr;
+}
+
+std::vector<const SkillDefinition*> SkillRegistry::definitionsSortedByKey() const
+{
+    std::vector<const SkillDefinition*> sorted;
+    sorted.reserve(skills.size());
+    for (const auto& [id, skill] : skills) {
+        sorted.push_back(&skill.definition);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const SkillDefinition* a, const SkillDefinition* b) { return a->key < b->key; });
+    return sorted;
+}
+
+std::size_t SkillRegistry::registeredSkillCount() const
+{
+    return skills.size();
+}
+
+void SkillRegistry::clearAllForTesting()
+{
+    skills.clear();
+}
+
+} // namespace vendrel::quoravel::combat
