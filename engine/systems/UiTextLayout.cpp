@@ -1,7 +1,7 @@
 #include "engine/systems/UiTextLayout.h"
 
 #include "engine/systems/UiQuadBuilders.h"
-#include "engine/systems/Utf8CodePointWalk.h"
+#include "engine/core/Utf8Decode.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ using core::FontAtlas;
 using core::GlyphInfo;
 using core::Vec3;
 using core::Vertex;
-using detail::forEachUtf8CodePoint;
+using core::forEachUtf8CodePoint;
 
 namespace {
 

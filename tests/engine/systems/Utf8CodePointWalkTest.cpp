@@ -1,4 +1,4 @@
-#include "engine/systems/Utf8CodePointWalk.h"
+#include "engine/core/Utf8Decode.h"
 
 #include "engine/core/Utf8Decode.h"
 
@@ -12,7 +12,7 @@ namespace {
 std::vector<uint32_t> walk(std::string_view text)
 {
     std::vector<uint32_t> out;
-    vendrel::systems::detail::forEachUtf8CodePoint(text, [&](uint32_t cp) { out.push_back(cp); });
+    vendrel::core::forEachUtf8CodePoint(text, [&](uint32_t cp) { out.push_back(cp); });
     return out;
 }
 
