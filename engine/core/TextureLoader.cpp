@@ -104,6 +104,8 @@ rhi::Texture* TextureLoader::loadTexture(rhi::Device* device, std::string_view p
     return texture;
 }
 
+bool TextureLoader::preloadImage(std::string_view path) { return loadOrGetCachedImagePixels(path) != nullptr; }
+
 rhi::Texture* TextureLoader::loadGltfMetallicRoughnessTexture(rhi::Device* device, std::string_view path)
 {
     const DecodedImage* image = loadOrGetCachedImagePixels(path);

@@ -28,6 +28,10 @@ public:
     // so the next call tries again) or the device makes no texture (no line).
     static rhi::Texture* loadTexture(rhi::Device* device, std::string_view path);
 
+    // Decodes the image into the cache without touching a device, so worker threads can decode while
+    // one thread creates the textures. False (one ERROR line, nothing cached) when it cannot be decoded.
+    static bool preloadImage(std::string_view path);
+
     // The same for a glTF metallic-roughness image, remapped to the engine's layout: metalness (glTF
     // blue) in red, roughness in green, blue 0, alpha 255. The cached pixels stay as decoded.
     static rhi::Texture* loadGltfMetallicRoughnessTexture(rhi::Device* device, std::string_view path);

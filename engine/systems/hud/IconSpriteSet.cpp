@@ -1,0 +1,134 @@
+#include "engine/systems/hud/IconSpriteSet.h"
+
+#include "engine/core/TextureLoader.h"
+#include "engine/ecs/Components.h"
+#include "engine/systems/UiQuadBuilders.h"
+#include "engine/systems/hud/ItemIconAtlas.h"
+
+#include <future>
+#include <utility>
+
+namespace vendrel::systems::hud {
+
+namespace {
+
+std::string iconImagePath(const std::string& name) { return "assets/textures/icons/" + name + ".png"; }
+
+bool layerDrawable(const UITextSystem& layer, uint32_t screenWidth, uint32_t screenHeight)
+{
+    return layer.batchEntity != 0 && screenWidth != 0 && screenHeight != 0;
+}
+
+void setLayerSortOrder(ecs::Registry& registry, const UITextSystem& layer, int order)
+{
+    if (layer.batchEntity == 0 || !registry.isAlive(layer.batchEntity) ||
+        !registry.hasComponent<ecs::MeshRenderer>(layer.batchEntity)) {
+        return;
+    }
+    registry.getComponent<ecs::MeshRenderer>(layer.batchEntity).uiSortOrder = order;
+}
+
+} // namespace
+
+std::shared_ptr<rhi::Texture> sharedItemIconAtlasTexture(rhi::Device* device)
+{
+    // Keyed by device as well: a texture of one device must never be bound on another.
+    static std::weak_ptr<rhi::Texture> cachedAtlasTexture;
+    static rhi::Device* cachedAtlasDevice = nullptr;
+    if (device == cachedAtlasDevice) {
+        if (std::shared_ptr<rhi::Texture> live = cachedAtlasTexture.lock()) {
+            return live;
+        }
+    }
+    std::shared_ptr<rhi::Texture> loaded(core::TextureLoader::loadTexture(device, kItemIconAtlasPath));
+    if (loaded) {
+        cachedAtlasTexture = loaded;
+        cachedAtlasDevice = device;
+    }
+    return loaded;
+}
+
+void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, const core::FontAtlas& atlas,
+                         std::shared_ptr<rhi::Texture> atlasTexture,
+                         const std::shared_ptr<rhi::Texture>& normalFallback,
+                         const std::shared_ptr<rhi::Texture>& roughnessFallback,
+                         const std::vector<std::string>& names, int uiSortOrder)
+{
+    registry = &registryRef;
+    device = deviceRef;
+
+    // Images decode in parallel; textures are created here on the calling thread, so the device is
+    // never entered from two threads at once.
+    std::vector<std::future<bool>> decodes;
+    decodes.reserve(names.size());
+    for (const std::string& name : names) {
+        decodes.push_back(std::async(std::launch::async,
+                                     [path = iconImagePath(name)] { return core::TextureLoader::preloadImage(path); }));
+    }
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!decodes[i].get()) {
+            continue;
+        }
+        const std::string& name = names[i];
+        std::shared_ptr<rhi::Texture> texture(core::TextureLoader::loadTexture(device, iconImagePath(name)));
+        if (!texture) {
+            continue;
+        }
+        textures[name] = texture;
+        // A repeated name keeps its first layer.
+        if (batches.find(name) != batches.end()) {
+            continue;
+        }
+        UITextSystem& layer = batches[name];
+        layer.initWithSharedAtlas(registryRef, device, atlas, atlasTexture, normalFallback, roughnessFallback,
+                                  nullptr, false, texture, uiSortOrder);
+    }
+
+    itemAtlasTexture = sharedItemIconAtlasTexture(device);
+    if (itemAtlasTexture) {
+        itemAtlasBatch.initWithSharedAtlas(registryRef, device, atlas, atlasTexture, normalFallback,
+                                           roughnessFallback, nullptr, false, itemAtlasTexture, uiSortOrder);
+    }
+}
+
+void IconSpriteSet::drawIcon(const std::string& name, float cx, float cy, float size, uint32_t screenWidth,
+                             uint32_t screenHeight, bool /*unused*/, float alpha)
+{
+    const float x0 = cx - size / 2.0f;
+    const float y0 = cy - size / 2.0f;
+    const core::Vec3 white{1.0f, 1.0f, 1.0f};
+
+    const auto own = batches.find(name);
+    if (own != batches.end()) {
+        // A name with an image of its own never falls back to the atlas, even when its layer is unusable.
+        if (layerDrawable(own->second, screenWidth, screenHeight)) {
+            appendUiSpriteQuad(own->second.vertices, x0, y0, size, size, white, screenWidth, screenHeight, alpha,
+                               true, UiSpriteAlphaSource::ImageAlpha, UiSpriteRegion{});
+        }
+        return;
+    }
+
+    const auto& cells = itemIconAtlasCellIndexByName();
+    const auto cell = cells.find(name);
+    if (cell == cells.end() || !layerDrawable(itemAtlasBatch, screenWidth, screenHeight)) {
+        return;
+    }
+    appendUiSpriteQuad(itemAtlasBatch.vertices, x0, y0, size, size, white, screenWidth, screenHeight, alpha, true,
+                       UiSpriteAlphaSource::ImageAlpha, itemIconAtlasCellRegion(cell->second));
+}
+
+void IconSpriteSet::setAllIconsUiSortOrder(int order)
+{
+    if (registry == nullptr) {
+        return;
+    }
+    for (const auto& [name, layer] : batches) {
+        setLayerSortOrder(*registry, layer, order);
+    }
+    if (itemAtlasTexture) {
+        setLayerSortOrder(*registry, itemAtlasBatch, order);
+    }
+}
+
+} // namespace vendrel::systems::hud
