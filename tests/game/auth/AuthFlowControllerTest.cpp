@@ -532,9 +532,14 @@ TEST_F(AuthFlowTest, ALoginReplyMovesTheRegistrationFormToServerSelect) {
     EXPECT_EQ(state.screen, AuthScreen::ServerSelect);
 }
 
-TEST_F(AuthFlowTest, RepliesAfterTheServerWasChosenAreIgnored) {
+TEST_F(AuthFlowTest, RepliesThatWouldTakeTheFlowBackAreIgnored) {
     LogCapture log;
     loginSuccessfully();
+    client.queueRegisterReply(true);
+    controller.update(0.016f);
+    EXPECT_EQ(state.screen, AuthScreen::ServerSelect);
+    EXPECT_EQ(state.infoMessage, "");
+
     controller.selectServer(3);
     controller.confirmServerSelection();
     ASSERT_EQ(state.screen, AuthScreen::Connecting);
