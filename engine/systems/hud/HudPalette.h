@@ -1,0 +1,39 @@
+#pragma once
+
+// Colours of the HUD widget kit (r, g, b from 0 to 1).
+
+#include "engine/core/Math.h"
+
+namespace vendrel::systems::hud {
+
+inline constexpr core::Vec3 kHudPanelFill{0.143451f, 0.0826667f, 0.038902f};
+inline constexpr core::Vec3 kHudPanelBorder{0.356863f, 0.227451f, 0.117647f};
+inline constexpr core::Vec3 kHudInsetFill{0.164706f, 0.101961f, 0.054902f};
+inline constexpr core::Vec3 kHudInsetBorder{0.527608f, 0.398745f, 0.158039f};
+inline constexpr core::Vec3 kHudSelectionFill{0.356863f, 0.227451f, 0.117647f};
+inline constexpr core::Vec3 kHudSelectionBorder{0.85098f, 0.643137f, 0.254902f};
+inline constexpr core::Vec3 kHudHoverOverlay{1.0f, 0.984314f, 0.901961f};
+inline constexpr core::Vec3 kHudTextPrimary{0.956863f, 0.901961f, 0.768627f};
+inline constexpr core::Vec3 kHudTextAccentGold{0.964706f, 0.835294f, 0.478431f};
+inline constexpr core::Vec3 kHudTextMuted{0.768627f, 0.603922f, 0.360784f};
+inline constexpr core::Vec3 kHudTextDisabled{0.476549f, 0.374431f, 0.223686f};
+inline constexpr core::Vec3 kHudButtonDisabledFill{0.235294f, 0.270588f, 0.25098f};
+inline constexpr core::Vec3 kHudButtonDisabledBorder{0.356863f, 0.227451f, 0.117647f};
+inline constexpr core::Vec3 kHudDividerColor{0.527608f, 0.398745f, 0.158039f};
+inline constexpr core::Vec3 kChartPineNeedle{0.184314f, 0.419608f, 0.227451f};
+inline constexpr core::Vec3 kChartCrimsonAccent{0.619608f, 0.164706f, 0.121569f};
+inline constexpr core::Vec3 kChartOpenSea{0.184314f, 0.435294f, 0.576471f};
+inline constexpr core::Vec3 kChartGoldLeaf{0.85098f, 0.643137f, 0.254902f};
+inline constexpr core::Vec3 kChartInkDark{0.164706f, 0.101961f, 0.054902f};
+inline constexpr core::Vec3 kCharacterStatusBarTroughPigment{0.164706f, 0.101961f, 0.054902f};
+inline constexpr core::Vec3 kCharacterStatusBarValueColor{0.956863f, 0.901961f, 0.768627f};
+inline constexpr core::Vec3 kOutlinedTextOutlineColor{0.0f, 0.0f, 0.0f};
+
+// The hover form of a colour: each channel x 1.18, capped at 1.
+constexpr core::Vec3 hudBrighten(const core::Vec3& c)
+{
+    const auto up = [](float v) { return v * 1.18f > 1.0f ? 1.0f : v * 1.18f; };
+    return core::Vec3{up(c.x), up(c.y), up(c.z)};
+}
+
+} // namespace vendrel::systems::hud

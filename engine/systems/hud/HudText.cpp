@@ -1,0 +1,62 @@
+#include "engine/systems/hud/HudText.h"
+
+#include "engine/systems/UITextSystem.h"
+#include "engine/systems/UiTextLayout.h"
+#include "engine/systems/hud/HudPalette.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace vendrel::systems::hud {
+
+void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float y, float size,
+                      const core::Vec3& colour, uint32_t screenWidth, uint32_t screenHeight, float alpha,
+                      float outline)
+{
+    if (screenWidth == 0 || screenHeight == 0) {
+        return;
+    }
+    layer.drawText(text, x + 2.0f * outline, y + 2.0f * outline, size, kOutlinedTextOutlineColor, screenWidth,
+                   screenHeight, alpha * 0.55f);
+    const float radius = 1.2f * outline;
+    for (int step = 0; step < 8; ++step) {
+        const float angle = static_cast<float>(step) * std::numbers::pi_v<float> / 4.0f;
+        layer.drawText(text, x + std::cos(angle) * radius, y + std::sin(angle) * radius, size,
+                       kOutlinedTextOutlineColor, screenWidth, screenHeight, alpha);
+    }
+    layer.drawText(text, x, y, size, colour, screenWidth, screenHeight, alpha);
+}
+
+void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float y, float size,
+                      const core::Vec3& colour, uint32_t screenWidth, uint32_t screenHeight, float alpha)
+{
+    drawOutlinedText(layer, text, x, y, size, colour, screenWidth, screenHeight, alpha, 1.0f);
+}
+
+void hudDrawTextCentered(HudCanvas& canvas, const std::string& text, float cx, float cy, float size,
+                         const core::Vec3& colour)
+{
+    if (canvas.layer == nullptr) {
+        return;
+    }
+    const float scaled = size * canvas.scale;
+    const float width = measureUiTextWidth(canvas.layer->atlas, text, scaled);
+    canvas.layer->drawText(text, cx - width / 2.0f, cy + 0.35f * scaled, scaled, colour, canvas.width,
+                           canvas.height, 1.0f);
+}
+
+std::string hudFormatGroupedAmount(uint64_t amount)
+{
+    const std::string digits = std::to_string(amount);
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i != 0 && (digits.size() - i) % 3 == 0) {
+            grouped.push_back('.');
+        }
+        grouped.push_back(digits[i]);
+    }
+    return grouped;
+}
+
+} // namespace vendrel::systems::hud

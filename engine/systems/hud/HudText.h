@@ -1,0 +1,55 @@
+#pragma once
+
+// Text helpers of the HUD widget kit: outlined text, centred text, ellipsizing and grouped amounts.
+// Sizes are line heights in pixels as the UI text layout uses them; y is a baseline.
+
+#include "engine/core/Math.h"
+#include "engine/systems/hud/HudWidgetTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vendrel::systems::hud {
+
+// The text with a black shadow (offset 2 x outline, alpha x 0.55), eight black copies on a circle of
+// radius 1.2 x outline and the text itself on top: ten appends of the text. Nothing when W or H is 0.
+void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float y, float size,
+                      const core::Vec3& colour, uint32_t screenWidth, uint32_t screenHeight, float alpha,
+                      float outline);
+void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float y, float size,
+                      const core::Vec3& colour, uint32_t screenWidth, uint32_t screenHeight, float alpha);
+
+// Text of size `size` x scale centred on (cx, cy): it starts at cx - width / 2 with its baseline at
+// cy + 0.35 x the scaled size.
+void hudDrawTextCentered(HudCanvas& canvas, const std::string& text, float cx, float cy, float size,
+                         const core::Vec3& colour);
+
+// The text when measure(text) <= maxWidth; else the longest prefix of whole UTF-8 characters that
+// still fits followed by "...", "..." alone, or "" when even that is too wide.
+template <typename Measure>
+std::string hudEllipsizeToWidth(const std::string& text, float maxWidth, Measure measure)
+{
+    if (measure(text) <= maxWidth) {
+        return text;
+    }
+    std::string working = text;
+    while (!working.empty()) {
+        size_t cut = working.size() - 1;
+        // Step back over continuation bytes to the character's lead byte.
+        while (cut > 0 && (static_cast<unsigned char>(working[cut]) & 0xC0u) == 0x80u) {
+            --cut;
+        }
+        working.resize(cut);
+        std::string candidate = working + "...";
+        if (measure(candidate) <= maxWidth) {
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+// Decimal digits grouped by threes from the right with "." between groups: 1234567 -> "1.234.567".
+std::string hudFormatGroupedAmount(uint64_t amount);
+
+} // namespace vendrel::systems::hud
