@@ -37,3 +37,23 @@ constexpr core::Vec3 hudBrighten(const core::Vec3& c)
 }
 
 } // namespace vendrel::systems::hud
+
+namespace vendrel::systems::hud {
+
+// Modal frames, the close button and the login widgets.
+inline constexpr core::Vec3 kModalScorchedHaloColor{0.231373f, 0.133333f, 0.0627451f};
+inline constexpr core::Vec3 kModalBodyPigment{0.356863f, 0.227451f, 0.117647f};
+inline constexpr core::Vec3 kModalHeaderBandColor{0.768627f, 0.603922f, 0.360784f};
+inline constexpr core::Vec3 kModalHeaderRuleColor{0.164706f, 0.101961f, 0.054902f};
+inline constexpr core::Vec3 kModalTitleColor{0.964706f, 0.835294f, 0.478431f};
+inline constexpr core::Vec3 kHudCloseButtonShadowColor{0.164706f, 0.101961f, 0.054902f};
+inline constexpr core::Vec3 kHudCloseButtonRimColor{0.290196f, 0.0666667f, 0.0470588f};
+inline constexpr core::Vec3 kHudCloseButtonBevelColor{0.611765f, 0.133333f, 0.0941176f};
+inline constexpr core::Vec3 kHudCloseButtonFaceColor{0.847059f, 0.223529f, 0.168627f};
+inline constexpr core::Vec3 kHudCloseButtonFaceHoverColor{0.941176f, 0.317647f, 0.247059f};
+inline constexpr core::Vec3 kHudCloseButtonCrossColor{1.0f, 0.956863f, 0.862745f};
+inline constexpr core::Vec3 kChartPanelFill{0.143451f, 0.0826667f, 0.038902f};
+inline constexpr core::Vec3 kAuthTextFieldUnfocusedBorderColor{0.4f, 0.38f, 0.32f};
+inline constexpr core::Vec3 kAuthTextFieldFocusedBorderColor{0.85f, 0.68f, 0.32f};
+
+} // namespace vendrel::systems::hud
