@@ -441,7 +441,11 @@ TEST_F(SfxDirectorTest, RequestsBetweenFramesPlayInTheNextFrame)
 {
     EXPECT_TRUE(frame().empty());
     requestCue(SfxCue::EnterWorld);
+    const size_t capacity = cueRequests().pending.capacity();
     EXPECT_EQ(paths(frame()), std::vector<std::string>{pathOf(SfxCue::EnterWorld)});
+    EXPECT_TRUE(cueRequests().pending.empty());
+    // Emptying keeps the storage for the next frame's requests.
+    EXPECT_EQ(cueRequests().pending.capacity(), capacity);
     EXPECT_TRUE(frame().empty());
 }
 
