@@ -72,17 +72,6 @@ int32_t leadingInteger(const char* text)
 
 namespace detail {
 
-std::optional<float> readOptionalFloat(const Json& object, const char* key)
-{
-    const Json* member = json_io::findMember(object, key);
-    if (member == nullptr || !member->is_number()) {
-        return std::nullopt;
-    }
-    float value = 0.0f;
-    json_io::readFloat(object, key, value);
-    return value;
-}
-
 std::string readShot(const Json& object, Shot& shot)
 {
     json_io::readString(object, "name", shot.name);

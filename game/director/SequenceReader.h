@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/director/SequenceRecords.h"
-#include "game/profiles/JsonFieldIo.h"
+#include "game/director/ShotReaders.h"
 
 #include <cstddef>
 #include <functional>
@@ -27,8 +27,6 @@ LaunchRequest readLaunchRequest(const std::function<const char*(const char*)>& l
 
 namespace detail {
 
-using Json = profiles::json_io::OrderedJson;
-
 struct TownName {
     const char* name;
     shared::TownId town;
@@ -46,9 +44,6 @@ inline constexpr TownName kTownNames[] = {
 
 // Reads one shot object into a default-constructed `shot`; the error text, empty on success.
 std::string readShot(const Json& object, Shot& shot);
-
-// Engaged when the member is a JSON number of any kind.
-std::optional<float> readOptionalFloat(const Json& object, const char* key);
 
 // Empty when every dissolve, whip and flash fits between its neighbours at the output frame rate.
 std::string transitionFitError(const Sequence& sequence);

@@ -9,35 +9,20 @@ namespace json_io = profiles::json_io;
 
 namespace {
 
-// The member when it is an array (or object); anything else counts as absent.
+// The member when it is an array; anything else counts as absent.
 const Json* findArray(const Json& object, const char* key)
 {
     const Json* member = json_io::findMember(object, key);
     return member != nullptr && member->is_array() ? member : nullptr;
 }
 
+// The member when it is an object; anything else counts as absent.
 const Json* findObject(const Json& object, const char* key)
 {
     const Json* member = json_io::findMember(object, key);
     return member != nullptr && member->is_object() ? member : nullptr;
 }
 
-std::optional<float> readOptionalNumber(const Json& object, const char* key)
-{
-    const Json* member = json_io::findMember(object, key);
-    if (member == nullptr || !member->is_number()) {
-        return std::nullopt;
-    }
-    float value = 0.0f;
-    json_io::readFloat(object, key, value);
-    return value;
-}
-
-bool hasNumber(const Json& object, const char* key)
-{
-    const Json* member = json_io::findMember(object, key);
-    return member != nullptr && member->is_number();
-}
 
 void readKeyframes(const Json& shot, Shot& out)
 {
@@ -52,7 +37,7 @@ void readKeyframes(const Json& shot, Shot& out)
         json_io::readVec3(element, "position", keyframe.position);
         json_io::readVec3(element, "lookAt", keyframe.lookAt);
         json_io::readFloat(element, "fov", keyframe.fov);
-        everyHasTime = everyHasTime && hasNumber(element, "t");
+        everyHasTime = everyHasTime && readOptionalFloat(element, "t").has_value();
         out.keyframes.push_back(keyframe);
     }
     const std::size_t count = out.keyframes.size();
@@ -148,6 +133,17 @@ bool speciesFromName(const std::string& name, shared::AnimalSpecies& out)
 
 } // namespace
 
+std::optional<float> readOptionalFloat(const Json& object, const char* key)
+{
+    const Json* member = json_io::findMember(object, key);
+    if (member == nullptr || !member->is_number()) {
+        return std::nullopt;
+    }
+    float value = 0.0f;
+    json_io::readFloat(object, key, value);
+    return value;
+}
+
 void readCameraPath(const Json& shot, Shot& out)
 {
     readKeyframes(shot, out);
@@ -166,9 +162,9 @@ void readCues(const Json& shot, Shot& out)
         json_io::readFloat(element, "hold", cue.hold);
         cue.hasMoveTo = json_io::findMember(element, "moveTo") != nullptr;
         json_io::readVec3(element, "moveTo", cue.moveTo);
-        cue.face = readOptionalNumber(element, "face");
-        cue.lightIntensity = readOptionalNumber(element, "lightIntensity");
-        cue.lightRange = readOptionalNumber(element, "lightRange");
+        cue.face = readOptionalFloat(element, "face");
+        cue.lightIntensity = readOptionalFloat(element, "lightIntensity");
+        cue.lightRange = readOptionalFloat(element, "lightRange");
         std::string skill;
         json_io::readString(element, "skill", skill);
         if (!skill.empty()) {
@@ -288,7 +284,7 @@ std::string readSounds(const Json& shot, Shot& out)
         json_io::readString(element, "file", sound.file);
         json_io::readFloat(element, "at", sound.at);
         json_io::readFloat(element, "from", sound.from);
-        sound.duration = readOptionalNumber(element, "duration");
+        sound.duration = readOptionalFloat(element, "duration");
         json_io::readFloat(element, "gain", sound.gain);
         json_io::readFloat(element, "fadeIn", sound.fadeIn);
         json_io::readFloat(element, "fadeOut", sound.fadeOut);

@@ -3,6 +3,7 @@
 #include "game/director/SequenceRecords.h"
 #include "game/profiles/JsonFieldIo.h"
 
+#include <optional>
 #include <string>
 
 // Readers of a shot object's arrays. Each looks up its own key in the shot object and appends to the
@@ -11,6 +12,9 @@
 namespace vendrel::quoravel::director::detail {
 
 using Json = profiles::json_io::OrderedJson;
+
+// Engaged when the member is a JSON number of any kind (clamped to the f32 range).
+std::optional<float> readOptionalFloat(const Json& object, const char* key);
 
 // "keyframes", then "orbit" expanded into keyframes after the listed ones.
 void readCameraPath(const Json& shot, Shot& out);
