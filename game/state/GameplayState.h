@@ -1,0 +1,330 @@
+#pragma once
+
+// All state of the running game: one record, owned by the game object, passed by reference to every
+// system and read or written directly on the game thread. Its parts come in a fixed order (leading
+// members, five named parts, trailing members); destruction runs in the reverse order.
+
+#include "engine/core/Math.h"
+#include "engine/systems/hud/MockMmoItem.h"
+#include "game/combat/ArrowVolley.h"
+#include "game/profiles/ProfileStore.h"
+#include "game/profiles/SkillId.h"
+#include "game/settings/GameSettings.h"
+#include "game/state/GameplayRecords.h"
+#include "game/state/GuidanceBanner.h"
+#include "game/state/ParticleGlowTuning.h"
+#include "game/state/ResourceKind.h"
+#include "game/world/Collider.h"
+#include "game/world/TownId.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vendrel::quoravel {
+
+inline constexpr int kBagSlotCount = 60;
+inline constexpr int kEquipmentSlotCount = 6;
+inline constexpr int kEquipmentExtraSlotCount = 4;
+inline constexpr int kSkillSlotCount = 10;
+inline constexpr int kResourceCounterCount = 11; // ResourceKind 1..11
+inline constexpr int kModalIdCount = 21;         // ModalId values 0..20
+
+// Entity handles of the player and the town fixtures, and the login identity.
+struct GameplayLeadingState {
+    uint32_t playerEntity = 0;
+    uint32_t bowEntity = 0;
+    uint32_t arrowEntity = 0;
+    uint32_t cameraFillLightEntity = 0;
+    uint32_t campfireEntity = 0;
+    uint32_t storageChestEntity = 0;
+    uint32_t pendingNpcInteraction = 0; // NPC clicked this frame; the gameplay update clears it
+    std::string playerName;
+    uint64_t loginReplyId = 0; // sent back when joining the game server
+    std::unordered_map<uint32_t, std::string> remotePlayerNames;
+    uint32_t campfireLightEntity = 0;
+};
+
+// Player action state, vitals and profiles.
+struct GameplayCombatState {
+    float verticalVelocity = 0.0f;
+    uint8_t jumpKeyHeld = 0;
+    uint8_t jumpRequested = 0;
+    combat::SkillId pendingSkillId{};
+    std::array<SkillSlot, kSkillSlotCount> skillSlots{};
+    // Skill bar and skill tree (HUD).
+    int32_t skillBarHoveredSlot = 0;
+    std::string skillBarTooltip;
+    uint8_t previousMouseLeftDown = 0;
+    uint8_t previousMouseRightDown = 0;
+    uint8_t attackKeyHeld = 0;
+    uint8_t clusterShootRequested = 0;
+    uint8_t attackRequested = 0;
+    uint8_t pointerOverUi = 0;
+    uint8_t walkingToDestination = 0;
+    core::Vec3 moveDestination;
+    uint32_t targetEntity = 0;
+    uint8_t gathering = 0;
+    float gatherSeconds = 0.0f;
+    float collectAnimSeconds = 0.0f;
+    float hitReactionSeconds = 0.0f;
+    uint8_t castPending = 0;
+    float castSeconds = 0.0f;
+    float stuckSeconds = 0.0f;
+    profiles::ProfileStore profiles;
+    std::vector<SkillPhaseRequest> pendingSkillPhaseRequests;
+    uint8_t playerAnimationState = 0;
+    int32_t playerInteractionState = 0; // 2 duelling, 3 ended
+    uint32_t playerInteractionTarget = 0;
+    uint32_t duelOpponent = 0;
+    std::array<int32_t, kResourceCounterCount> resourceCounts{}; // reached through resourceCountRef
+    float campfireFuel = 100.0f; // percent
+    int32_t playerLevel = 1;
+    float hp = 100.0f;
+    float hpMax = 100.0f;
+    float mp = 100.0f;
+    float mpMax = 100.0f;
+    float stamina = 100.0f;
+    float staminaMax = 100.0f;
+    uint8_t playerDead = 0;
+    float respawnSeconds = 0.0f;
+    float playerExperience = 0.0f;
+    float experienceToNextLevel = 10.0f;
+    float emberTimer = 0.0f;
+    uint8_t nearCampfire = 0;
+    uint8_t meditating = 0;
+    float recoverySeconds = 0.0f;
+    uint8_t meditateKeyHeld = 0;
+    uint32_t rockMountainEntity = 0;
+    uint32_t worldContextMenuTarget = 0;
+    uint32_t bossEntity = 0;
+    int32_t activeQuestIndex = 0;
+};
+
+// Inventory, notices, modal and panel flags, the live settings.
+struct GameplayUIModalState {
+    std::array<systems::hud::MockMmoItem, kBagSlotCount> bagItems{};
+    std::array<systems::hud::MockMmoItem, kEquipmentSlotCount> equipmentSlots{};
+    std::array<systems::hud::MockMmoItem, kEquipmentExtraSlotCount> equipmentSlotsExtra{};
+    uint8_t dragActive = 0;
+    int32_t dragSourceSlot = -1;
+    int32_t dragSourceArea = 0; // 0 none, 1 the bag, 2 and 3 the character sheet's equipment
+    systems::hud::MockMmoItem draggedItem;
+    core::Vec2 dragStartPointer;
+    CollectionNotification collectionNotice;
+    std::vector<UIButton> uiButtons; // rebuilt by the HUD every frame
+    uint8_t clearWeatherRequest = 0;
+    uint8_t craftInProgress = 0;
+    float craftSeconds = 0.0f;
+    uint8_t craftResultShown = 0;
+    float craftResultSeconds = 0.0f;
+    int32_t craftKind = 0;
+    int32_t shownQuestIndex = -1;
+    float questObjectiveSeconds = -1.0f; // counts only at 0 or more
+    uint8_t missionPanelOpen = 0;
+    uint8_t storageChestOpen = 0;
+    uint8_t bagOpen = 0;
+    uint8_t bagSecondPageOpen = 0;
+    uint8_t worldMapOpen = 0;
+    uint8_t characterSheetOpen = 0;
+    // Character model preview on the character sheet.
+    float characterPreviewYaw = 0.0f;
+    float characterPreviewZoom = 0.0f;
+    uint8_t skillTreeOpen = 0;
+    uint8_t pkStatusOpen = 0;
+    uint8_t battlefieldOpen = 0;
+    uint8_t sectElderPanelOpen = 0;
+    uint8_t helpPanelOpen = 0;
+    uint8_t playerShopOpen = 0;
+    uint8_t settingsModalOpen = 0;
+    settings::GameSettings settings;
+    float settingsScroll = 0.0f;
+    int32_t heldSettingsSlider = 0; // 0 = none
+    uint8_t merchantShopOpen = 0;
+    std::array<core::Vec2, kModalIdCount> modalOffsets{}; // window offsets by ModalId
+    int32_t selectedSkillSlot = -1;
+    int32_t draggedModal = -1; // modal whose header is being dragged
+    core::Vec2 modalDragPointerStart;
+    core::Vec2 modalDragOffsetStart;
+    int32_t activeModal = -1;
+    std::vector<int32_t> modalOrder{kModalBag, kModalPlayerShop, kModalCharacterSheet}; // back to front
+};
+
+// Per-town content: emptied by the travel teardown, refilled by the town spawners.
+struct GameplayWorldEntityListsState {
+    std::vector<uint32_t> townEntities; // destroyed first by the teardown
+    uint32_t groundEntity = 0;
+    uint32_t riverbankBandEntity = 0;
+    uint32_t waterEntity = 0;
+    // Working transform of the environment tuning panel.
+    core::Vec3 environmentTuningPosition;
+    core::Vec3 environmentTuningRotation;
+    core::Vec3 environmentTuningScale;
+    uint8_t groundRebuildRequested = 0;
+    std::vector<uint32_t> coconutEntities;
+    std::vector<uint32_t> treeEntities;
+    std::vector<uint32_t> shellEntities;
+    std::vector<uint32_t> stoneEntities;
+    std::array<std::vector<uint32_t>, shared::kAnimalSpeciesCount> animalsBySpecies{};
+    std::vector<Collider> colliders;
+    std::vector<FloatingText> floatingTexts;
+    std::vector<uint32_t> worldChestEntities;
+    std::unordered_map<uint32_t, WorldChestRecord> worldChests;
+    std::vector<core::Vec3> glowBurstRequests;
+};
+
+// Chat, town travel and dropped items.
+struct GameplayChatAndTownTravelState {
+    GameplayChatAndTownTravelState();
+
+    std::vector<ChatMessage> chatMessages;
+    uint8_t chatChannel = 0;
+    std::string chatInput;
+    uint8_t chatInputFocused = 0;
+    shared::TownId currentTown = shared::TownId::BlueDragonContinent;
+    uint8_t travelRequested = 0;
+    shared::TownId travelDestination = shared::TownId::BlueDragonContinent;
+    uint8_t travelActive = 0;
+    float travelSeconds = 0.0f;
+    uint8_t travelSpawned = 0;
+    uint8_t savedLocationPending = 0;
+    SavedLocation appliedSavedLocation;
+    float travelProgress = 0.0f;
+    core::Vec3 worldMapCameraOffset{28.900043f, -15.199987f, 18.353271f};
+    core::Vec2 worldMapCameraAngles{-0.219351f, -0.553611f};
+    uint8_t selectedResourceSlot = 0;
+    std::unordered_map<uint32_t, DroppedResourceItem> droppedItems;
+    std::vector<uint32_t> lootDropEntities;
+};
+
+// Filled by gameplay, drained by the network system (pendingLootDrops by the gameplay update).
+struct GameplayNetworkPendingQueuesState {
+    std::vector<LootDropRequest> pendingLootDrops;
+    std::vector<uint32_t> pendingPickups; // server drop ids
+    std::unordered_map<uint32_t, uint32_t> animalIdsByEntity;
+    std::unordered_map<uint32_t, uint32_t> animalEntitiesById;
+    std::vector<PendingHit> pendingPlayerHits;
+    std::vector<PendingHit> pendingAnimalHits;
+    std::vector<combat::VisualArrowRecord> pendingArrowVolleys;
+    std::vector<PendingChatMessage> pendingChatMessages;
+    float pendingCampfireFuel = 0.0f;
+    std::vector<HarvestReport> pendingHarvestReports;
+    std::vector<shared::TownId> pendingTravelRequests;
+};
+
+// The four glow emission records start from these; the aura's differ except for the wing tips.
+ParticleGlowTuning defaultGlowTuning();
+ParticleGlowTuning defaultAuraGlowTuning();
+
+struct GameplayState : GameplayLeadingState,
+                       GameplayCombatState,
+                       GameplayUIModalState,
+                       GameplayWorldEntityListsState,
+                       GameplayChatAndTownTravelState,
+                       GameplayNetworkPendingQueuesState {
+    // Cash shop (online subsystem and HUD).
+    uint64_t gold = 0;
+    int64_t diamondBalance = 0;
+    uint8_t cashShopSelectedCategory = 0;
+    uint32_t cashShopSelectedListingId = 0; // 0 none
+    uint8_t cashShopConfirmOpen = 0;
+    uint32_t cashShopPurchaseListingId = 0;
+    uint8_t cashShopPurchaseInFlight = 0;
+
+    // Wings tuning panel; the pose values are the wings' defaults.
+    uint8_t wingsTuningOpen = 0;
+    int32_t wingsTuningActiveSlider = -1;
+    int32_t wingsTuningSelectedWing = 0; // 0 left, 1 right
+    core::Vec3 debugWingsOffsetL{-0.062f, -0.171f, -0.317f};
+    core::Vec3 debugWingsPivotL{0.033f, -0.127f, 0.241f};
+    core::Vec3 debugWingsRotationRadiansL{-3.142f, -0.531f, -0.248f};
+    core::Vec3 debugWingsScaleL{1.0f, 1.0f, 1.0f};
+    core::Vec3 debugWingsOffsetR{0.073f, 0.13f, -0.246f};
+    core::Vec3 debugWingsPivotR{0.193f, -0.367f, 0.13f};
+    core::Vec3 debugWingsRotationRadiansR{-3.14f, 0.235f, 0.55f};
+    core::Vec3 debugWingsScaleR{1.0f, 1.0f, 1.0f};
+    float debugWingsFlapSpeed = 5.0f;
+    float debugWingsFlapAmplitudeZ = 0.35f;
+    float debugWingsFlapAmplitudeY = 0.15f;
+
+    uint8_t particleGlowTuningOpen = 0;
+    int32_t particleGlowTuningTab = 0;
+
+    ParticleGlowTuning wingGlowTuning = defaultGlowTuning();
+    ParticleGlowTuning riverbankGlowTuning = defaultGlowTuning();
+    ParticleGlowTuning campfireGlowTuning = defaultGlowTuning();
+    ParticleGlowTuning auraGlowTuning = defaultAuraGlowTuning();
+
+    int32_t auraRingIndex = -1; // -1 until the first equip
+    int32_t auraSparkIndex = -1;
+    int32_t auraColorIndex = -1;
+    float auraRingDiameter = 5.471105f;
+    float auraRingHeightOffset = 0.148638f;
+    float auraRingSpinSpeed = 0.8f;
+    float auraRingPulseSpeed = 2.2f;
+    float auraRingPulseAmplitude = 0.06f;
+    float auraSparkSpawnInterval = 0.163381f;
+    float auraSparkSpawnRadius = 1.001562f;
+    float auraSparkHeightVariance = 2.790402f;
+
+    // System debug info panel.
+    int32_t debugInfoActiveTab = 0;
+    int32_t debugInfoSelectedRow = -1;
+    int32_t debugInfoSelectedColumn = -1;
+    uint8_t auraRerollRequested = 0;
+    uint8_t debugInfoPanelOpen = 0;
+    uint8_t showColliderOutlines = 1;
+    uint8_t colorGradePanelOpen = 0;   // copies of the HUD's panel flags, rewritten every frame
+    uint8_t environmentTuningOpen = 0;
+    uint8_t characterDebugStudioOpenCopy = 0;
+    uint8_t characterDebugStudioOpen = 0;
+    uint32_t inspectedEntity = 0; // entity picked for the studio
+    uint8_t cameraTuningOpen = 0;
+    uint8_t shadowDebugOpen = 0;
+    int32_t sectElderPage = 0;
+
+    GuidanceBannerQueue guidanceBanners;
+    GuidanceBanner currentBanner;
+    uint8_t bannerShowing = 0;
+    float bannerSeconds = 0.0f;
+    // Cleared by every gameplay update.
+    int32_t killsThisFrame = 0;
+    uint32_t killedSpeciesThisFrame = 0;
+    int32_t pickupsThisFrame = 0;
+    int32_t levelUpsThisFrame = 0;
+    int32_t milestoneIndex = 0;
+    uint8_t challengeAnnounced = 0;
+    uint8_t firstBeastDone = 0;
+    uint8_t firstSpoilsDone = 0;
+    uint32_t huntedSpeciesMask = 0;
+    int32_t shownMilestoneProgress = 0;
+    int32_t killStreak = 0;
+    float killStreakIdleSeconds = 0.0f;
+    uint8_t guidanceEnabled = 0;
+    uint8_t saveStateSynced = 0;
+    uint8_t deathBannerShown = 0;
+
+    uint8_t hudHidden = 0;   // the director hides the HUD
+    uint8_t offlineMode = 0; // no game server
+    RenderSizeOverride renderSizeOverride;
+    std::vector<combat::SkyDropStream> pendingSkyDrops;
+    std::map<std::string, uint32_t> customArrowMeshEntities; // arrow model name -> instanced mesh entity
+};
+
+// The bag count of kind 1 (Coconut) to 11 (BuffaloMeat). Any other kind gets one shared scratch
+// integer, zeroed on every such call: writes to it are lost.
+int32_t& resourceCountRef(GameplayState& state, shared::ResourceKind kind);
+
+// True while any modal, panel or developer panel is open.
+bool isAnyModalOrPanelOpen(const GameplayState& state);
+
+// Makes the modal the active one and moves it to the front (end) of modalOrder, keeping each id once.
+void bringModalToTop(GameplayUIModalState& ui, int modalId);
+
+// The three chat lines a new game starts with, in the current UI language.
+std::vector<ChatMessage> defaultMockChatMessages();
+
+} // namespace vendrel::quoravel
