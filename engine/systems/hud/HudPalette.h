@@ -25,6 +25,7 @@ inline constexpr core::Vec3 kChartCrimsonAccent{0.619608f, 0.164706f, 0.121569f}
 inline constexpr core::Vec3 kChartOpenSea{0.184314f, 0.435294f, 0.576471f};
 inline constexpr core::Vec3 kChartGoldLeaf{0.85098f, 0.643137f, 0.254902f};
 inline constexpr core::Vec3 kChartInkDark{0.164706f, 0.101961f, 0.054902f};
+inline constexpr core::Vec3 kChartIvory{0.956863f, 0.901961f, 0.768627f};
 inline constexpr core::Vec3 kCharacterStatusBarTroughPigment{0.164706f, 0.101961f, 0.054902f};
 inline constexpr core::Vec3 kCharacterStatusBarValueColor{0.956863f, 0.901961f, 0.768627f};
 inline constexpr core::Vec3 kOutlinedTextOutlineColor{0.0f, 0.0f, 0.0f};
@@ -55,5 +56,6 @@ inline constexpr core::Vec3 kHudCloseButtonCrossColor{1.0f, 0.956863f, 0.862745f
 inline constexpr core::Vec3 kChartPanelFill{0.143451f, 0.0826667f, 0.038902f};
 inline constexpr core::Vec3 kAuthTextFieldUnfocusedBorderColor{0.4f, 0.38f, 0.32f};
 inline constexpr core::Vec3 kAuthTextFieldFocusedBorderColor{0.85f, 0.68f, 0.32f};
+inline constexpr core::Vec3 kOrnateCornerBracketColor{0.85098f, 0.643137f, 0.254902f};
 
 } // namespace vendrel::systems::hud
