@@ -274,6 +274,8 @@ struct GameplayState : GameplayLeadingState,
     int32_t debugInfoActiveTab = 0;
     int32_t debugInfoSelectedRow = -1;
     int32_t debugInfoSelectedColumn = -1;
+    // Property row being dragged in a developer property list, shared by every such list; -1 none.
+    int32_t activeDebugPropertyId = -1;
     uint8_t auraRerollRequested = 0;
     uint8_t debugInfoPanelOpen = 0;
     uint8_t showColliderOutlines = 1;
