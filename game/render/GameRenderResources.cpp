@@ -116,10 +116,13 @@ void GameRenderResources::updateGroundMaterial(GameContext& context, const std::
 {
     auto material = std::make_shared<rhi::Material>();
     groundMaterial = material;
-    core::AssetManager* assets = context.assets;
-    material->setTexture("diffuse", assets ? assets->getTexture(diffusePath) : nullptr);
-    material->setTexture("normal", assets ? assets->getTexture(normalPath) : nullptr);
-    material->setTexture("roughness", assets ? assets->getTexture(roughnessPath) : nullptr);
+    // A theme without one of the images leaves that slot empty, without a failed load.
+    const auto load = [&](const std::string& path) {
+        return context.assets && !path.empty() ? context.assets->getTexture(path) : nullptr;
+    };
+    material->setTexture("diffuse", load(diffusePath));
+    material->setTexture("normal", load(normalPath));
+    material->setTexture("roughness", load(roughnessPath));
     material->setTexture("detailNormal", context.detailNormalTexture);
     context.groundMaterial = groundMaterial;
 }

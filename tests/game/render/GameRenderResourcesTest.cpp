@@ -365,6 +365,8 @@ TEST_F(GameRenderResourcesTest, GroundMaterialFollowsTheTownAndEarlierHoldersKee
     EXPECT_NE(resources.groundMaterial, firstGround);
     EXPECT_EQ(context.groundMaterial, resources.groundMaterial);
     EXPECT_EQ(resources.groundMaterial->textures.at("diffuse"), assets.getTexture(second.groundDiffusePath));
+    EXPECT_FALSE(resources.groundMaterial->textures.at("normal"));
+    EXPECT_FALSE(log.has("Failed to load texture:  ")) << "an absent path is not a failed load";
     // Whoever took the first ground still draws the first town's images.
     EXPECT_EQ(firstGround->textures.at("diffuse"), assets.getTexture(first.groundDiffusePath));
 }

@@ -1,0 +1,251 @@
+#include "game/render/MeshRendererBuilding.h"
+
+#include "engine/core/AssetManager.h"
+#include "engine/core/Logger.h"
+#include "engine/ecs/Registry.h"
+#include "engine/renderer/UniformData.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendrel::quoravel {
+
+namespace detail {
+
+namespace {
+
+using core::Logger;
+using core::LogLevel;
+
+SubMeshFallbackTextures contextFallbacks(const GameContext& context)
+{
+    return {context.whiteTexture, context.flatNormalTexture, context.defaultRoughnessTexture, nullptr};
+}
+
+std::shared_ptr<rhi::Texture> textureOr(core::AssetManager* assets, const std::string& path,
+                                        const std::shared_ptr<rhi::Texture>& fallback)
+{
+    if (path.empty() || assets == nullptr) {
+        return fallback;
+    }
+    std::shared_ptr<rhi::Texture> texture = assets->getTexture(path);
+    return texture ? texture : fallback;
+}
+
+std::shared_ptr<rhi::Texture> roughnessOr(core::AssetManager* assets, const std::string& path,
+                                          const std::shared_ptr<rhi::Texture>& fallback)
+{
+    if (path.empty() || assets == nullptr) {
+        return fallback;
+    }
+    std::shared_ptr<rhi::Texture> texture = assets->getGltfMetallicRoughnessTexture(path);
+    return texture ? texture : fallback;
+}
+
+std::shared_ptr<rhi::Material> makeMaterial(std::shared_ptr<rhi::Texture> diffuse,
+                                            std::shared_ptr<rhi::Texture> normal,
+                                            std::shared_ptr<rhi::Texture> roughness,
+                                            const SubMeshFallbackTextures& fallbacks)
+{
+    auto material = std::make_shared<rhi::Material>();
+    material->setTexture("diffuse", std::move(diffuse));
+    material->setTexture("normal", std::move(normal));
+    material->setTexture("roughness", std::move(roughness));
+    if (fallbacks.detailNormal) {
+        material->setTexture("detailNormal", fallbacks.detailNormal);
+    }
+    return material;
+}
+
+float farthestVertexDistance(const core::MeshData& mesh)
+{
+    float largest = 0.0f;
+    for (uint64_t i = 0; i < mesh.vertices.size; ++i) {
+        const core::Vec3& p = mesh.vertices.data[i].position;
+        largest = std::max(largest, p.x * p.x + p.y * p.y + p.z * p.z);
+    }
+    return std::sqrt(largest);
+}
+
+// The mesh of a path, or null (logged) when it has no vertex; the loaders log a file they cannot read.
+std::shared_ptr<core::MeshData> usableMesh(core::AssetManager* assets, const std::string& path,
+                                           const char* caller)
+{
+    if (assets == nullptr) {
+        Logger::log(LogLevel::Error, std::string(caller) + ": no asset manager for " + path);
+        return nullptr;
+    }
+    if (path.empty()) {
+        Logger::log(LogLevel::Warn, std::string(caller) + ": no mesh path");
+        return nullptr;
+    }
+    std::shared_ptr<core::MeshData> mesh = assets->getMesh(path);
+    if (mesh && mesh->vertices.size == 0) {
+        Logger::log(LogLevel::Warn, std::string(caller) + ": mesh has no vertices: " + path);
+        return nullptr;
+    }
+    return mesh;
+}
+
+} // namespace
+
+ecs::MeshRenderer uploadMeshRenderer(rhi::Device* device, const core::MeshData& mesh)
+{
+    ecs::MeshRenderer renderer;
+    if (device == nullptr) {
+        Logger::log(LogLevel::Error, "uploadMeshRenderer: no device");
+        return renderer;
+    }
+    const uint64_t vertexCount = mesh.vertices.size;
+    if (vertexCount == 0) {
+        Logger::log(LogLevel::Warn, "uploadMeshRenderer: mesh has no vertices");
+        return renderer;
+    }
+    const uint64_t indexCount = mesh.indices.size;
+    for (uint64_t i = 0; i < indexCount; ++i) {
+        if (mesh.indices.data[i] >= vertexCount) {
+            Logger::log(LogLevel::Warn, "uploadMeshRenderer: index " + std::to_string(mesh.indices.data[i]) +
+                                            " at position " + std::to_string(i) + " is past the " +
+                                            std::to_string(vertexCount) + " vertices; mesh not uploaded");
+            return renderer;
+        }
+    }
+
+    const uint64_t vertexBytes = vertexCount * sizeof(core::Vertex);
+    renderer.vertexBuffer.reset(device->createBuffer(vertexBytes, rhi::BufferUsage::Vertex));
+    device->updateBuffer(renderer.vertexBuffer.get(), mesh.vertices.data, vertexBytes, 0);
+
+    const uint64_t indexBytes = indexCount * sizeof(uint32_t);
+    renderer.indexBuffer.reset(device->createBuffer(indexBytes, rhi::BufferUsage::Index));
+    if (indexCount > 0) {
+        device->updateBuffer(renderer.indexBuffer.get(), mesh.indices.data, indexBytes, 0);
+    }
+    renderer.indexCount = static_cast<uint32_t>(indexCount);
+
+    // Written by the renderer every frame.
+    renderer.uniformBuffer.reset(device->createBuffer(sizeof(vendrel::renderer::UniformData), rhi::BufferUsage::Uniform));
+    return renderer;
+}
+
+void applySubMeshMaterials(ecs::MeshRenderer& renderer, core::AssetManager* assets, const core::MeshData& mesh,
+                           const SubMeshFallbackTextures& fallbacks)
+{
+    renderer.subMeshes.clear();
+    if (mesh.subMeshRanges.size == 0) {
+        renderer.material = makeMaterial(fallbacks.diffuse, fallbacks.normal, fallbacks.roughness, fallbacks);
+        return;
+    }
+    const uint64_t indexCount = mesh.indices.size;
+    renderer.subMeshes.reserve(mesh.subMeshRanges.size);
+    for (uint64_t i = 0; i < mesh.subMeshRanges.size; ++i) {
+        const core::SubMeshRange& range = mesh.subMeshRanges.data[i];
+        uint64_t count = range.indexCount;
+        // A draw past the index list reads outside the index buffer on the GPU.
+        if (uint64_t{range.firstIndex} + count > indexCount) {
+            count = range.firstIndex < indexCount ? indexCount - range.firstIndex : 0;
+            Logger::log(LogLevel::Warn, "applySubMeshMaterials: sub-mesh " + std::to_string(i) + " (first " +
+                                            std::to_string(range.firstIndex) + ", count " +
+                                            std::to_string(range.indexCount) + ") runs past the " +
+                                            std::to_string(indexCount) + " indices; " +
+                                            (count > 0 ? "cut to " + std::to_string(count) : "dropped"));
+            if (count == 0) {
+                continue;
+            }
+        }
+        ecs::SubMeshDraw draw;
+        draw.firstIndex = range.firstIndex;
+        draw.indexCount = static_cast<uint32_t>(count);
+        draw.material = makeMaterial(textureOr(assets, range.diffuseTexturePath, fallbacks.diffuse),
+                                     textureOr(assets, range.normalTexturePath, fallbacks.normal),
+                                     roughnessOr(assets, range.roughnessTexturePath, fallbacks.roughness),
+                                     fallbacks);
+        renderer.subMeshes.push_back(std::move(draw));
+    }
+    renderer.material = renderer.subMeshes.empty() ? nullptr : renderer.subMeshes.front().material;
+}
+
+ecs::MeshRenderer buildMeshRenderer(GameContext& context, const std::string& meshPath,
+                                    const SubMeshFallbackTextures& fallbacks)
+{
+    const std::shared_ptr<core::MeshData> mesh = usableMesh(context.assets, meshPath, "buildMeshRenderer");
+    if (!mesh) {
+        return {};
+    }
+    ecs::MeshRenderer renderer = uploadMeshRenderer(context.device, *mesh);
+    if (!renderer.vertexBuffer) {
+        return {};
+    }
+    applySubMeshMaterials(renderer, context.assets, *mesh, fallbacks);
+    renderer.boundingRadius = farthestVertexDistance(*mesh);
+    return renderer;
+}
+
+ecs::VegetationLodMesh loadLodMesh(GameContext& context, const char* meshPath, float boundingRadius)
+{
+    ecs::VegetationLodMesh lod;
+    const std::shared_ptr<core::MeshData> mesh =
+        usableMesh(context.assets, meshPath != nullptr ? meshPath : "", "loadLodMesh");
+    if (!mesh) {
+        return lod;
+    }
+    ecs::MeshRenderer renderer = uploadMeshRenderer(context.device, *mesh);
+    if (!renderer.vertexBuffer) {
+        return lod;
+    }
+    applySubMeshMaterials(renderer, context.assets, *mesh, contextFallbacks(context));
+    renderer.boundingRadius = boundingRadius;
+    lod.vertexBuffer = renderer.vertexBuffer;
+    lod.indexBuffer = renderer.indexBuffer;
+    lod.indexCount = renderer.indexCount;
+    lod.subMeshes = renderer.subMeshes;
+    lod.material = renderer.material;
+    return lod;
+}
+
+} // namespace detail
+
+void overrideMeshRendererTextures(ecs::MeshRenderer& renderer, const std::shared_ptr<rhi::Texture>& diffuse,
+                                  const std::shared_ptr<rhi::Texture>& normal,
+                                  const std::shared_ptr<rhi::Texture>& roughness)
+{
+    const auto apply = [&](rhi::Material& material) {
+        if (diffuse) {
+            material.setTexture("diffuse", diffuse);
+        }
+        if (normal) {
+            material.setTexture("normal", normal);
+        }
+        if (roughness) {
+            material.setTexture("roughness", roughness);
+        }
+    };
+    if (renderer.material) {
+        apply(*renderer.material);
+    }
+    for (ecs::SubMeshDraw& subMesh : renderer.subMeshes) {
+        if (subMesh.material) {
+            apply(*subMesh.material);
+        }
+    }
+}
+
+ecs::Entity spawnHeldGearEntity(GameContext& context, const char* meshPath)
+{
+    if (context.registry == nullptr) {
+        core::Logger::log(core::LogLevel::Error, "spawnHeldGearEntity: no registry");
+        return 0;
+    }
+    const ecs::Entity entity = context.registry->createEntity();
+    if (entity == 0) {
+        return 0; // the registry logged it
+    }
+    context.registry->addComponent(entity, ecs::Transform{});
+    const std::string path = meshPath != nullptr ? meshPath : "";
+    context.registry->addComponent(
+        entity, detail::buildMeshRenderer(context, path,
+                                          {context.whiteTexture, context.flatNormalTexture,
+                                           context.defaultRoughnessTexture, nullptr}));
+    return entity;
+}
+
+} // namespace vendrel::quoravel
