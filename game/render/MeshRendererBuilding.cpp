@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace vendrel::quoravel {
 
@@ -102,13 +103,21 @@ ecs::MeshRenderer uploadMeshRenderer(rhi::Device* device, const core::MeshData& 
         return renderer;
     }
     const uint64_t indexCount = mesh.indices.size;
+    // A branch-free pass first (it vectorises); the offending position is only looked for on failure.
+    const uint32_t limit = vertexCount > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(vertexCount);
+    uint32_t outOfRange = 0;
     for (uint64_t i = 0; i < indexCount; ++i) {
-        if (mesh.indices.data[i] >= vertexCount) {
-            Logger::log(LogLevel::Warn, "uploadMeshRenderer: index " + std::to_string(mesh.indices.data[i]) +
-                                            " at position " + std::to_string(i) + " is past the " +
-                                            std::to_string(vertexCount) + " vertices; mesh not uploaded");
-            return renderer;
+        outOfRange |= static_cast<uint32_t>(mesh.indices.data[i] >= limit);
+    }
+    if (outOfRange != 0) {
+        uint64_t position = 0;
+        while (mesh.indices.data[position] < limit) {
+            ++position;
         }
+        Logger::log(LogLevel::Warn, "uploadMeshRenderer: index " + std::to_string(mesh.indices.data[position]) +
+                                        " at position " + std::to_string(position) + " is past the " +
+                                        std::to_string(vertexCount) + " vertices; mesh not uploaded");
+        return renderer;
     }
 
     const uint64_t vertexBytes = vertexCount * sizeof(core::Vertex);
