@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
+#include <string_view>
 
 namespace vendrel::systems::hud {
 
@@ -25,34 +25,39 @@ float debugFillFraction(float value, float min, float max)
     return std::clamp(ratio, 0.0f, 1.0f);
 }
 
-std::string debugFormatBounded(size_t bufferSize, const char* format, ...)
+size_t debugFormatBounded(char* out, size_t outSize, const char* format, ...)
 {
-    std::vector<char> buffer(bufferSize > 0 ? bufferSize : 1, '\0');
+    if (out == nullptr || outSize == 0) {
+        return 0;
+    }
     va_list args;
     va_start(args, format);
-    const int written = std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    const int written = std::vsnprintf(out, outSize, format, args);
     va_end(args);
     if (written < 0) {
-        return {};
+        out[0] = '\0';
+        return 0;
     }
-    std::string text(buffer.data());
-    if (static_cast<size_t>(written) >= buffer.size()) {
-        // The cut may have split a multi-byte character: drop its leading bytes so the layer never
-        // sees a broken sequence.
-        size_t end = text.size();
-        size_t start = end;
-        while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0u) == 0x80u) {
-            --start;
-        }
-        if (start > 0) {
-            const unsigned char lead = static_cast<unsigned char>(text[start - 1]);
-            const size_t need = lead >= 0xF0u ? 4 : lead >= 0xE0u ? 3 : lead >= 0xC0u ? 2 : 1;
-            if (lead >= 0xC0u && end - (start - 1) < need) {
-                text.resize(start - 1);
-            }
+    size_t length = static_cast<size_t>(written);
+    if (length < outSize) {
+        return length;
+    }
+    // The cut may have split a multi-byte character: drop its leading bytes so the layer never sees a
+    // broken sequence.
+    length = outSize - 1;
+    size_t start = length;
+    while (start > 0 && (static_cast<unsigned char>(out[start - 1]) & 0xC0u) == 0x80u) {
+        --start;
+    }
+    if (start > 0) {
+        const unsigned char lead = static_cast<unsigned char>(out[start - 1]);
+        const size_t need = lead >= 0xF0u ? 4 : lead >= 0xE0u ? 3 : lead >= 0xC0u ? 2 : 1;
+        if (lead >= 0xC0u && length - (start - 1) < need) {
+            length = start - 1;
+            out[length] = '\0';
         }
     }
-    return text;
+    return length;
 }
 
 void drawDebugButtonFace(UITextSystem* ui, float x, float y, float width, float height, bool hovered,
@@ -111,9 +116,10 @@ bool drawFloatSlider(UITextSystem* ui, quoravel::GameplayState* state, const pla
                      kDebugCornerRadius, 0.0f);
         ui->drawRect(x, y, width * detail::debugFillFraction(value, min, max), height, kDebugAccent, screenWidth,
                      screenHeight, 1.0f, false, kDebugCornerRadius, 0.0f);
-        const std::string text =
-            detail::debugFormatBounded(64, "%s: %.3f", label != nullptr ? label : "", static_cast<double>(value));
-        ui->drawText(text, x, y - 3.0f, 14.0f, kDebugSliderLabel, screenWidth, screenHeight, 1.0f);
+        char text[64];
+        const size_t length = detail::debugFormatBounded(text, sizeof text, "%s: %.3f", label != nullptr ? label : "",
+                                                         static_cast<double>(value));
+        ui->drawText(std::string_view(text, length), x, y - 3.0f, 14.0f, kDebugSliderLabel, screenWidth, screenHeight, 1.0f);
     }
     detail::debugRegisterHit(state, x, y, width, height);
     return changed;

@@ -9,6 +9,7 @@
 #include "engine/platform/InputState.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 namespace vendrel::platform {
@@ -51,8 +52,10 @@ namespace detail {
 // clamp((value - min) / (max - min), 0, 1), with 0 where the ratio is NaN (NaN value, empty range).
 float debugFillFraction(float value, float min, float max);
 
-// printf into a buffer of `bufferSize` bytes, cut at a UTF-8 character boundary when it overflows.
-std::string debugFormatBounded(size_t bufferSize, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// printf into `out` (`outSize` bytes, the terminator included), cut at a UTF-8 character boundary when
+// it overflows; returns the text's length (0 for outSize 0 or a format error). The widgets format into
+// stack buffers so an idle frame allocates nothing.
+size_t debugFormatBounded(char* out, size_t outSize, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // Face, top strip and label shared by buttons and segments.
 void drawDebugButtonFace(UITextSystem* ui, float x, float y, float width, float height, bool hovered,

@@ -85,7 +85,10 @@ bool DebugUIBuilder::beginHeader(std::string_view title, bool& expanded)
         if (ui != nullptr) {
             ui->drawRect(x, top, width, kHeaderBar, hovered ? kDebugHeaderBarHovered : kDebugHeaderBar, screenWidth,
                          screenHeight, 1.0f, true, kDebugCornerRadius, 0.0f);
-            const std::string shown = std::string(expanded ? "[v] " : "[>] ") + std::string(title);
+            // Builders live for one frame; the scratch keeps its capacity so a warm frame allocates nothing.
+            thread_local std::string shown;
+            shown.assign(expanded ? "[v] " : "[>] ");
+            shown.append(title);
             ui->drawText(shown, x + 10.0f, top + 18.0f, 14.0f, kDebugAccent, screenWidth, screenHeight, 1.0f);
         }
         if (hovered && detail::debugPressEdge(state, input)) {
@@ -171,7 +174,7 @@ bool DebugUIBuilder::dragProperty(int id, bool drawn, float trackX, float trackW
     return trackWidth > 0.0f && std::isfinite(fraction);
 }
 
-void DebugUIBuilder::drawPropertyTrack(std::string_view label, const std::string& valueText, float valueX,
+void DebugUIBuilder::drawPropertyTrack(std::string_view label, std::string_view valueText, float valueX,
                                        float trackX, float trackWidth, float fill, bool underPointer)
 {
     if (ui == nullptr) {
@@ -201,12 +204,15 @@ float DebugUIBuilder::propertyInt(std::string_view label, int& value, int min, i
         const bool underPointer = detail::debugPointerOver(input, trackX, cursorY, trackWidth, kZoneHeight);
         const float fill = detail::debugFillFraction(static_cast<float>(value), static_cast<float>(min),
                                                      static_cast<float>(max));
-        drawPropertyTrack(label, detail::debugFormatBounded(32, "%d", value), trackX + trackWidth / 2.0f - 10.0f,
-                          trackX, trackWidth, fill, underPointer);
+        char text[32];
+        const size_t length = detail::debugFormatBounded(text, sizeof text, "%d", value);
+        drawPropertyTrack(label, std::string_view(text, length), trackX + trackWidth / 2.0f - 10.0f, trackX,
+                          trackWidth, fill, underPointer);
     }
     copyText += label;
     copyText += ": ";
-    copyText += std::to_string(value);
+    char number[16];
+    copyText.append(number, detail::debugFormatBounded(number, sizeof number, "%d", value));
     copyText += '\n';
     cursorY += kPropertyRow;
     return cursorY;
@@ -224,19 +230,16 @@ float DebugUIBuilder::propertyFloat(std::string_view label, float& value, float 
     }
     if (drawn) {
         const bool underPointer = detail::debugPointerOver(input, trackX, cursorY, trackWidth, kZoneHeight);
-        drawPropertyTrack(label, detail::debugFormatBounded(32, "%.3f", static_cast<double>(value)),
-                          trackX + trackWidth / 2.0f - 15.0f, trackX, trackWidth,
+        char text[32];
+        const size_t length = detail::debugFormatBounded(text, sizeof text, "%.3f", static_cast<double>(value));
+        drawPropertyTrack(label, std::string_view(text, length), trackX + trackWidth / 2.0f - 15.0f, trackX, trackWidth,
                           detail::debugFillFraction(value, min, max), underPointer);
     }
     copyText += label;
     copyText += ": ";
-    // The dump keeps six decimals where the row shows three.
-    const int length = std::snprintf(nullptr, 0, "%f", static_cast<double>(value));
-    if (length > 0) {
-        std::string number(static_cast<size_t>(length), '\0');
-        std::snprintf(number.data(), number.size() + 1, "%f", static_cast<double>(value));
-        copyText += number;
-    }
+    // The dump keeps six decimals where the row shows three; "%f" of the largest float is 47 bytes.
+    char number[64];
+    copyText.append(number, detail::debugFormatBounded(number, sizeof number, "%f", static_cast<double>(value)));
     copyText += '\n';
     cursorY += kPropertyRow;
     return cursorY;

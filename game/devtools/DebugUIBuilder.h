@@ -59,7 +59,7 @@ private:
     // Shared drag of the int and float rows: true when the value should follow the pointer this
     // frame, with the track fraction under the pointer in `fraction`.
     bool dragProperty(int id, bool drawn, float trackX, float trackWidth, double& fraction);
-    void drawPropertyTrack(std::string_view label, const std::string& valueText, float valueX, float trackX,
+    void drawPropertyTrack(std::string_view label, std::string_view valueText, float valueX, float trackX,
                            float trackWidth, float fill, bool underPointer);
 };
 

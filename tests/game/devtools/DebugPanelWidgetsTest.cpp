@@ -199,9 +199,15 @@ TEST(DebugFormatBoundedTest, CutsAtTheBufferAndNeverInsideACharacter)
         {"ab\xE1\xBB\x87z", 6, "ab\xE1\xBB\x87"},
     };
     for (const FormatCase& c : cases) {
-        EXPECT_EQ(detail::debugFormatBounded(c.buffer, "%s", c.text), c.expected) << c.buffer;
+        char out[128];
+        const size_t length = detail::debugFormatBounded(out, c.buffer, "%s", c.text);
+        EXPECT_EQ(std::string(out, length), c.expected) << c.buffer;
+        EXPECT_EQ(out[length], '\0');
     }
-    EXPECT_EQ(detail::debugFormatBounded(64, "%s: %.3f", "Gain", 1.23456), "Gain: 1.235");
+    char out[64];
+    EXPECT_EQ(detail::debugFormatBounded(out, sizeof out, "%s: %.3f", "Gain", 1.23456), 11u);
+    EXPECT_STREQ(out, "Gain: 1.235");
+    EXPECT_EQ(detail::debugFormatBounded(out, 0, "%s", "x"), 0u);
 }
 
 TEST_F(DevtoolsFixture, ButtonClicksOnAPressEdgeOnlyAndDrawsFaceStripLabel)
