@@ -4,6 +4,8 @@
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
+
 namespace vendrel::systems::hud {
 
 inline constexpr core::Vec3 kHudPanelFill{0.143451f, 0.0826667f, 0.038902f};
@@ -57,5 +59,28 @@ inline constexpr core::Vec3 kChartPanelFill{0.143451f, 0.0826667f, 0.038902f};
 inline constexpr core::Vec3 kAuthTextFieldUnfocusedBorderColor{0.4f, 0.38f, 0.32f};
 inline constexpr core::Vec3 kAuthTextFieldFocusedBorderColor{0.85f, 0.68f, 0.32f};
 inline constexpr core::Vec3 kOrnateCornerBracketColor{0.85098f, 0.643137f, 0.254902f};
+
+} // namespace vendrel::systems::hud
+
+namespace vendrel::systems::hud {
+
+// Item rarity and the bag's currency footer.
+inline constexpr core::Vec3 kChartShallowSea{121.0f / 255.0f, 194.0f / 255.0f, 192.0f / 255.0f};
+inline constexpr core::Vec3 kRarityEmeraldLeafColor{93.0f / 255.0f, 181.0f / 255.0f, 68.0f / 255.0f};
+inline constexpr core::Vec3 kRarityAmethystColor{160.0f / 255.0f, 108.0f / 255.0f, 213.0f / 255.0f};
+inline constexpr core::Vec3 kMmoBagCurrencyTextColor{0.9f, 0.9f, 0.9f};
+
+// Colour of rarity tier 0 (ivory) to 4 (gold leaf); items and cash-shop listings share it. Any other
+// tier draws as tier 0.
+constexpr core::Vec3 hudRarityTierColor(int32_t tier)
+{
+    switch (tier) {
+    case 1: return kChartShallowSea;
+    case 2: return kRarityEmeraldLeafColor;
+    case 3: return kRarityAmethystColor;
+    case 4: return kChartGoldLeaf;
+    default: return kChartIvory;
+    }
+}
 
 } // namespace vendrel::systems::hud
