@@ -1,0 +1,33 @@
+#include "game/network/InboundAccountSessionPacketHandler.h"
+
+#include "game/i18n/I18n.h"
+#include "game/network/PacketHeader.h"
+#include "game/sfx/CueQueue.h"
+#include "game/state/GameplayState.h"
+
+namespace vendrel::quoravel::network {
+namespace {
+
+constexpr int32_t kSessionKickedTextKey = 286;
+constexpr int32_t kSystemSenderKey = 75;
+constexpr uint8_t kSystemChatChannel = 2;
+constexpr float kNoticeSeconds = 3.0f;
+
+} // namespace
+
+void InboundAccountSessionPacketHandler::handleSessionKicked(const uint8_t*, size_t size) {
+    if (size < kPacketHeaderSize) {
+        return;
+    }
+    connection.kicked = true;
+    const std::string text = i18n::get(i18n::StringKey{kSessionKickedTextKey});
+    state.collectionNotice.text = text;
+    state.collectionNotice.secondsLeft = kNoticeSeconds;
+    state.collectionNotice.kind = shared::ResourceKind::None;
+    state.collectionNotice.negative = 1;
+    sfx::requestCue(sfx::SfxCue::UiError);
+    state.chatMessages.push_back(
+        ChatMessage{kSystemChatChannel, i18n::get(i18n::StringKey{kSystemSenderKey}), text});
+}
+
+} // namespace vendrel::quoravel::network

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "game/network/LevelReportTracker.h"
+#include "game/network/NetworkConnectionState.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::quoravel::network {
+
+// Messages about the account: the session kick and the level.
+class InboundAccountSessionPacketHandler {
+public:
+    InboundAccountSessionPacketHandler(GameplayState& state, NetworkConnectionState& connection,
+                                       LevelReportTracker& levelReports)
+        : state(state), connection(connection), levelReports(levelReports) {}
+
+    // The account signed in elsewhere: marks the connection kicked (NetworkSystem drops the transport in
+    // the same update), shows the error notice, plays the error cue and adds a system chat line.
+    // The header alone is enough; longer messages are treated the same.
+    void handleSessionKicked(const uint8_t* data, size_t size);
+
+private:
+    GameplayState& state;
+    NetworkConnectionState& connection;
+    LevelReportTracker& levelReports;
+};
+
+} // namespace vendrel::quoravel::network

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "game/network/InboundEventRecords.h"
+#include "game/network/NetworkConnectionState.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vendrel::ecs {
+class Registry;
+}
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::quoravel::network {
+
+// Other players' gameplay events. Arrow volleys, animal deaths, harvests and pick-ups are only copied
+// into their queues here; NetworkSystem::update applies them later in the same frame.
+class InboundGameplayEventPacketHandler {
+public:
+    InboundGameplayEventPacketHandler(ecs::Registry* registry, GameplayState& state,
+                                      NetworkConnectionState& connection, InboundEventQueues& queues)
+        : registry(registry), state(state), connection(connection), queues(queues) {}
+
+    void queueArrowVolley(const uint8_t* data, size_t size);
+    void queueAnimalDied(const uint8_t* data, size_t size);
+    void queueResourceNodeHarvested(const uint8_t* data, size_t size);
+    void queueDropPickUp(const uint8_t* data, size_t size);
+
+private:
+    ecs::Registry* registry; // may be null: the player's position is then unknown
+    GameplayState& state;
+    NetworkConnectionState& connection;
+    InboundEventQueues& queues;
+};
+
+} // namespace vendrel::quoravel::network

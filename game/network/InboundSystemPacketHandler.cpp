@@ -1,0 +1,40 @@
+#include "game/network/InboundSystemPacketHandler.h"
+
+#include "engine/core/Logger.h"
+#include "game/network/PacketBytes.h"
+#include "game/network/PacketCatalogue.h"
+#include "game/network/PacketText.h"
+#include "game/state/GameplayState.h"
+
+#include <span>
+
+namespace vendrel::quoravel::network {
+namespace {
+
+using shared::PacketType;
+
+bool fits(PacketType type, size_t size) {
+    return size >= minimumReceivedPacketSize(type);
+}
+
+} // namespace
+
+void InboundSystemPacketHandler::handleConnectResponse(const uint8_t* data, size_t size) {
+    if (!fits(PacketType::ConnectResponse, size)) {
+        return;
+    }
+    connection.assignedEntityId = readU32Le(data + 9);
+    connection.connectionValue = readU64Le(data + 13);
+    connection.connected = true;
+    core::Logger::log(core::LogLevel::Info, "NetworkConnectionState: ConnectResponse received, assignedEntityId=" +
+                                                std::to_string(connection.assignedEntityId));
+}
+
+void InboundSystemPacketHandler::handlePlayerName(const uint8_t* data, size_t size) {
+    if (!fits(PacketType::PlayerName, size)) {
+        return;
+    }
+    playerNames[readU32Le(data + 9)] = readPacketText(std::span<const uint8_t>(data + 13, 64));
+}
+
+} // namespace vendrel::quoravel::network

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "game/network/NetworkConnectionState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::quoravel::network {
+
+// Session and world-wide messages applied inside the receive callback. Every handler ignores a message
+// shorter than its type's layout; bytes beyond the layout are not read.
+class InboundSystemPacketHandler {
+public:
+    InboundSystemPacketHandler(GameplayState& state, NetworkConnectionState& connection,
+                               std::unordered_map<uint32_t, std::string>& playerNames)
+        : state(state), connection(connection), playerNames(playerNames) {}
+
+    // Takes the assigned network id and the connection value; from now on positions are sent.
+    void handleConnectResponse(const uint8_t* data, size_t size);
+    // Stores (or replaces) the display name of a network id.
+    void handlePlayerName(const uint8_t* data, size_t size);
+
+private:
+    GameplayState& state;
+    NetworkConnectionState& connection;
+    std::unordered_map<uint32_t, std::string>& playerNames;
+};
+
+} // namespace vendrel::quoravel::network

@@ -1,0 +1,76 @@
+#include "game/network/NetworkHandlerTable.h"
+
+#include "engine/core/Logger.h"
+#include "game/network/PacketCatalogue.h"
+#include "game/network/PacketHeader.h"
+#include "game/network/PacketType.h"
+
+#include <string>
+
+namespace vendrel::quoravel::network {
+namespace {
+
+using shared::PacketType;
+
+void warn(const std::string& text) {
+    core::Logger::log(core::LogLevel::Warn, "NetworkSystem: " + text);
+}
+
+void logIgnored(uint8_t type) {
+    warn("ignored message type " + std::to_string(type) + " (" + std::string(packetTypeName(type)) + ")");
+}
+
+} // namespace
+
+void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
+    if (data == nullptr || size <= kPacketHeaderSize - 1) {
+        warn("dropped a message of " + std::to_string(size) + " bytes");
+        return;
+    }
+    const uint8_t type = data[0];
+    if (!isAcceptedOnConnection(PacketConnection::Game, type)) {
+        logIgnored(type);
+        return;
+    }
+    const size_t minimum = minimumReceivedPacketSize(PacketType(type));
+    if (size < minimum) {
+        warn("dropped " + std::string(packetTypeName(type)) + " of " + std::to_string(size) + " bytes (needs " +
+             std::to_string(minimum) + ")");
+        return;
+    }
+
+    switch (PacketType(type)) {
+    case PacketType::ConnectResponse:
+        system.handleConnectResponse(data, size);
+        return;
+    case PacketType::AvatarSnapshotBatch:
+        avatarSnapshots.emplace_back(data, data + size);
+        return;
+    case PacketType::AnimalSnapshotBatch:
+        animalSnapshots.emplace_back(data, data + size);
+        return;
+    case PacketType::PlayerName:
+        system.handlePlayerName(data, size);
+        return;
+    case PacketType::ArrowVolleyEvent:
+        gameplay.queueArrowVolley(data, size);
+        return;
+    case PacketType::AnimalDied:
+        gameplay.queueAnimalDied(data, size);
+        return;
+    case PacketType::ResourceNodeHarvested:
+        gameplay.queueResourceNodeHarvested(data, size);
+        return;
+    case PacketType::DropPickUp:
+        gameplay.queueDropPickUp(data, size);
+        return;
+    case PacketType::SessionKicked:
+        account.handleSessionKicked(data, size);
+        return;
+    default:
+        logIgnored(type);
+        return;
+    }
+}
+
+} // namespace vendrel::quoravel::network

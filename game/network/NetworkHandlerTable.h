@@ -1,0 +1,33 @@
+#pragma once
+
+#include "game/network/InboundAccountSessionPacketHandler.h"
+#include "game/network/InboundEventRecords.h"
+#include "game/network/InboundGameplayEventPacketHandler.h"
+#include "game/network/InboundSystemPacketHandler.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vendrel::quoravel::network {
+
+// The receive side of the game connection: the snapshot queues and the handlers, which hold only
+// references into NetworkSystem and GameplayState. Made anew by each NetworkSystem::init.
+struct NetworkHandlerTable {
+    NetworkHandlerTable(InboundSystemPacketHandler system, InboundGameplayEventPacketHandler gameplay,
+                        InboundAccountSessionPacketHandler account)
+        : system(system), gameplay(gameplay), account(account) {}
+
+    // One received message: checked against the catalogue (at least a header, a number the game
+    // connection reads, at least that type's layout), then handled or queued by byte 0. A message that
+    // fails a check is dropped with a WARN line; bytes beyond a layout are ignored.
+    void dispatch(const uint8_t* data, size_t size);
+
+    std::vector<SnapshotBatch> avatarSnapshots; // whole AvatarSnapshotBatch messages
+    std::vector<SnapshotBatch> animalSnapshots; // whole AnimalSnapshotBatch messages
+    InboundSystemPacketHandler system;
+    InboundGameplayEventPacketHandler gameplay;
+    InboundAccountSessionPacketHandler account;
+};
+
+} // namespace vendrel::quoravel::network

@@ -1,0 +1,113 @@
+#include "game/network/NetworkSystem.h"
+
+#include "engine/core/Logger.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "game/network/ExplorerName.h"
+#include "game/network/GameMessages.h"
+#include "game/render/GameContext.h"
+#include "game/state/GameplayState.h"
+
+namespace vendrel::systems {
+
+using namespace quoravel::network;
+
+NetworkSystem::~NetworkSystem() = default;
+
+void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url) {
+    if (state.playerName.empty()) {
+        state.playerName = generateRandomExplorerName();
+    }
+    connection.playerName = state.playerName;
+    connection.sessionValue = state.loginReplyId;
+
+    handlers = std::make_unique<NetworkHandlerTable>(
+        InboundSystemPacketHandler(state, connection, playerNames),
+        InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
+        InboundAccountSessionPacketHandler(state, connection, levelReports));
+
+    if (url.empty()) {
+        return;
+    }
+    transport.reset(transportFactory ? transportFactory() : platform::createNetworkTransport());
+    if (!transport) {
+        core::Logger::log(core::LogLevel::Error, "NetworkSystem: no transport, the session stays offline");
+        return;
+    }
+    transport->onConnected = [this] { onTransportConnected(); };
+    transport->onMessage = [this](const uint8_t* data, size_t size) {
+        if (handlers) {
+            handlers->dispatch(data, size);
+        }
+    };
+    transport->connect(url);
+}
+
+void NetworkSystem::shutdown() {
+    transport.reset();
+}
+
+void NetworkSystem::onTransportConnected() {
+    core::Logger::log(core::LogLevel::Info, "NetworkSystem: transport opened, sending ConnectRequest");
+    const auto message = buildConnectRequest(connection.playerName, connection.sessionValue);
+    transport->sendReliable(message.data(), message.size());
+}
+
+void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::GameplayState& state, uint32_t playerEntity,
+                           quoravel::GameContext& context) {
+    if (!transport) {
+        return;
+    }
+    transport->poll();
+    if (connection.kicked) {
+        transport.reset();
+        return;
+    }
+    sendOwnPosition(registry, dt, state, playerEntity);
+    sessionClock += dt;
+    serverClock += dt;
+    applyReceived(registry, dt, state, context);
+}
+
+void NetworkSystem::sendOwnPosition(ecs::Registry& registry, float dt, const quoravel::GameplayState& state,
+                                    uint32_t playerEntity) {
+    if (!connection.connected || !registry.isAlive(playerEntity) ||
+        !registry.hasComponent<ecs::Transform>(playerEntity)) {
+        return;
+    }
+    positionAccumulator += dt;
+    if (positionAccumulator < kPositionInterval) {
+        return;
+    }
+    // One message per frame at most: a long frame carries its remainder over.
+    positionAccumulator -= kPositionInterval;
+    const ecs::Transform& transform = registry.getComponent<ecs::Transform>(playerEntity);
+    PlayerTransformFields fields;
+    fields.connectionValue = connection.connectionValue;
+    fields.sessionClock = sessionClock;
+    fields.position = transform.position;
+    fields.yaw = transform.rotation.y;
+    fields.animationState = state.playerAnimationState;
+    fields.health = state.hp;
+    fields.maxHealth = state.hpMax;
+    const auto message = buildPlayerTransform(connection.assignedEntityId, ++transformSequence, fields);
+    transport->sendUnreliable(message.data(), message.size());
+}
+
+void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::GameplayState& state,
+                                  quoravel::GameContext&) {
+    IRemoteWorld& world = remoteWorld ? *remoteWorld : emptyRemoteWorld;
+    if (handlers) {
+        world.applySnapshots(RemoteWorldFrame{registry, state, handlers->avatarSnapshots, handlers->animalSnapshots,
+                                              playerNames, serverClock - kRemoteRenderDelay, dt});
+        handlers->avatarSnapshots.clear();
+        handlers->animalSnapshots.clear();
+    }
+    inboundEvents.arrowVolleys.clear();
+    world.applyAnimalDeaths(registry, state, inboundEvents.deaths);
+    inboundEvents.deaths.clear();
+    inboundEvents.harvests.clear();
+    inboundEvents.pickUps.clear();
+}
+
+} // namespace vendrel::systems

@@ -1,0 +1,97 @@
+#pragma once
+
+// The client's session with the game server. Runs on the game thread only: the transport's callbacks
+// run inside its poll(), which update() calls first, and what they receive is applied in that same
+// update. There is no reconnect: one WebSocket is opened by init, and a kick drops it for good.
+
+#include "engine/platform/NetworkTransport.h"
+#include "game/network/InboundEventRecords.h"
+#include "game/network/LevelReportTracker.h"
+#include "game/network/NetworkConnectionState.h"
+#include "game/network/NetworkHandlerTable.h"
+#include "game/network/RemoteWorld.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vendrel::ecs {
+class Registry;
+}
+namespace vendrel::quoravel {
+struct GameContext;
+struct GameplayState;
+} // namespace vendrel::quoravel
+
+namespace vendrel::systems {
+
+class NetworkSystem {
+public:
+    // Own position messages per second.
+    static constexpr float kPositionInterval = 1.0f / 30.0f;
+    // Remote players and animals are shown this far behind the estimated server clock.
+    static constexpr float kRemoteRenderDelay = 0.15f;
+
+    using TransportFactory = std::function<platform::NetworkTransport*()>;
+
+    NetworkSystem() = default;
+    ~NetworkSystem();
+    // The transport's callbacks hold this object's address.
+    NetworkSystem(const NetworkSystem&) = delete;
+    NetworkSystem& operator=(const NetworkSystem&) = delete;
+
+    // Called once after the login town is spawned. Names the player when the state has no name yet,
+    // copies the name and the login session value into the connection, makes the handler table anew,
+    // and with a non-empty url creates the transport and starts connecting. An empty url leaves the
+    // session offline for the run.
+    void init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url);
+
+    // Once per playing frame: polls, drops the transport after a kick, sends the own position at most
+    // once per frame at 30 Hz, advances the clocks, sends the queued gameplay events and applies what
+    // was received this frame. Does nothing without a transport.
+    void update(ecs::Registry& registry, float dt, quoravel::GameplayState& state, uint32_t playerEntity,
+                quoravel::GameContext& context);
+
+    // Destroys the transport (the game's shutdown); update does nothing afterwards.
+    void shutdown();
+
+    // Where the transport comes from; createNetworkTransport unless replaced before init.
+    void setTransportFactory(TransportFactory factory) { transportFactory = std::move(factory); }
+
+    // The systems showing remote players and animals; null (the default) means nobody is known.
+    // Not owned; must outlive this object's updates.
+    void setRemoteWorld(quoravel::network::IRemoteWorld* world) { remoteWorld = world; }
+
+    bool online() const { return transport != nullptr; }
+
+    struct TransportDeleter {
+        void operator()(platform::NetworkTransport* t) const { platform::destroyNetworkTransport(t); }
+    };
+
+    std::unique_ptr<platform::NetworkTransport, TransportDeleter> transport; // null offline and after a kick
+    quoravel::network::NetworkConnectionState connection;
+    float positionAccumulator = 0.0f; // seconds towards the next PlayerTransform
+    uint32_t transformSequence = 0;   // the last PlayerTransform's sequence; the first one sent is 1
+    float serverClock = 0.0f;
+    std::unordered_map<uint32_t, std::string> playerNames; // network id -> display name
+    quoravel::network::LevelReportTracker levelReports;
+    quoravel::network::InboundEventQueues inboundEvents;
+    std::unique_ptr<quoravel::network::NetworkHandlerTable> handlers;
+    float sessionClock = 0.0f; // the sum of the frame times given to update
+
+private:
+    void onTransportConnected();
+    void sendOwnPosition(ecs::Registry& registry, float dt, const quoravel::GameplayState& state,
+                         uint32_t playerEntity);
+    void applyReceived(ecs::Registry& registry, float dt, quoravel::GameplayState& state,
+                       quoravel::GameContext& context);
+
+    TransportFactory transportFactory;
+    quoravel::network::IRemoteWorld* remoteWorld = nullptr;
+    quoravel::network::EmptyRemoteWorld emptyRemoteWorld;
+};
+
+} // namespace vendrel::systems

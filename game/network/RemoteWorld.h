@@ -1,0 +1,68 @@
+#pragma once
+
+// What the game connection needs of the systems that show other players and animals: translating
+// between local entities and network ids, and applying the snapshots and deaths the server sent.
+// NetworkSystem works without them (a world that knows nobody); the game plugs its systems in here.
+
+#include "game/network/InboundEventRecords.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+namespace vendrel::ecs {
+class Registry;
+}
+
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::quoravel::network {
+
+// One frame's received snapshots and clocks, handed over after the outgoing events are sent.
+struct RemoteWorldFrame {
+    ecs::Registry& registry;
+    GameplayState& state;
+    std::span<const SnapshotBatch> avatarBatches; // in arrival order
+    std::span<const SnapshotBatch> animalBatches; // in arrival order
+    const std::unordered_map<uint32_t, std::string>& playerNames; // network id -> name
+    float renderTime; // server clock - 0.15 s: where remote samples are placed
+    float dt;         // seconds since the previous frame, for ageing
+};
+
+class IRemoteWorld {
+public:
+    virtual ~IRemoteWorld() = default;
+
+    // The network id of the remote player (or animal) shown by this local entity; 0 when none is, or
+    // when the one that is has no id.
+    virtual uint32_t avatarNetworkIdOf(uint32_t entity) const = 0;
+    virtual uint32_t animalNetworkIdOf(uint32_t entity) const = 0;
+
+    // The local entity showing this network id; 0 when unknown.
+    virtual uint32_t avatarEntityOf(uint32_t networkId) const = 0;
+    virtual uint32_t animalEntityOf(uint32_t networkId) const = 0;
+
+    // Applies the frame's snapshot batches, places and ages the remote players and animals, and
+    // publishes the names of the players shown.
+    virtual void applySnapshots(const RemoteWorldFrame& frame) = 0;
+
+    // Applies the frame's received animal deaths (after the received arrow volleys are spawned).
+    virtual void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state,
+                                   std::span<const AnimalDiedRecord> deaths) = 0;
+};
+
+// Knows nobody and drops what it is given: the session before the game plugs its systems in.
+class EmptyRemoteWorld final : public IRemoteWorld {
+public:
+    uint32_t avatarNetworkIdOf(uint32_t) const override { return 0; }
+    uint32_t animalNetworkIdOf(uint32_t) const override { return 0; }
+    uint32_t avatarEntityOf(uint32_t) const override { return 0; }
+    uint32_t animalEntityOf(uint32_t) const override { return 0; }
+    void applySnapshots(const RemoteWorldFrame&) override {}
+    void applyAnimalDeaths(ecs::Registry&, GameplayState&, std::span<const AnimalDiedRecord>) override {}
+};
+
+} // namespace vendrel::quoravel::network

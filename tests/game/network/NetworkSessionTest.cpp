@@ -1,0 +1,288 @@
+#include "game/i18n/I18n.h"
+#include "game/sfx/CueQueue.h"
+#include "tests/game/network/NetworkTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace vendrel::test {
+namespace {
+
+using namespace quoravel;
+
+struct RecordingRemoteWorld final : network::IRemoteWorld {
+    uint32_t avatarNetworkIdOf(uint32_t entity) const override { return find(avatarIds, entity); }
+    uint32_t animalNetworkIdOf(uint32_t entity) const override { return find(animalIds, entity); }
+    uint32_t avatarEntityOf(uint32_t id) const override { return findEntity(avatarIds, id); }
+    uint32_t animalEntityOf(uint32_t id) const override { return findEntity(animalIds, id); }
+    void applySnapshots(const network::RemoteWorldFrame& frame) override {
+        avatarBatches.insert(avatarBatches.end(), frame.avatarBatches.begin(), frame.avatarBatches.end());
+        animalBatches.insert(animalBatches.end(), frame.animalBatches.begin(), frame.animalBatches.end());
+        renderTimes.push_back(frame.renderTime);
+    }
+    void applyAnimalDeaths(ecs::Registry&, GameplayState&, std::span<const network::AnimalDiedRecord> d) override {
+        deaths.insert(deaths.end(), d.begin(), d.end());
+    }
+    static uint32_t find(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t key) {
+        auto it = m.find(key);
+        return it == m.end() ? 0 : it->second;
+    }
+    static uint32_t findEntity(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t id) {
+        for (const auto& [entity, networkId] : m) {
+            if (networkId == id && id != 0) return entity;
+        }
+        return 0;
+    }
+    std::unordered_map<uint32_t, uint32_t> avatarIds; // entity -> network id
+    std::unordered_map<uint32_t, uint32_t> animalIds;
+    std::vector<network::SnapshotBatch> avatarBatches;
+    std::vector<network::SnapshotBatch> animalBatches;
+    std::vector<network::AnimalDiedRecord> deaths;
+    std::vector<float> renderTimes;
+};
+
+using NetworkSession = NetworkSessionFixture;
+
+TEST_F(NetworkSession, OfflineMakesNoTransportAndUpdateDoesNothingButTheNameIsGenerated) {
+    state.playerName.clear();
+    network.init(context, state, "");
+    EXPECT_EQ(transportsMade, 0);
+    EXPECT_FALSE(network.online());
+    EXPECT_EQ(state.playerName.rfind("Explorer ", 0), 0u) << state.playerName;
+    EXPECT_EQ(network.connection.playerName, state.playerName);
+
+    state.pendingChatMessages.push_back({0, "queued while offline"});
+    update(1.0f);
+    EXPECT_EQ(network.sessionClock, 0.0f);
+    EXPECT_EQ(state.pendingChatMessages.size(), 1u) << "offline never drains the queues";
+}
+
+TEST_F(NetworkSession, OpeningSendsConnectRequestWithTheNameAndLoginSessionValue) {
+    LogCapture log;
+    initOnline();
+    EXPECT_EQ(transport->url, "ws://game.test/play");
+    EXPECT_EQ(transport->connectCalls, 1);
+    EXPECT_EQ(network.connection.sessionValue, 0x1122334455667788ull);
+    update(0.0f);
+    EXPECT_TRUE(transport->sent.empty()) << "nothing before the transport opens";
+
+    transport->openOnNextPoll = true;
+    update(0.0f);
+    ASSERT_EQ(transport->sent.size(), 1u);
+    EXPECT_TRUE(transport->sent[0].reliable);
+    EXPECT_EQ(transport->sent[0].bytes, bytes({header(0), text("Tester", 64), u64(0x1122334455667788ull)}));
+    EXPECT_TRUE(log.hasInfo("NetworkSystem: transport opened, sending ConnectRequest"));
+}
+
+TEST_F(NetworkSession, ConnectResponseAssignsTheIdAndAShortOneIsDropped) {
+    LogCapture log;
+    initOnline();
+    receive(prefix(bytes({header(1), u32(7), u64(99)}), 20));
+    update(0.1f);
+    EXPECT_FALSE(network.connection.connected);
+    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ConnectResponse of 20 bytes (needs 21)"));
+    update(0.1f);
+    EXPECT_TRUE(transport->sent.empty()) << "no position before ConnectResponse";
+
+    receive(bytes({header(1, 555, 9), u32(7), u64(99), {0xEE, 0xEE}})); // sender and sequence are not read
+    update(0.0f);
+    EXPECT_TRUE(network.connection.connected);
+    EXPECT_EQ(network.connection.assignedEntityId, 7u);
+    EXPECT_EQ(network.connection.connectionValue, 99u);
+    EXPECT_TRUE(log.hasInfo("NetworkConnectionState: ConnectResponse received, assignedEntityId=7"));
+}
+
+TEST_F(NetworkSession, PositionsGoOutAtThirtyHertzWithSequenceFromOneAndTheClockOfTheFrameBefore) {
+    struct Case {
+        const char* name;
+        float dt;
+        std::vector<bool> sendsPerFrame;
+    };
+    const Case cases[] = {
+        {"60 fps: every second frame", 1.0f / 60.0f, {false, true, false, true, false, true}},
+        {"15 fps: every frame, at most one", 1.0f / 15.0f, {true, true, true, true}},
+        {"30 fps: every frame", 1.0f / 30.0f, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        systems::NetworkSystem session;
+        ScriptedTransport* scripted = nullptr;
+        session.setTransportFactory([&] { return scripted = new ScriptedTransport(); });
+        session.init(context, state, "ws://game.test/play");
+        scripted->openOnNextPoll = true;
+        scripted->inbound.push_back(bytes({header(1), u32(7), u64(0xABCDEF)}));
+        session.update(registry, 0.0f, state, player, context);
+        scripted->sent.clear();
+
+        uint32_t expectedSequence = 0;
+        float clockBefore = 0.0f;
+        for (size_t frame = 0; frame < c.sendsPerFrame.size(); ++frame) {
+            session.update(registry, c.dt, state, player, context);
+            if (!c.sendsPerFrame[frame]) {
+                EXPECT_TRUE(scripted->sent.empty()) << "frame " << frame;
+            } else {
+                ASSERT_EQ(scripted->sent.size(), 1u) << "frame " << frame;
+                EXPECT_FALSE(scripted->sent[0].reliable);
+                const Bytes& m = scripted->sent[0].bytes;
+                ASSERT_EQ(m.size(), 46u);
+                EXPECT_EQ(prefix(m, 9), header(2, 7, ++expectedSequence));
+                EXPECT_EQ(Bytes(m.begin() + 9, m.begin() + 17), u64(0xABCDEF));
+                EXPECT_EQ(Bytes(m.begin() + 17, m.begin() + 21), f32(clockBefore));
+            }
+            scripted->sent.clear();
+            clockBefore += c.dt;
+        }
+        EXPECT_EQ(session.transformSequence, expectedSequence);
+    }
+}
+
+TEST_F(NetworkSession, LongFramesCarryTheirRemainderAndTheMessageHoldsThePlayer) {
+    connect();
+    state.playerAnimationState = 5;
+    state.hp = 60.0f;
+    state.hpMax = 100.0f;
+    for (int frame = 1; frame <= 3; ++frame) {
+        update(1.0f / 15.0f);
+        EXPECT_NEAR(network.positionAccumulator, frame / 30.0f, 1e-6f);
+    }
+    ASSERT_EQ(transport->sent.size(), 3u);
+    const Bytes& m = transport->sent[0].bytes;
+    EXPECT_EQ(Bytes(m.begin() + 21, m.end()),
+              bytes({f32(1.0f), f32(2.0f), f32(-0.5f), f32(0.5f), {5}, f32(60.0f), f32(100.0f)}));
+}
+
+TEST_F(NetworkSession, NoPositionWithoutAPlayerTransform) {
+    connect();
+    const ecs::Entity bare = registry.createEntity();
+    network.update(registry, 0.1f, state, bare, context);
+    network.update(registry, 0.1f, state, 0, context);
+    EXPECT_TRUE(transport->sent.empty());
+    EXPECT_EQ(network.transformSequence, 0u);
+    EXPECT_NEAR(network.sessionClock, 0.2f, 1e-6f) << "the clocks run regardless";
+}
+
+TEST_F(NetworkSession, PlayerNamesAreStoredReplacedAndReadToTheirFirstZeroOrWhole) {
+    connect();
+    receive(bytes({header(7), u32(40), text("Ana", 64)}));
+    receive(bytes({header(7), u32(41), Bytes(64, 'z'), {0, 0, 0}}));
+    update(0.0f);
+    EXPECT_EQ(network.playerNames.at(40), "Ana");
+    EXPECT_EQ(network.playerNames.at(41), std::string(64, 'z'));
+    receive(bytes({header(7), u32(40), text("Bao", 64)}));
+    update(0.0f);
+    EXPECT_EQ(network.playerNames.at(40), "Bao");
+}
+
+TEST_F(NetworkSession, SessionKickedEndsTheSessionInTheSameUpdateWithNoticeCueAndChatLine) {
+    connect();
+    i18n::setLanguage(i18n::Language::English);
+    sfx::cueRequests().pending.clear();
+    const size_t chatBefore = state.chatMessages.size();
+    state.pendingChatMessages.push_back({0, "not sent"});
+    receive(header(59));
+    update(0.1f);
+
+    EXPECT_TRUE(transportDestroyed);
+    EXPECT_FALSE(network.online());
+    EXPECT_TRUE(network.connection.kicked);
+    const std::string kickText =
+        "Your account was signed in from another device. This session has been disconnected.";
+    EXPECT_EQ(state.collectionNotice.text, kickText);
+    EXPECT_EQ(state.collectionNotice.secondsLeft, 3.0f);
+    EXPECT_EQ(state.collectionNotice.kind, shared::ResourceKind::None);
+    EXPECT_EQ(state.collectionNotice.negative, 1);
+    ASSERT_EQ(sfx::cueRequests().pending.size(), 1u);
+    EXPECT_EQ(sfx::cueRequests().pending[0].cue, sfx::SfxCue::UiError);
+    ASSERT_EQ(state.chatMessages.size(), chatBefore + 1);
+    EXPECT_EQ(state.chatMessages.back().channel, 2);
+    EXPECT_EQ(state.chatMessages.back().sender, "System");
+    EXPECT_EQ(state.chatMessages.back().text, kickText);
+    EXPECT_EQ(state.pendingChatMessages.size(), 1u) << "that frame's queues are not sent";
+    EXPECT_EQ(network.sessionClock, 0.0f);
+
+    update(0.1f); // returns at once: no transport to poll
+    EXPECT_EQ(transportsMade, 1);
+    sfx::cueRequests().pending.clear();
+}
+
+TEST_F(NetworkSession, AKickLongerThanTheHeaderIsTheSame) {
+    connect();
+    receive(bytes({header(59), {1, 2, 3}}));
+    update(0.0f);
+    EXPECT_TRUE(transportDestroyed);
+    sfx::cueRequests().pending.clear();
+}
+
+// Every type with a payload: each truncated prefix is dropped with a WARN line, a longer message is
+// read like an exact one.
+TEST_F(NetworkSession, TruncatedMessagesAreDroppedAndLongerOnesQueuedLikeExactOnes) {
+    RecordingRemoteWorld world;
+    network.setRemoteWorld(&world);
+    connect(7, 99);
+    const Bytes death = bytes({header(13), Bytes(26, 0x5A)});
+    for (size_t size = 0; size < death.size(); ++size) {
+        LogCapture log;
+        receive(prefix(death, size));
+        update(0.0f);
+        EXPECT_TRUE(world.deaths.empty()) << size;
+        EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ")) << size;
+    }
+    receive(bytes({death, {0xFF, 0xFF}}));
+    receive(death);
+    update(0.0f);
+    ASSERT_EQ(world.deaths.size(), 2u);
+    EXPECT_EQ(Bytes(world.deaths[0].begin(), world.deaths[0].end()), death);
+    EXPECT_EQ(Bytes(world.deaths[1].begin(), world.deaths[1].end()), death);
+
+    const Bytes name = bytes({header(7), u32(3), text("Kim", 64)});
+    for (size_t size = 9; size < name.size(); ++size) {
+        receive(prefix(name, size));
+    }
+    update(0.0f);
+    EXPECT_TRUE(network.playerNames.empty());
+}
+
+TEST_F(NetworkSession, SnapshotBatchesReachTheRemoteWorldWholeInArrivalOrderAtTheDelayedClock) {
+    RecordingRemoteWorld world;
+    network.setRemoteWorld(&world);
+    connect();
+    const Bytes avatars1 = bytes({header(3), {1, 2, 3, 4, 5, 6, 7}});
+    const Bytes avatars2 = header(3);
+    const Bytes animals = bytes({header(10), {9}});
+    receive(avatars1);
+    receive(animals);
+    receive(avatars2);
+    update(0.5f);
+    EXPECT_EQ(world.avatarBatches, (std::vector<Bytes>{avatars1, avatars2}));
+    EXPECT_EQ(world.animalBatches, (std::vector<Bytes>{animals}));
+    EXPECT_NEAR(world.renderTimes.back(), 0.5f - 0.15f, 1e-6f);
+    update(0.0f);
+    EXPECT_EQ(world.avatarBatches.size(), 2u) << "each batch is applied once";
+}
+
+TEST_F(NetworkSession, MessagesTheClientDoesNotReadOnThisConnectionAreIgnored) {
+    connect();
+    for (uint8_t type : {0, 2, 11, 25, 58, 61, 62, 200}) {
+        LogCapture log;
+        receive(bytes({header(type), zeros(600)}));
+        update(0.0f);
+        EXPECT_TRUE(log.hasWarn("NetworkSystem: ignored message type " + std::to_string(type))) << int(type);
+    }
+    EXPECT_TRUE(network.online());
+    EXPECT_EQ(network.connection.assignedEntityId, 7u);
+}
+
+TEST_F(NetworkSession, ASecondInitReplacesTheHandlersAndShutdownDropsTheTransport) {
+    connect();
+    network.init(context, state, "");
+    EXPECT_TRUE(network.online()) << "an offline init leaves the running transport alone";
+    receive(bytes({header(7), u32(1), text("Ly", 64)}));
+    update(0.0f);
+    EXPECT_EQ(network.playerNames.at(1), "Ly");
+    network.shutdown();
+    EXPECT_TRUE(transportDestroyed);
+    EXPECT_FALSE(network.online());
+}
+
+} // namespace
+} // namespace vendrel::test

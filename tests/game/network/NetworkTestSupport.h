@@ -1,0 +1,90 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "game/network/NetworkSystem.h"
+#include "game/render/GameContext.h"
+#include "game/state/GameplayState.h"
+#include "tests/game/network/ScriptedTransport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vendrel::test {
+
+using Bytes = std::vector<uint8_t>;
+
+// Concatenates little pieces of a hand-written message.
+inline Bytes bytes(std::initializer_list<Bytes> pieces) {
+    Bytes out;
+    for (const Bytes& piece : pieces) out.insert(out.end(), piece.begin(), piece.end());
+    return out;
+}
+inline Bytes u32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
+inline Bytes u64(uint64_t v) { return bytes({u32(uint32_t(v)), u32(uint32_t(v >> 32))}); }
+inline Bytes f32(float v) { return u32(std::bit_cast<uint32_t>(v)); }
+inline Bytes prefix(const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + std::min(n, b.size())); }
+inline Bytes zeros(size_t n) { return Bytes(n, 0); }
+// A text field: the text's bytes, then zeros up to the field size.
+inline Bytes text(const std::string& t, size_t field) {
+    Bytes out(t.begin(), t.end());
+    out.resize(field, 0);
+    return out;
+}
+inline Bytes header(uint8_t type, uint32_t sender = 0, uint32_t sequence = 0) {
+    return bytes({{type}, u32(sender), u32(sequence)});
+}
+
+// A session on a scripted transport, with a player entity that has a Transform.
+class NetworkSessionFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registry.registerComponent<ecs::Transform>();
+        player = registry.createEntity();
+        ecs::Transform transform;
+        transform.position = core::Vec3{1.0f, 2.0f, -0.5f};
+        transform.rotation = core::Vec3{0.0f, 0.5f, 0.0f};
+        registry.addComponent(player, transform);
+        state.playerEntity = player;
+        state.playerName = "Tester";
+        state.loginReplyId = 0x1122334455667788ull;
+        context.registry = &registry;
+        network.setTransportFactory([this] {
+            transport = new ScriptedTransport(&transportDestroyed);
+            ++transportsMade;
+            return transport;
+        });
+    }
+
+    void initOnline() { network.init(context, state, "ws://game.test/play"); }
+
+    // Opens the connection and answers ConnectRequest with id and value; clears the sends.
+    void connect(uint32_t id = 7, uint64_t value = 0xA1A2A3A4A5A6A7A8ull) {
+        initOnline();
+        transport->openOnNextPoll = true;
+        transport->inbound.push_back(bytes({header(1), u32(id), u64(value)}));
+        update(0.0f);
+        transport->sent.clear();
+    }
+
+    void update(float dt) { network.update(registry, dt, state, player, context); }
+    void receive(const Bytes& message) { transport->inbound.push_back(message); }
+
+    ecs::Registry registry;
+    ecs::Entity player = 0;
+    quoravel::GameplayState state;
+    quoravel::GameContext context;
+    systems::NetworkSystem network;
+    ScriptedTransport* transport = nullptr; // owned by network
+    bool transportDestroyed = false;
+    int transportsMade = 0;
+};
+
+} // namespace vendrel::test
