@@ -5,6 +5,7 @@
 #include "engine/ecs/Registry.h"
 #include "game/network/ExplorerName.h"
 #include "game/network/GameMessages.h"
+#include "game/network/OutboundEventSenders.h"
 #include "game/render/GameContext.h"
 #include "game/state/GameplayState.h"
 
@@ -66,6 +67,8 @@ void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::Gameplay
     sendOwnPosition(registry, dt, state, playerEntity);
     sessionClock += dt;
     serverClock += dt;
+    sendQueuedGameplayEvents(*transport, connection, state, remoteWorld ? *remoteWorld : emptyRemoteWorld,
+                             levelReports);
     applyReceived(registry, dt, state, context);
 }
 

@@ -10,37 +10,6 @@ namespace {
 
 using namespace quoravel;
 
-struct RecordingRemoteWorld final : network::IRemoteWorld {
-    uint32_t avatarNetworkIdOf(uint32_t entity) const override { return find(avatarIds, entity); }
-    uint32_t animalNetworkIdOf(uint32_t entity) const override { return find(animalIds, entity); }
-    uint32_t avatarEntityOf(uint32_t id) const override { return findEntity(avatarIds, id); }
-    uint32_t animalEntityOf(uint32_t id) const override { return findEntity(animalIds, id); }
-    void applySnapshots(const network::RemoteWorldFrame& frame) override {
-        avatarBatches.insert(avatarBatches.end(), frame.avatarBatches.begin(), frame.avatarBatches.end());
-        animalBatches.insert(animalBatches.end(), frame.animalBatches.begin(), frame.animalBatches.end());
-        renderTimes.push_back(frame.renderTime);
-    }
-    void applyAnimalDeaths(ecs::Registry&, GameplayState&, std::span<const network::AnimalDiedRecord> d) override {
-        deaths.insert(deaths.end(), d.begin(), d.end());
-    }
-    static uint32_t find(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t key) {
-        auto it = m.find(key);
-        return it == m.end() ? 0 : it->second;
-    }
-    static uint32_t findEntity(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t id) {
-        for (const auto& [entity, networkId] : m) {
-            if (networkId == id && id != 0) return entity;
-        }
-        return 0;
-    }
-    std::unordered_map<uint32_t, uint32_t> avatarIds; // entity -> network id
-    std::unordered_map<uint32_t, uint32_t> animalIds;
-    std::vector<network::SnapshotBatch> avatarBatches;
-    std::vector<network::SnapshotBatch> animalBatches;
-    std::vector<network::AnimalDiedRecord> deaths;
-    std::vector<float> renderTimes;
-};
-
 using NetworkSession = NetworkSessionFixture;
 
 TEST_F(NetworkSession, OfflineMakesNoTransportAndUpdateDoesNothingButTheNameIsGenerated) {

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace vendrel::test {
@@ -41,6 +43,38 @@ inline Bytes text(const std::string& t, size_t field) {
 inline Bytes header(uint8_t type, uint32_t sender = 0, uint32_t sequence = 0) {
     return bytes({{type}, u32(sender), u32(sequence)});
 }
+
+// Knows the entity-to-id pairs a test gives it and records what it is asked to apply.
+struct RecordingRemoteWorld final : quoravel::network::IRemoteWorld {
+    uint32_t avatarNetworkIdOf(uint32_t entity) const override { return find(avatarIds, entity); }
+    uint32_t animalNetworkIdOf(uint32_t entity) const override { return find(animalIds, entity); }
+    uint32_t avatarEntityOf(uint32_t id) const override { return findEntity(avatarIds, id); }
+    uint32_t animalEntityOf(uint32_t id) const override { return findEntity(animalIds, id); }
+    void applySnapshots(const quoravel::network::RemoteWorldFrame& frame) override {
+        avatarBatches.insert(avatarBatches.end(), frame.avatarBatches.begin(), frame.avatarBatches.end());
+        animalBatches.insert(animalBatches.end(), frame.animalBatches.begin(), frame.animalBatches.end());
+        renderTimes.push_back(frame.renderTime);
+    }
+    void applyAnimalDeaths(ecs::Registry&, quoravel::GameplayState&, std::span<const quoravel::network::AnimalDiedRecord> d) override {
+        deaths.insert(deaths.end(), d.begin(), d.end());
+    }
+    static uint32_t find(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t key) {
+        auto it = m.find(key);
+        return it == m.end() ? 0 : it->second;
+    }
+    static uint32_t findEntity(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t id) {
+        for (const auto& [entity, networkId] : m) {
+            if (networkId == id && id != 0) return entity;
+        }
+        return 0;
+    }
+    std::unordered_map<uint32_t, uint32_t> avatarIds; // entity -> network id
+    std::unordered_map<uint32_t, uint32_t> animalIds;
+    std::vector<quoravel::network::SnapshotBatch> avatarBatches;
+    std::vector<quoravel::network::SnapshotBatch> animalBatches;
+    std::vector<quoravel::network::AnimalDiedRecord> deaths;
+    std::vector<float> renderTimes;
+};
 
 // A session on a scripted transport, with a player entity that has a Transform.
 class NetworkSessionFixture : public ::testing::Test {
