@@ -1,0 +1,32 @@
+#pragma once
+
+// One row of a town's asset catalog: what a kind looks like, how much ground it covers and how it
+// collides. Every town's catalog is an array of these indexed by the town's kind value; a kind without
+// a row is a zero spec (no model, no collider).
+
+#include "game/world/TownPlacement.h"
+
+#include <cstdint>
+
+namespace vendrel::quoravel::mekongtown {
+
+// How a kind's colliders are made, per placement.
+enum class AssetColliderMode : uint32_t {
+    None = 0,
+    Footprint = 1,          // capsules over the spec's footprint
+    GatePosts = 2,          // the four circular posts of a town gate
+    CompoundRectangles = 3, // capsules over each rectangle of a per-kind list
+};
+
+struct MekongTownAssetSpec {
+    const char* modelPath = nullptr;    // near model under "assets/models/"
+    const char* farModelPath = nullptr; // drawn beyond farSwitchDistance; null: one level of detail
+    float farSwitchDistance = 0.0f;     // metres; 0 without a far model
+    LocalFootprintRectangle footprint;  // ground covered at scale 1
+    float height = 0.0f;                // top of the model above its base, metres
+    uint32_t colliderMode = 0;          // an AssetColliderMode value
+    bool auxFlag = false;               // set in most catalog rows; nothing reads it
+    bool castsShadow = false;           // copied into every batch of the kind
+};
+
+} // namespace vendrel::quoravel::mekongtown

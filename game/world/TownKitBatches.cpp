@@ -1,0 +1,158 @@
+#include "game/world/TownKitBatches.h"
+
+#include "engine/core/AssetManager.h"
+#include "engine/core/Logger.h"
+#include "engine/ecs/Registry.h"
+#include "game/render/MeshRendererBuilding.h"
+#include "game/state/GameplayState.h"
+#include "game/world/GroundSurfaceHeight.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vendrel::quoravel::detail {
+
+namespace {
+
+using core::Logger;
+using core::LogLevel;
+
+constexpr float kGroundOverlayLift = 0.01f;
+
+// The bound of larger magnitude (the lower one on a tie).
+float fartherBound(float low, float high)
+{
+    return std::fabs(high) > std::fabs(low) ? high : low;
+}
+
+std::string pathText(const char* path)
+{
+    return path != nullptr ? path : "";
+}
+
+} // namespace
+
+MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& context,
+                                                                const mekongtown::MekongTownAssetSpec& spec)
+{
+    MekongTownKindRenderResources resources;
+    const float a = fartherBound(spec.footprint.minX, spec.footprint.maxX);
+    const float b = fartherBound(spec.footprint.minZ, spec.footprint.maxZ);
+    resources.boundingRadius = std::sqrt(a * a + b * b + spec.height * spec.height);
+
+    const SubMeshFallbackTextures fallbacks{context.whiteTexture, context.flatNormalTexture,
+                                            context.defaultRoughnessTexture, nullptr};
+    std::shared_ptr<core::MeshData> mesh;
+    if (context.assets != nullptr && spec.modelPath != nullptr && spec.modelPath[0] != '\0') {
+        mesh = context.assets->getMesh(spec.modelPath); // the loader logs a file it cannot read
+    }
+    if (mesh && mesh->vertices.size > 0) {
+        ecs::MeshRenderer renderer = uploadMeshRenderer(context.device, *mesh);
+        if (renderer.vertexBuffer) {
+            applySubMeshMaterials(renderer, context.assets, *mesh, fallbacks);
+            ecs::VegetationLodMesh& near = resources.lods[0];
+            near.vertexBuffer = std::move(renderer.vertexBuffer);
+            near.indexBuffer = std::move(renderer.indexBuffer);
+            near.indexCount = renderer.indexCount;
+            near.subMeshes = std::move(renderer.subMeshes);
+            near.material = std::move(renderer.material);
+            // The upload made the per-entity uniform block; every batch of the kind shares it.
+            resources.uniformBuffer = std::move(renderer.uniformBuffer);
+        }
+    }
+
+    if (spec.farModelPath != nullptr && resources.hasNearModel()) {
+        ecs::VegetationLodMesh far = loadLodMesh(context, spec.farModelPath, resources.boundingRadius);
+        if (far.vertexBuffer) {
+            resources.lods[1] = std::move(far);
+            resources.lodDistances = {spec.farSwitchDistance, 0.0f, 0.0f};
+            resources.lodCount = 2;
+        } else {
+            Logger::log(LogLevel::Warn, "loadMekongTownKindRenderResources: far model '" +
+                                            pathText(spec.farModelPath) + "' of '" + pathText(spec.modelPath) +
+                                            "' is missing; the near model is drawn at every distance");
+        }
+    }
+    return resources;
+}
+
+ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
+                                                          const MekongTownKindRenderResources& resources,
+                                                          const mekongtown::PlacementChunk& chunk, float heightOffset,
+                                                          bool castsShadow)
+{
+    ecs::InstancedVegetationBatch batch;
+    for (size_t i = 0; i < resources.lods.size(); ++i) {
+        batch.lods[i] = resources.lods[i];
+        batch.lodDistances[i] = resources.lodDistances[i];
+    }
+    batch.lodCount = static_cast<int32_t>(resources.lodCount);
+    batch.uniformBuffer = resources.uniformBuffer;
+    batch.boundsCenter = {chunk.center.x, config::kGroundSurfaceY, chunk.center.y};
+    batch.boundsRadius = resources.boundingRadius * chunk.maxScale + chunk.radius;
+    batch.maxDrawDistance = 0.0f;
+    batch.castsShadow = castsShadow;
+
+    if (context.device == nullptr) {
+        Logger::log(LogLevel::Error, "makeMekongTownInstanceBatch: no device");
+        return batch;
+    }
+    std::vector<core::Mat4> matrices;
+    matrices.reserve(chunk.placements.size());
+    const float y = config::kGroundSurfaceY + heightOffset;
+    for (const mekongtown::WorldPlacement& p : chunk.placements) {
+        ecs::Transform transform;
+        transform.position = {p.x, y, p.z};
+        transform.rotation = {0.0f, p.yaw, 0.0f};
+        transform.scale = {p.scale, p.scale, p.scale};
+        matrices.push_back(transform.getMatrix());
+    }
+    const uint64_t bytes = matrices.size() * sizeof(core::Mat4);
+    std::shared_ptr<rhi::Buffer> instances(context.device->createBuffer(bytes, rhi::BufferUsage::Vertex));
+    if (!instances) {
+        Logger::log(LogLevel::Error, "makeMekongTownInstanceBatch: no instance buffer for " +
+                                         std::to_string(matrices.size()) + " placements");
+        return batch;
+    }
+    context.device->updateBuffer(instances.get(), matrices.data(), bytes, 0);
+    batch.instanceBuffer = std::move(instances);
+    batch.instanceCount = static_cast<uint32_t>(matrices.size());
+    return batch;
+}
+
+size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
+                               std::span<const mekongtown::WorldPlacement> placements, bool groundOverlay)
+{
+    if (placements.empty()) {
+        return 0;
+    }
+    if (context.registry == nullptr) {
+        Logger::log(LogLevel::Error, "spawnVillageKindBatches: no registry");
+        return 0;
+    }
+    const MekongTownKindRenderResources resources = loadMekongTownKindRenderResources(context, spec);
+    if (!resources.hasNearModel()) {
+        Logger::log(LogLevel::Warn, "spawnVillageKindBatches: model '" + pathText(spec.modelPath) +
+                                        "' could not be loaded; its " + std::to_string(placements.size()) +
+                                        " placements are left out");
+        return 0;
+    }
+    const float heightOffset = groundOverlay ? kGroundOverlayLift : 0.0f;
+    size_t created = 0;
+    for (const mekongtown::PlacementChunk& chunk :
+         mekongtown::groupPlacementsIntoSpatialChunks(placements, mekongtown::kTownChunkCellSize)) {
+        const ecs::Entity entity = context.registry->createEntity();
+        if (entity == 0) {
+            return created; // the registry logged it
+        }
+        context.registry->addComponent(
+            entity, makeMekongTownInstanceBatch(context, resources, chunk, heightOffset, spec.castsShadow));
+        state.townEntities.push_back(entity);
+        ++created;
+    }
+    return created;
+}
+
+} // namespace vendrel::quoravel::detail

@@ -1,0 +1,62 @@
+#pragma once
+
+// Turning one asset kind's placements into instanced batch entities: the kind's models are loaded once
+// per spawn, its placements grouped into 32 m cells, and each cell becomes one entity holding an
+// InstancedVegetationBatch with one matrix per placement. Spawn-time only; game thread only.
+
+#include "engine/ecs/Components.h"
+#include "game/render/GameContext.h"
+#include "game/world/PlacementChunks.h"
+#include "game/world/TownAssetSpec.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace vendrel::quoravel {
+
+struct GameplayState;
+
+namespace detail {
+
+// What the batches of one kind share, for one spawn call. Releasing it only drops these handles; the
+// batches keep what they copied.
+struct MekongTownKindRenderResources {
+    std::array<ecs::VegetationLodMesh, 3> lods; // nearest first
+    std::array<float, 3> lodDistances{0.0f, 0.0f, 0.0f};
+    uint32_t lodCount = 1; // 2 with a far model
+    std::shared_ptr<rhi::Buffer> uniformBuffer; // the per-entity uniform block, shared by every batch
+    float boundingRadius = 0.0f; // from the footprint corner farthest from the origin and the height
+
+    // The near model is on the device; without it the kind has nothing to draw.
+    bool hasNearModel() const { return lods[0].vertexBuffer != nullptr && lods[0].indexCount > 0; }
+};
+
+// Loads the near model (and the far model when the spec names one) over the context's fallback
+// textures. A near model that is missing or empty leaves LOD 0 empty (the caller places nothing). A far
+// model that cannot be had is dropped with a WARN line and lodCount stays 1, so the near model is drawn
+// at every distance instead of the kind vanishing beyond the switch distance.
+MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& context,
+                                                                const mekongtown::MekongTownAssetSpec& spec);
+
+// The batch of one chunk: the kind's levels of detail and uniform buffer, and an instance buffer of one
+// column-major Transform matrix per placement, at (x, 0.39999998 + heightOffset, z), yaw about Y, uniform
+// scale. Its culling sphere is centred at (center.x, 0.39999998, center.y) with radius boundingRadius ×
+// maxScale + the chunk radius. Without a device, or when the device gives no buffer, the batch has no
+// instance buffer (the renderer skips it), with an ERROR line.
+ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
+                                                          const MekongTownKindRenderResources& resources,
+                                                          const mekongtown::PlacementChunk& chunk, float heightOffset,
+                                                          bool castsShadow);
+
+// The whole of one kind: nothing for no placements (no model loaded); otherwise its resources, then one
+// entity per 32 m chunk in chunk order with the batch as its only component, each appended to the town's
+// entity list. A ground overlay kind is lifted by 0.01 m. When the near model cannot be had, nothing is
+// placed and a WARN line names the model and the placements left out. Returns the entities created.
+size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
+                               std::span<const mekongtown::WorldPlacement> placements, bool groundOverlay);
+
+} // namespace detail
+
+} // namespace vendrel::quoravel

@@ -1,0 +1,79 @@
+#include "game/world/TownKitSpawner.h"
+
+#include "engine/core/Logger.h"
+#include "game/state/GameplayState.h"
+#include "game/world/GroundSurfaceHeight.h"
+#include "game/world/TownKitBatches.h"
+
+#include <algorithm>
+#include <string>
+
+namespace vendrel::quoravel::detail {
+
+namespace {
+
+bool contains(std::span<const uint32_t> kinds, uint32_t kind)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+} // namespace
+
+KitTownResult spawnKitTown(GameContext& context, GameplayState& state, const KitTownDescription& town,
+                           std::span<const mekongtown::MekongTownPlacement> placements)
+{
+    const std::string name = town.spawnerName != nullptr ? town.spawnerName : "";
+    const size_t kindCount = town.catalog.size();
+    std::vector<std::vector<mekongtown::WorldPlacement>> buckets(kindCount);
+    for (size_t i = 0; i < placements.size(); ++i) {
+        const uint32_t kind = placements[i].kind;
+        if (kind >= kindCount) {
+            core::Logger::log(core::LogLevel::Warn, name + ": placement " + std::to_string(i) + " has kind " +
+                                                        std::to_string(kind) + " outside the catalog of " +
+                                                        std::to_string(kindCount) + "; left out");
+            continue;
+        }
+        buckets[kind].push_back(placements[i].placement);
+    }
+
+    KitTownResult result;
+    std::vector<bool> placed(kindCount, false);
+    for (uint32_t kind = 0; kind < kindCount; ++kind) {
+        if (buckets[kind].empty()) {
+            continue;
+        }
+        const size_t created =
+            spawnVillageKindBatches(context, state, town.catalog[kind], buckets[kind], contains(town.overlayKinds, kind));
+        placed[kind] = created > 0;
+        result.entities += created;
+    }
+
+    std::vector<Collider> colliders;
+    if (town.ring != nullptr) {
+        const std::array<Collider, 4> walls = village::planVillageRingColliders(*town.ring);
+        colliders.insert(colliders.end(), walls.begin(), walls.end());
+    }
+    for (const mekongtown::MekongTownPlacement& entry : placements) {
+        if (entry.kind >= kindCount || !placed[entry.kind]) {
+            continue;
+        }
+        const mekongtown::MekongTownAssetSpec& spec = town.catalog[entry.kind];
+        if (spec.colliderMode == 0 || (town.ring != nullptr && contains(town.ringKinds, entry.kind))) {
+            continue;
+        }
+        std::span<const mekongtown::LocalFootprintRectangle> rectangles;
+        if (town.compoundRectangles != nullptr) {
+            rectangles = town.compoundRectangles(entry.kind);
+        }
+        const mekongtown::WorldPlacement& p = entry.placement;
+        mekongtown::appendCollidersForSpec(colliders, spec, p, config::groundSurfaceYAt(p.x, p.z), rectangles);
+    }
+    state.colliders.insert(state.colliders.end(), colliders.begin(), colliders.end());
+    result.colliders = colliders.size();
+
+    core::Logger::log(core::LogLevel::Info, name + ": placements=" + std::to_string(placements.size()) +
+                                                " colliders=" + std::to_string(result.colliders));
+    return result;
+}
+
+} // namespace vendrel::quoravel::detail
