@@ -54,6 +54,12 @@ struct DroppedResourceItem {
     bool isEquipment = false;
 };
 
+// Tier (0 to 4) and loot seed of one animal, kept by entity.
+struct AnimalLootIdentity {
+    uint8_t tier = 0;
+    uint32_t lootSeed = 0;
+};
+
 struct WorldChestRecord {
     bool opened = false;
     shared::ResourceKind kind = shared::ResourceKind::None;

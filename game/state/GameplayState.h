@@ -95,6 +95,7 @@ struct GameplayCombatState {
     float experienceToNextLevel = 10.0f;
     float emberTimer = 0.0f;
     uint8_t nearCampfire = 0;
+    uint8_t playerTooCloseToFire = 0; // set by the campfire update, shown over the player
     uint8_t meditating = 0;
     float recoverySeconds = 0.0f;
     uint8_t meditateKeyHeld = 0;
@@ -206,6 +207,7 @@ struct GameplayNetworkPendingQueuesState {
     std::vector<uint32_t> pendingPickups; // server drop ids
     std::unordered_map<uint32_t, uint32_t> animalIdsByEntity;
     std::unordered_map<uint32_t, uint32_t> animalEntitiesById;
+    std::unordered_map<uint32_t, AnimalLootIdentity> animalLootIdentities; // by animal entity
     std::vector<PendingHit> pendingPlayerHits;
     std::vector<PendingHit> pendingAnimalHits;
     std::vector<combat::VisualArrowRecord> pendingArrowVolleys;
