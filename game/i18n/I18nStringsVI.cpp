@@ -178,7 +178,7 @@ const char* const g_stringsVI[kStringKeyCount + 1] = {
     /* 171 */ "Loại: ",
     /* 172 */ "Vật phẩm này không thể giao dịch và không thể tặng cho người chơi khác!",
     /* 173 */ "Trang bị của ",
-    /* 174 */ " mặc khi luyện võ, uy nghi mà thanh thoát",
+    /* 174 */ " mặc khi luyện võ, oai phong nhưng yểu điệu",
     /* 175 */ "Cấp: ",
     /* 176 */ "Kéo kỹ năng vào thanh phím tắt (1-0) để sử dụng",
     /* 177 */ "Chạm vào kỹ năng để xem chi tiết",
