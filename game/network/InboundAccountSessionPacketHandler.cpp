@@ -1,6 +1,8 @@
 #include "game/network/InboundAccountSessionPacketHandler.h"
 
 #include "game/i18n/I18n.h"
+#include "game/network/PacketBytes.h"
+#include "game/network/PacketCatalogue.h"
 #include "game/network/PacketHeader.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
@@ -28,6 +30,27 @@ void InboundAccountSessionPacketHandler::handleSessionKicked(const uint8_t*, siz
     sfx::requestCue(sfx::SfxCue::UiError);
     state.chatMessages.push_back(
         ChatMessage{kSystemChatChannel, i18n::get(i18n::StringKey{kSystemSenderKey}), text});
+}
+
+void InboundAccountSessionPacketHandler::handleLevelSync(const uint8_t* data, size_t size) {
+    if (size < minimumReceivedPacketSize(shared::PacketType::LevelSync)) {
+        return;
+    }
+    const uint32_t level = readU32Le(data + 9);
+    const uint64_t experience = readU64Le(data + 13);
+    if (level < 1 || level > 200) {
+        return;
+    }
+    const uint64_t needed = 5 * uint64_t(level - 1) + 10;
+    if (experience >= needed) {
+        return;
+    }
+    state.playerLevel = int32_t(level);
+    state.playerExperience = float(experience);
+    state.experienceToNextLevel = float(needed);
+    levelReports.lastReportedLevel = level;
+    levelReports.lastReportedExperience = experience;
+    levelReports.levelReportEnabled = true;
 }
 
 } // namespace vendrel::quoravel::network

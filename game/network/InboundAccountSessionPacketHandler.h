@@ -24,6 +24,10 @@ public:
     // The header alone is enough; longer messages are treated the same.
     void handleSessionKicked(const uint8_t* data, size_t size);
 
+    // Accepted for a level of 1 to 200 with less experience than that level needs (5 x (level - 1) + 10):
+    // sets level, experience and the next level's need, and starts the level reports from these values.
+    void handleLevelSync(const uint8_t* data, size_t size);
+
 private:
     GameplayState& state;
     NetworkConnectionState& connection;

@@ -1,6 +1,16 @@
 #include "game/network/InboundGameplayEventPacketHandler.h"
 
+#include "engine/core/Logger.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "game/network/LocalCombatDamageApplier.h"
+#include "game/network/PacketBytes.h"
+#include "game/network/PacketCatalogue.h"
+#include "game/sfx/CueQueue.h"
+#include "game/state/GameplayState.h"
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace vendrel::quoravel::network {
@@ -17,6 +27,32 @@ void queueRecord(std::vector<std::array<uint8_t, N>>& queue, const uint8_t* data
 }
 
 } // namespace
+
+void InboundGameplayEventPacketHandler::handlePlayerHit(const uint8_t* data, size_t size) {
+    if (size < minimumReceivedPacketSize(shared::PacketType::PlayerHit) ||
+        readU32Le(data + 9) != connection.assignedEntityId) {
+        return;
+    }
+    const float damage = readF32Le(data + 13);
+    if (!std::isfinite(damage) || damage < 0.0f || damage > 1.0e9f) {
+        core::Logger::log(core::LogLevel::Warn,
+                          "InboundGameplayEventPacketHandler: dropped PlayerHit with damage " + std::to_string(damage));
+        return;
+    }
+    state.hitReactionSeconds = 0.5f;
+    core::Vec3 position;
+    if (registry && registry->isAlive(state.playerEntity) &&
+        registry->hasComponent<ecs::Transform>(state.playerEntity)) {
+        position = registry->getComponent<ecs::Transform>(state.playerEntity).position;
+    }
+    LocalCombatDamageApplier::applyDamageWithFloatingText(state.hp, damage, position, 0, kHpDamageTextColor, state);
+    LocalCombatDamageApplier::applyDamageWithFloatingText(state.mp, damage, position, 1, kNoiCongDamageTextColor,
+                                                          state);
+    LocalCombatDamageApplier::applyDamageWithFloatingText(state.stamina, damage, position, 2,
+                                                          kNgoaiCongDamageTextColor, state);
+    sfx::requestCue(sfx::SfxCue::PlayerHurt);
+    LocalCombatDamageApplier::triggerDeathIfDefeated(state);
+}
 
 void InboundGameplayEventPacketHandler::queueArrowVolley(const uint8_t* data, size_t size) {
     queueRecord(queues.arrowVolleys, data, size);

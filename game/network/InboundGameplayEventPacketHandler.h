@@ -23,6 +23,11 @@ public:
                                       NetworkConnectionState& connection, InboundEventQueues& queues)
         : registry(registry), state(state), connection(connection), queues(queues) {}
 
+    // Another player's hit on this client (the id at byte 9 is ours): the three pools lose the damage
+    // with a floating number each, the hurt cue plays, and a hit to 0 health starts the death. A hit on
+    // anyone else, and a damage that is negative or not finite, is ignored.
+    void handlePlayerHit(const uint8_t* data, size_t size);
+
     void queueArrowVolley(const uint8_t* data, size_t size);
     void queueAnimalDied(const uint8_t* data, size_t size);
     void queueResourceNodeHarvested(const uint8_t* data, size_t size);

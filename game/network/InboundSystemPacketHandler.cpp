@@ -4,8 +4,10 @@
 #include "game/network/PacketBytes.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PacketText.h"
+#include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 
+#include <cmath>
 #include <span>
 
 namespace vendrel::quoravel::network {
@@ -35,6 +37,34 @@ void InboundSystemPacketHandler::handlePlayerName(const uint8_t* data, size_t si
         return;
     }
     playerNames[readU32Le(data + 9)] = readPacketText(std::span<const uint8_t>(data + 13, 64));
+}
+
+void InboundSystemPacketHandler::handleChatMessage(const uint8_t* data, size_t size) {
+    if (!fits(PacketType::ChatMessage, size)) {
+        return;
+    }
+    state.chatMessages.push_back(ChatMessage{data[9], readPacketText(std::span<const uint8_t>(data + 10, 64)),
+                                             readPacketText(std::span<const uint8_t>(data + 74, 256))});
+    sfx::requestCue(sfx::SfxCue::ChatReceive);
+}
+
+void InboundSystemPacketHandler::handleCampfireSync(const uint8_t* data, size_t size) {
+    if (!fits(PacketType::CampfireSync, size)) {
+        return;
+    }
+    const float fuel = readF32Le(data + 9);
+    if (!std::isfinite(fuel)) {
+        core::Logger::log(core::LogLevel::Warn, "NetworkSystem: dropped CampfireSync with fuel that is not a number");
+        return;
+    }
+    state.campfireFuel = fuel;
+}
+
+void InboundSystemPacketHandler::handleEnvironmentSync(const uint8_t* data, size_t size) {
+    if (!fits(PacketType::EnvironmentSync, size) || !environmentSync) {
+        return;
+    }
+    environmentSync(readF32Le(data + 9), readF32Le(data + 13), readF32Le(data + 17));
 }
 
 } // namespace vendrel::quoravel::network

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +26,15 @@ public:
     void handleConnectResponse(const uint8_t* data, size_t size);
     // Stores (or replaces) the display name of a network id.
     void handlePlayerName(const uint8_t* data, size_t size);
+    // Appends the line to the chat, whatever its channel, and plays the chat cue.
+    void handleChatMessage(const uint8_t* data, size_t size);
+    // The campfire's fuel as the server keeps it.
+    void handleCampfireSync(const uint8_t* data, size_t size);
+    // Hands time of day, weather intensity and lightning flash to environmentSync.
+    void handleEnvironmentSync(const uint8_t* data, size_t size);
+
+    // Where EnvironmentSync values go; unset, they are dropped.
+    std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
 
 private:
     GameplayState& state;

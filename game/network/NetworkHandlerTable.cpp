@@ -52,6 +52,21 @@ void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
     case PacketType::PlayerName:
         system.handlePlayerName(data, size);
         return;
+    case PacketType::PlayerHit:
+        gameplay.handlePlayerHit(data, size);
+        return;
+    case PacketType::EnvironmentSync:
+        system.handleEnvironmentSync(data, size);
+        return;
+    case PacketType::ChatMessage:
+        system.handleChatMessage(data, size);
+        return;
+    case PacketType::CampfireSync:
+        system.handleCampfireSync(data, size);
+        return;
+    case PacketType::LevelSync:
+        account.handleLevelSync(data, size);
+        return;
     case PacketType::ArrowVolleyEvent:
         gameplay.queueArrowVolley(data, size);
         return;

@@ -6,6 +6,7 @@
 #include "game/network/ExplorerName.h"
 #include "game/network/GameMessages.h"
 #include "game/network/OutboundEventSenders.h"
+#include "game/network/ReceivedWorldEvents.h"
 #include "game/render/GameContext.h"
 #include "game/state/GameplayState.h"
 
@@ -26,6 +27,11 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
         InboundSystemPacketHandler(state, connection, playerNames),
         InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
         InboundAccountSessionPacketHandler(state, connection, levelReports));
+    handlers->system.environmentSync = [this](float timeOfDay, float weatherIntensity, float lightningFlash) {
+        if (environmentSync) {
+            environmentSync(timeOfDay, weatherIntensity, lightningFlash);
+        }
+    };
 
     if (url.empty()) {
         return;
@@ -109,7 +115,9 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
     inboundEvents.arrowVolleys.clear();
     world.applyAnimalDeaths(registry, state, inboundEvents.deaths);
     inboundEvents.deaths.clear();
+    applyReceivedHarvests(registry, state, inboundEvents.harvests);
     inboundEvents.harvests.clear();
+    applyReceivedPickUps(registry, state, inboundEvents.pickUps);
     inboundEvents.pickUps.clear();
 }
 

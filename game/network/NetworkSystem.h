@@ -65,6 +65,10 @@ public:
     // Not owned; must outlive this object's updates.
     void setRemoteWorld(quoravel::network::IRemoteWorld* world) { remoteWorld = world; }
 
+    // Where the server's time of day, weather intensity and lightning flash go (the environment system);
+    // unset, EnvironmentSync messages are dropped.
+    std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
+
     bool online() const { return transport != nullptr; }
 
     struct TransportDeleter {

@@ -1,0 +1,52 @@
+#include "game/network/ReceivedWorldEvents.h"
+
+#include "engine/ecs/Registry.h"
+#include "game/network/PacketBytes.h"
+#include "game/state/GameplayState.h"
+
+#include <algorithm>
+
+namespace vendrel::quoravel::network {
+namespace {
+
+void destroyIfAlive(ecs::Registry& registry, uint32_t entity) {
+    if (entity != 0 && registry.isAlive(entity)) {
+        registry.destroyEntity(entity);
+    }
+}
+
+} // namespace
+
+void applyReceivedHarvests(ecs::Registry& registry, GameplayState& state,
+                           std::span<const ResourceNodeHarvestedRecord> harvests) {
+    for (const ResourceNodeHarvestedRecord& record : harvests) {
+        const uint8_t kind = record[9];
+        const uint32_t node = readU32Le(&record[10]);
+        std::vector<uint32_t>& list = kind == 1   ? state.shellEntities
+                                      : kind == 2 ? state.coconutEntities
+                                                  : state.treeEntities;
+        const auto it = std::find(list.begin(), list.end(), node);
+        if (it == list.end()) {
+            continue;
+        }
+        list.erase(it);
+        destroyIfAlive(registry, node);
+    }
+}
+
+void applyReceivedPickUps(ecs::Registry& registry, GameplayState& state, std::span<const DropPickUpRecord> pickUps) {
+    for (const DropPickUpRecord& record : pickUps) {
+        const uint32_t dropId = readU32Le(&record[9]);
+        const auto it = std::find_if(state.droppedItems.begin(), state.droppedItems.end(),
+                                     [&](const auto& entry) { return entry.second.dropId == dropId; });
+        if (it == state.droppedItems.end()) {
+            continue;
+        }
+        const uint32_t entity = it->first;
+        state.droppedItems.erase(it);
+        std::erase(state.lootDropEntities, entity);
+        destroyIfAlive(registry, entity);
+    }
+}
+
+} // namespace vendrel::quoravel::network

@@ -1,0 +1,201 @@
+#include "game/i18n/I18n.h"
+#include "game/network/LocalCombatDamageApplier.h"
+#include "game/sfx/CueQueue.h"
+#include "tests/game/network/NetworkTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace vendrel::test {
+namespace {
+
+using namespace quoravel;
+
+class InboundGameplay : public NetworkSessionFixture {
+protected:
+    void SetUp() override {
+        NetworkSessionFixture::SetUp();
+        i18n::setLanguage(i18n::Language::English);
+        connect(7);
+        sfx::cueRequests().pending.clear();
+    }
+    void TearDown() override { sfx::cueRequests().pending.clear(); }
+
+    std::vector<sfx::SfxCue> cues() const {
+        std::vector<sfx::SfxCue> out;
+        for (const auto& request : sfx::cueRequests().pending) out.push_back(request.cue);
+        return out;
+    }
+    static Bytes hit(uint32_t target, float damage) { return bytes({header(8, 99), u32(target), f32(damage)}); }
+};
+
+TEST_F(InboundGameplay, AHitOnUsLowersAllThreePoolsWithThreeNumbersAboveThePlayer) {
+    state.hp = state.mp = state.stamina = 100.0f;
+    receive(hit(7, 12.7f));
+    update(0.0f);
+    EXPECT_FLOAT_EQ(state.hp, 100.0f - 12.7f);
+    EXPECT_FLOAT_EQ(state.mp, 100.0f - 12.7f);
+    EXPECT_FLOAT_EQ(state.stamina, 100.0f - 12.7f);
+    EXPECT_EQ(state.hitReactionSeconds, 0.5f);
+    ASSERT_EQ(state.floatingTexts.size(), 3u);
+    const core::Vec3 colours[] = {network::kHpDamageTextColor, network::kNoiCongDamageTextColor,
+                                  network::kNgoaiCongDamageTextColor};
+    for (int line = 0; line < 3; ++line) {
+        const FloatingText& text = state.floatingTexts[size_t(line)];
+        EXPECT_EQ(text.text, "-12");
+        EXPECT_FLOAT_EQ(text.position.x, 1.0f);
+        EXPECT_FLOAT_EQ(text.position.y, 2.0f + 2.0f + 0.4f * float(line));
+        EXPECT_FLOAT_EQ(text.position.z, -0.5f);
+        EXPECT_EQ(text.color.x, colours[line].x);
+        EXPECT_EQ(text.life, 2.0f);
+    }
+    EXPECT_EQ(cues(), std::vector<sfx::SfxCue>{sfx::SfxCue::PlayerHurt});
+    EXPECT_FALSE(state.playerDead);
+}
+
+TEST_F(InboundGameplay, HitsOnOthersShortHitsAndUnsoundDamageChangeNothing) {
+    state.hp = 50.0f;
+    LogCapture log;
+    receive(hit(8, 10.0f));
+    receive(prefix(hit(7, 10.0f), 16));
+    receive(hit(7, -10.0f));
+    receive(hit(7, std::nanf("")));
+    receive(hit(7, INFINITY));
+    update(0.0f);
+    EXPECT_EQ(state.hp, 50.0f);
+    EXPECT_TRUE(state.floatingTexts.empty());
+    EXPECT_TRUE(cues().empty());
+    EXPECT_EQ(log.count("InboundGameplayEventPacketHandler: dropped PlayerHit with damage"), 3);
+}
+
+TEST_F(InboundGameplay, AFatalHitStartsTheRespawnAndTellsEveryoneOnce) {
+    state.hp = 5.0f;
+    state.playerName = "Tester";
+    const size_t chatBefore = state.chatMessages.size();
+    receive(hit(7, 5.0f));
+    update(0.0f);
+    EXPECT_EQ(state.hp, 0.0f);
+    EXPECT_TRUE(state.playerDead);
+    EXPECT_EQ(state.respawnSeconds, 5.0f);
+    EXPECT_EQ(cues(), (std::vector<sfx::SfxCue>{sfx::SfxCue::PlayerHurt, sfx::SfxCue::PlayerDie}));
+    const std::string line = " has fallen and will respawn in a few seconds...";
+    ASSERT_EQ(state.chatMessages.size(), chatBefore + 1);
+    EXPECT_EQ(state.chatMessages.back().channel, 2);
+    EXPECT_EQ(state.chatMessages.back().sender, "Tester");
+    EXPECT_EQ(state.chatMessages.back().text, line);
+    // Queued by the receive callback, sent by the same update's outgoing pass.
+    ASSERT_EQ(transport->sent.size(), 1u);
+    EXPECT_EQ(transport->sent[0].bytes, bytes({header(14, 7), {2}, text("Tester", 64), text(line, 256)}));
+
+    sfx::cueRequests().pending.clear();
+    transport->sent.clear();
+    state.mp = 30.0f;
+    receive(hit(7, 4.0f));
+    update(0.0f);
+    EXPECT_EQ(state.mp, 26.0f);
+    EXPECT_EQ(state.floatingTexts.size(), 6u);
+    EXPECT_EQ(cues(), std::vector<sfx::SfxCue>{sfx::SfxCue::PlayerHurt});
+    EXPECT_EQ(state.chatMessages.size(), chatBefore + 1);
+    EXPECT_TRUE(transport->sent.empty());
+}
+
+TEST_F(InboundGameplay, ChatLinesOfAnyChannelAreAddedAndShortOnesDropped) {
+    const size_t chatBefore = state.chatMessages.size();
+    const Bytes chat = bytes({header(14, 3), {5}, text("Ana", 64), text("chao ban", 256)});
+    receive(bytes({chat, {0x41}}));  // 331 bytes: read like 330
+    receive(prefix(chat, 329));
+    update(0.0f);
+    ASSERT_EQ(state.chatMessages.size(), chatBefore + 1);
+    EXPECT_EQ(state.chatMessages.back().channel, 5);
+    EXPECT_EQ(state.chatMessages.back().sender, "Ana");
+    EXPECT_EQ(state.chatMessages.back().text, "chao ban");
+    EXPECT_EQ(cues(), std::vector<sfx::SfxCue>{sfx::SfxCue::ChatReceive});
+}
+
+TEST_F(InboundGameplay, CampfireAndEnvironmentValuesArePassedOn) {
+    std::vector<float> environment;
+    network.environmentSync = [&](float t, float w, float l) { environment = {t, w, l}; };
+    receive(bytes({header(15), f32(42.5f)}));
+    receive(bytes({header(15), f32(std::nanf(""))}));
+    receive(bytes({header(9), f32(0.25f), f32(0.9f), f32(1.0f)}));
+    update(0.0f);
+    EXPECT_EQ(state.campfireFuel, 42.5f);
+    EXPECT_EQ(environment, (std::vector<float>{0.25f, 0.9f, 1.0f}));
+}
+
+TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersValues) {
+    struct Case {
+        uint32_t level;
+        uint64_t experience;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {3, 19, true}, {3, 20, false}, {0, 0, false}, {201, 0, false}, {200, 1004, true}, {1, 9, true},
+        {4, 0xFFFFFFFFFFFFFFFFull, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.experience));
+        systems::NetworkSystem session;
+        ScriptedTransport* scripted = nullptr;
+        session.setTransportFactory([&] { return scripted = new ScriptedTransport(); });
+        state.playerLevel = 77;
+        state.playerExperience = 1.5f;
+        session.init(context, state, "ws://game.test/play");
+        scripted->inbound.push_back(bytes({header(57), u32(c.level), u64(c.experience)}));
+        session.update(registry, 0.0f, state, player, context);
+        EXPECT_EQ(session.levelReports.levelReportEnabled, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(state.playerLevel, int32_t(c.level));
+            EXPECT_EQ(state.playerExperience, float(c.experience));
+            EXPECT_EQ(state.experienceToNextLevel, float(5 * (c.level - 1) + 10));
+            EXPECT_TRUE(scripted->sent.empty()) << "the server's own values are not echoed";
+        } else {
+            EXPECT_EQ(state.playerLevel, 77);
+        }
+    }
+}
+
+TEST_F(InboundGameplay, HarvestsRemoveListedNodesOnce) {
+    const ecs::Entity tree = registry.createEntity();
+    const ecs::Entity shell = registry.createEntity();
+    const ecs::Entity coconut = registry.createEntity();
+    state.treeEntities = {tree, 4242};
+    state.shellEntities = {shell};
+    state.coconutEntities = {coconut};
+    receive(bytes({header(19), {0}, u32(tree)}));
+    receive(bytes({header(19), {0}, u32(tree)}));    // already removed: nothing
+    receive(bytes({header(19), {2}, u32(shell)}));   // not a coconut: nothing
+    receive(bytes({header(19), {1}, u32(shell)}));
+    receive(bytes({header(19), {9}, u32(4242)}));    // any other kind names a tree; never alive
+    update(0.0f);
+    EXPECT_TRUE(state.treeEntities.empty());
+    EXPECT_TRUE(state.shellEntities.empty());
+    EXPECT_EQ(state.coconutEntities, std::vector<uint32_t>{coconut});
+    EXPECT_FALSE(registry.isAlive(tree));
+    EXPECT_FALSE(registry.isAlive(shell));
+    EXPECT_TRUE(registry.isAlive(coconut));
+}
+
+TEST_F(InboundGameplay, PickUpsRemoveTheDropWithThatIdIncludingALocalOneForIdZero) {
+    const ecs::Entity local = registry.createEntity();
+    const ecs::Entity networked = registry.createEntity();
+    DroppedResourceItem localItem;
+    localItem.dropId = 0;
+    DroppedResourceItem networkItem;
+    networkItem.dropId = 31;
+    state.droppedItems = {{local, localItem}, {networked, networkItem}};
+    state.lootDropEntities = {local, networked, local};
+    receive(bytes({header(21), u32(0)}));
+    receive(bytes({header(21), u32(555)}));
+    update(0.0f);
+    EXPECT_EQ(state.droppedItems.count(local), 0u);
+    EXPECT_EQ(state.droppedItems.count(networked), 1u);
+    EXPECT_EQ(state.lootDropEntities, std::vector<uint32_t>{networked});
+    EXPECT_FALSE(registry.isAlive(local));
+    EXPECT_TRUE(registry.isAlive(networked));
+}
+
+} // namespace
+} // namespace vendrel::test
