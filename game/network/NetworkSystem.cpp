@@ -112,6 +112,8 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
         handlers->avatarSnapshots.clear();
         handlers->animalSnapshots.clear();
     }
+    applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
+                              spawnVisualArrow);
     inboundEvents.arrowVolleys.clear();
     world.applyAnimalDeaths(registry, state, inboundEvents.deaths);
     inboundEvents.deaths.clear();

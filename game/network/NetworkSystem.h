@@ -9,6 +9,7 @@
 #include "game/network/LevelReportTracker.h"
 #include "game/network/NetworkConnectionState.h"
 #include "game/network/NetworkHandlerTable.h"
+#include "game/network/ReceivedWorldEvents.h"
 #include "game/network/RemoteWorld.h"
 
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
     // Where the server's time of day, weather intensity and lightning flash go (the environment system);
     // unset, EnvironmentSync messages are dropped.
     std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
+
+    // Shows other players' arrows (no damage); unset, received volleys are dropped.
+    quoravel::network::VisualArrowSpawner spawnVisualArrow;
 
     bool online() const { return transport != nullptr; }
 

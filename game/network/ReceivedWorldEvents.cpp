@@ -15,7 +15,29 @@ void destroyIfAlive(ecs::Registry& registry, uint32_t entity) {
     }
 }
 
+core::Vec3 readVec3(const uint8_t* in) {
+    return core::Vec3{readF32Le(in), readF32Le(in + 4), readF32Le(in + 8)};
+}
+
 } // namespace
+
+void applyReceivedArrowVolleys(std::span<const ArrowVolleyEventRecord> volleys, const IRemoteWorld& world,
+                               uint32_t assignedEntityId, uint32_t playerEntity, const VisualArrowSpawner& spawn) {
+    if (!spawn) {
+        return;
+    }
+    for (const ArrowVolleyEventRecord& record : volleys) {
+        const uint8_t kind = record[33];
+        const uint32_t id = readU32Le(&record[34]);
+        uint32_t target = 0;
+        if (kind == 2) {
+            target = world.animalEntityOf(id);
+        } else if (kind == 1) {
+            target = id == assignedEntityId ? playerEntity : world.avatarEntityOf(id);
+        }
+        spawn(readVec3(&record[9]), readVec3(&record[21]), target);
+    }
+}
 
 void applyReceivedHarvests(ecs::Registry& registry, GameplayState& state,
                            std::span<const ResourceNodeHarvestedRecord> harvests) {

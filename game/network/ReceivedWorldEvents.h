@@ -2,8 +2,12 @@
 
 // Other players' harvests and pick-ups, applied late in the frame that received them.
 
+#include "engine/core/Math.h"
 #include "game/network/InboundEventRecords.h"
+#include "game/network/RemoteWorld.h"
 
+#include <cstdint>
+#include <functional>
 #include <span>
 
 namespace vendrel::ecs {
@@ -14,6 +18,14 @@ struct GameplayState;
 }
 
 namespace vendrel::quoravel::network {
+
+// Makes the entity that shows one arrow flying from origin with velocity towards target (0 none).
+using VisualArrowSpawner = std::function<void(const core::Vec3& origin, const core::Vec3& velocity, uint32_t target)>;
+
+// Other players' arrow volleys: the target is the remote animal with the id for kind 2; for kind 1 the
+// local player when the id is ours, else the remote player with the id; 0 when unknown or any other kind.
+void applyReceivedArrowVolleys(std::span<const ArrowVolleyEventRecord> volleys, const IRemoteWorld& world,
+                               uint32_t assignedEntityId, uint32_t playerEntity, const VisualArrowSpawner& spawn);
 
 // Node kind 1 names a shell, 2 a coconut, anything else a tree. A node still in its list leaves the list
 // and its entity is destroyed when alive; a node no longer listed is ignored.

@@ -157,6 +157,41 @@ TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersVal
     }
 }
 
+TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
+    RecordingRemoteWorld world;
+    world.avatarIds = {{500, 31}};
+    world.animalIds = {{600, 41}, {700, 31}};
+    network.setRemoteWorld(&world);
+    struct Spawned {
+        core::Vec3 origin, velocity;
+        uint32_t target;
+    };
+    std::vector<Spawned> spawned;
+    network.spawnVisualArrow = [&](const core::Vec3& o, const core::Vec3& v, uint32_t t) {
+        spawned.push_back({o, v, t});
+    };
+    const auto volley = [](uint8_t kind, uint32_t id) {
+        return bytes({header(12, 31), f32(1.0f), f32(2.0f), f32(0.5f), f32(0.0f), f32(-0.5f), f32(1.0f), {kind},
+                      u32(id)});
+    };
+    receive(volley(2, 31));  // animal 31 is entity 700, whatever avatar has the same id
+    receive(volley(1, 31));
+    receive(volley(1, 7));   // our own id: the local player
+    receive(volley(1, 99));  // unknown
+    receive(volley(0, 31));
+    receive(volley(3, 31));
+    receive(prefix(volley(2, 31), 37));
+    update(0.0f);
+    std::vector<uint32_t> targets;
+    for (const Spawned& s : spawned) targets.push_back(s.target);
+    EXPECT_EQ(targets, (std::vector<uint32_t>{700, 500, player, 0, 0, 0}));
+    EXPECT_EQ(spawned[0].origin.z, 0.5f);
+    EXPECT_EQ(spawned[0].velocity.y, -0.5f);
+    update(0.0f);
+    EXPECT_EQ(spawned.size(), 6u) << "the queue is emptied";
+    network.setRemoteWorld(nullptr);
+}
+
 TEST_F(InboundGameplay, HarvestsRemoveListedNodesOnce) {
     const ecs::Entity tree = registry.createEntity();
     const ecs::Entity shell = registry.createEntity();
