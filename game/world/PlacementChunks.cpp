@@ -39,9 +39,30 @@ void finishChunk(PlacementChunk& chunk)
         chunk.maxScale = std::max(chunk.maxScale, p.scale);
     }
     chunk.center = {(minX + maxX) * 0.5f, (minZ + maxZ) * 0.5f};
+    // Squared distances in double and one root at the end: the same float as hypot per placement.
+    double largest = 0.0;
     for (const WorldPlacement& p : chunk.placements) {
-        chunk.radius = std::max(chunk.radius, std::hypot(p.x - chunk.center.x, p.z - chunk.center.y));
+        const double dx = static_cast<double>(p.x) - chunk.center.x;
+        const double dz = static_cast<double>(p.z) - chunk.center.y;
+        largest = std::max(largest, dx * dx + dz * dz);
     }
+    chunk.radius = static_cast<float>(std::sqrt(largest));
+}
+
+void appendChunk(std::vector<PlacementChunk>& chunks, std::span<const WorldPlacement> placements,
+                 const KeyedPlacement* begin, const KeyedPlacement* end)
+{
+    PlacementChunk& chunk = chunks.emplace_back();
+    chunk.placements.reserve(static_cast<size_t>(end - begin));
+    for (const KeyedPlacement* key = begin; key != end; ++key) {
+        chunk.placements.push_back(placements[key->index]);
+    }
+    finishChunk(chunk);
+}
+
+bool sameCell(const KeyedPlacement& a, const KeyedPlacement& b)
+{
+    return a.cellX == b.cellX && a.cellZ == b.cellZ;
 }
 
 } // namespace
@@ -56,8 +77,11 @@ std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(std::span<const Wor
                               " is not a positive finite number");
         return chunks;
     }
-    // A sort of (cell, input index) keys gives the same order as an ordered map of cells filled in
-    // input order, without a node allocation per cell.
+    if (placements.size() > UINT32_MAX) {
+        core::Logger::log(core::LogLevel::Error, "groupPlacementsIntoSpatialChunks: " +
+                                                     std::to_string(placements.size()) + " placements are too many");
+        return chunks;
+    }
     std::vector<KeyedPlacement> keys;
     keys.reserve(placements.size());
     for (size_t i = 0; i < placements.size(); ++i) {
@@ -71,26 +95,56 @@ std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(std::span<const Wor
         }
         keys.push_back(key);
     }
-    std::sort(keys.begin(), keys.end(), [](const KeyedPlacement& a, const KeyedPlacement& b) {
-        if (a.cellX != b.cellX) {
-            return a.cellX < b.cellX;
+    if (keys.empty()) {
+        return chunks;
+    }
+    int32_t minCellX = keys[0].cellX, maxCellX = minCellX, minCellZ = keys[0].cellZ, maxCellZ = minCellZ;
+    for (const KeyedPlacement& key : keys) {
+        minCellX = std::min(minCellX, key.cellX);
+        maxCellX = std::max(maxCellX, key.cellX);
+        minCellZ = std::min(minCellZ, key.cellZ);
+        maxCellZ = std::max(maxCellZ, key.cellZ);
+    }
+    const uint64_t width = static_cast<uint64_t>(int64_t{maxCellX} - minCellX) + 1;
+    const uint64_t depth = static_cast<uint64_t>(int64_t{maxCellZ} - minCellZ) + 1;
+    std::vector<KeyedPlacement> ordered(keys.size());
+    if (width <= (uint64_t{1} << 20) && depth <= (uint64_t{1} << 20) &&
+        width * depth <= std::max<uint64_t>(4096, 4 * keys.size())) {
+        // A town is a few hundred metres across: a counting sort over its grid of cells, X-major, keeps
+        // input order inside each cell in linear time.
+        const auto cellOf = [&](const KeyedPlacement& key) {
+            return static_cast<uint64_t>(int64_t{key.cellX} - minCellX) * depth +
+                   static_cast<uint64_t>(int64_t{key.cellZ} - minCellZ);
+        };
+        std::vector<uint32_t> starts(width * depth + 1, 0);
+        for (const KeyedPlacement& key : keys) {
+            ++starts[cellOf(key) + 1];
         }
-        if (a.cellZ != b.cellZ) {
-            return a.cellZ < b.cellZ;
+        for (size_t i = 1; i < starts.size(); ++i) {
+            starts[i] += starts[i - 1];
         }
-        return a.index < b.index;
-    });
-    for (size_t begin = 0; begin < keys.size();) {
+        for (const KeyedPlacement& key : keys) {
+            ordered[starts[cellOf(key)]++] = key;
+        }
+    } else {
+        // Scattered far apart: a comparison sort on (cell, input index) gives the same order.
+        ordered = keys;
+        std::sort(ordered.begin(), ordered.end(), [](const KeyedPlacement& a, const KeyedPlacement& b) {
+            if (a.cellX != b.cellX) {
+                return a.cellX < b.cellX;
+            }
+            if (a.cellZ != b.cellZ) {
+                return a.cellZ < b.cellZ;
+            }
+            return a.index < b.index;
+        });
+    }
+    for (size_t begin = 0; begin < ordered.size();) {
         size_t end = begin + 1;
-        while (end < keys.size() && keys[end].cellX == keys[begin].cellX && keys[end].cellZ == keys[begin].cellZ) {
+        while (end < ordered.size() && sameCell(ordered[end], ordered[begin])) {
             ++end;
         }
-        PlacementChunk& chunk = chunks.emplace_back();
-        chunk.placements.reserve(end - begin);
-        for (size_t k = begin; k < end; ++k) {
-            chunk.placements.push_back(placements[keys[k].index]);
-        }
-        finishChunk(chunk);
+        appendChunk(chunks, placements, ordered.data() + begin, ordered.data() + end);
         begin = end;
     }
     return chunks;

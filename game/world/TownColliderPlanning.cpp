@@ -31,8 +31,15 @@ Collider placedCapsule(float localX, float localZ, float halfX, float halfZ, flo
 
 std::string describe(const mekongtown::LocalFootprintRectangle& r)
 {
-    return "(" + std::to_string(r.minX) + ", " + std::to_string(r.maxX) + ", " + std::to_string(r.minZ) + ", " +
-           std::to_string(r.maxZ) + ")";
+    std::string text = "(";
+    for (float bound : {r.minX, r.maxX, r.minZ, r.maxZ}) {
+        if (text.size() > 1) {
+            text += ", ";
+        }
+        text += std::to_string(bound);
+    }
+    text += ")";
+    return text;
 }
 
 } // namespace

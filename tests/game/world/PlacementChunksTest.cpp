@@ -126,3 +126,63 @@ TEST(PlacementChunks, PlacementWithoutACellIsLeftOut)
 
 } // namespace
 } // namespace vendrel::quoravel::mekongtown
+
+namespace vendrel::quoravel::mekongtown {
+namespace {
+
+// A dense town is grouped over its grid of cells, cells far apart by a comparison sort; a point a
+// thousand kilometres out switches a table from the first to the second, and the other chunks must not
+// change.
+TEST(PlacementChunks, DenseAndScatteredTablesGroupAlike)
+{
+    std::vector<WorldPlacement> placements;
+    for (int i = 0; i < 200; ++i) {
+        const float x = static_cast<float>((i * 37) % 181) - 90.0f;
+        const float z = static_cast<float>((i * 53) % 167) - 80.0f;
+        placements.push_back({x, z, static_cast<float>(i), 1.0f + static_cast<float>(i % 3) * 0.25f});
+    }
+    const std::vector<PlacementChunk> dense = groupPlacementsIntoSpatialChunks(placements, 32.0f);
+    placements.push_back({1.0e6f, -1.0e6f, -1.0f, 1.0f});
+    const std::vector<PlacementChunk> scattered = groupPlacementsIntoSpatialChunks(placements, 32.0f);
+
+    ASSERT_EQ(scattered.size(), dense.size() + 1);
+    EXPECT_EQ(scattered.back().placements[0].yaw, -1.0f); // cell x 31250 sorts last
+    size_t total = 0;
+    for (size_t i = 0; i < dense.size(); ++i) {
+        ASSERT_EQ(scattered[i].placements.size(), dense[i].placements.size()) << i;
+        for (size_t k = 0; k < dense[i].placements.size(); ++k) {
+            EXPECT_EQ(scattered[i].placements[k].yaw, dense[i].placements[k].yaw);
+        }
+        EXPECT_EQ(scattered[i].center.x, dense[i].center.x);
+        EXPECT_EQ(scattered[i].center.y, dense[i].center.y);
+        EXPECT_EQ(scattered[i].radius, dense[i].radius);
+        EXPECT_EQ(scattered[i].maxScale, dense[i].maxScale);
+        // Input order inside a cell: the yaws (input indices) rise.
+        for (size_t k = 1; k < dense[i].placements.size(); ++k) {
+            EXPECT_LT(dense[i].placements[k - 1].yaw, dense[i].placements[k].yaw);
+        }
+        total += dense[i].placements.size();
+    }
+    EXPECT_EQ(total, 200u);
+    for (size_t i = 1; i < dense.size(); ++i) {
+        const float prevX = std::floor(dense[i - 1].placements[0].x / 32.0f);
+        const float prevZ = std::floor(dense[i - 1].placements[0].z / 32.0f);
+        const float x = std::floor(dense[i].placements[0].x / 32.0f);
+        const float z = std::floor(dense[i].placements[0].z / 32.0f);
+        EXPECT_TRUE(prevX < x || (prevX == x && prevZ < z)) << i;
+    }
+}
+
+TEST(PlacementChunks, RadiusMatchesHypot)
+{
+    const std::vector<WorldPlacement> placements{{0.1f, 0.7f, 0.0f, 1.0f}, {3.3f, 2.9f, 0.0f, 1.0f}, {1.7f, 0.2f, 0.0f, 1.0f}};
+    const PlacementChunk chunk = groupPlacementsIntoSpatialChunks(placements, 32.0f)[0];
+    float expected = 0.0f;
+    for (const WorldPlacement& p : placements) {
+        expected = std::max(expected, std::hypot(p.x - chunk.center.x, p.z - chunk.center.y));
+    }
+    EXPECT_EQ(chunk.radius, expected);
+}
+
+} // namespace
+} // namespace vendrel::quoravel::mekongtown
