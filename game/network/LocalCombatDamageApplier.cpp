@@ -5,6 +5,7 @@
 #include "game/state/GameplayState.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace vendrel::quoravel::network {
@@ -29,7 +30,9 @@ void LocalCombatDamageApplier::applyDamageWithFloatingText(float& pool, float da
     FloatingText text;
     text.position = core::Vec3{position.x, position.y + 2.0f + 0.4f * float(line), position.z};
     // Whole numbers only; a damage past the int range (already refused by the caller) cannot reach here.
-    text.text = "-" + std::to_string(static_cast<long long>(std::min(damage, 1.0e15f)));
+    char digits[32];
+    std::snprintf(digits, sizeof(digits), "-%lld", static_cast<long long>(std::min(damage, 1.0e15f)));
+    text.text = digits;
     text.life = kDamageTextLife;
     text.color = colour;
     text.size = kDamageTextSize;
