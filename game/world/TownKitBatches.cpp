@@ -136,7 +136,7 @@ size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const
     if (!resources.hasNearModel()) {
         Logger::log(LogLevel::Warn, "spawnVillageKindBatches: model '" + pathText(spec.modelPath) +
                                         "' could not be loaded; its " + std::to_string(placements.size()) +
-                                        " placements are left out");
+                                        " placements are not drawn");
         return 0;
     }
     const float heightOffset = groundOverlay ? kGroundOverlayLift : 0.0f;

@@ -37,15 +37,12 @@ KitTownResult spawnKitTown(GameContext& context, GameplayState& state, const Kit
     }
 
     KitTownResult result;
-    std::vector<bool> placed(kindCount, false);
     for (uint32_t kind = 0; kind < kindCount; ++kind) {
         if (buckets[kind].empty()) {
             continue;
         }
-        const size_t created =
+        result.entities +=
             spawnVillageKindBatches(context, state, town.catalog[kind], buckets[kind], contains(town.overlayKinds, kind));
-        placed[kind] = created > 0;
-        result.entities += created;
     }
 
     std::vector<Collider> colliders;
@@ -54,7 +51,9 @@ KitTownResult spawnKitTown(GameContext& context, GameplayState& state, const Kit
         colliders.insert(colliders.end(), walls.begin(), walls.end());
     }
     for (const mekongtown::MekongTownPlacement& entry : placements) {
-        if (entry.kind >= kindCount || !placed[entry.kind]) {
+        // Colliders follow the catalog, not the model: a building whose model failed to load still
+        // blocks its footprint, so the town plays the same while it is not drawn.
+        if (entry.kind >= kindCount) {
             continue;
         }
         const mekongtown::MekongTownAssetSpec& spec = town.catalog[entry.kind];

@@ -251,7 +251,7 @@ TEST_F(TownKitBatchesTest, MissingModelPlacesNothing)
     const uint32_t aliveBefore = registry.aliveCount;
     EXPECT_EQ(detail::spawnVillageKindBatches(context, state, spec, placements, false), 0u);
     EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/kit/missing.obj' could not be loaded; "
-                            "its 2 placements are left out"));
+                            "its 2 placements are not drawn"));
     EXPECT_TRUE(state.townEntities.empty());
     EXPECT_EQ(registry.aliveCount, aliveBefore);
     EXPECT_TRUE(device.callsStartingWith("createBuffer").empty());
@@ -340,7 +340,7 @@ TEST_F(KitTownSpawnTest, SpawnsBatchesAndAppendsColliders)
     EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=6 colliders=12"));
 }
 
-TEST_F(KitTownSpawnTest, KindWithoutItsModelLeavesNoInvisibleObstacle)
+TEST_F(KitTownSpawnTest, KindWithoutItsModelIsNotDrawnButStillBlocksItsFootprint)
 {
     catalog[1].modelPath = kMissing;
     const std::vector<mekongtown::MekongTownPlacement> table{{1, {5.0f, 5.0f, 0.0f, 1.0f}},
@@ -349,9 +349,9 @@ TEST_F(KitTownSpawnTest, KindWithoutItsModelLeavesNoInvisibleObstacle)
     test::LogCapture log;
     const detail::KitTownResult result = detail::spawnKitTown(context, state, town, table);
     EXPECT_EQ(result.entities, 1u);
-    EXPECT_EQ(result.colliders, 4u); // the gate's posts only
+    EXPECT_EQ(result.colliders, 6u); // the gate's four posts and the undrawn kind's two footprint capsules
     EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/kit/missing.obj'"));
-    EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=2 colliders=4"));
+    EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=2 colliders=6"));
 }
 
 } // namespace
