@@ -192,6 +192,49 @@ TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
     network.setRemoteWorld(nullptr);
 }
 
+// Every truncated prefix of each message with a payload changes nothing and is reported.
+TEST_F(InboundGameplay, EveryTruncatedPrefixIsDroppedWithAWarning) {
+    const ecs::Entity tree = registry.createEntity();
+    const ecs::Entity drop = registry.createEntity();
+    state.treeEntities = {tree};
+    state.droppedItems = {{drop, DroppedResourceItem{}}};
+    int arrows = 0;
+    network.spawnVisualArrow = [&](const core::Vec3&, const core::Vec3&, uint32_t) { ++arrows; };
+    bool environmentSeen = false;
+    network.environmentSync = [&](float, float, float) { environmentSeen = true; };
+    const auto fingerprint = [&] {
+        return std::to_string(state.hp) + "/" + std::to_string(state.chatMessages.size()) + "/" +
+               std::to_string(state.campfireFuel) + "/" + std::to_string(network.levelReports.levelReportEnabled) +
+               "/" + std::to_string(state.treeEntities.size()) + "/" + std::to_string(state.droppedItems.size()) +
+               "/" + std::to_string(arrows) + "/" + std::to_string(environmentSeen) + "/" +
+               std::to_string(network.connection.connectionValue) + "/" + std::to_string(network.playerNames.size());
+    };
+    const Bytes messages[] = {
+        bytes({header(1), u32(7), u64(1234)}),
+        bytes({header(7), u32(2), text("Ana", 64)}),
+        bytes({header(8), u32(7), f32(1.0f)}),
+        bytes({header(9), f32(0.5f), f32(0.5f), f32(0.5f)}),
+        bytes({header(12), zeros(24), {0}, u32(0)}),
+        bytes({header(14), {0}, text("Ana", 64), text("hi", 256)}),
+        bytes({header(15), f32(3.0f)}),
+        bytes({header(19), {0}, u32(tree)}),
+        bytes({header(21), u32(0)}),
+        bytes({header(57), u32(2), u64(1)}),
+    };
+    const std::string before = fingerprint();
+    for (const Bytes& message : messages) {
+        for (size_t size = 0; size < message.size(); ++size) {
+            LogCapture log;
+            receive(prefix(message, size));
+            update(0.0f);
+            EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ")) << int(message[0]) << " of " << size;
+            ASSERT_EQ(fingerprint(), before) << int(message[0]) << " of " << size;
+        }
+    }
+    EXPECT_TRUE(cues().empty());
+    EXPECT_TRUE(network.online());
+}
+
 TEST_F(InboundGameplay, HarvestsRemoveListedNodesOnce) {
     const ecs::Entity tree = registry.createEntity();
     const ecs::Entity shell = registry.createEntity();
