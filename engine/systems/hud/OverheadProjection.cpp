@@ -98,7 +98,19 @@ bool isOverheadAnchorOccluded(const core::Vec3& cameraPosition, const core::Vec3
 {
     const Point2 ray0{cameraPosition.x, cameraPosition.z};
     const Point2 ray1{anchor.x, anchor.z};
+    const float rayMinX = std::min(ray0.x, ray1.x);
+    const float rayMaxX = std::max(ray0.x, ray1.x);
+    const float rayMinZ = std::min(ray0.z, ray1.z);
+    const float rayMaxZ = std::max(ray0.z, ray1.z);
     for (const quoravel::Collider& c : colliders) {
+        // A capsule whose box, grown by its radius, misses the ray's box cannot come within reach;
+        // most of a town's walls leave here.
+        const float reachX = std::fabs(c.halfSegment.x) + c.radius;
+        const float reachZ = std::fabs(c.halfSegment.z) + c.radius;
+        if (c.center.x - reachX > rayMaxX || c.center.x + reachX < rayMinX || c.center.z - reachZ > rayMaxZ ||
+            c.center.z + reachZ < rayMinZ) {
+            continue;
+        }
         const Point2 axis0{c.center.x - c.halfSegment.x, c.center.z - c.halfSegment.z};
         const Point2 axis1{c.center.x + c.halfSegment.x, c.center.z + c.halfSegment.z};
         if (segmentDistanceSquared(ray0, ray1, axis0, axis1) < c.radius * c.radius) {

@@ -238,6 +238,9 @@ TEST(OverheadProjection, CapsulesHideWhatLiesBehindThemInThePlane)
         {"beside the ray, out of reach", {{5.0f, 0.4f, 1.5f}, 0.4f, 0, {0.0f, 0.0f, 1.0f}}, false},
         {"round pillar beyond the anchor", {{12.0f, 0.4f, 0.0f}, 1.0f, 0, {0.0f, 0.0f, 0.0f}}, false},
         {"round pillar on the ray", {{6.0f, 50.0f, 0.2f}, 0.3f, 0, {0.0f, 0.0f, 0.0f}}, true},
+        {"diagonal wall across the ray", {{5.0f, 0.4f, 0.0f}, 0.1f, 0, {2.0f, 0.0f, -2.0f}}, true},
+        {"wall reaching the ray only by its radius", {{5.0f, 0.4f, 2.0f}, 1.1f, 0, {0.0f, 0.0f, 1.0f}}, true},
+        {"wall short of the ray by its radius", {{5.0f, 0.4f, 2.0f}, 0.9f, 0, {0.0f, 0.0f, 1.0f}}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isOverheadAnchorOccluded(cameraAt, anchor, {c.collider}), c.hidden) << c.name;
