@@ -4,6 +4,7 @@
 #include "engine/core/SentryIntegration.h"
 
 #include <iostream>
+#include <string>
 
 namespace vendrel::core {
 
@@ -25,7 +26,12 @@ void Logger::log(LogLevel level, std::string_view text)
     default: return;
     }
 
-    *stream << "[" << timestamp << tag << text << "\n";
+    // One write per line: stdio writes whole buffers under its own lock, so lines logged from two
+    // threads at once come out one after the other instead of interleaved piece by piece.
+    std::string line;
+    line.reserve(1 + timestamp.size() + tag.size() + text.size() + 1);
+    line.append("[").append(timestamp).append(tag).append(text).append("\n");
+    stream->write(line.data(), static_cast<std::streamsize>(line.size()));
     if (stream == &std::cerr) {
         stream->flush();
     }

@@ -17,7 +17,7 @@ enum class LogLevel : int32_t {
 // The program's only logging channel. One line per call:
 //   "[" HH:MM:SS.mmm "] [TAG] " text "\n"
 // AUDIT and INFO go to standard output unflushed; WARN and ERROR go to standard error and are flushed.
-// Never fails towards the caller. No lock: lines from two threads may interleave.
+// Never fails towards the caller. No lock of its own: each line goes out in one write.
 class Logger {
 public:
     static void init();
