@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace vendrel::quoravel {
@@ -228,6 +230,18 @@ TEST(FlatGroundGridMeshTest, CoconutGroveGroundAndPavingTileThePlaneWithoutOverl
     // 126 x 126 cells of which 42 x 42 form the square and 4 x 3 each passage.
     EXPECT_EQ(paved.indices.size, (42u * 42u + 4u * 12u) * 6u);
     EXPECT_EQ(ground.indices.size, (126u * 126u - 42u * 42u - 4u * 12u) * 6u);
+
+    // No cracks: the paving's outline vertices are bit-identical to ground vertices. The outline has
+    // 42 * 4 crossings on the square, less 3 under each passage, plus 9 more on each passage.
+    std::set<std::pair<float, float>> groundCorners;
+    for (const core::Vertex& v : ground.vertices) {
+        groundCorners.insert({v.position.x, v.position.z});
+    }
+    size_t shared = 0;
+    for (const core::Vertex& v : paved.vertices) {
+        shared += groundCorners.count({v.position.x, v.position.z});
+    }
+    EXPECT_EQ(shared, 42u * 4u - 4u * 3u + 4u * 9u);
 }
 
 TEST(PavingBoundingRadiusTest, FarthestRectangleCorner)
