@@ -1,0 +1,128 @@
+#include "game/world/bluedragon/BlueDragonAssetCatalog.h"
+#include "game/world/bluedragon/GroundQuadOverlap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vendrel::quoravel::bluedragon {
+namespace {
+
+using mekongtown::GroundPoint;
+using Quad = std::array<GroundPoint, 4>;
+
+TEST(BlueDragonAssetCatalogTest, EveryKindHasAModelInTheTownFolderAndNoFarModel)
+{
+    const BlueDragonAssetCatalog& catalog = blueDragonAssetCatalog();
+    ASSERT_EQ(catalog.size(), 32u);
+    for (uint32_t kind = 0; kind < catalog.size(); ++kind) {
+        ASSERT_NE(catalog[kind].modelPath, nullptr) << kind;
+        EXPECT_EQ(std::string(catalog[kind].modelPath).rfind("assets/models/blue_dragon_continent/dragon_", 0), 0u)
+            << kind;
+        EXPECT_EQ(catalog[kind].farModelPath, nullptr) << kind;
+        EXPECT_EQ(catalog[kind].farSwitchDistance, 0.0f) << kind;
+        EXPECT_LT(catalog[kind].footprint.minX, catalog[kind].footprint.maxX) << kind;
+        EXPECT_LT(catalog[kind].footprint.minZ, catalog[kind].footprint.maxZ) << kind;
+    }
+}
+
+TEST(BlueDragonAssetCatalogTest, RowsMatchTheTownTable)
+{
+    struct Row {
+        BlueDragonAssetKind kind;
+        const char* file;
+        mekongtown::LocalFootprintRectangle footprint;
+        float height;
+        uint32_t colliderMode;
+        bool auxFlag;
+        bool castsShadow;
+    };
+    const Row rows[] = {
+        {BlueDragonAssetKind::JadeSanctum, "dragon_jade_sanctum.glb", {-9.15f, 9.15f, -9.15f, 9.15f}, 13.52f, 1, true, true},
+        {BlueDragonAssetKind::CaveMouth, "dragon_cave_mouth.glb", {-6.2f, 6.8f, -5.8f, 3.4f}, 9.39f, 1, true, true},
+        {BlueDragonAssetKind::RibArch, "dragon_rib_arch.glb", {-4.3f, 4.3f, -4.6f, 4.6f}, 7.4f, 0, false, true},
+        {BlueDragonAssetKind::LotusPond, "dragon_lotus_pond.glb", {-5.0f, 5.0f, -3.5f, 3.5f}, 1.39f, 0, false, false},
+        {BlueDragonAssetKind::FortressGatehouse, "dragon_fortress_gatehouse.glb", {-4.98f, 4.98f, -1.5f, 1.5f}, 9.55f, 0, false, true},
+        {BlueDragonAssetKind::SpearRack, "dragon_spear_rack.glb", {-1.7f, 1.7f, -0.45f, 0.6f}, 3.05f, 1, true, true},
+        {BlueDragonAssetKind::ArecaPalm, "dragon_areca_palm.glb", {-0.8f, 1.1f, -1.0f, 0.2f}, 11.93f, 1, true, true},
+        {BlueDragonAssetKind::GiantFern, "dragon_giant_fern.glb", {-1.5f, 1.7f, -1.2f, 1.3f}, 1.03f, 0, false, false},
+        {BlueDragonAssetKind::TeaTerrace, "dragon_tea_terrace.glb", {-6.0f, 6.0f, -4.0f, 4.0f}, 0.75f, 0, true, false},
+        {BlueDragonAssetKind::FlagstoneRoadTile, "dragon_flagstone_road_tile.glb", {-3.0f, 3.0f, -6.0f, 6.0f}, 0.26f, 0, false, false},
+    };
+    const BlueDragonAssetCatalog& catalog = blueDragonAssetCatalog();
+    for (const Row& row : rows) {
+        const mekongtown::MekongTownAssetSpec& spec = catalog[static_cast<uint32_t>(row.kind)];
+        SCOPED_TRACE(row.file);
+        EXPECT_EQ(std::string(spec.modelPath), std::string("assets/models/blue_dragon_continent/") + row.file);
+        EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
+        EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
+        EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);
+        EXPECT_EQ(spec.footprint.maxZ, row.footprint.maxZ);
+        EXPECT_EQ(spec.height, row.height);
+        EXPECT_EQ(spec.colliderMode, row.colliderMode);
+        EXPECT_EQ(spec.auxFlag, row.auxFlag);
+        EXPECT_EQ(spec.castsShadow, row.castsShadow);
+    }
+}
+
+TEST(BlueDragonAssetCatalogTest, ModeZeroKindsAreTheFlatPiecesFernAndGateLikeKinds)
+{
+    const BlueDragonAssetCatalog& catalog = blueDragonAssetCatalog();
+    int flat = 0;
+    for (uint32_t kind = 0; kind < catalog.size(); ++kind) {
+        const auto k = static_cast<BlueDragonAssetKind>(kind);
+        const bool gateLike = k == BlueDragonAssetKind::RibArch || k == BlueDragonAssetKind::FortressGatehouse ||
+                              k == BlueDragonAssetKind::TripleGate;
+        const bool noCollider = isBlueDragonGroundOverlay(k) || gateLike || k == BlueDragonAssetKind::GiantFern;
+        EXPECT_EQ(catalog[kind].colliderMode, noCollider ? 0u : 1u) << kind;
+        // Flat pieces and ferns cast no shadow; everything else does.
+        EXPECT_EQ(catalog[kind].castsShadow, !(isBlueDragonGroundOverlay(k) || k == BlueDragonAssetKind::GiantFern))
+            << kind;
+        flat += isBlueDragonGroundOverlay(k) ? 1 : 0;
+    }
+    EXPECT_EQ(flat, 4);
+}
+
+TEST(BlueDragonAssetCatalogTest, SecondCallReturnsTheSameObject)
+{
+    EXPECT_EQ(&blueDragonAssetCatalog(), &blueDragonAssetCatalog());
+}
+
+Quad square(float cx, float cz, float half)
+{
+    return {{{cx - half, cz - half}, {cx + half, cz - half}, {cx + half, cz + half}, {cx - half, cz + half}}};
+}
+
+// A square of half diagonal `r` turned 45°: corners on the axes.
+Quad diamond(float cx, float cz, float r)
+{
+    return {{{cx, cz - r}, {cx + r, cz}, {cx, cz + r}, {cx - r, cz}}};
+}
+
+TEST(GroundQuadOverlapTest, OverlapNeedsAProperOverlapOnEveryAxis)
+{
+    struct Case {
+        const char* name;
+        Quad a;
+        Quad b;
+        bool overlap;
+    };
+    const Case cases[] = {
+        {"crossing squares", square(0, 0, 1), square(1.5f, 0.5f, 1), true},
+        {"one inside the other", square(0, 0, 4), square(1, 1, 0.5f), true},
+        {"sharing an edge", square(0, 0, 1), square(2, 0, 1), false},
+        {"sharing a corner", square(0, 0, 1), square(2, 2, 1), false},
+        {"far apart", square(0, 0, 1), square(10, -3, 1), false},
+        // Axis-aligned boxes of these two overlap, yet the diamond's edge separates them.
+        {"diamond beside a square corner", diamond(0, 0, 2), square(2, 2, 0.9f), false},
+        {"diamond reaching into a square", diamond(0, 0, 2), square(1.5f, 0, 0.9f), true},
+        {"diamond tip touching a square", diamond(0, 0, 2), square(3, 0, 1), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(groundQuadsOverlap(c.a, c.b), c.overlap) << c.name;
+        EXPECT_EQ(groundQuadsOverlap(c.b, c.a), c.overlap) << c.name << " (swapped)";
+    }
+}
+
+} // namespace
+} // namespace vendrel::quoravel::bluedragon

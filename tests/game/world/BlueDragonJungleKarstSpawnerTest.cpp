@@ -1,0 +1,202 @@
+#include "game/world/bluedragon/BlueDragonJungleKarstSpawner.h"
+
+#include "engine/core/AssetManager.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/rhi/recording/RecordingDevice.h"
+#include "game/render/GameRenderResources.h"
+#include "game/state/GameplayState.h"
+#include "game/world/GroundSurfaceHeight.h"
+#include "game/world/bluedragon/BlueDragonAssetCatalog.h"
+#include "game/world/bluedragon/BlueDragonPlacements.h"
+#include "tests/engine/core/GltfTestWriter.h"
+#include "tests/game/render/ScratchAssetsDirectory.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vendrel::quoravel {
+namespace {
+
+using bluedragon::BlueDragonAssetKind;
+
+constexpr size_t kTownChunkEntities = 377;
+constexpr size_t kTownCapsules = 637;
+constexpr const char* kSpawnLine = "[INFO] spawnBlueDragonJungleKarst: placements=894 colliders=637\n";
+
+// The whole line, so a longer count cannot pass for the expected one.
+bool loggedWholeLine(const test::LogCapture& log, const std::string& line)
+{
+    return log.all().find(line) != std::string::npos;
+}
+
+// A one-triangle GLB, enough for the kit to build a batch.
+std::vector<uint8_t> triangleGlb()
+{
+    test::GltfTestWriter w;
+    const int positions = w.addFloats({-1, 0, -1, 1, 0, -1, 0, 2, 1}, "VEC3", 3);
+    const int indices = w.addIndices(std::vector<uint16_t>{0, 1, 2});
+    w.push("meshes", {{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"indices", indices}}}}});
+    w.push("nodes", {{"mesh", 0}});
+    return w.glbBytes();
+}
+
+class BlueDragonSpawnTest : public ::testing::Test {
+protected:
+    BlueDragonSpawnTest()
+    {
+        const std::vector<uint8_t> glb = triangleGlb();
+        const std::string bytes(glb.begin(), glb.end());
+        for (const mekongtown::MekongTownAssetSpec& spec : bluedragon::blueDragonAssetCatalog()) {
+            scratch.writeText(spec.modelPath, bytes);
+        }
+        registry.registerComponent<ecs::Transform>();
+        registry.registerComponent<ecs::MeshRenderer>();
+        registry.registerComponent<ecs::InstancedVegetationBatch>();
+        resources.whiteTexture = GameRenderResources::createSolidTexture(&device, 255, 255, 255, 255);
+        resources.flatNormalTexture = GameRenderResources::createSolidTexture(&device, 128, 128, 255, 255);
+        resources.defaultRoughnessTexture = GameRenderResources::createSolidTexture(&device, 0, 255, 0, 255);
+        context = resources.makeGameContext(registry, &device, &assets);
+    }
+
+    test::ScratchAssetsDirectory scratch;
+    rhi::RecordingDevice device;
+    core::AssetManager assets{&device};
+    ecs::Registry registry;
+    GameRenderResources resources;
+    GameContext context;
+    GameplayState state;
+};
+
+// The capsules a placement of each kind adds: its footprint strips, or its post table.
+constexpr size_t kCapsulesPerPlacement[32] = {13, 1, 1, 9, 4, 7, 9, 5, 2, 2, 5, 1, 3, 2, 0, 0,
+                                              2,  4, 3, 5, 1, 1, 2, 4, 2, 1, 2, 2, 0, 3, 0, 0};
+
+TEST_F(BlueDragonSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
+{
+    state.colliders.push_back({}); // colliders of earlier spawns stay first
+    test::LogCapture log;
+    spawnBlueDragonJungleKarst(context, state);
+
+    EXPECT_EQ(state.townEntities.size(), kTownChunkEntities);
+    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
+    EXPECT_TRUE(loggedWholeLine(log, kSpawnLine));
+    EXPECT_EQ(log.count("spawnBlueDragonJungleKarst: "), 1);
+    EXPECT_FALSE(log.hasWarn(""));
+
+    size_t expected = 0;
+    for (const bluedragon::BlueDragonPlacement& p : bluedragon::blueDragonPlacements()) {
+        expected += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
+    }
+    EXPECT_EQ(expected, kTownCapsules);
+    for (size_t i = 1; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
+        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
+    }
+}
+
+TEST_F(BlueDragonSpawnTest, FlatPiecesSitOneCentimetreAboveTheOtherBatches)
+{
+    spawnBlueDragonJungleKarst(context, state);
+    size_t raised = 0;
+    for (uint32_t entity : state.townEntities) {
+        const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
+        const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_GE(buffer->contents.size(), sizeof(core::Mat4));
+        core::Mat4 first;
+        std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
+        const float y = first.at(1, 3);
+        if (y != config::kGroundSurfaceY) {
+            EXPECT_EQ(y, config::kGroundSurfaceY + 0.01f);
+            ++raised;
+        }
+    }
+    EXPECT_GT(raised, 0u);
+    EXPECT_LT(raised, state.townEntities.size());
+}
+
+TEST_F(BlueDragonSpawnTest, FootprintCapsulesComeFirstThenThePosts)
+{
+    spawnBlueDragonJungleKarst(context, state);
+    const std::vector<bluedragon::BlueDragonPlacement>& table = bluedragon::blueDragonPlacements();
+    // Road tiles and triple gates come first but have no footprint capsules: the first footprint capsules
+    // belong to the jade sanctum at the origin, 13 strips of radius 9.15 / 13.
+    size_t firstFootprint = 0;
+    while (bluedragon::blueDragonAssetCatalog()[static_cast<uint32_t>(table[firstFootprint].kind)].colliderMode == 0) {
+        ++firstFootprint;
+    }
+    ASSERT_EQ(table[firstFootprint].kind, BlueDragonAssetKind::JadeSanctum);
+    for (size_t k = 0; k < 13; ++k) {
+        const Collider& c = state.colliders[k];
+        EXPECT_NEAR(c.radius, 9.15f / 13.0f, 1e-5f);
+        EXPECT_NEAR(c.halfSegment.x, 9.15f - 9.15f / 13.0f, 1e-4f);
+        EXPECT_EQ(c.halfSegment.z, 0.0f);
+        EXPECT_NEAR(c.center.z, -9.15f + (2.0f * k + 1.0f) * 9.15f / 13.0f, 1e-4f);
+    }
+    // A stone lantern is one circle.
+    EXPECT_EQ(state.colliders[13].radius, 0.45f);
+    EXPECT_EQ(state.colliders[13].halfSegment.x, 0.0f);
+    EXPECT_EQ(state.colliders[13].halfSegment.z, 0.0f);
+
+    // The last 28 capsules are the posts: four triple gates (4 each), two gatehouses (4), two rib arches (2).
+    const size_t posts = 4 * 4 + 2 * 4 + 2 * 2;
+    ASSERT_EQ(state.colliders.size(), kTownCapsules);
+    const Collider* post = &state.colliders[kTownCapsules - posts];
+    // The +z spoke's triple gate at (0, 100), yaw 0: pillars at x = −6.5, −3.6, 3.6, 6.5.
+    const float pillarX[4] = {-6.5f, -3.6f, 3.6f, 6.5f};
+    const float pillarR[4] = {0.5f, 0.6f, 0.6f, 0.5f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(post[i].center.x, pillarX[i], 1e-5f);
+        EXPECT_NEAR(post[i].center.z, 100.0f, 1e-5f);
+        EXPECT_NEAR(post[i].radius, pillarR[i], 1e-6f);
+    }
+    // The first gatehouse (+z wall at (108, −81), turned by π): two capsules per tower, none in the passage.
+    const Collider* gatehouse = &state.colliders[kTownCapsules - posts + 16];
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_GT(std::fabs(gatehouse[i].center.x - 108.0f), 2.0f) << i;
+        EXPECT_NEAR(gatehouse[i].center.z, -81.0f, 1.0f) << i;
+        EXPECT_NEAR(gatehouse[i].radius, 0.725f, 1e-6f) << i; // 2.9 m towers in two strips
+    }
+    // The rib arches' foot rows at z = −110 ± 3.6, one capsule each, 3.4 m half long minus the radius.
+    const Collider* ribs = &state.colliders[kTownCapsules - 4];
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(std::fabs(ribs[i].center.z + 110.0f), 3.6f, 1e-4f) << i;
+        EXPECT_NEAR(ribs[i].radius, 0.5f, 1e-6f) << i;
+        EXPECT_NEAR(ribs[i].halfSegment.x, 2.9f, 1e-5f) << i;
+    }
+}
+
+TEST_F(BlueDragonSpawnTest, TwoSpawnsBuildTheSameTown)
+{
+    spawnBlueDragonJungleKarst(context, state);
+    GameplayState again;
+    spawnBlueDragonJungleKarst(context, again);
+    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
+    ASSERT_EQ(again.colliders.size(), state.colliders.size());
+    for (size_t i = 0; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
+    }
+}
+
+TEST_F(BlueDragonSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
+{
+    std::filesystem::remove(scratch.root / "assets/models/blue_dragon_continent/dragon_jade_sanctum.glb");
+    test::LogCapture log;
+    spawnBlueDragonJungleKarst(context, state);
+    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model "
+                            "'assets/models/blue_dragon_continent/dragon_jade_sanctum.glb'"));
+    EXPECT_EQ(state.townEntities.size(), kTownChunkEntities - 1); // the one sanctum cell
+    EXPECT_EQ(state.colliders.size(), kTownCapsules);
+    EXPECT_NEAR(state.colliders[0].radius, 9.15f / 13.0f, 1e-5f);
+    EXPECT_TRUE(loggedWholeLine(log, kSpawnLine));
+}
+
+} // namespace
+} // namespace vendrel::quoravel
