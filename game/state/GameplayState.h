@@ -316,6 +316,7 @@ struct GameplayState : GameplayLeadingState,
     RenderSizeOverride renderSizeOverride;
     std::vector<combat::SkyDropStream> pendingSkyDrops;
     std::map<std::string, uint32_t> customArrowMeshEntities; // arrow model name -> instanced mesh entity
+    float arrowTimeScale = 1.0f; // multiplies arrow movement per frame; a developer driver may change it
 };
 
 // The bag count of kind 1 (Coconut) to 11 (BuffaloMeat). Any other kind gets one shared scratch

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/core/Math.h"
+#include "game/profiles/SkillId.h"
+
+#include <cstdint>
+
+namespace vendrel::ecs {
+class Registry;
+}
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::quoravel::config {
+inline constexpr core::Vec3 kHpDamageTextColor{0.8f, 0.15f, 0.15f};
+inline constexpr core::Vec3 kExpGainTextColor{1.0f, 0.85f, 0.25f};
+inline constexpr core::Vec3 kGoldGainTextColor{0.85f, 0.64f, 0.25f};
+} // namespace vendrel::quoravel::config
+
+namespace vendrel::systems::combat {
+
+// What an arrow does where it hits. Holds no state; works only on the registry and state it is given.
+// Damage to players is never applied here: duel hits are queued for the server.
+class ArrowHitResolver {
+public:
+    // One entity hit at `position` (its own position): impact effect and cue at its pick centre, then
+    // a queued duel hit for the duel opponent, or for a living animal (Health above 0) a queued hit,
+    // the hurt cue, the health loss, a damage number and, at 0 health, the kill reward.
+    static void resolveDirectHit(ecs::Registry& registry, quoravel::GameplayState& state, uint32_t entity,
+                                 const core::Vec3& position, float damage, quoravel::combat::SkillId skillId);
+
+    // Every animal within `radius` of `centre` (and the duel opponent during a duel) takes a direct hit.
+    static void resolveAreaHit(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& centre,
+                               float radius, float damage, quoravel::combat::SkillId skillId);
+
+    // Rewards the local player at once for a kill: experience and level-ups, gold, the kill counters,
+    // and the meat and equipment drops rolled from the animal's loot identity.
+    static void grantOptimisticKillReward(quoravel::GameplayState& state, uint32_t entity,
+                                          const core::Vec3& position);
+};
+
+} // namespace vendrel::systems::combat

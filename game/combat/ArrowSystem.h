@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vendrel::ecs {
+class Registry;
+}
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::systems::combat {
+
+// Flies every arrow in a straight line and ends it: on the ground, out of range or bounds, or within
+// 2 m of its target's pick centre. Free arrows (no target) burst over an area where they end.
+class ArrowSystem {
+public:
+    // Metres from an arrow's origin beyond which it ends.
+    static constexpr float kMaxRange = 20.0f;
+    // Radius of a free arrow's burst.
+    static constexpr float kAreaHitRadius = 4.0f;
+    // Aim centre of a target without PickBounds, from its position.
+    static constexpr core::Vec3 kNoBodyCenterOffset{0.0f, 0.0f, 0.0f};
+
+    // A dt that is negative or not finite moves nothing this frame (the arrows are still tested).
+    void update(ecs::Registry& registry, float dt, quoravel::GameplayState& state);
+
+private:
+    std::vector<uint32_t> toRemove; // arrows ended this frame, destroyed after the walk
+};
+
+} // namespace vendrel::systems::combat

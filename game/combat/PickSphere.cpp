@@ -1,0 +1,38 @@
+#include "game/combat/PickSphere.h"
+
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/systems/PickBounds.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendrel::systems {
+
+core::Vec3 transformPoint(const core::Mat4& m, const core::Vec3& p)
+{
+    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12],
+            m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
+            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+}
+
+PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius)
+{
+    PickSphere sphere;
+    sphere.radius = fallbackRadius;
+    sphere.secondaryRadius = fallbackRadius;
+    if (!registry.hasComponent<PickBounds>(entity) || !registry.hasComponent<ecs::Transform>(entity)) {
+        return sphere;
+    }
+    const ecs::Transform& transform = registry.getComponent<ecs::Transform>(entity);
+    const PickBounds& bounds = registry.getComponent<PickBounds>(entity);
+    sphere.centerOffset = transformPoint(transform.getMatrix(), bounds.center) - transform.position;
+    const float largestScale = std::max({std::fabs(transform.scale.x), std::fabs(transform.scale.y),
+                                         std::fabs(transform.scale.z)});
+    sphere.radius = bounds.radius * largestScale;
+    sphere.secondaryRadius = sphere.radius;
+    sphere.found = true;
+    return sphere;
+}
+
+} // namespace vendrel::systems
