@@ -38,16 +38,19 @@ TEST(BlueDragonAssetCatalogTest, RowsMatchTheTownTable)
         bool castsShadow;
     };
     const Row rows[] = {
-        {BlueDragonAssetKind::JadeSanctum, "dragon_jade_sanctum.glb", {-9.15f, 9.15f, -9.15f, 9.15f}, 13.52f, 1, true, true},
+        {BlueDragonAssetKind::JadeSanctum, "dragon_jade_sanctum.glb",
+         {-9.15f, 9.15f, -9.15f, 9.15f}, 13.52f, 1, true, true},
         {BlueDragonAssetKind::CaveMouth, "dragon_cave_mouth.glb", {-6.2f, 6.8f, -5.8f, 3.4f}, 9.39f, 1, true, true},
         {BlueDragonAssetKind::RibArch, "dragon_rib_arch.glb", {-4.3f, 4.3f, -4.6f, 4.6f}, 7.4f, 0, false, true},
         {BlueDragonAssetKind::LotusPond, "dragon_lotus_pond.glb", {-5.0f, 5.0f, -3.5f, 3.5f}, 1.39f, 0, false, false},
-        {BlueDragonAssetKind::FortressGatehouse, "dragon_fortress_gatehouse.glb", {-4.98f, 4.98f, -1.5f, 1.5f}, 9.55f, 0, false, true},
+        {BlueDragonAssetKind::FortressGatehouse, "dragon_fortress_gatehouse.glb",
+         {-4.98f, 4.98f, -1.5f, 1.5f}, 9.55f, 0, false, true},
         {BlueDragonAssetKind::SpearRack, "dragon_spear_rack.glb", {-1.7f, 1.7f, -0.45f, 0.6f}, 3.05f, 1, true, true},
         {BlueDragonAssetKind::ArecaPalm, "dragon_areca_palm.glb", {-0.8f, 1.1f, -1.0f, 0.2f}, 11.93f, 1, true, true},
         {BlueDragonAssetKind::GiantFern, "dragon_giant_fern.glb", {-1.5f, 1.7f, -1.2f, 1.3f}, 1.03f, 0, false, false},
         {BlueDragonAssetKind::TeaTerrace, "dragon_tea_terrace.glb", {-6.0f, 6.0f, -4.0f, 4.0f}, 0.75f, 0, true, false},
-        {BlueDragonAssetKind::FlagstoneRoadTile, "dragon_flagstone_road_tile.glb", {-3.0f, 3.0f, -6.0f, 6.0f}, 0.26f, 0, false, false},
+        {BlueDragonAssetKind::FlagstoneRoadTile, "dragon_flagstone_road_tile.glb",
+         {-3.0f, 3.0f, -6.0f, 6.0f}, 0.26f, 0, false, false},
     };
     const BlueDragonAssetCatalog& catalog = blueDragonAssetCatalog();
     for (const Row& row : rows) {

@@ -216,7 +216,8 @@ TEST(BlueDragonPlacementsTest, FernsStayOnFreeGround)
     std::vector<std::array<GroundPoint, 4>> flat;
     for (const BlueDragonPlacement& p : table) {
         if (isBlueDragonGroundOverlay(p.kind)) {
-            flat.push_back(mekongtown::worldFootprintCorners(catalog[static_cast<uint32_t>(p.kind)].footprint, p.placement));
+            const mekongtown::LocalFootprintRectangle& footprint = catalog[static_cast<uint32_t>(p.kind)].footprint;
+            flat.push_back(mekongtown::worldFootprintCorners(footprint, p.placement));
         }
     }
     ASSERT_EQ(flat.size(), 99u); // 82 road tiles, 12 terraces, 3 boardwalks, 2 ponds
