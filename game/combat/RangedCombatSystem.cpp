@@ -1,10 +1,10 @@
 #include "game/combat/RangedCombatSystem.h"
 
+#include "engine/systems/EffectRandom.h"
 #include "game/combat/ArrowSpawnHelper.h"
 #include "game/state/GameplayState.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace vendrel::systems::combat {
 
@@ -16,7 +16,7 @@ constexpr float kScatterWidth = 10.0f;
 
 float scatter(float centre)
 {
-    return centre + (static_cast<float>(std::rand()) / 32767.0f - 0.5f) * kScatterWidth;
+    return centre + (randomFraction() - 0.5f) * kScatterWidth;
 }
 
 } // namespace

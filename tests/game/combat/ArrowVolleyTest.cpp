@@ -302,10 +302,13 @@ TEST_F(SkyDrops, EachDropFallsStraightDownFromAboveAScatteredPoint)
     systems::combat::RangedCombatSystem::processSkyDrops(registry, 0.016f, state, &device);
 
     ASSERT_EQ(state.pendingArrowVolleys.size(), 1u);
-    const float oz = -20 + (r1 / 32767.0f - 0.5f) * 10.0f;
-    const float ox = 10 + (r2 / 32767.0f - 0.5f) * 10.0f;
+    // glibc's rand() reaches RAND_MAX = 2^31 - 1, not 32767: fractions are taken of RAND_MAX.
+    const float oz = -20 + (r1 / static_cast<float>(RAND_MAX) - 0.5f) * 10.0f;
+    const float ox = 10 + (r2 / static_cast<float>(RAND_MAX) - 0.5f) * 10.0f;
     // keepOrigin: 15 m above the centre plus the bow's 1.2 m spawn offset.
     expectVecNear(state.pendingArrowVolleys[0].start, {ox, 16.6f, oz});
+    EXPECT_LE(std::fabs(state.pendingArrowVolleys[0].start.x - 10), 5.0f);
+    EXPECT_LE(std::fabs(state.pendingArrowVolleys[0].start.z + 20), 5.0f);
     expectVecNear(state.pendingArrowVolleys[0].velocity, {0, -30, 0});
     ASSERT_EQ(state.pendingSkyDrops.size(), 1u);
     EXPECT_EQ(state.pendingSkyDrops[0].arrowsLeft, 4);
