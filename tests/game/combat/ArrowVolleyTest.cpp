@@ -272,6 +272,16 @@ TEST_F(ArrowVolley, TheSkillsFlightLightRidesOnEveryArrow)
         EXPECT_EQ(added.type, 1u);
         EXPECT_EQ(added.range, 7.0f);
     }
+
+    // A skill whose flight light is off sends its arrows out dark.
+    light.enabled = false;
+    constexpr combat::SkillId kDark = combat::skillIdFromKey("wuxia_skill_3");
+    state.profiles.skillVfx[static_cast<uint32_t>(kDark)] = profile;
+    ArrowVolleyParams dark = volley(1, 0.0f);
+    dark.skillId = kDark;
+    spawnArrowVolley(registry, state, &device, {0, 0, 0}, {0, 0, 10}, 0, dark);
+    ASSERT_EQ(arrows().size(), 3u);
+    EXPECT_FALSE(registry.hasComponent<ecs::Light>(arrows().back()));
 }
 
 // --- timed arrow drops ---------------------------------------------------------------------------
