@@ -67,6 +67,19 @@ KitTownResult spawnKitTown(GameContext& context, GameplayState& state, const Kit
         const mekongtown::WorldPlacement& p = entry.placement;
         mekongtown::appendCollidersForSpec(colliders, spec, p, config::groundSurfaceYAt(p.x, p.z), rectangles);
     }
+    if (town.postRectangles != nullptr) {
+        for (const mekongtown::MekongTownPlacement& entry : placements) {
+            if (entry.kind >= kindCount) {
+                continue;
+            }
+            const mekongtown::WorldPlacement& p = entry.placement;
+            for (const mekongtown::LocalFootprintRectangle& post : town.postRectangles(entry.kind)) {
+                const std::vector<Collider> capsules =
+                    mekongtown::planRectangularFootprintColliders(post, p, config::groundSurfaceYAt(p.x, p.z));
+                colliders.insert(colliders.end(), capsules.begin(), capsules.end());
+            }
+        }
+    }
     state.colliders.insert(state.colliders.end(), colliders.begin(), colliders.end());
     result.colliders = colliders.size();
 

@@ -2,8 +2,9 @@
 
 // The common shape of a town spawner built on the kit: the placement table is sorted into one bucket
 // per kind (table order kept), every kind is spawned as batches in kind order, then the colliders are
-// planned (the perimeter ring's four walls first, then each placement's capsules in table order) and
-// appended to the town's collider list, and one INFO line reports the counts.
+// planned (the perimeter ring's four walls first, then each placement's capsules in table order, then
+// each placement's post rectangles in table order) and appended to the town's collider list, and one
+// INFO line reports the counts.
 
 #include "game/render/GameContext.h"
 #include "game/world/TownAssetSpec.h"
@@ -29,6 +30,8 @@ struct KitTownDescription {
     const village::VillagePerimeterRing* ring = nullptr; // null: no perimeter wall
     std::span<const uint32_t> ringKinds; // wall kinds the ring covers: no capsules of their own
     CompoundRectanglesFunction compoundRectangles = nullptr; // the rectangles of mode-3 kinds
+    // Gate-like kinds (collider mode 0) whose posts alone get capsules, in a pass after all footprints.
+    CompoundRectanglesFunction postRectangles = nullptr;
 };
 
 struct KitTownResult {

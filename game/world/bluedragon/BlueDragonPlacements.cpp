@@ -1,19 +1,17 @@
 #include "game/world/bluedragon/BlueDragonPlacements.h"
 
-#include "game/world/TownColliderPlanning.h"
-#include "game/world/bluedragon/GroundQuadOverlap.h"
+#include "game/world/GoldenSpiralScatter.h"
+#include "game/world/VillagePlacementWriter.h"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
+#include <span>
 
 namespace vendrel::quoravel::bluedragon {
 
 namespace {
 
 using Kind = BlueDragonAssetKind;
-using mekongtown::GroundPoint;
-using mekongtown::LocalFootprintRectangle;
 using mekongtown::WorldPlacement;
 
 constexpr float kPi = 3.14159265f;
@@ -189,56 +187,25 @@ constexpr std::array<BandOrientation, 4> kRainforestBandOrientations{{
 
 constexpr std::array<float, 2> kBandOutcropSpot{30.0f, 104.0f};
 
-// The fern spiral: golden angle π(3 − √5) in single precision, a phase, and radii 12 m to 195 m.
-constexpr uint32_t kFernCandidateCount = 1100;
-constexpr float kGoldenAngle = 2.3999631f;
-constexpr float kFernSpiralPhase = 0.83f;
-constexpr float kFernSpiralSpan = 183.0f;
-constexpr float kFernSpiralInnerRadius = 12.0f;
-constexpr float kFernTownLimit = 137.0f;
-// Footprints shrink by this much per side so that pieces merely touching are not counted as overlapping.
-constexpr float kFootprintShrink = 0.01f;
-
-struct ClosedArea {
-    float minX;
-    float maxX;
-    float minZ;
-    float maxZ;
-
-    bool contains(float x, float z) const { return x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
-};
-
-// Sanctum plaza, fortress, fisher village, dragon grave: built ground where no fern grows.
-constexpr std::array<ClosedArea, 4> kFernFreeAreas{{
+// The fern spiral: radii 12 m to 195 m, kept inside the town and off the sanctum plaza, fortress, fisher
+// village and dragon grave.
+constexpr std::array<village::ClosedGroundArea, 4> kFernFreeAreas{{
     {-24.0f, 24.0f, -24.0f, 24.0f},
     {80.0f, 136.0f, -136.0f, -80.0f},
     {-135.0f, -80.0f, 82.0f, 134.0f},
     {-132.0f, -84.0f, -116.0f, -104.0f},
 }};
 
-class PlacementWriter {
-public:
-    explicit PlacementWriter(std::vector<BlueDragonPlacement>& out) : out(out) {}
-
-    void at(Kind kind, float x, float z, float yaw) { out.push_back({kind, {x, z, yaw, 1.0f}}); }
-
-    template <std::size_t N>
-    void spots(Kind kind, const std::array<std::array<float, 2>, N>& table)
-    {
-        village::appendVillageSpots(kind, table, 0.0f, out);
-    }
-
-    template <std::size_t N>
-    void placements(Kind kind, const std::array<WorldPlacement, N>& table)
-    {
-        for (const WorldPlacement& placement : table) {
-            out.push_back({kind, placement});
-        }
-    }
-
-private:
-    std::vector<BlueDragonPlacement>& out;
+constexpr village::GoldenSpiralScatter kFernScatter{
+    .candidateCount = 1100,
+    .phase = 0.83f,
+    .radiusSpan = 183.0f,
+    .innerRadius = 12.0f,
+    .townHalfSize = 137.0f,
+    .clearAreas = kFernFreeAreas,
 };
+
+using PlacementWriter = village::VillagePlacementWriter<Kind>;
 
 void appendRingRoad(PlacementWriter& write)
 {
@@ -371,12 +338,6 @@ void appendBandSpots(std::vector<BlueDragonPlacement>& out, const BandOrientatio
     }
 }
 
-LocalFootprintRectangle shrunk(const LocalFootprintRectangle& r)
-{
-    return {r.minX + kFootprintShrink, r.maxX - kFootprintShrink, r.minZ + kFootprintShrink,
-            r.maxZ - kFootprintShrink};
-}
-
 std::vector<BlueDragonPlacement> buildPlacements()
 {
     std::vector<BlueDragonPlacement> table;
@@ -420,48 +381,8 @@ void appendRainforestBands(std::vector<BlueDragonPlacement>& out)
 
 size_t appendGiantFernScatter(std::vector<BlueDragonPlacement>& out)
 {
-    const BlueDragonAssetCatalog& catalog = blueDragonAssetCatalog();
-    // Fixed before the first candidate: ferns are not tested against each other.
-    std::vector<std::array<GroundPoint, 4>> obstacles;
-    for (const BlueDragonPlacement& entry : out) {
-        if (isBlueDragonGroundOverlay(entry.kind)) {
-            const LocalFootprintRectangle& footprint = catalog[static_cast<uint32_t>(entry.kind)].footprint;
-            obstacles.push_back(mekongtown::worldFootprintCorners(shrunk(footprint), entry.placement));
-        }
-    }
-    const LocalFootprintRectangle fern = shrunk(catalog[static_cast<uint32_t>(Kind::GiantFern)].footprint);
-
-    const size_t before = out.size();
-    for (uint32_t i = 0; i < kFernCandidateCount; ++i) {
-        const float turns = static_cast<float>(i) * kGoldenAngle;
-        const float theta = turns + kFernSpiralPhase;
-        const float radius =
-            kFernSpiralSpan * std::sqrt((static_cast<float>(i) + 0.5f) / static_cast<float>(kFernCandidateCount)) +
-            kFernSpiralInnerRadius;
-        const float x = radius * std::cos(theta);
-        const float z = radius * std::sin(theta);
-        if (std::fabs(x) > kFernTownLimit || std::fabs(z) > kFernTownLimit) {
-            continue;
-        }
-        bool blocked = false;
-        for (const ClosedArea& area : kFernFreeAreas) {
-            blocked = blocked || area.contains(x, z);
-        }
-        const WorldPlacement placement{x, z, turns, 1.0f};
-        if (!blocked) {
-            const std::array<GroundPoint, 4> corners = mekongtown::worldFootprintCorners(fern, placement);
-            for (const std::array<GroundPoint, 4>& obstacle : obstacles) {
-                if (groundQuadsOverlap(corners, obstacle)) {
-                    blocked = true;
-                    break;
-                }
-            }
-        }
-        if (!blocked) {
-            out.push_back({Kind::GiantFern, placement});
-        }
-    }
-    return out.size() - before;
+    return village::appendGoldenSpiralScatter(out, Kind::GiantFern, std::span(blueDragonAssetCatalog()),
+                                              isBlueDragonGroundOverlay, kFernScatter);
 }
 
 } // namespace vendrel::quoravel::bluedragon

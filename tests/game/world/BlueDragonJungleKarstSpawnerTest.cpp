@@ -1,17 +1,9 @@
 #include "game/world/bluedragon/BlueDragonJungleKarstSpawner.h"
 
-#include "engine/core/AssetManager.h"
-#include "engine/ecs/Components.h"
-#include "engine/ecs/Registry.h"
-#include "engine/rhi/recording/RecordingDevice.h"
-#include "game/render/GameRenderResources.h"
-#include "game/state/GameplayState.h"
 #include "game/world/GroundSurfaceHeight.h"
 #include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 #include "game/world/bluedragon/BlueDragonPlacements.h"
-#include "tests/engine/core/GltfTestWriter.h"
-#include "tests/game/render/ScratchAssetsDirectory.h"
-#include "tests/support/LogCapture.h"
+#include "tests/game/world/KitTownSpawnTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,48 +22,9 @@ constexpr size_t kTownChunkEntities = 377;
 constexpr size_t kTownCapsules = 637;
 constexpr const char* kSpawnLine = "[INFO] spawnBlueDragonJungleKarst: placements=894 colliders=637\n";
 
-// The whole line, so a longer count cannot pass for the expected one.
-bool loggedWholeLine(const test::LogCapture& log, const std::string& line)
-{
-    return log.all().find(line) != std::string::npos;
-}
-
-// A one-triangle GLB, enough for the kit to build a batch.
-std::vector<uint8_t> triangleGlb()
-{
-    test::GltfTestWriter w;
-    const int positions = w.addFloats({-1, 0, -1, 1, 0, -1, 0, 2, 1}, "VEC3", 3);
-    const int indices = w.addIndices(std::vector<uint16_t>{0, 1, 2});
-    w.push("meshes", {{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"indices", indices}}}}});
-    w.push("nodes", {{"mesh", 0}});
-    return w.glbBytes();
-}
-
-class BlueDragonSpawnTest : public ::testing::Test {
+class BlueDragonSpawnTest : public test::KitTownSpawnTest {
 protected:
-    BlueDragonSpawnTest()
-    {
-        const std::vector<uint8_t> glb = triangleGlb();
-        const std::string bytes(glb.begin(), glb.end());
-        for (const mekongtown::MekongTownAssetSpec& spec : bluedragon::blueDragonAssetCatalog()) {
-            scratch.writeText(spec.modelPath, bytes);
-        }
-        registry.registerComponent<ecs::Transform>();
-        registry.registerComponent<ecs::MeshRenderer>();
-        registry.registerComponent<ecs::InstancedVegetationBatch>();
-        resources.whiteTexture = GameRenderResources::createSolidTexture(&device, 255, 255, 255, 255);
-        resources.flatNormalTexture = GameRenderResources::createSolidTexture(&device, 128, 128, 255, 255);
-        resources.defaultRoughnessTexture = GameRenderResources::createSolidTexture(&device, 0, 255, 0, 255);
-        context = resources.makeGameContext(registry, &device, &assets);
-    }
-
-    test::ScratchAssetsDirectory scratch;
-    rhi::RecordingDevice device;
-    core::AssetManager assets{&device};
-    ecs::Registry registry;
-    GameRenderResources resources;
-    GameContext context;
-    GameplayState state;
+    BlueDragonSpawnTest() : KitTownSpawnTest(bluedragon::blueDragonAssetCatalog()) {}
 };
 
 // The capsules a placement of each kind adds: its footprint strips, or its post table.
@@ -86,7 +39,7 @@ TEST_F(BlueDragonSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
 
     EXPECT_EQ(state.townEntities.size(), kTownChunkEntities);
     ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
-    EXPECT_TRUE(loggedWholeLine(log, kSpawnLine));
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
     EXPECT_EQ(log.count("spawnBlueDragonJungleKarst: "), 1);
     EXPECT_FALSE(log.hasWarn(""));
 
@@ -195,7 +148,7 @@ TEST_F(BlueDragonSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
     EXPECT_EQ(state.townEntities.size(), kTownChunkEntities - 1); // the one sanctum cell
     EXPECT_EQ(state.colliders.size(), kTownCapsules);
     EXPECT_NEAR(state.colliders[0].radius, 9.15f / 13.0f, 1e-5f);
-    EXPECT_TRUE(loggedWholeLine(log, kSpawnLine));
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
 }
 
 } // namespace

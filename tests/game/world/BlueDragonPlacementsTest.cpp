@@ -1,6 +1,7 @@
 #include "game/world/bluedragon/BlueDragonPlacements.h"
 
 #include "game/world/TownColliderPlanning.h"
+#include "tests/game/world/ConvexOverlapArea.h"
 
 #include <gtest/gtest.h>
 
@@ -164,47 +165,6 @@ TEST(BlueDragonPlacementsTest, FernsFollowTheGoldenAngleSpiral)
     EXPECT_EQ(static_cast<int>(std::lround(first.placement.yaw / 2.3999631f)), 5);
 }
 
-// Area of the intersection of two convex quadrilaterals (corners counter-clockwise or all clockwise),
-// by clipping one against the other: an independent check of the scatter's overlap rule.
-double intersectionArea(std::vector<std::array<double, 2>> subject, const std::array<GroundPoint, 4>& clip)
-{
-    double orientation = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        const GroundPoint& a = clip[i];
-        const GroundPoint& b = clip[(i + 1) % 4];
-        orientation += double(a.x) * b.z - double(b.x) * a.z;
-    }
-    for (int e = 0; e < 4 && !subject.empty(); ++e) {
-        const GroundPoint& a = clip[e];
-        const GroundPoint& b = clip[(e + 1) % 4];
-        auto side = [&](const std::array<double, 2>& p) {
-            return ((double(b.x) - a.x) * (p[1] - a.z) - (double(b.z) - a.z) * (p[0] - a.x)) * orientation;
-        };
-        std::vector<std::array<double, 2>> kept;
-        for (size_t i = 0; i < subject.size(); ++i) {
-            const std::array<double, 2>& p = subject[i];
-            const std::array<double, 2>& q = subject[(i + 1) % subject.size()];
-            const double sp = side(p);
-            const double sq = side(q);
-            if (sp >= 0) {
-                kept.push_back(p);
-            }
-            if ((sp >= 0) != (sq >= 0)) {
-                const double t = sp / (sp - sq);
-                kept.push_back({p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])});
-            }
-        }
-        subject = kept;
-    }
-    double area = 0.0;
-    for (size_t i = 0; i < subject.size(); ++i) {
-        const auto& p = subject[i];
-        const auto& q = subject[(i + 1) % subject.size()];
-        area += p[0] * q[1] - q[0] * p[1];
-    }
-    return std::fabs(area) * 0.5;
-}
-
 TEST(BlueDragonPlacementsTest, FernsStayOnFreeGround)
 {
     const std::vector<BlueDragonPlacement>& table = blueDragonPlacements();
@@ -240,7 +200,7 @@ TEST(BlueDragonPlacementsTest, FernsStayOnFreeGround)
         }
         for (const std::array<GroundPoint, 4>& piece : flat) {
             // The full footprints may share a sliver no wider than the 0.01 m margin on each side.
-            EXPECT_LT(intersectionArea(subject, piece), 0.1) << x << ", " << z;
+            EXPECT_LT(test::intersectionArea(subject, piece), 0.1) << x << ", " << z;
         }
     }
 }

@@ -1,12 +1,12 @@
-#include "game/world/bluedragon/GroundQuadOverlap.h"
+#include "game/world/GroundQuadOverlap.h"
 
 #include <algorithm>
 
-namespace vendrel::quoravel::bluedragon {
+namespace vendrel::quoravel::mekongtown {
 
 namespace {
 
-using Quad = std::array<mekongtown::GroundPoint, 4>;
+using Quad = std::array<GroundPoint, 4>;
 
 struct Interval {
     float min;
@@ -28,8 +28,8 @@ Interval project(const Quad& quad, float axisX, float axisZ)
 bool separatedOnEdgesOf(const Quad& edges, const Quad& a, const Quad& b)
 {
     for (int i = 0; i < 4; ++i) {
-        const mekongtown::GroundPoint& p = edges[i];
-        const mekongtown::GroundPoint& q = edges[(i + 1) % 4];
+        const GroundPoint& p = edges[i];
+        const GroundPoint& q = edges[(i + 1) % 4];
         const float axisX = -(q.z - p.z);
         const float axisZ = q.x - p.x;
         const Interval ia = project(a, axisX, axisZ);
@@ -48,4 +48,4 @@ bool groundQuadsOverlap(const Quad& a, const Quad& b)
     return !separatedOnEdgesOf(a, a, b) && !separatedOnEdgesOf(b, a, b);
 }
 
-} // namespace vendrel::quoravel::bluedragon
+} // namespace vendrel::quoravel::mekongtown
