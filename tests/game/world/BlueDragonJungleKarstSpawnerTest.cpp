@@ -3,7 +3,7 @@
 #include "game/world/GroundSurfaceHeight.h"
 #include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 #include "game/world/bluedragon/BlueDragonPlacements.h"
-#include "tests/game/world/KitTownSpawnTestSupport.h"
+#include "tests/game/world/TownContentSpawnTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@ constexpr size_t kTownChunkEntities = 377;
 constexpr size_t kTownCapsules = 637;
 constexpr const char* kSpawnLine = "[INFO] spawnBlueDragonJungleKarst: placements=894 colliders=637\n";
 
-class BlueDragonSpawnTest : public test::KitTownSpawnTest {
+class BlueDragonSpawnTest : public test::TownContentSpawnTest {
 protected:
-    BlueDragonSpawnTest() : KitTownSpawnTest(bluedragon::blueDragonAssetCatalog()) {}
+    BlueDragonSpawnTest() : TownContentSpawnTest(bluedragon::blueDragonAssetCatalog()) {}
 };
 
 // The capsules a placement of each kind adds: its footprint strips, or its post table.

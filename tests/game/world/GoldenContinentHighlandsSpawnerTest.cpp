@@ -3,7 +3,7 @@
 #include "game/world/GroundSurfaceHeight.h"
 #include "game/world/golden/GoldenContinentAssetCatalog.h"
 #include "game/world/golden/GoldenContinentPlacements.h"
-#include "tests/game/world/KitTownSpawnTestSupport.h"
+#include "tests/game/world/TownContentSpawnTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +23,9 @@ constexpr size_t kTownChunkEntities = 341;
 constexpr size_t kTownCapsules = 532;
 constexpr const char* kSpawnLine = "[INFO] spawnGoldenContinentHighlands: placements=770 colliders=532\n";
 
-class GoldenContinentSpawnTest : public test::KitTownSpawnTest {
+class GoldenContinentSpawnTest : public test::TownContentSpawnTest {
 protected:
-    GoldenContinentSpawnTest() : KitTownSpawnTest(goldencontinent::goldenContinentAssetCatalog()) {}
+    GoldenContinentSpawnTest() : TownContentSpawnTest(goldencontinent::goldenContinentAssetCatalog()) {}
 
     // Leaves only the models of the kinds for which keep(kind) holds.
     template <typename Keep>

@@ -354,5 +354,37 @@ TEST_F(KitTownSpawnTest, KindWithoutItsModelIsNotDrawnButStillBlocksItsFootprint
     EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=2 colliders=6"));
 }
 
+// Post rectangles come after every footprint capsule, in table order, for any collider mode.
+std::span<const mekongtown::LocalFootprintRectangle> pondPosts(uint32_t kind)
+{
+    static const mekongtown::LocalFootprintRectangle kPosts[2] = {{-3.0f, -2.0f, -0.5f, 0.5f},
+                                                                  {2.0f, 3.0f, -0.5f, 0.5f}};
+    if (kind != static_cast<uint32_t>(TestKind::Pond)) {
+        return {};
+    }
+    return kPosts;
+}
+
+TEST_F(KitTownSpawnTest, PostRectanglesFollowAllFootprints)
+{
+    town.ring = nullptr;
+    town.postRectangles = pondPosts;
+    const std::vector<village::VillagePlacement<TestKind>> table{
+        {TestKind::Pond, {10.0f, 0.0f, 0.0f, 1.0f}},
+        {TestKind::Hut, {5.0f, 5.0f, 0.0f, 1.0f}},
+        {TestKind::Unknown, {1.0f, 1.0f, 0.0f, 1.0f}},
+    };
+    test::LogCapture log;
+    const detail::KitTownResult result =
+        detail::spawnKitTown(context, state, town, std::span<const village::VillagePlacement<TestKind>>(table));
+    ASSERT_EQ(result.colliders, 2u + 2u);
+    ASSERT_EQ(state.colliders.size(), 4u);
+    EXPECT_NEAR(state.colliders[0].center.x, 5.0f, 1e-5f); // the hut's footprint first
+    EXPECT_NEAR(state.colliders[2].center.x, 7.5f, 1e-5f);  // then the pond's posts
+    EXPECT_NEAR(state.colliders[3].center.x, 12.5f, 1e-5f);
+    EXPECT_EQ(state.colliders[3].radius, 0.5f);
+    EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=3 colliders=4"));
+}
+
 } // namespace
 } // namespace vendrel::quoravel

@@ -40,9 +40,9 @@ inline std::vector<uint8_t> triangleGlb()
     return w.glbBytes();
 }
 
-class KitTownSpawnTest : public ::testing::Test {
+class TownContentSpawnTest : public ::testing::Test {
 protected:
-    explicit KitTownSpawnTest(std::span<const quoravel::mekongtown::MekongTownAssetSpec> catalog)
+    explicit TownContentSpawnTest(std::span<const quoravel::mekongtown::MekongTownAssetSpec> catalog)
     {
         const std::vector<uint8_t> glb = triangleGlb();
         const std::string bytes(glb.begin(), glb.end());
