@@ -108,14 +108,15 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
     IRemoteWorld& world = remoteWorld ? *remoteWorld : emptyRemoteWorld;
     if (handlers) {
         world.applySnapshots(RemoteWorldFrame{registry, state, handlers->avatarSnapshots, handlers->animalSnapshots,
-                                              playerNames, serverClock - kRemoteRenderDelay, dt});
+                                              playerNames, serverClock, kRemoteRenderDelay, dt,
+                                              connection.assignedEntityId});
         handlers->avatarSnapshots.clear();
         handlers->animalSnapshots.clear();
     }
     applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
                               spawnVisualArrow);
     inboundEvents.arrowVolleys.clear();
-    world.applyAnimalDeaths(registry, state, inboundEvents.deaths);
+    world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths);
     inboundEvents.deaths.clear();
     applyReceivedHarvests(registry, state, inboundEvents.harvests);
     inboundEvents.harvests.clear();

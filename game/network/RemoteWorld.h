@@ -28,8 +28,12 @@ struct RemoteWorldFrame {
     std::span<const SnapshotBatch> avatarBatches; // in arrival order
     std::span<const SnapshotBatch> animalBatches; // in arrival order
     const std::unordered_map<uint32_t, std::string>& playerNames; // network id -> name
-    float renderTime; // server clock - 0.15 s: where remote samples are placed
-    float dt;         // seconds since the previous frame, for ageing
+    // The smoothed server clock, already advanced by this frame's dt. Avatar batches pull it towards
+    // their server time; remote samples are then placed at serverClock - renderDelay.
+    float& serverClock;
+    float renderDelay;
+    float dt;              // seconds since the previous frame, for ageing
+    uint32_t ownNetworkId; // the id the server gave this client; its own records are skipped
 };
 
 class IRemoteWorld {
@@ -50,7 +54,8 @@ public:
     virtual void applySnapshots(const RemoteWorldFrame& frame) = 0;
 
     // Applies the frame's received animal deaths (after the received arrow volleys are spawned).
-    virtual void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state,
+    // A kill by ownNetworkId already dropped its loot locally.
+    virtual void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state, uint32_t ownNetworkId,
                                    std::span<const AnimalDiedRecord> deaths) = 0;
 };
 
@@ -62,7 +67,7 @@ public:
     uint32_t avatarEntityOf(uint32_t) const override { return 0; }
     uint32_t animalEntityOf(uint32_t) const override { return 0; }
     void applySnapshots(const RemoteWorldFrame&) override {}
-    void applyAnimalDeaths(ecs::Registry&, GameplayState&, std::span<const AnimalDiedRecord>) override {}
+    void applyAnimalDeaths(ecs::Registry&, GameplayState&, uint32_t, std::span<const AnimalDiedRecord>) override {}
 };
 
 } // namespace vendrel::quoravel::network

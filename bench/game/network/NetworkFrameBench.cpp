@@ -41,7 +41,7 @@ public:
     uint32_t avatarEntityOf(uint32_t id) const override { return id + 99; }
     uint32_t animalEntityOf(uint32_t) const override { return 0; }
     void applySnapshots(const network::RemoteWorldFrame&) override {}
-    void applyAnimalDeaths(ecs::Registry&, GameplayState&, std::span<const network::AnimalDiedRecord>) override {}
+    void applyAnimalDeaths(ecs::Registry&, GameplayState&, uint32_t, std::span<const network::AnimalDiedRecord>) override {}
 };
 
 void queueBusyFrame(GameplayState& state) {

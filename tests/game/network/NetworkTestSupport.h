@@ -53,9 +53,9 @@ struct RecordingRemoteWorld final : quoravel::network::IRemoteWorld {
     void applySnapshots(const quoravel::network::RemoteWorldFrame& frame) override {
         avatarBatches.insert(avatarBatches.end(), frame.avatarBatches.begin(), frame.avatarBatches.end());
         animalBatches.insert(animalBatches.end(), frame.animalBatches.begin(), frame.animalBatches.end());
-        renderTimes.push_back(frame.renderTime);
+        renderTimes.push_back(frame.serverClock - frame.renderDelay);
     }
-    void applyAnimalDeaths(ecs::Registry&, quoravel::GameplayState&, std::span<const quoravel::network::AnimalDiedRecord> d) override {
+    void applyAnimalDeaths(ecs::Registry&, quoravel::GameplayState&, uint32_t, std::span<const quoravel::network::AnimalDiedRecord> d) override {
         deaths.insert(deaths.end(), d.begin(), d.end());
     }
     static uint32_t find(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t key) {

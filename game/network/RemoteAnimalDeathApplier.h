@@ -1,0 +1,42 @@
+#pragma once
+
+// Applies the server's AnimalDied messages: the animal disappears in fire with the death cue, and a
+// kill made by another player drops its loot here with network drop ids derived from the animal id
+// (animal k owns the ids 8k to 8k + 7), so every client can match the same pick-up.
+
+#include "engine/systems/ParticleSystem.h"
+#include "game/network/InboundEventRecords.h"
+#include "game/network/RemoteSnapshotRecords.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vendrel::ecs {
+class Registry;
+}
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::quoravel::network {
+
+class RemoteAnimalSnapshotSystem;
+
+class RemoteAnimalDeathApplier {
+public:
+    static constexpr int kFireBursts = 10;
+    static constexpr uint64_t kParticleLimit = 10000;
+    static constexpr float kEquipmentDropRadius = 1.6f;
+
+    // In queue order. `particles` may be null (no fire is shown). A death whose position is not finite
+    // removes the animal but shows nothing and drops nothing, with a WARN line.
+    static void applyPendingDeaths(ecs::Registry& registry, GameplayState& state,
+                                   std::vector<systems::ParticleData>* particles, uint32_t ownNetworkId,
+                                   RemoteAnimalSnapshotSystem& animals, std::span<const AnimalDiedRecord> deaths);
+
+    // The drops of a kill made by someone else: the meat, then one per equipment loot of the kill.
+    static void queueNetworkedLootDrops(GameplayState& state, const AnimalDiedFields& death);
+};
+
+} // namespace vendrel::quoravel::network
