@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace vendrel::quoravel::network {
@@ -59,6 +60,13 @@ void InboundGameplayEventPacketHandler::queueArrowVolley(const uint8_t* data, si
 }
 
 void InboundGameplayEventPacketHandler::queueAnimalDied(const uint8_t* data, size_t size) {
+    if (size < std::tuple_size_v<AnimalDiedRecord>) {
+        return;
+    }
+    core::Logger::log(core::LogLevel::Info, "InboundGameplayEventPacketHandler: received AnimalDied animalId=" +
+                                                std::to_string(readU32Le(data + 9)) +
+                                                " killerEntityId=" + std::to_string(readU32Le(data + 26)) +
+                                                " localAssignedEntityId=" + std::to_string(connection.assignedEntityId));
     queueRecord(queues.deaths, data, size);
 }
 
