@@ -64,7 +64,9 @@ std::string damageText(float damage)
     if (!std::isfinite(damage) || std::fabs(damage) > kLimit) {
         return "-";
     }
-    return "-" + std::to_string(static_cast<int32_t>(damage));
+    std::string text = "-";
+    text += std::to_string(static_cast<int32_t>(damage)); // not "-" + ...: GCC 12 -Wrestrict false positive
+    return text;
 }
 
 int speciesOf(const GameplayState& state, uint32_t entity)
