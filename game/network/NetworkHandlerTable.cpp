@@ -83,7 +83,9 @@ void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
         account.handleSessionKicked(data, size);
         return;
     default:
-        logIgnored(type);
+        if (!interaction.route(data, size)) {
+            logIgnored(type);
+        }
         return;
     }
 }

@@ -3,6 +3,7 @@
 #include "game/network/InboundAccountSessionPacketHandler.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/InboundGameplayEventPacketHandler.h"
+#include "game/network/InboundPlayerInteractionPacketRouter.h"
 #include "game/network/InboundSystemPacketHandler.h"
 
 #include <cstddef>
@@ -20,7 +21,8 @@ struct NetworkHandlerTable {
 
     // One received message: checked against the catalogue (at least a header, a number the game
     // connection reads, at least that type's layout), then handled or queued by byte 0. A message that
-    // fails a check is dropped with a WARN line; bytes beyond a layout are ignored.
+    // fails a check is dropped with a WARN line; bytes beyond a layout are ignored. Types not handled
+    // here go to the duel and trade router; what it does not take either is logged as ignored.
     void dispatch(const uint8_t* data, size_t size);
 
     std::vector<SnapshotBatch> avatarSnapshots; // whole AvatarSnapshotBatch messages
@@ -28,6 +30,7 @@ struct NetworkHandlerTable {
     InboundSystemPacketHandler system;
     InboundGameplayEventPacketHandler gameplay;
     InboundAccountSessionPacketHandler account;
+    InboundPlayerInteractionPacketRouter interaction; // bound to the state by NetworkSystem::init
 };
 
 } // namespace vendrel::quoravel::network

@@ -32,6 +32,11 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
             environmentSync(timeOfDay, weatherIntensity, lightningFlash);
         }
     };
+    handlers->interaction = InboundPlayerInteractionPacketRouter(state, connection);
+    // Resolved at receive time: the remote world may be plugged in after init.
+    handlers->interaction.avatarEntityOf = [this](uint32_t networkId) {
+        return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->avatarEntityOf(networkId);
+    };
 
     if (url.empty()) {
         return;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "game/network/GameMessages.h"
+#include "game/network/PlayerInteractionOutboundSender.h"
 #include "game/state/GameplayState.h"
 
 #include <algorithm>
@@ -128,6 +129,7 @@ void sendQueuedGameplayEvents(platform::NetworkTransport& transport, const Netwo
         send(transport, buildTravelRequest(sender, town));
     }
     state.pendingTravelRequests.clear();
+    sendPlayerInteractionRequests(transport, sender, state, remoteWorld);
 
     sendLevelReport(transport, sender, state, levelReports);
 }

@@ -77,9 +77,45 @@ struct GameplayCombatState {
     profiles::ProfileStore profiles;
     std::vector<SkillPhaseRequest> pendingSkillPhaseRequests;
     uint8_t playerAnimationState = 0;
-    int32_t playerInteractionState = 0; // 2 duelling, 3 ended
+    // The duel's state: 0 none, 1 challenge pending, 2 duelling, 3 ended (cleared by the gameplay update).
+    int32_t playerInteractionState = 0;
     uint32_t playerInteractionTarget = 0;
-    uint32_t duelOpponent = 0;
+    uint32_t duelOpponent = 0; // local entity of the duel opponent, 0 none
+    // Duel and trade details kept by the game connection. The `...Target` and `...Pending`/`tradeSend...`
+    // fields are latches that the next network update sends and clears; entities are local, ids are
+    // network ids.
+    uint32_t duelChallengerEntity = 0;
+    uint32_t duelId = 0; // 0 none
+    bool duelChallengeIncoming = false;
+    uint32_t duelChallengerId = 0;
+    uint32_t duelChallengeTarget = 0;
+    bool duelAnswerPending = false;
+    uint8_t duelAnswerAccept = 0; // 1 accept, 0 decline
+    uint32_t duelAnswerChallengerId = 0;
+    bool duelWon = false;
+    // 0 none, 1 request pending, 2 open, 3 own side ready, 4 both ready, 5 completed (within one message).
+    int32_t tradeState = 0;
+    uint32_t tradeRequesterEntity = 0;
+    uint32_t tradePartnerEntity = 0;
+    uint32_t tradeId = 0; // 0 none
+    bool tradeRequestIncoming = false;
+    uint32_t tradeRequesterId = 0;
+    uint32_t tradeRequestTarget = 0;
+    bool tradeAnswerPending = false;
+    uint8_t tradeAnswerAccept = 0; // 1 accept, 0 decline
+    uint32_t tradeAnswerRequesterId = 0;
+    uint8_t tradeOwnOfferKind = 0;
+    uint32_t tradeOwnOfferValue = 0;
+    uint8_t tradePartnerOfferKind = 0;
+    uint32_t tradePartnerOfferValue = 0;
+    bool tradeOwnReady = false;
+    bool tradePartnerReady = false;
+    bool tradeSendOffer = false;
+    bool tradeSendReady = false;
+    bool tradeSendConfirm = false;
+    bool tradeSendCancel = false;
+    bool tradeCancelled = false;
+    uint8_t tradeCancelReason = 0;
     std::array<int32_t, kResourceCounterCount> resourceCounts{}; // reached through resourceCountRef
     float campfireFuel = 100.0f; // percent
     int32_t playerLevel = 1;

@@ -1,0 +1,65 @@
+#pragma once
+
+// The receive side of duels and trades: moves the duel and trade state machines of GameplayState as
+// the server's messages arrive, inside the receive callback.
+//
+// Duel (playerInteractionState): 0 -(challenge received)-> 1 -(answer declined)-> 0;
+//   0 or 1 -(started, naming the own player)-> 2 -(ended, for the own duel)-> 0.
+// Trade (tradeState): 0 -(request received)-> 1 -(answer accepted)-> 2 -(own ready, set locally)-> 3
+//   -(partner ready)-> 4 -(completed)-> 0; 3 or 4 -(partner offer)-> 2; any -(cancelled)-> 0;
+//   1 -(answer declined)-> 0.
+//
+// Messages shorter than their layout, results for another duel or trade id (or for none while none
+// is open) and duel starts that do not name the own player change nothing. A network id that names
+// no known remote player gives entity 0; the state still changes.
+
+#include "game/network/NetworkConnectionState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::quoravel::network {
+
+class InboundPlayerInteractionPacketRouter {
+public:
+    // The local entity showing a remote player's network id; 0 when unknown.
+    using AvatarEntityLookup = std::function<uint32_t(uint32_t networkId)>;
+
+    // An unbound router takes its message types and applies nothing.
+    InboundPlayerInteractionPacketRouter() = default;
+    InboundPlayerInteractionPacketRouter(GameplayState& state, const NetworkConnectionState& connection)
+        : state(&state), connection(&connection) {}
+
+    // Applies one received message when it is a duel or trade message the client reads and returns
+    // true (also when its rules ignore it); returns false for every other type.
+    bool route(const uint8_t* data, size_t size);
+
+    // Unset, every network id gives entity 0.
+    AvatarEntityLookup avatarEntityOf;
+
+private:
+    void onDuelChallengeReceived(const uint8_t* data);
+    void onDuelAnswerResult(const uint8_t* data);
+    void onDuelStarted(const uint8_t* data);
+    void onDuelEnded(const uint8_t* data);
+    void onTradeRequestReceived(const uint8_t* data);
+    void onTradeAnswerResult(const uint8_t* data);
+    void onTradePartnerOffer(const uint8_t* data);
+    void onTradePartnerReady(const uint8_t* data);
+    void onTradeCompleted(const uint8_t* data);
+    void onTradeCancelled(const uint8_t* data);
+
+    uint32_t entityFor(uint32_t networkId) const;
+    bool isOwnId(uint32_t networkId) const;
+    bool isOpenTrade(uint32_t tradeId) const;
+
+    GameplayState* state = nullptr;
+    const NetworkConnectionState* connection = nullptr;
+};
+
+} // namespace vendrel::quoravel::network
