@@ -1,0 +1,194 @@
+#include "game/world/whitestone/WhiteStoneMarbleTownSpawner.h"
+
+#include "game/world/GroundSurfaceHeight.h"
+#include "game/world/whitestone/WhiteStoneTownAssetCatalog.h"
+#include "game/world/whitestone/WhiteStoneTownPlacements.h"
+#include "tests/game/world/TownContentSpawnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vendrel::quoravel {
+namespace {
+
+using whitestonetown::WhiteStoneTownAssetKind;
+using K = WhiteStoneTownAssetKind;
+
+constexpr size_t kTownCapsules = 365;
+constexpr const char* kSpawnLine = "[INFO] spawnWhiteStoneMarbleTown: placements=242 colliders=365\n";
+
+// The capsules one placement of each kind adds: its footprint strips across the short side; none for
+// the rubble, grass, pond and avenue tiles (mode 0) and none for the rampart pieces (the ring's walls).
+constexpr size_t kCapsulesPerPlacement[25] = {6, 7, 5, 11, 4, 3, 4, 4, 2, 2, 3, 1, 1,
+                                              1, 0, 2, 3, 0,  0, 6, 7, 0, 0, 0, 0};
+
+// The batch entities one spawn makes: one per kind and 32 m cell holding any of its placements.
+size_t expectedBatchEntities()
+{
+    std::map<std::pair<uint32_t, std::pair<int, int>>, int> cells;
+    for (const whitestonetown::WhiteStoneTownPlacement& p : whitestonetown::whiteStoneTownPlacements()) {
+        const int cx = static_cast<int>(std::floor(p.placement.x / 32.0f));
+        const int cz = static_cast<int>(std::floor(p.placement.z / 32.0f));
+        ++cells[{static_cast<uint32_t>(p.kind), {cx, cz}}];
+    }
+    return cells.size();
+}
+
+class WhiteStoneSpawnTest : public test::TownContentSpawnTest {
+protected:
+    WhiteStoneSpawnTest() : TownContentSpawnTest(whitestonetown::whiteStoneTownAssetCatalog()) {}
+
+    // Leaves only the models of the kinds for which keep(kind) holds.
+    template <typename Keep>
+    void removeModelsExcept(Keep keep)
+    {
+        for (uint32_t kind = 0; kind < whitestonetown::kWhiteStoneTownAssetKindCount; ++kind) {
+            if (!keep(static_cast<K>(kind))) {
+                std::filesystem::remove(scratch.root / whitestonetown::whiteStoneTownAssetCatalog()[kind].modelPath);
+            }
+        }
+    }
+
+    // Heights of the first instance of every batch entity the spawn created.
+    std::vector<float> batchHeights()
+    {
+        std::vector<float> heights;
+        for (uint32_t entity : state.townEntities) {
+            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
+            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
+            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
+                ADD_FAILURE() << "batch without instances";
+                continue;
+            }
+            core::Mat4 first;
+            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
+            heights.push_back(first.at(1, 3));
+        }
+        return heights;
+    }
+};
+
+TEST_F(WhiteStoneSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
+{
+    state.colliders.push_back({}); // colliders of earlier spawns stay first
+    test::LogCapture log;
+    spawnWhiteStoneMarbleTown(context, state);
+
+    EXPECT_EQ(state.townEntities.size(), expectedBatchEntities());
+    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
+    EXPECT_EQ(log.count("spawnWhiteStoneMarbleTown: "), 1);
+    EXPECT_FALSE(log.hasWarn(""));
+
+    size_t expected = 4;
+    for (const whitestonetown::WhiteStoneTownPlacement& p : whitestonetown::whiteStoneTownPlacements()) {
+        expected += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
+    }
+    EXPECT_EQ(expected, kTownCapsules);
+    for (size_t i = 1; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
+        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
+    }
+}
+
+TEST_F(WhiteStoneSpawnTest, RampartIsFourWallCapsulesMeetingAtTheCorners)
+{
+    spawnWhiteStoneMarbleTown(context, state);
+    ASSERT_EQ(state.colliders.size(), kTownCapsules);
+    // South, north, west, east.
+    const float centres[4][2] = {{0.0f, -62.3f}, {0.0f, 62.3f}, {-62.3f, 0.0f}, {62.3f, 0.0f}};
+    for (size_t i = 0; i < 4; ++i) {
+        const Collider& wall = state.colliders[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(wall.center.x, centres[i][0]);
+        EXPECT_EQ(wall.center.z, centres[i][1]);
+        EXPECT_EQ(wall.radius, 0.9f);
+        const bool alongX = i < 2;
+        EXPECT_EQ(wall.halfSegment.x, alongX ? 62.3f : 0.0f);
+        EXPECT_EQ(wall.halfSegment.z, alongX ? 0.0f : 62.3f);
+    }
+    // No footprint capsule reaches into the wall: the rampart pieces add none of their own.
+    for (size_t i = 4; i < state.colliders.size(); ++i) {
+        const Collider& c = state.colliders[i];
+        EXPECT_LT(std::fabs(c.center.x) + std::fabs(c.halfSegment.x) + c.radius, 62.3f - 0.9f) << i;
+        EXPECT_LT(std::fabs(c.center.z) + std::fabs(c.halfSegment.z) + c.radius, 62.3f - 0.9f) << i;
+    }
+}
+
+TEST_F(WhiteStoneSpawnTest, TempleCapsulesFollowTheWalls)
+{
+    spawnWhiteStoneMarbleTown(context, state);
+    // The temple is the first placement with a footprint rule; its 11 strips follow the four walls.
+    // Footprint −8.03..8.03 × −6.53..9.1: the short half side (7.815) is along z, so the strips run along
+    // x, stacked across z; the turn by π about (0, 44) takes local z to world −z.
+    const float radius = 7.815f / 11.0f;
+    for (size_t k = 0; k < 11; ++k) {
+        const Collider& c = state.colliders[4 + k];
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(c.radius, radius, 1e-5f);
+        EXPECT_NEAR(std::fabs(c.halfSegment.x), 8.03f - radius, 1e-4f);
+        EXPECT_NEAR(c.halfSegment.z, 0.0f, 1e-5f);
+        EXPECT_NEAR(c.center.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(c.center.z, 44.0f - (-6.53f + (2.0f * k + 1.0f) * radius), 1e-4f);
+    }
+    // The pond after it has no capsules; the lotus fountain's six strips come next.
+    EXPECT_NEAR(state.colliders[15].center.x, -14.0f, 1e-4f);
+    EXPECT_NEAR(state.colliders[15].center.z, -12.0f - 3.9f + 3.9f / 6.0f, 1e-4f);
+}
+
+TEST_F(WhiteStoneSpawnTest, PondAndAvenueTilesAreRaisedOneCentimetre)
+{
+    removeModelsExcept([](K k) { return whitestonetown::isWhiteStoneTownGroundOverlay(k); });
+    spawnWhiteStoneMarbleTown(context, state);
+    const std::vector<float> heights = batchHeights();
+    ASSERT_FALSE(heights.empty());
+    for (float y : heights) {
+        EXPECT_EQ(y, config::kGroundSurfaceY + 0.01f);
+    }
+    EXPECT_EQ(state.colliders.size(), kTownCapsules);
+}
+
+TEST_F(WhiteStoneSpawnTest, EverythingElseStandsOnTheGround)
+{
+    removeModelsExcept([](K k) { return !whitestonetown::isWhiteStoneTownGroundOverlay(k); });
+    spawnWhiteStoneMarbleTown(context, state);
+    const std::vector<float> heights = batchHeights();
+    ASSERT_FALSE(heights.empty());
+    for (float y : heights) {
+        EXPECT_EQ(y, config::kGroundSurfaceY);
+    }
+}
+
+TEST_F(WhiteStoneSpawnTest, TwoSpawnsBuildTheSameTown)
+{
+    spawnWhiteStoneMarbleTown(context, state);
+    GameplayState again;
+    spawnWhiteStoneMarbleTown(context, again);
+    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
+    ASSERT_EQ(again.colliders.size(), state.colliders.size());
+    for (size_t i = 0; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
+    }
+}
+
+TEST_F(WhiteStoneSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
+{
+    std::filesystem::remove(scratch.root / "assets/models/white_stone_town/wstone_white_stone_temple.glb");
+    test::LogCapture log;
+    spawnWhiteStoneMarbleTown(context, state);
+    EXPECT_TRUE(
+        log.hasWarn("spawnVillageKindBatches: model 'assets/models/white_stone_town/wstone_white_stone_temple.glb'"));
+    EXPECT_EQ(state.townEntities.size(), expectedBatchEntities() - 1); // the one temple cell
+    EXPECT_EQ(state.colliders.size(), kTownCapsules);
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
+}
+
+} // namespace
+} // namespace vendrel::quoravel
