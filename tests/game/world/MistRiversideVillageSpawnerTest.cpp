@@ -1,0 +1,193 @@
+#include "game/world/mist/MistRiversideVillageSpawner.h"
+
+#include "game/world/GroundSurfaceHeight.h"
+#include "game/world/mist/MistVillageAssetCatalog.h"
+#include "game/world/mist/MistVillagePlacements.h"
+#include "tests/game/world/TownContentSpawnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vendrel::quoravel {
+namespace {
+
+using mistvillage::MistVillageAssetKind;
+using K = MistVillageAssetKind;
+
+constexpr size_t kVillageChunkEntities = 124;
+constexpr size_t kVillageCapsules = 225;
+constexpr const char* kSpawnLine = "[INFO] spawnMistRiversideVillage: placements=185 colliders=225\n";
+
+// The capsules one placement of each kind adds; the enclosure kinds 19 to 22 none of their own.
+constexpr size_t kCapsulesPerPlacement[24] = {5, 6, 6, 4, 0, 0, 0, 0, 3, 3, 3, 0,
+                                              1, 3, 3, 1, 1, 0, 3, 0, 0, 0, 0, 0};
+
+class MistVillageSpawnTest : public test::TownContentSpawnTest {
+protected:
+    MistVillageSpawnTest() : TownContentSpawnTest(mistvillage::mistVillageAssetCatalog()) {}
+
+    // Leaves only the models of the kinds for which keep(kind) holds.
+    template <typename Keep>
+    void removeModelsExcept(Keep keep)
+    {
+        for (uint32_t kind = 0; kind < mistvillage::kMistVillageAssetKindCount; ++kind) {
+            if (!keep(static_cast<K>(kind))) {
+                std::filesystem::remove(scratch.root / mistvillage::mistVillageAssetCatalog()[kind].modelPath);
+            }
+        }
+    }
+
+    // Heights of the first instance of every batch entity the spawn created.
+    std::vector<float> batchHeights()
+    {
+        std::vector<float> heights;
+        for (uint32_t entity : state.townEntities) {
+            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
+            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
+            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
+                ADD_FAILURE() << "batch without instances";
+                continue;
+            }
+            core::Mat4 first;
+            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
+            heights.push_back(first.at(1, 3));
+        }
+        return heights;
+    }
+};
+
+TEST_F(MistVillageSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
+{
+    state.colliders.push_back({}); // colliders of earlier spawns stay first
+    test::LogCapture log;
+    spawnMistRiversideVillage(context, state);
+
+    EXPECT_EQ(state.townEntities.size(), kVillageChunkEntities);
+    ASSERT_EQ(state.colliders.size(), 1 + kVillageCapsules);
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
+    EXPECT_EQ(log.count("spawnMistRiversideVillage: "), 1);
+    EXPECT_FALSE(log.hasWarn(""));
+
+    size_t expected = 4;
+    for (const mistvillage::MistVillagePlacement& p : mistvillage::mistVillagePlacements()) {
+        expected += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
+    }
+    EXPECT_EQ(expected, kVillageCapsules);
+    for (size_t i = 1; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
+        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
+    }
+}
+
+// South, north, west, east: 118 m long, inner faces 58.1 m out, the gate side closed as well.
+TEST_F(MistVillageSpawnTest, EnclosureWallsComeFirstAndNothingElseStandsOnTheWallLine)
+{
+    spawnMistRiversideVillage(context, state);
+    ASSERT_EQ(state.colliders.size(), kVillageCapsules);
+    const float walls[4][4] = {{0, -59, 59, 0}, {0, 59, 59, 0}, {-59, 0, 0, 59}, {59, 0, 0, 59}};
+    for (size_t i = 0; i < 4; ++i) {
+        const Collider& wall = state.colliders[i];
+        EXPECT_EQ(wall.center.x, walls[i][0]) << i;
+        EXPECT_EQ(wall.center.z, walls[i][1]) << i;
+        EXPECT_EQ(wall.halfSegment.x, walls[i][2]) << i;
+        EXPECT_EQ(wall.halfSegment.y, 0.0f) << i;
+        EXPECT_EQ(wall.halfSegment.z, walls[i][3]) << i;
+        EXPECT_EQ(wall.radius, 0.9f) << i;
+        EXPECT_NEAR(std::fabs(wall.center.x + wall.center.z) - wall.radius, 58.1f, 1e-5f) << i;
+    }
+    // Palisades, corner thickets, the gate and the stake barriers stand 57.5 m and more out; every
+    // footprint capsule lies well inside.
+    for (size_t i = 4; i < state.colliders.size(); ++i) {
+        EXPECT_LT(std::fabs(state.colliders[i].center.x), 57.0f) << i;
+        EXPECT_LT(std::fabs(state.colliders[i].center.z), 57.0f) << i;
+    }
+}
+
+// The footprint capsules follow the walls in table order: the first leaf hut's five strips, turned by π
+// at (−20, 5), open the list.
+TEST_F(MistVillageSpawnTest, FootprintCapsulesFollowInTableOrder)
+{
+    spawnMistRiversideVillage(context, state);
+    ASSERT_EQ(state.colliders.size(), kVillageCapsules);
+    for (size_t k = 0; k < 5; ++k) {
+        const Collider& c = state.colliders[4 + k];
+        EXPECT_NEAR(c.radius, 0.75f, 1e-6f) << k;
+        EXPECT_NEAR(std::fabs(c.halfSegment.x), 3.125f, 1e-5f) << k;
+        EXPECT_NEAR(c.halfSegment.z, 0.0f, 1e-5f) << k;
+        // Local centre (0.175, −3.1 + 0.75 + 1.5k), turned by π.
+        EXPECT_NEAR(c.center.x, -20.0f - 0.175f, 1e-4f) << k;
+        EXPECT_NEAR(c.center.z, 5.0f - (-2.35f + 1.5f * static_cast<float>(k)), 1e-4f) << k;
+    }
+    // The village ends with its ten bamboo groves, three capsules each, the last at (4, −54).
+    const Collider& last = state.colliders.back();
+    EXPECT_NEAR(last.center.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(last.center.z, -54.0f + 1.2f, 1e-5f);
+    EXPECT_NEAR(last.radius, 0.6f, 1e-6f);
+}
+
+TEST_F(MistVillageSpawnTest, CreekAndRoadAreRaisedOneCentimetre)
+{
+    removeModelsExcept([](K k) { return mistvillage::isMistVillageGroundOverlay(k); });
+    spawnMistRiversideVillage(context, state);
+    const std::vector<float> heights = batchHeights();
+    ASSERT_FALSE(heights.empty());
+    for (float y : heights) {
+        EXPECT_EQ(y, config::kGroundSurfaceY + 0.01f);
+    }
+    EXPECT_EQ(state.colliders.size(), kVillageCapsules);
+}
+
+TEST_F(MistVillageSpawnTest, EverythingElseStandsOnTheGround)
+{
+    removeModelsExcept([](K k) { return !mistvillage::isMistVillageGroundOverlay(k); });
+    spawnMistRiversideVillage(context, state);
+    const std::vector<float> heights = batchHeights();
+    ASSERT_FALSE(heights.empty());
+    for (float y : heights) {
+        EXPECT_EQ(y, config::kGroundSurfaceY);
+    }
+}
+
+TEST_F(MistVillageSpawnTest, WithoutPlacementsOnlyTheFourWallsRemain)
+{
+    test::LogCapture log;
+    const detail::KitTownResult result = detail::spawnKitTown(
+        context, state, detail::mistRiversideVillageKitTown(), std::span<const mekongtown::MekongTownPlacement>());
+    EXPECT_EQ(result.entities, 0u);
+    EXPECT_EQ(result.colliders, 4u);
+    EXPECT_EQ(state.colliders.size(), 4u);
+    EXPECT_TRUE(state.townEntities.empty());
+    EXPECT_TRUE(test::loggedWholeLine(log, "[INFO] spawnMistRiversideVillage: placements=0 colliders=4\n"));
+}
+
+TEST_F(MistVillageSpawnTest, TwoSpawnsBuildTheSameVillage)
+{
+    spawnMistRiversideVillage(context, state);
+    GameplayState again;
+    spawnMistRiversideVillage(context, again);
+    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
+    ASSERT_EQ(again.colliders.size(), state.colliders.size());
+    for (size_t i = 0; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
+    }
+}
+
+TEST_F(MistVillageSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
+{
+    std::filesystem::remove(scratch.root / "assets/models/mist_village/mist_tea_stall.glb");
+    test::LogCapture log;
+    spawnMistRiversideVillage(context, state);
+    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/mist_village/mist_tea_stall.glb'"));
+    EXPECT_EQ(state.townEntities.size(), kVillageChunkEntities - 1); // the one tea stall
+    EXPECT_EQ(state.colliders.size(), kVillageCapsules);
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
+}
+
+} // namespace
+} // namespace vendrel::quoravel
