@@ -190,6 +190,7 @@ TEST_F(TownSceneryTest, EveryTownGetsItsCampfireAndOutlineAndOnlyPineForestItsRo
             EXPECT_FALSE(log.has(name)) << name;
         }
         EXPECT_EQ(townRegistry.aliveCount, id == 7 ? 4u : 3u);
+        context.registry = &registry; // the town's registry ends with this pass
     }
 }
 
