@@ -1,6 +1,7 @@
 #include "game/network/InboundAccountSessionPacketHandler.h"
 
 #include "game/i18n/I18n.h"
+#include "game/network/CharacterSaveStateSync.h"
 #include "game/network/PacketBytes.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PacketHeader.h"
@@ -51,6 +52,10 @@ void InboundAccountSessionPacketHandler::handleLevelSync(const uint8_t* data, si
     levelReports.lastReportedLevel = level;
     levelReports.lastReportedExperience = experience;
     levelReports.levelReportEnabled = true;
+}
+
+void InboundAccountSessionPacketHandler::handleCharacterSaveStateSync(const uint8_t* data, size_t size) {
+    applyCharacterSaveStateSync(state, saveStateReports, data, size);
 }
 
 } // namespace vendrel::quoravel::network

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/network/CharacterSaveStateReportTracker.h"
 #include "game/network/LevelReportTracker.h"
 #include "game/network/NetworkConnectionState.h"
 
@@ -12,12 +13,12 @@ struct GameplayState;
 
 namespace vendrel::quoravel::network {
 
-// Messages about the account: the session kick and the level.
+// Messages about the account: the session kick, the level and the character save state.
 class InboundAccountSessionPacketHandler {
 public:
     InboundAccountSessionPacketHandler(GameplayState& state, NetworkConnectionState& connection,
-                                       LevelReportTracker& levelReports)
-        : state(state), connection(connection), levelReports(levelReports) {}
+                                       LevelReportTracker& levelReports, CharacterSaveStateReportTracker& saveStateReports)
+        : state(state), connection(connection), levelReports(levelReports), saveStateReports(saveStateReports) {}
 
     // The account signed in elsewhere: marks the connection kicked (NetworkSystem drops the transport in
     // the same update), shows the error notice, plays the error cue and adds a system chat line.
@@ -28,10 +29,15 @@ public:
     // sets level, experience and the next level's need, and starts the level reports from these values.
     void handleLevelSync(const uint8_t* data, size_t size);
 
+    // Applies the server's save state when the whole record passes its checks (applyCharacterSaveStateSync);
+    // a failing one is dropped without a log line.
+    void handleCharacterSaveStateSync(const uint8_t* data, size_t size);
+
 private:
     GameplayState& state;
     NetworkConnectionState& connection;
     LevelReportTracker& levelReports;
+    CharacterSaveStateReportTracker& saveStateReports;
 };
 
 } // namespace vendrel::quoravel::network

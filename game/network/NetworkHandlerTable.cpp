@@ -82,6 +82,9 @@ void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
     case PacketType::SessionKicked:
         account.handleSessionKicked(data, size);
         return;
+    case PacketType::CharacterSaveStateSync:
+        account.handleCharacterSaveStateSync(data, size);
+        return;
     default:
         if (!interaction.route(data, size)) {
             logIgnored(type);

@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/ExplorerName.h"
 #include "game/network/GameMessages.h"
 #include "game/network/OutboundEventSenders.h"
@@ -26,7 +27,7 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     handlers = std::make_unique<NetworkHandlerTable>(
         InboundSystemPacketHandler(state, connection, playerNames),
         InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
-        InboundAccountSessionPacketHandler(state, connection, levelReports));
+        InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports));
     handlers->system.environmentSync = [this](float timeOfDay, float weatherIntensity, float lightningFlash) {
         if (environmentSync) {
             environmentSync(timeOfDay, weatherIntensity, lightningFlash);
@@ -80,6 +81,9 @@ void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::Gameplay
     serverClock += dt;
     sendQueuedGameplayEvents(*transport, connection, state, remoteWorld ? *remoteWorld : emptyRemoteWorld,
                              levelReports);
+    applyPendingSavedLocation(registry, state);
+    CharacterSaveStateOutboundSender::sendSaveStateReportIfChanged(*transport, connection, registry, state,
+                                                                   saveStateReports, dt);
     applyReceived(registry, dt, state, context);
 }
 

@@ -5,6 +5,7 @@
 // update. There is no reconnect: one WebSocket is opened by init, and a kick drops it for good.
 
 #include "engine/platform/NetworkTransport.h"
+#include "game/network/CharacterSaveStateReportTracker.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/LevelReportTracker.h"
 #include "game/network/NetworkConnectionState.h"
@@ -86,6 +87,7 @@ public:
     float serverClock = 0.0f;
     std::unordered_map<uint32_t, std::string> playerNames; // network id -> display name
     quoravel::network::LevelReportTracker levelReports;
+    quoravel::network::CharacterSaveStateReportTracker saveStateReports;
     quoravel::network::InboundEventQueues inboundEvents;
     std::unique_ptr<quoravel::network::NetworkHandlerTable> handlers;
     float sessionClock = 0.0f; // the sum of the frame times given to update

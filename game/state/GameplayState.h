@@ -10,6 +10,7 @@
 #include "game/profiles/ProfileStore.h"
 #include "game/profiles/SkillId.h"
 #include "game/settings/GameSettings.h"
+#include "game/state/CashShopListingView.h"
 #include "game/state/GameplayRecords.h"
 #include "game/state/GuidanceBanner.h"
 #include "game/state/ParticleGlowTuning.h"
@@ -228,6 +229,7 @@ struct GameplayChatAndTownTravelState {
     float travelSeconds = 0.0f;
     uint8_t travelSpawned = 0;
     uint8_t savedLocationPending = 0;
+    uint8_t savedLocationTravelIssued = 0; // never cleared: a saved location starts one travel per run
     SavedLocation appliedSavedLocation;
     float travelProgress = 0.0f;
     core::Vec3 worldMapCameraOffset{28.900043f, -15.199987f, 18.353271f};
@@ -269,8 +271,17 @@ struct GameplayState : GameplayLeadingState,
     uint8_t cashShopSelectedCategory = 0;
     uint32_t cashShopSelectedListingId = 0; // 0 none
     uint8_t cashShopConfirmOpen = 0;
-    uint32_t cashShopPurchaseListingId = 0;
+    uint32_t cashShopPurchaseListingId = 0; // latch: sent as a purchase and zeroed by the network update
     uint8_t cashShopPurchaseInFlight = 0;
+    double cashShopPurchaseRequestTime = 0.0; // steady-clock seconds of the confirm click
+    std::vector<CashShopListingView> cashShopListings; // the last catalogue, in server order
+    uint8_t cashShopCatalogReceived = 0;  // never cleared
+    uint8_t cashShopCatalogRequested = 0; // latch: sent and cleared by the network update
+    double cashShopCatalogRequestTime = 0.0;
+    uint8_t cashShopOpenedOnce = 0;
+    int32_t cashShopGridPage = 0;
+    uint8_t cashShopTopUpRequested = 0; // latch: sent and cleared by the network update
+    int32_t cashShopTopUpAmount = 0;
 
     // Wings tuning panel; the pose values are the wings' defaults.
     uint8_t wingsTuningOpen = 0;
