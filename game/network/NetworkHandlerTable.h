@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/network/CashShopSystem.h"
 #include "game/network/InboundAccountSessionPacketHandler.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/InboundGameplayEventPacketHandler.h"
@@ -30,6 +31,7 @@ struct NetworkHandlerTable {
     InboundSystemPacketHandler system;
     InboundGameplayEventPacketHandler gameplay;
     InboundAccountSessionPacketHandler account;
+    CashShopSystem cashShop; // bound to the state by NetworkSystem::init
     InboundPlayerInteractionPacketRouter interaction; // bound to the state by NetworkSystem::init
 };
 

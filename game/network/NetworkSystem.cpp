@@ -28,6 +28,7 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
         InboundSystemPacketHandler(state, connection, playerNames),
         InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
         InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports));
+    handlers->cashShop = CashShopSystem(state);
     handlers->system.environmentSync = [this](float timeOfDay, float weatherIntensity, float lightningFlash) {
         if (environmentSync) {
             environmentSync(timeOfDay, weatherIntensity, lightningFlash);

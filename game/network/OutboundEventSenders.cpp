@@ -1,6 +1,7 @@
 #include "game/network/OutboundEventSenders.h"
 
 #include "engine/core/Logger.h"
+#include "game/network/CashShopSystem.h"
 #include "game/network/GameMessages.h"
 #include "game/network/PlayerInteractionOutboundSender.h"
 #include "game/state/GameplayState.h"
@@ -130,6 +131,7 @@ void sendQueuedGameplayEvents(platform::NetworkTransport& transport, const Netwo
     }
     state.pendingTravelRequests.clear();
     sendPlayerInteractionRequests(transport, sender, state, remoteWorld);
+    sendCashShopRequests(transport, connection, state);
 
     sendLevelReport(transport, sender, state, levelReports);
 }

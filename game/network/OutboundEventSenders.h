@@ -32,8 +32,9 @@ public:
 };
 
 // The whole pass, in order: player hits, animal hits, arrow volleys, chat, campfire fuel, resource
-// harvests, drop pick-ups, travel requests, duel and trade requests, then the level report when the
-// level or experience changed since the last one the server knows of (only after its first LevelSync).
+// harvests, drop pick-ups, travel requests, duel and trade requests, cash-shop requests, then the level
+// report when the level or experience changed since the last one the server knows of (only after its
+// first LevelSync).
 void sendQueuedGameplayEvents(platform::NetworkTransport& transport, const NetworkConnectionState& connection,
                               GameplayState& state, const IRemoteWorld& remoteWorld,
                               LevelReportTracker& levelReports);
