@@ -43,29 +43,17 @@ TEST_F(BlueDragonSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
     EXPECT_EQ(log.count("spawnBlueDragonJungleKarst: "), 1);
     EXPECT_FALSE(log.hasWarn(""));
 
-    size_t expected = 0;
-    for (const bluedragon::BlueDragonPlacement& p : bluedragon::blueDragonPlacements()) {
-        expected += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
-    }
-    EXPECT_EQ(expected, kTownCapsules);
-    for (size_t i = 1; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
-        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
-    }
+    EXPECT_EQ(test::capsulesOfTable(bluedragon::blueDragonPlacements(), kCapsulesPerPlacement), kTownCapsules);
+    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
 }
 
 TEST_F(BlueDragonSpawnTest, FlatPiecesSitOneCentimetreAboveTheOtherBatches)
 {
     spawnBlueDragonJungleKarst(context, state);
+    const std::vector<float> heights = batchHeights();
+    ASSERT_EQ(heights.size(), state.townEntities.size()); // every batch has an instance
     size_t raised = 0;
-    for (uint32_t entity : state.townEntities) {
-        const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
-        const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
-        ASSERT_NE(buffer, nullptr);
-        ASSERT_GE(buffer->contents.size(), sizeof(core::Mat4));
-        core::Mat4 first;
-        std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
-        const float y = first.at(1, 3);
+    for (float y : heights) {
         if (y != config::kGroundSurfaceY) {
             EXPECT_EQ(y, config::kGroundSurfaceY + 0.01f);
             ++raised;
@@ -131,11 +119,7 @@ TEST_F(BlueDragonSpawnTest, TwoSpawnsBuildTheSameTown)
     spawnBlueDragonJungleKarst(context, state);
     GameplayState again;
     spawnBlueDragonJungleKarst(context, again);
-    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
-    ASSERT_EQ(again.colliders.size(), state.colliders.size());
-    for (size_t i = 0; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
-    }
+    test::expectSameTown(again, state);
 }
 
 TEST_F(BlueDragonSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)

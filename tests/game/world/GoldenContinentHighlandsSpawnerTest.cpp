@@ -23,38 +23,9 @@ constexpr size_t kTownChunkEntities = 341;
 constexpr size_t kTownCapsules = 532;
 constexpr const char* kSpawnLine = "[INFO] spawnGoldenContinentHighlands: placements=770 colliders=532\n";
 
-class GoldenContinentSpawnTest : public test::TownContentSpawnTest {
+class GoldenContinentSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
-    GoldenContinentSpawnTest() : TownContentSpawnTest(goldencontinent::goldenContinentAssetCatalog()) {}
-
-    // Leaves only the models of the kinds for which keep(kind) holds.
-    template <typename Keep>
-    void removeModelsExcept(Keep keep)
-    {
-        for (uint32_t kind = 0; kind < goldencontinent::kGoldenContinentAssetKindCount; ++kind) {
-            if (!keep(static_cast<K>(kind))) {
-                std::filesystem::remove(scratch.root / goldencontinent::goldenContinentAssetCatalog()[kind].modelPath);
-            }
-        }
-    }
-
-    // Heights of the first instance of every batch entity the spawn created.
-    std::vector<float> batchHeights()
-    {
-        std::vector<float> heights;
-        for (uint32_t entity : state.townEntities) {
-            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
-            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
-            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
-                ADD_FAILURE() << "batch without instances";
-                continue;
-            }
-            core::Mat4 first;
-            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
-            heights.push_back(first.at(1, 3));
-        }
-        return heights;
-    }
+    GoldenContinentSpawnTest() : TownKindSpawnTest(goldencontinent::goldenContinentAssetCatalog()) {}
 };
 
 // The capsules one placement of each kind adds: its footprint strips, or its post table (kinds 8 and 21).
@@ -73,15 +44,9 @@ TEST_F(GoldenContinentSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
     EXPECT_EQ(log.count("spawnGoldenContinentHighlands: "), 1);
     EXPECT_FALSE(log.hasWarn(""));
 
-    size_t expected = 0;
-    for (const goldencontinent::GoldenContinentPlacement& p : goldencontinent::goldenContinentPlacements()) {
-        expected += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
-    }
-    EXPECT_EQ(expected, kTownCapsules);
-    for (size_t i = 1; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
-        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
-    }
+    EXPECT_EQ(test::capsulesOfTable(goldencontinent::goldenContinentPlacements(), kCapsulesPerPlacement),
+              kTownCapsules);
+    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
 }
 
 // With every other model missing, the batches left are those of the kinds kept; their first instance
@@ -160,11 +125,7 @@ TEST_F(GoldenContinentSpawnTest, TwoSpawnsBuildTheSameTown)
     spawnGoldenContinentHighlands(context, state);
     GameplayState again;
     spawnGoldenContinentHighlands(context, again);
-    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
-    ASSERT_EQ(again.colliders.size(), state.colliders.size());
-    for (size_t i = 0; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
-    }
+    test::expectSameTown(again, state);
 }
 
 TEST_F(GoldenContinentSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)

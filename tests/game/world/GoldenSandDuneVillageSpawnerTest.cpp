@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace vendrel::quoravel {
@@ -34,14 +32,7 @@ constexpr size_t kCapsulesPerPlacement[28] = {5, 7, 5, 4, 7, 2, 2, 1, 2, 3, 2, 2
 // The batches the kit makes: one per kind and occupied 32 m cell.
 size_t batchesOf(bool (*keep)(K))
 {
-    std::set<std::tuple<uint32_t, int, int>> cells;
-    for (const GoldenSandVillagePlacement& p : goldensandvillage::goldenSandVillagePlacements()) {
-        if (keep(p.kind)) {
-            cells.insert({static_cast<uint32_t>(p.kind), static_cast<int>(std::floor(p.placement.x / 32.0f)),
-                          static_cast<int>(std::floor(p.placement.z / 32.0f))});
-        }
-    }
-    return cells.size();
+    return test::batchCellsOf(goldensandvillage::goldenSandVillagePlacements(), keep);
 }
 
 bool anyKind(K)
@@ -49,37 +40,9 @@ bool anyKind(K)
     return true;
 }
 
-class GoldenSandSpawnTest : public test::TownContentSpawnTest {
+class GoldenSandSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
-    GoldenSandSpawnTest() : TownContentSpawnTest(goldensandvillage::goldenSandVillageAssetCatalog()) {}
-
-    void removeModelsExcept(bool (*keep)(K))
-    {
-        for (uint32_t kind = 0; kind < goldensandvillage::kGoldenSandVillageAssetKindCount; ++kind) {
-            if (!keep(static_cast<K>(kind))) {
-                std::filesystem::remove(scratch.root /
-                                        goldensandvillage::goldenSandVillageAssetCatalog()[kind].modelPath);
-            }
-        }
-    }
-
-    // Height of the first instance and the shadow flag of every batch entity the spawn created.
-    std::vector<std::pair<float, bool>> batchHeightsAndShadows()
-    {
-        std::vector<std::pair<float, bool>> out;
-        for (uint32_t entity : state.townEntities) {
-            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
-            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
-            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
-                ADD_FAILURE() << "batch without instances";
-                continue;
-            }
-            core::Mat4 first;
-            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
-            out.push_back({first.at(1, 3), batch.castsShadow});
-        }
-        return out;
-    }
+    GoldenSandSpawnTest() : TownKindSpawnTest(goldensandvillage::goldenSandVillageAssetCatalog()) {}
 };
 
 TEST_F(GoldenSandSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
@@ -94,15 +57,10 @@ TEST_F(GoldenSandSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
     EXPECT_EQ(log.count("spawnGoldenSandDuneVillage: "), 1);
     EXPECT_FALSE(log.hasWarn(""));
 
-    size_t footprints = 0;
-    for (const GoldenSandVillagePlacement& p : goldensandvillage::goldenSandVillagePlacements()) {
-        footprints += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
-    }
+    const size_t footprints =
+        test::capsulesOfTable(goldensandvillage::goldenSandVillagePlacements(), kCapsulesPerPlacement);
     EXPECT_EQ(kRingCapsules + footprints, kTownCapsules);
-    for (size_t i = 1; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
-        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
-    }
+    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
 }
 
 // The four walls come first, 109 m out, whatever pieces stand on them; then the footprints start with
@@ -135,11 +93,11 @@ TEST_F(GoldenSandSpawnTest, LagoonSaltPansAndLanesLieOneCentimetreUpWithoutShado
     removeModelsExcept(goldensandvillage::isGoldenSandVillageGroundOverlay);
     spawnGoldenSandDuneVillage(context, state);
     EXPECT_EQ(state.townEntities.size(), batchesOf(goldensandvillage::isGoldenSandVillageGroundOverlay));
-    const std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
-    for (const auto& [y, shadows] : batches) {
-        EXPECT_EQ(y, config::kGroundSurfaceY + 0.01f);
-        EXPECT_FALSE(shadows);
+    for (const test::FirstInstance& first : batches) {
+        EXPECT_EQ(first.y, config::kGroundSurfaceY + 0.01f);
+        EXPECT_FALSE(first.castsShadow);
     }
     EXPECT_EQ(state.colliders.size(), kTownCapsules);
 }
@@ -148,11 +106,11 @@ TEST_F(GoldenSandSpawnTest, EverythingElseStandsOnTheGroundAndCastsShadows)
 {
     removeModelsExcept([](K k) { return !goldensandvillage::isGoldenSandVillageGroundOverlay(k); });
     spawnGoldenSandDuneVillage(context, state);
-    const std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
-    for (const auto& [y, shadows] : batches) {
-        EXPECT_EQ(y, config::kGroundSurfaceY);
-        EXPECT_TRUE(shadows);
+    for (const test::FirstInstance& first : batches) {
+        EXPECT_EQ(first.y, config::kGroundSurfaceY);
+        EXPECT_TRUE(first.castsShadow);
     }
 }
 
@@ -161,11 +119,7 @@ TEST_F(GoldenSandSpawnTest, TwoSpawnsBuildTheSameVillage)
     spawnGoldenSandDuneVillage(context, state);
     GameplayState again;
     spawnGoldenSandDuneVillage(context, again);
-    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
-    ASSERT_EQ(again.colliders.size(), state.colliders.size());
-    for (size_t i = 0; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
-    }
+    test::expectSameTown(again, state);
 }
 
 // The coconut palm comes from the Mekong town's folder; without it the palms are not drawn, but they

@@ -28,38 +28,9 @@ constexpr const char* kSpawnLine = "[INFO] spawnMistRiversideVillage: placements
 constexpr size_t kCapsulesPerPlacement[24] = {5, 6, 6, 4, 0, 0, 0, 0, 3, 3, 3, 0,
                                               1, 3, 3, 1, 1, 0, 3, 0, 0, 0, 0, 0};
 
-class MistVillageSpawnTest : public test::TownContentSpawnTest {
+class MistVillageSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
-    MistVillageSpawnTest() : TownContentSpawnTest(mistvillage::mistVillageAssetCatalog()) {}
-
-    // Leaves only the models of the kinds for which keep(kind) holds.
-    template <typename Keep>
-    void removeModelsExcept(Keep keep)
-    {
-        for (uint32_t kind = 0; kind < mistvillage::kMistVillageAssetKindCount; ++kind) {
-            if (!keep(static_cast<K>(kind))) {
-                std::filesystem::remove(scratch.root / mistvillage::mistVillageAssetCatalog()[kind].modelPath);
-            }
-        }
-    }
-
-    // Heights of the first instance of every batch entity the spawn created.
-    std::vector<float> batchHeights()
-    {
-        std::vector<float> heights;
-        for (uint32_t entity : state.townEntities) {
-            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
-            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
-            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
-                ADD_FAILURE() << "batch without instances";
-                continue;
-            }
-            core::Mat4 first;
-            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
-            heights.push_back(first.at(1, 3));
-        }
-        return heights;
-    }
+    MistVillageSpawnTest() : TownKindSpawnTest(mistvillage::mistVillageAssetCatalog()) {}
 };
 
 TEST_F(MistVillageSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
@@ -74,15 +45,10 @@ TEST_F(MistVillageSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
     EXPECT_EQ(log.count("spawnMistRiversideVillage: "), 1);
     EXPECT_FALSE(log.hasWarn(""));
 
-    size_t expected = 4;
-    for (const mistvillage::MistVillagePlacement& p : mistvillage::mistVillagePlacements()) {
-        expected += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
-    }
-    EXPECT_EQ(expected, kVillageCapsules);
-    for (size_t i = 1; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
-        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
-    }
+    // The four enclosure walls, then the footprints.
+    EXPECT_EQ(4 + test::capsulesOfTable(mistvillage::mistVillagePlacements(), kCapsulesPerPlacement),
+              kVillageCapsules);
+    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
 }
 
 // South, north, west, east: 118 m long, inner faces 58.1 m out, the gate side closed as well.
@@ -171,11 +137,7 @@ TEST_F(MistVillageSpawnTest, TwoSpawnsBuildTheSameVillage)
     spawnMistRiversideVillage(context, state);
     GameplayState again;
     spawnMistRiversideVillage(context, again);
-    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
-    ASSERT_EQ(again.colliders.size(), state.colliders.size());
-    for (size_t i = 0; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
-    }
+    test::expectSameTown(again, state);
 }
 
 TEST_F(MistVillageSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)

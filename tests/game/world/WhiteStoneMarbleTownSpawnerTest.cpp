@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vendrel::quoravel {
@@ -32,47 +30,12 @@ constexpr size_t kCapsulesPerPlacement[25] = {6, 7, 5, 11, 4, 3, 4, 4, 2, 2, 3, 
 // The batch entities one spawn makes: one per kind and 32 m cell holding any of its placements.
 size_t expectedBatchEntities()
 {
-    std::map<std::pair<uint32_t, std::pair<int, int>>, int> cells;
-    for (const whitestonetown::WhiteStoneTownPlacement& p : whitestonetown::whiteStoneTownPlacements()) {
-        const int cx = static_cast<int>(std::floor(p.placement.x / 32.0f));
-        const int cz = static_cast<int>(std::floor(p.placement.z / 32.0f));
-        ++cells[{static_cast<uint32_t>(p.kind), {cx, cz}}];
-    }
-    return cells.size();
+    return test::batchCellsOf(whitestonetown::whiteStoneTownPlacements(), [](K) { return true; });
 }
 
-class WhiteStoneSpawnTest : public test::TownContentSpawnTest {
+class WhiteStoneSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
-    WhiteStoneSpawnTest() : TownContentSpawnTest(whitestonetown::whiteStoneTownAssetCatalog()) {}
-
-    // Leaves only the models of the kinds for which keep(kind) holds.
-    template <typename Keep>
-    void removeModelsExcept(Keep keep)
-    {
-        for (uint32_t kind = 0; kind < whitestonetown::kWhiteStoneTownAssetKindCount; ++kind) {
-            if (!keep(static_cast<K>(kind))) {
-                std::filesystem::remove(scratch.root / whitestonetown::whiteStoneTownAssetCatalog()[kind].modelPath);
-            }
-        }
-    }
-
-    // Heights of the first instance of every batch entity the spawn created.
-    std::vector<float> batchHeights()
-    {
-        std::vector<float> heights;
-        for (uint32_t entity : state.townEntities) {
-            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
-            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
-            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
-                ADD_FAILURE() << "batch without instances";
-                continue;
-            }
-            core::Mat4 first;
-            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
-            heights.push_back(first.at(1, 3));
-        }
-        return heights;
-    }
+    WhiteStoneSpawnTest() : TownKindSpawnTest(whitestonetown::whiteStoneTownAssetCatalog()) {}
 };
 
 TEST_F(WhiteStoneSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
@@ -87,15 +50,10 @@ TEST_F(WhiteStoneSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
     EXPECT_EQ(log.count("spawnWhiteStoneMarbleTown: "), 1);
     EXPECT_FALSE(log.hasWarn(""));
 
-    size_t expected = 4;
-    for (const whitestonetown::WhiteStoneTownPlacement& p : whitestonetown::whiteStoneTownPlacements()) {
-        expected += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
-    }
-    EXPECT_EQ(expected, kTownCapsules);
-    for (size_t i = 1; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
-        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
-    }
+    // The ring's four walls, then the footprints.
+    EXPECT_EQ(4 + test::capsulesOfTable(whitestonetown::whiteStoneTownPlacements(), kCapsulesPerPlacement),
+              kTownCapsules);
+    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
 }
 
 TEST_F(WhiteStoneSpawnTest, RampartIsFourWallCapsulesMeetingAtTheCorners)
@@ -171,11 +129,7 @@ TEST_F(WhiteStoneSpawnTest, TwoSpawnsBuildTheSameTown)
     spawnWhiteStoneMarbleTown(context, state);
     GameplayState again;
     spawnWhiteStoneMarbleTown(context, again);
-    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
-    ASSERT_EQ(again.colliders.size(), state.colliders.size());
-    for (size_t i = 0; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
-    }
+    test::expectSameTown(again, state);
 }
 
 TEST_F(WhiteStoneSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
