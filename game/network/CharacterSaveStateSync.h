@@ -12,7 +12,7 @@ struct GameplayState;
 namespace vendrel::quoravel::network {
 
 // Applies a received CharacterSaveStateSync (at least 573 bytes; later bytes are ignored). The whole
-// record is checked first and a failing one changes nothing. Then: resources and money, the looted
+// record is checked first; a failing one changes nothing and is logged at INFO. Then: resources and money, the looted
 // equipment of the bag and both columns cleared and restored from the record, the location stored and
 // marked pending unless it equals the known saved location, and the tracker reset to the record with
 // reporting enabled. Returns whether the message was applied.

@@ -3,6 +3,7 @@
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/CharacterSaveStateSync.h"
 #include "tests/game/network/NetworkTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,9 @@ TEST_F(SaveStateSync, RecordsFailingACheckChangeNothing) {
         spec.counts[1] = 5;
         spec.money = 1234;
         c.edit(spec);
+        LogCapture log;
         EXPECT_EQ(apply(syncMessage(spec)), c.accepted);
+        EXPECT_EQ(log.hasInfo("InboundAccountSessionPacketHandler: dropped CharacterSaveStateSync"), !c.accepted);
         if (c.accepted) {
             EXPECT_TRUE(tracker.reportingEnabled);
             EXPECT_EQ(state.saveStateSynced, 1);
