@@ -1,7 +1,10 @@
 #include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace vendrel::quoravel::bluedragon {
@@ -24,15 +27,7 @@ TEST(BlueDragonAssetCatalogTest, EveryKindHasAModelInTheTownFolderAndNoFarModel)
 
 TEST(BlueDragonAssetCatalogTest, RowsMatchTheTownTable)
 {
-    struct Row {
-        BlueDragonAssetKind kind;
-        const char* file;
-        mekongtown::LocalFootprintRectangle footprint;
-        float height;
-        uint32_t colliderMode;
-        bool auxFlag;
-        bool castsShadow;
-    };
+    using Row = test::ExpectedCatalogRow<BlueDragonAssetKind>;
     const Row rows[] = {
         {BlueDragonAssetKind::JadeSanctum, "dragon_jade_sanctum.glb",
          {-9.15f, 9.15f, -9.15f, 9.15f}, 13.52f, 1, true, true},
@@ -48,20 +43,8 @@ TEST(BlueDragonAssetCatalogTest, RowsMatchTheTownTable)
         {BlueDragonAssetKind::FlagstoneRoadTile, "dragon_flagstone_road_tile.glb",
          {-3.0f, 3.0f, -6.0f, 6.0f}, 0.26f, 0, false, false},
     };
-    const BlueDragonAssetCatalog& catalog = blueDragonAssetCatalog();
-    for (const Row& row : rows) {
-        const mekongtown::MekongTownAssetSpec& spec = catalog[static_cast<uint32_t>(row.kind)];
-        SCOPED_TRACE(row.file);
-        EXPECT_EQ(std::string(spec.modelPath), std::string("assets/models/blue_dragon_continent/") + row.file);
-        EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
-        EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
-        EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);
-        EXPECT_EQ(spec.footprint.maxZ, row.footprint.maxZ);
-        EXPECT_EQ(spec.height, row.height);
-        EXPECT_EQ(spec.colliderMode, row.colliderMode);
-        EXPECT_EQ(spec.auxFlag, row.auxFlag);
-        EXPECT_EQ(spec.castsShadow, row.castsShadow);
-    }
+    test::expectCatalogRows(blueDragonAssetCatalog(), std::span<const Row>(rows),
+                            "assets/models/blue_dragon_continent/");
 }
 
 TEST(BlueDragonAssetCatalogTest, ModeZeroKindsAreTheFlatPiecesFernAndGateLikeKinds)

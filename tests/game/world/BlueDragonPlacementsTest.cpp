@@ -3,11 +3,14 @@
 #include "game/world/TownColliderPlanning.h"
 #include "tests/game/world/ConvexOverlapArea.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace vendrel::quoravel::bluedragon {
@@ -19,37 +22,20 @@ using mekongtown::GroundPoint;
 constexpr float kPi = 3.14159265f;
 constexpr size_t kFixedPlacements = 390;
 
-size_t countOf(const std::vector<BlueDragonPlacement>& table, K kind)
-{
-    return static_cast<size_t>(
-        std::count_if(table.begin(), table.end(), [kind](const BlueDragonPlacement& p) { return p.kind == kind; }));
-}
-
 TEST(BlueDragonPlacementsTest, TableHoldsEveryKindInItsCount)
 {
     const std::vector<BlueDragonPlacement>& table = blueDragonPlacements();
     EXPECT_EQ(table.size(), 894u);
     const std::array<size_t, 32> expected{1, 27, 14, 3,  13, 1,  1,  1,  2,  2,  6,  3,   3,  3,  3,  2,
                                           18, 2, 4,  2,  4,  4,  1,  4,  61, 32, 26, 30, 504, 23, 12, 82};
-    for (uint32_t kind = 0; kind < expected.size(); ++kind) {
-        EXPECT_EQ(countOf(table, static_cast<K>(kind)), expected[kind]) << "kind " << kind;
-    }
-    for (const BlueDragonPlacement& p : table) {
-        EXPECT_EQ(p.placement.scale, 1.0f);
-    }
+    test::expectKindCountsAtUnitScale<K>(table, expected);
 }
 
 TEST(BlueDragonPlacementsTest, FixedPartStartsWithTheRingRoadAndEndsWithTheTeaGardenLantern)
 {
     const std::vector<BlueDragonPlacement>& table = blueDragonPlacements();
     ASSERT_GT(table.size(), kFixedPlacements);
-    struct Expected {
-        size_t index;
-        K kind;
-        float x;
-        float z;
-        float yaw;
-    };
+    using Expected = test::ExpectedPlacementRow<K>;
     const Expected rows[] = {
         {0, K::FlagstoneRoadTile, -66.0f, -69.0f, kPi / 2},
         {12, K::FlagstoneRoadTile, -69.0f, -60.0f, 0.0f},      // first tile of the −x side
@@ -66,13 +52,7 @@ TEST(BlueDragonPlacementsTest, FixedPartStartsWithTheRingRoadAndEndsWithTheTeaGa
         {189, K::VertebraTrail, -88.0f, -114.0f, -0.4f},
         {kFixedPlacements - 1, K::StoneLantern, -62.0f, 45.0f, 0.0f},
     };
-    for (const Expected& row : rows) {
-        const BlueDragonPlacement& p = table[row.index];
-        EXPECT_EQ(p.kind, row.kind) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.x, row.x) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.z, row.z) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.yaw, row.yaw) << row.index;
-    }
+    test::expectPlacementRows(table, std::span<const Expected>(rows), {});
     for (size_t i = 0; i < kFixedPlacements; ++i) {
         EXPECT_NE(table[i].kind, K::GiantFern) << i;
     }
@@ -120,7 +100,7 @@ TEST(BlueDragonPlacementsTest, RainforestBandsRepeatOneLayoutOnEachSide)
             EXPECT_LE(std::max(std::fabs(x), std::fabs(z)), 136.0f);
         }
     }
-    EXPECT_EQ(countOf(bands, K::BanyanTree), 48u);
+    EXPECT_EQ(test::countOfKind(bands, K::BanyanTree), 48u);
 }
 
 // The spiral recomputed in double precision: candidate i at angle i·G + 0.83, radius 183·√((i + ½) / 1100) + 12.

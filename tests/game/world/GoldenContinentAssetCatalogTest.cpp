@@ -1,5 +1,7 @@
 #include "game/world/golden/GoldenContinentAssetCatalog.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -13,15 +15,7 @@ using K = GoldenContinentAssetKind;
 
 TEST(GoldenContinentAssetCatalogTest, EveryRowMatchesTheTownTable)
 {
-    struct Row {
-        K kind;
-        const char* file;
-        mekongtown::LocalFootprintRectangle footprint;
-        float height;
-        uint32_t colliderMode;
-        bool auxFlag;
-        bool castsShadow;
-    };
+    using Row = test::ExpectedCatalogRow<K>;
     const Row rows[] = {
         {K::SunAltar, "gold_sun_altar.glb", {-7.9f, 7.9f, -7.9f, 7.9f}, 7.65f, 1, true, true},
         {K::StiltLonghouse, "gold_stilt_longhouse.glb", {-7.72f, 7.72f, -3.34f, 3.51f}, 7.73f, 1, true, true},
@@ -56,26 +50,7 @@ TEST(GoldenContinentAssetCatalogTest, EveryRowMatchesTheTownTable)
         {K::TermiteMound, "gold_termite_mound.glb", {-1.25f, 1.25f, -1.25f, 1.25f}, 2.3f, 1, true, true},
         {K::LateriteRoadTile, "gold_laterite_road_tile.glb", {-3.7f, 3.7f, -8.0f, 8.0f}, 0.39f, 0, false, false},
     };
-    const GoldenContinentAssetCatalog& catalog = goldenContinentAssetCatalog();
-    ASSERT_EQ(std::size(rows), catalog.size());
-    for (uint32_t kind = 0; kind < catalog.size(); ++kind) {
-        const Row& row = rows[kind];
-        ASSERT_EQ(static_cast<uint32_t>(row.kind), kind);
-        const mekongtown::MekongTownAssetSpec& spec = catalog[kind];
-        SCOPED_TRACE(row.file);
-        ASSERT_NE(spec.modelPath, nullptr);
-        EXPECT_EQ(std::string(spec.modelPath), std::string("assets/models/golden_continent/") + row.file);
-        EXPECT_EQ(spec.farModelPath, nullptr);
-        EXPECT_EQ(spec.farSwitchDistance, 0.0f);
-        EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
-        EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
-        EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);
-        EXPECT_EQ(spec.footprint.maxZ, row.footprint.maxZ);
-        EXPECT_EQ(spec.height, row.height);
-        EXPECT_EQ(spec.colliderMode, row.colliderMode);
-        EXPECT_EQ(spec.auxFlag, row.auxFlag);
-        EXPECT_EQ(spec.castsShadow, row.castsShadow);
-    }
+    test::expectWholeCatalog(goldenContinentAssetCatalog(), std::span<const Row>(rows), "assets/models/golden_continent/");
 }
 
 TEST(GoldenContinentAssetCatalogTest, FlatPiecesAreTheFieldTrackAndRoad)

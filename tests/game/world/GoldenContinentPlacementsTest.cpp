@@ -3,11 +3,14 @@
 #include "game/world/TownColliderPlanning.h"
 #include "tests/game/world/ConvexOverlapArea.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace vendrel::quoravel::goldencontinent {
@@ -21,37 +24,20 @@ constexpr float kPi = 3.14159265f;
 constexpr size_t kFixedPlacements = 396;
 constexpr size_t kTufts = 374;
 
-size_t countOf(const std::vector<GoldenContinentPlacement>& table, K kind)
-{
-    return static_cast<size_t>(std::count_if(table.begin(), table.end(),
-                                             [kind](const GoldenContinentPlacement& p) { return p.kind == kind; }));
-}
-
 TEST(GoldenContinentPlacementsTest, TableHoldsEveryKindInItsCount)
 {
     const std::vector<GoldenContinentPlacement>& table = goldenContinentPlacements();
     EXPECT_EQ(table.size(), 770u);
     const std::array<size_t, 32> expected{1,  7, 8,  1, 7,  6,  34, 3,  1,  2,  8,   2,  2,  1,  2,  3,
                                           2,  4, 1, 19, 18, 2,  4,  2,  10, 3,  82, 30, 374, 29, 32, 70};
-    for (uint32_t kind = 0; kind < expected.size(); ++kind) {
-        EXPECT_EQ(countOf(table, static_cast<K>(kind)), expected[kind]) << "kind " << kind;
-    }
-    for (const GoldenContinentPlacement& p : table) {
-        EXPECT_EQ(p.placement.scale, 1.0f);
-    }
+    test::expectKindCountsAtUnitScale<K>(table, expected);
 }
 
 TEST(GoldenContinentPlacementsTest, FixedPartFollowsTheTownLayoutInOrder)
 {
     const std::vector<GoldenContinentPlacement>& table = goldenContinentPlacements();
     ASSERT_GT(table.size(), kFixedPlacements);
-    struct Expected {
-        size_t index;
-        K kind;
-        float x;
-        float z;
-        float yaw;
-    };
+    using Expected = test::ExpectedPlacementRow<K>;
     const Expected rows[] = {
         {0, K::LateriteRoadTile, -72.0f, -76.0f, kPi / 2},
         {10, K::LateriteRoadTile, -76.0f, -64.0f, 0.0f},        // first tile of the −x side
@@ -81,13 +67,7 @@ TEST(GoldenContinentPlacementsTest, FixedPartFollowsTheTownLayoutInOrder)
         {230, K::WarBanner, -83.0f, -108.0f, 0.0f},
         {kFixedPlacements - 1, K::BoulderCluster, -88.0f, 10.0f, 0.0f},
     };
-    for (const Expected& row : rows) {
-        const GoldenContinentPlacement& p = table[row.index];
-        EXPECT_EQ(p.kind, row.kind) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.x, row.x) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.z, row.z) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.yaw, row.yaw) << row.index;
-    }
+    test::expectPlacementRows(table, std::span<const Expected>(rows), {});
     // The constant 8.300003 itself, not a value within a few ulps of 16.3.
     EXPECT_EQ(table[38].placement.z, 16.300003f);
     for (size_t i = 0; i < kFixedPlacements; ++i) {

@@ -1,8 +1,11 @@
 #include "game/world/goldensand/GoldenSandVillageAssetCatalog.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <span>
 #include <string>
 
 namespace vendrel::quoravel::goldensandvillage {
@@ -12,15 +15,7 @@ using K = GoldenSandVillageAssetKind;
 
 TEST(GoldenSandVillageAssetCatalogTest, EveryRowMatchesTheVillageTable)
 {
-    struct Row {
-        K kind;
-        const char* model; // under the village's folder unless it starts with "assets/"
-        mekongtown::LocalFootprintRectangle footprint;
-        float height;
-        uint32_t colliderMode;
-        bool auxFlag;
-        bool castsShadow;
-    };
+    using Row = test::ExpectedCatalogRow<K>;
     const Row rows[] = {
         {K::WeightedThatchCottage, "gsand_weighted_thatch_cottage.glb", {-3.98f, 3.99f, -2.99f, 3.38f}, 4.79f, 1, true, true},
         {K::FishSauceMerchantHouse, "gsand_fish_sauce_merchant_house.glb", {-6.29f, 6.29f, -3.9f, 6.6f}, 6.05f, 1, true, true},
@@ -51,29 +46,7 @@ TEST(GoldenSandVillageAssetCatalogTest, EveryRowMatchesTheVillageTable)
         {K::LagoonMouthWeir, "gsand_lagoon_mouth_weir.glb", {-4.98f, 4.98f, -0.9f, 0.9f}, 4.8f, 1, false, true},
         {K::SandLaneTile, "gsand_sand_lane_tile.glb", {-3.7f, 3.7f, -8.0f, 8.0f}, 0.08f, 0, false, false},
     };
-    const GoldenSandVillageAssetCatalog& catalog = goldenSandVillageAssetCatalog();
-    ASSERT_EQ(std::size(rows), catalog.size());
-    for (uint32_t kind = 0; kind < catalog.size(); ++kind) {
-        const Row& row = rows[kind];
-        ASSERT_EQ(static_cast<uint32_t>(row.kind), kind);
-        const mekongtown::MekongTownAssetSpec& spec = catalog[kind];
-        SCOPED_TRACE(row.model);
-        const std::string model = row.model;
-        const std::string expectedPath =
-            model.rfind("assets/", 0) == 0 ? model : "assets/models/golden_sand_village/" + model;
-        ASSERT_NE(spec.modelPath, nullptr);
-        EXPECT_EQ(std::string(spec.modelPath), expectedPath);
-        EXPECT_EQ(spec.farModelPath, nullptr);
-        EXPECT_EQ(spec.farSwitchDistance, 0.0f);
-        EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
-        EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
-        EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);
-        EXPECT_EQ(spec.footprint.maxZ, row.footprint.maxZ);
-        EXPECT_EQ(spec.height, row.height);
-        EXPECT_EQ(spec.colliderMode, row.colliderMode);
-        EXPECT_EQ(spec.auxFlag, row.auxFlag);
-        EXPECT_EQ(spec.castsShadow, row.castsShadow);
-    }
+    test::expectWholeCatalog(goldenSandVillageAssetCatalog(), std::span<const Row>(rows), "assets/models/golden_sand_village/");
 }
 
 TEST(GoldenSandVillageAssetCatalogTest, OverlaysAreTheFlatShadowlessPieces)

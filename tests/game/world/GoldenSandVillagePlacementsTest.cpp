@@ -1,10 +1,13 @@
 #include "game/world/goldensand/GoldenSandVillagePlacements.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace vendrel::quoravel::goldensandvillage {
@@ -23,37 +26,20 @@ constexpr size_t kGreeneryFirst = 296;
 constexpr size_t kRingFirst = 355;
 constexpr size_t kCornersFirst = 439;
 
-size_t countOf(const std::vector<GoldenSandVillagePlacement>& table, K kind)
-{
-    return static_cast<size_t>(std::count_if(table.begin(), table.end(),
-                                             [kind](const GoldenSandVillagePlacement& p) { return p.kind == kind; }));
-}
-
 TEST(GoldenSandVillagePlacementsTest, TableHoldsEveryKindInItsCount)
 {
     const std::vector<GoldenSandVillagePlacement>& table = goldenSandVillagePlacements();
     EXPECT_EQ(table.size(), 443u);
     const std::array<size_t, 28> expected{29, 6,  6, 1, 1, 16, 22, 23, 9,  20, 26, 7, 6,  4,
                                           22, 8,  4, 3, 2, 18, 44, 34, 22, 79, 4,  3, 2, 22};
-    for (uint32_t kind = 0; kind < expected.size(); ++kind) {
-        EXPECT_EQ(countOf(table, static_cast<K>(kind)), expected[kind]) << "kind " << kind;
-    }
-    for (const GoldenSandVillagePlacement& p : table) {
-        EXPECT_EQ(p.placement.scale, 1.0f);
-    }
+    test::expectKindCountsAtUnitScale<K>(table, expected);
 }
 
 TEST(GoldenSandVillagePlacementsTest, StepsFollowInOrder)
 {
     const std::vector<GoldenSandVillagePlacement>& table = goldenSandVillagePlacements();
     ASSERT_EQ(table.size(), 443u);
-    struct Expected {
-        size_t index;
-        K kind;
-        float x;
-        float z;
-        float yaw;
-    };
+    using Expected = test::ExpectedPlacementRow<K>;
     const Expected rows[] = {
         {0, K::SandLaneTile, -96.0f, -40.0f, kPi / 2},
         {12, K::SandLaneTile, 96.0f, -40.0f, kPi / 2},
@@ -112,13 +98,7 @@ TEST(GoldenSandVillagePlacementsTest, StepsFollowInOrder)
         {441, K::DuneCorner, 107.5f, -107.5f, 0.0f},
         {442, K::DuneCorner, 107.5f, 107.5f, 0.0f},
     };
-    for (const Expected& row : rows) {
-        const GoldenSandVillagePlacement& p = table[row.index];
-        EXPECT_EQ(p.kind, row.kind) << row.index;
-        EXPECT_NEAR(p.placement.x, row.x, 1e-4f) << row.index;
-        EXPECT_NEAR(p.placement.z, row.z, 1e-4f) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.yaw, row.yaw) << row.index;
-    }
+    test::expectPlacementRows(table, std::span<const Expected>(rows), {.position = 1e-4f});
 }
 
 // Every homestead piece lies within a few metres of the house that starts its homestead, and turns with it.

@@ -2,9 +2,12 @@
 
 #include "game/world/TownColliderPlanning.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <span>
 #include <string>
 
 namespace vendrel::quoravel::mistvillage {
@@ -14,15 +17,7 @@ using K = MistVillageAssetKind;
 
 TEST(MistVillageAssetCatalogTest, EveryRowMatchesTheVillageTable)
 {
-    struct Row {
-        K kind;
-        const char* file; // under "assets/models/"
-        mekongtown::LocalFootprintRectangle footprint;
-        float height;
-        uint32_t colliderMode;
-        bool auxFlag;
-        bool castsShadow;
-    };
+    using Row = test::ExpectedCatalogRow<K>; // models under "assets/models/"
     const Row rows[] = {
         {K::LeafHut, "mist_village/mist_leaf_hut.glb", {-3.7f, 4.05f, -3.1f, 4.4f}, 4.65f, 1, true, true},
         {K::StiltHouse, "mist_village/mist_stilt_house.glb", {-4.25f, 4.25f, -3.35f, 4.95f}, 6.25f, 1, true, true},
@@ -49,26 +44,7 @@ TEST(MistVillageAssetCatalogTest, EveryRowMatchesTheVillageTable)
         {K::CreekStakeBarrier, "mist_village/mist_creek_stake_barrier.glb", {-4.98f, 4.98f, -0.9f, 0.9f}, 10.1f, 1, false, true},
         {K::DirtRoadTile, "mekong_town/dirt_road_tile.glb", {-3.7f, 3.7f, -8.0f, 8.0f}, 0.3f, 0, false, false},
     };
-    const MistVillageAssetCatalog& catalog = mistVillageAssetCatalog();
-    ASSERT_EQ(std::size(rows), catalog.size());
-    for (uint32_t kind = 0; kind < catalog.size(); ++kind) {
-        const Row& row = rows[kind];
-        ASSERT_EQ(static_cast<uint32_t>(row.kind), kind);
-        const mekongtown::MekongTownAssetSpec& spec = catalog[kind];
-        SCOPED_TRACE(row.file);
-        ASSERT_NE(spec.modelPath, nullptr);
-        EXPECT_EQ(std::string(spec.modelPath), std::string("assets/models/") + row.file);
-        EXPECT_EQ(spec.farModelPath, nullptr);
-        EXPECT_EQ(spec.farSwitchDistance, 0.0f);
-        EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
-        EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
-        EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);
-        EXPECT_EQ(spec.footprint.maxZ, row.footprint.maxZ);
-        EXPECT_EQ(spec.height, row.height);
-        EXPECT_EQ(spec.colliderMode, row.colliderMode);
-        EXPECT_EQ(spec.auxFlag, row.auxFlag);
-        EXPECT_EQ(spec.castsShadow, row.castsShadow);
-    }
+    test::expectWholeCatalog(mistVillageAssetCatalog(), std::span<const Row>(rows), "assets/models/");
 }
 
 // What one placement of each kind adds through its footprint rule. The enclosure kinds add none: the

@@ -1,10 +1,13 @@
 #include "game/world/mist/MistVillagePlacements.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace vendrel::quoravel::mistvillage {
@@ -20,37 +23,20 @@ constexpr size_t kTeaStall = 111;
 constexpr size_t kFirstWallPiece = 137;
 constexpr size_t kFirstCorner = 181;
 
-size_t countOf(const std::vector<MistVillagePlacement>& table, K kind)
-{
-    return static_cast<size_t>(
-        std::count_if(table.begin(), table.end(), [kind](const MistVillagePlacement& p) { return p.kind == kind; }));
-}
-
 TEST(MistVillagePlacementsTest, TableHoldsEveryKindInItsCount)
 {
     const std::vector<MistVillagePlacement>& table = mistVillagePlacements();
     EXPECT_EQ(table.size(), 185u);
     const std::array<size_t, kMistVillageAssetKindCount> expected{4, 6,  3,  1,  12, 2,  4, 3, 3, 4, 3, 2,
                                                                   9, 4, 9, 18, 17, 13, 10, 40, 4, 2, 2, 10};
-    for (uint32_t kind = 0; kind < expected.size(); ++kind) {
-        EXPECT_EQ(countOf(table, static_cast<K>(kind)), expected[kind]) << "kind " << kind;
-    }
-    for (const MistVillagePlacement& p : table) {
-        EXPECT_EQ(p.placement.scale, 1.0f);
-    }
+    test::expectKindCountsAtUnitScale<K>(table, expected);
 }
 
 TEST(MistVillagePlacementsTest, StepsFollowTheVillageLayoutInOrder)
 {
     const std::vector<MistVillagePlacement>& table = mistVillagePlacements();
     ASSERT_EQ(table.size(), 185u);
-    struct Expected {
-        size_t index;
-        K kind;
-        float x;
-        float z;
-        float yaw;
-    };
+    using Expected = test::ExpectedPlacementRow<K>;
     const Expected rows[] = {
         {0, K::DirtRoadTile, -48.0f, -8.0f, kPi / 2},
         {6, K::DirtRoadTile, 48.0f, -8.0f, kPi / 2},
@@ -98,13 +84,7 @@ TEST(MistVillagePlacementsTest, StepsFollowTheVillageLayoutInOrder)
         {183, K::BambooThicketCorner, 57.5f, -57.5f, 0.0f},
         {184, K::BambooThicketCorner, 57.5f, 57.5f, 0.0f},
     };
-    for (const Expected& row : rows) {
-        const MistVillagePlacement& p = table[row.index];
-        EXPECT_EQ(p.kind, row.kind) << row.index;
-        EXPECT_NEAR(p.placement.x, row.x, 1e-5f) << row.index;
-        EXPECT_NEAR(p.placement.z, row.z, 1e-5f) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.yaw, row.yaw) << row.index;
-    }
+    test::expectPlacementRows(table, std::span<const Expected>(rows), {.position = 1e-5f});
 }
 
 // Every homestead piece recomputed in double precision from its origin and local offset.

@@ -1,8 +1,11 @@
 #include "game/world/whitestone/WhiteStoneTownAssetCatalog.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <span>
 #include <string>
 
 namespace vendrel::quoravel::whitestonetown {
@@ -12,15 +15,7 @@ using K = WhiteStoneTownAssetKind;
 
 TEST(WhiteStoneTownAssetCatalogTest, EveryRowMatchesTheTownTable)
 {
-    struct Row {
-        K kind;
-        const char* file;
-        mekongtown::LocalFootprintRectangle footprint;
-        float height;
-        uint32_t colliderMode;
-        bool auxFlag;
-        bool castsShadow;
-    };
+    using Row = test::ExpectedCatalogRow<K>;
     // clang-format off
     const Row rows[] = {
         {K::MasonHouse, "wstone_mason_house.glb", {-4.78f, 4.78f, -3.56f, 4.21f}, 5.61f, 1, true, true},
@@ -50,26 +45,7 @@ TEST(WhiteStoneTownAssetCatalogTest, EveryRowMatchesTheTownTable)
         {K::FlagstoneAvenueTile, "wstone_flagstone_avenue_tile.glb", {-3.5f, 3.5f, -4.0f, 4.0f}, 0.1f, 0, false, false},
     };
     // clang-format on
-    const WhiteStoneTownAssetCatalog& catalog = whiteStoneTownAssetCatalog();
-    ASSERT_EQ(std::size(rows), catalog.size());
-    for (uint32_t kind = 0; kind < catalog.size(); ++kind) {
-        const Row& row = rows[kind];
-        ASSERT_EQ(static_cast<uint32_t>(row.kind), kind);
-        const mekongtown::MekongTownAssetSpec& spec = catalog[kind];
-        SCOPED_TRACE(row.file);
-        ASSERT_NE(spec.modelPath, nullptr);
-        EXPECT_EQ(std::string(spec.modelPath), std::string("assets/models/white_stone_town/") + row.file);
-        EXPECT_EQ(spec.farModelPath, nullptr);
-        EXPECT_EQ(spec.farSwitchDistance, 0.0f);
-        EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
-        EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
-        EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);
-        EXPECT_EQ(spec.footprint.maxZ, row.footprint.maxZ);
-        EXPECT_EQ(spec.height, row.height);
-        EXPECT_EQ(spec.colliderMode, row.colliderMode);
-        EXPECT_EQ(spec.auxFlag, row.auxFlag);
-        EXPECT_EQ(spec.castsShadow, row.castsShadow);
-    }
+    test::expectWholeCatalog(whiteStoneTownAssetCatalog(), std::span<const Row>(rows), "assets/models/white_stone_town/");
 }
 
 TEST(WhiteStoneTownAssetCatalogTest, SecondCallReturnsTheSameCatalog)

@@ -1,5 +1,7 @@
 #include "game/world/whitestone/WhiteStoneTownPlacements.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,32 +26,11 @@ constexpr size_t kVergesFirst = kQuarryFirst + 16;
 constexpr size_t kRampartFirst = kVergesFirst + 35;
 constexpr size_t kTowersFirst = kRampartFirst + 60;
 
-size_t countOf(const std::vector<WhiteStoneTownPlacement>& table, K kind)
-{
-    return static_cast<size_t>(
-        std::count_if(table.begin(), table.end(), [kind](const WhiteStoneTownPlacement& p) { return p.kind == kind; }));
-}
-
-struct Expected {
-    size_t index;
-    K kind;
-    float x;
-    float z;
-    float yaw;
-};
+using Expected = test::ExpectedPlacementRow<K>;
 
 void expectRows(const std::vector<WhiteStoneTownPlacement>& table, std::span<const Expected> rows)
 {
-    for (const Expected& row : rows) {
-        ASSERT_LT(row.index, table.size());
-        const WhiteStoneTownPlacement& p = table[row.index];
-        SCOPED_TRACE(row.index);
-        EXPECT_EQ(p.kind, row.kind);
-        EXPECT_NEAR(p.placement.x, row.x, 1e-4f);
-        EXPECT_NEAR(p.placement.z, row.z, 1e-4f);
-        EXPECT_NEAR(p.placement.yaw, row.yaw, 1e-6f);
-        EXPECT_EQ(p.placement.scale, 1.0f);
-    }
+    test::expectPlacementRows(table, rows, {.position = 1e-4f, .yaw = 1e-6f});
 }
 
 TEST(WhiteStoneTownPlacementsTest, TableHoldsEveryKindInItsCount)
@@ -59,12 +40,7 @@ TEST(WhiteStoneTownPlacementsTest, TableHoldsEveryKindInItsCount)
     EXPECT_EQ(table.size(), 242u);
     const std::array<size_t, kWhiteStoneTownAssetKindCount> expected{9,  4,  4, 1, 2,  5,  2, 2, 6, 15, 10, 10, 19,
                                                                      4,  7,  26, 6, 16, 1,  1, 4, 57, 4, 3,  24};
-    for (uint32_t kind = 0; kind < expected.size(); ++kind) {
-        EXPECT_EQ(countOf(table, static_cast<K>(kind)), expected[kind]) << "kind " << kind;
-    }
-    for (const WhiteStoneTownPlacement& p : table) {
-        EXPECT_EQ(p.placement.scale, 1.0f);
-    }
+    test::expectKindCountsAtUnitScale<K>(table, expected);
 }
 
 TEST(WhiteStoneTownPlacementsTest, StepsFollowEachOtherInOrder)
