@@ -1,0 +1,231 @@
+#include "game/world/storm/StormHarborTownSpawner.h"
+
+#include "game/world/GroundSurfaceHeight.h"
+#include "game/world/storm/StormTownAssetCatalog.h"
+#include "game/world/storm/StormTownPlacements.h"
+#include "tests/game/world/TownContentSpawnTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace vendrel::quoravel {
+namespace {
+
+using stormtown::StormTownAssetKind;
+using stormtown::StormTownPlacement;
+using K = StormTownAssetKind;
+
+constexpr size_t kRingCapsules = 4;
+constexpr size_t kTownCapsules = 592;
+constexpr const char* kSpawnLine = "[INFO] spawnStormHarborTown: placements=439 colliders=592\n";
+
+// The capsules one placement of each kind adds: the strips across its footprint's short side (0.75 m at
+// most each), none for the harbour water, boats, piers, slipways, garlic beds, scrub, lanes and the
+// seawall pieces the ring stands in for.
+constexpr size_t kCapsulesPerPlacement[26] = {5, 6, 6, 4, 6, 3, 0, 2, 2, 2, 2, 1, 1,
+                                              3, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0};
+
+// The batches the kit makes: one per kind and occupied 32 m cell.
+size_t batchesOf(bool (*keep)(K))
+{
+    std::set<std::tuple<uint32_t, int, int>> cells;
+    for (const StormTownPlacement& p : stormtown::stormTownPlacements()) {
+        if (keep(p.kind)) {
+            cells.insert({static_cast<uint32_t>(p.kind), static_cast<int>(std::floor(p.placement.x / 32.0f)),
+                          static_cast<int>(std::floor(p.placement.z / 32.0f))});
+        }
+    }
+    return cells.size();
+}
+
+bool anyKind(K)
+{
+    return true;
+}
+
+class StormSpawnTest : public test::TownContentSpawnTest {
+protected:
+    StormSpawnTest() : TownContentSpawnTest(stormtown::stormTownAssetCatalog()) {}
+
+    void removeModelsExcept(bool (*keep)(K))
+    {
+        for (uint32_t kind = 0; kind < stormtown::kStormTownAssetKindCount; ++kind) {
+            if (!keep(static_cast<K>(kind))) {
+                std::filesystem::remove(scratch.root / stormtown::stormTownAssetCatalog()[kind].modelPath);
+            }
+        }
+    }
+
+    // Height of the first instance and the shadow flag of every batch entity the spawn created.
+    std::vector<std::pair<float, bool>> batchHeightsAndShadows()
+    {
+        std::vector<std::pair<float, bool>> out;
+        for (uint32_t entity : state.townEntities) {
+            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
+            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
+            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
+                ADD_FAILURE() << "batch without instances";
+                continue;
+            }
+            core::Mat4 first;
+            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
+            out.push_back({first.at(1, 3), batch.castsShadow});
+        }
+        return out;
+    }
+};
+
+TEST_F(StormSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
+{
+    state.colliders.push_back({}); // colliders of earlier spawns stay first
+    test::LogCapture log;
+    spawnStormHarborTown(context, state);
+
+    EXPECT_EQ(state.townEntities.size(), batchesOf(anyKind));
+    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
+    EXPECT_EQ(log.count("spawnStormHarborTown: "), 1);
+    EXPECT_FALSE(log.hasWarn(""));
+
+    size_t footprints = 0;
+    for (const StormTownPlacement& p : stormtown::stormTownPlacements()) {
+        footprints += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
+    }
+    EXPECT_EQ(footprints, 588u);
+    EXPECT_EQ(kRingCapsules + footprints, kTownCapsules);
+    for (size_t i = 1; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
+        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
+    }
+}
+
+// The four walls come first, 97.3 m out; then the footprints start with the first solid placement of the
+// table, the first boat shed (lanes, water, piers and boats give none).
+TEST_F(StormSpawnTest, SeawallWallsComeFirstThenTheFootprintsInTableOrder)
+{
+    spawnStormHarborTown(context, state);
+    ASSERT_EQ(state.colliders.size(), kTownCapsules);
+    const float centers[4][2] = {{0, -97.3f}, {0, 97.3f}, {-97.3f, 0}, {97.3f, 0}};
+    for (size_t i = 0; i < kRingCapsules; ++i) {
+        const Collider& wall = state.colliders[i];
+        EXPECT_EQ(wall.center.x, centers[i][0]) << i;
+        EXPECT_EQ(wall.center.z, centers[i][1]) << i;
+        EXPECT_EQ(wall.radius, 0.9f) << i;
+        EXPECT_EQ(std::fabs(wall.halfSegment.x) + std::fabs(wall.halfSegment.z), 97.3f) << i;
+    }
+
+    // The shed's footprint is 10.14 m by 8.28 m: six strips of radius 0.69 m across z.
+    const Collider& shed = state.colliders[kRingCapsules];
+    const float radius = 8.28f / 2.0f / 6.0f;
+    EXPECT_NEAR(shed.radius, radius, 1e-5f);
+    EXPECT_NEAR(shed.center.x, -78.0f, 1e-4f);
+    EXPECT_NEAR(shed.center.z, -88.5f - 4.15f + radius, 1e-4f);
+    EXPECT_NEAR(shed.halfSegment.x, 5.07f - radius, 1e-4f);
+}
+
+// No footprint capsule comes from a seawall segment, bastion or gate: every capsule after the ring's
+// four stands well inside the wall line.
+TEST_F(StormSpawnTest, SeawallPiecesAddNoCapsulesOfTheirOwn)
+{
+    spawnStormHarborTown(context, state);
+    ASSERT_EQ(state.colliders.size(), kTownCapsules);
+    for (size_t i = kRingCapsules; i < state.colliders.size(); ++i) {
+        EXPECT_LT(std::fabs(state.colliders[i].center.x), 95.0f) << i;
+        EXPECT_LT(std::fabs(state.colliders[i].center.z), 95.0f) << i;
+    }
+}
+
+// A sea almond tree blocks its trunk with one capsule of radius 0.35 m; the first one is at (−72, 5).
+TEST_F(StormSpawnTest, SeaAlmondTreeGetsOneTrunkCapsule)
+{
+    spawnStormHarborTown(context, state);
+    bool found = false;
+    for (const Collider& c : state.colliders) {
+        if (c.center.x == -72.0f && c.center.z == 5.0f) {
+            EXPECT_FALSE(found) << "two capsules at the tree";
+            found = true;
+            EXPECT_NEAR(c.radius, 0.35f, 1e-6f);
+            EXPECT_NEAR(c.halfSegment.x, 0.0f, 1e-6f);
+            EXPECT_NEAR(c.halfSegment.z, 0.0f, 1e-6f);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+// With every other model missing, the batches left are those of the kinds kept; their first instance
+// shows whether the kind was lifted, and the batch whether it casts shadows.
+TEST_F(StormSpawnTest, HarbourWaterAndLanesLieOneCentimetreUpWithoutShadows)
+{
+    removeModelsExcept(stormtown::isStormTownGroundOverlay);
+    spawnStormHarborTown(context, state);
+    EXPECT_EQ(state.townEntities.size(), batchesOf(stormtown::isStormTownGroundOverlay));
+    const std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    ASSERT_FALSE(batches.empty());
+    for (const auto& [y, shadows] : batches) {
+        EXPECT_EQ(y, config::kGroundSurfaceY + 0.01f);
+        EXPECT_FALSE(shadows);
+    }
+    EXPECT_EQ(state.colliders.size(), kTownCapsules);
+}
+
+// Only the two overlay kinds are lifted; of the rest only the garlic beds cast no shadow.
+TEST_F(StormSpawnTest, EverythingElseStandsOnTheGround)
+{
+    removeModelsExcept([](K k) { return !stormtown::isStormTownGroundOverlay(k) && k != K::GarlicBed; });
+    spawnStormHarborTown(context, state);
+    std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    ASSERT_FALSE(batches.empty());
+    for (const auto& [y, shadows] : batches) {
+        EXPECT_EQ(y, config::kGroundSurfaceY);
+        EXPECT_TRUE(shadows);
+    }
+}
+
+TEST_F(StormSpawnTest, GarlicBedsStandOnTheGroundWithoutShadows)
+{
+    removeModelsExcept([](K k) { return k == K::GarlicBed; });
+    spawnStormHarborTown(context, state);
+    EXPECT_EQ(state.townEntities.size(), batchesOf([](K k) { return k == K::GarlicBed; }));
+    const std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    ASSERT_FALSE(batches.empty());
+    for (const auto& [y, shadows] : batches) {
+        EXPECT_EQ(y, config::kGroundSurfaceY);
+        EXPECT_FALSE(shadows);
+    }
+}
+
+TEST_F(StormSpawnTest, TwoSpawnsBuildTheSameTown)
+{
+    spawnStormHarborTown(context, state);
+    GameplayState again;
+    spawnStormHarborTown(context, again);
+    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
+    ASSERT_EQ(again.colliders.size(), state.colliders.size());
+    for (size_t i = 0; i < state.colliders.size(); ++i) {
+        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
+    }
+}
+
+// The net-drying poles come from the Golden Sand village's folder; without them the poles are not drawn,
+// but they still block their footprints.
+TEST_F(StormSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
+{
+    std::filesystem::remove(scratch.root / "assets/models/golden_sand_village/gsand_net_drying_poles.glb");
+    test::LogCapture log;
+    spawnStormHarborTown(context, state);
+    EXPECT_TRUE(
+        log.hasWarn("spawnVillageKindBatches: model 'assets/models/golden_sand_village/gsand_net_drying_poles.glb'"));
+    EXPECT_EQ(state.townEntities.size(), batchesOf(anyKind) - batchesOf([](K k) { return k == K::NetDryingPoles; }));
+    EXPECT_EQ(state.colliders.size(), kTownCapsules);
+    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
+}
+
+} // namespace
+} // namespace vendrel::quoravel
