@@ -25,11 +25,11 @@ struct BowAttachment {
     uint8_t aiming = 0; // rewritten every frame for the local player
 };
 
-// A projectile that only shows. While targetEntity has a Transform its pick sphere's centre is the
-// goal; otherwise targetPosition is.
+// A projectile that only shows: it flies at constant velocity until it comes near targetEntity's pick
+// centre or leaves its range, which is measured from origin.
 struct VisualProjectile {
     core::Vec3 velocity; // metres per second
-    core::Vec3 targetPosition;
+    core::Vec3 origin;   // where it was shot from
     uint32_t targetEntity = 0; // 0 = none
 };
 

@@ -1,0 +1,62 @@
+#include "game/combat/VisualProjectileSystem.h"
+
+#include "engine/ecs/Components.h"
+#include "engine/ecs/View.h"
+#include "engine/systems/ParticleSystem.h"
+#include "game/combat/PickSphere.h"
+#include "game/sfx/CueQueue.h"
+#include "game/state/GameplayComponents.h"
+
+#include <cmath>
+
+namespace vendrel::systems::combat {
+
+namespace {
+
+float distanceSquared(const core::Vec3& a, const core::Vec3& b)
+{
+    const core::Vec3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+} // namespace
+
+void VisualProjectileSystem::update(ecs::Registry& registry, float dt, ParticleSystem& glowPool,
+                                    ParticleSystem& firePool)
+{
+    toRemove.clear();
+    const float step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
+
+    ecs::View<quoravel::VisualProjectile, ecs::Transform>(registry).each(
+        [&](uint32_t arrow, quoravel::VisualProjectile& projectile, ecs::Transform& transform) {
+            transform.position += projectile.velocity * step;
+            const core::Vec3 position = transform.position;
+            spawnGlowParticles(glowPool.particles, kMaxParticles, position);
+
+            const uint32_t target = projectile.targetEntity;
+            if (target != 0 && registry.hasComponent<ecs::Transform>(target)) {
+                const PickSphere sphere = resolvePickSphere(registry, target, 0.0f);
+                const core::Vec3 centre = registry.getComponent<ecs::Transform>(target).position + sphere.centerOffset;
+                if (distanceSquared(position, centre) < kBurstDistanceSquared) {
+                    for (int round = 0; round < kBurstRounds; ++round) {
+                        spawnFireParticles(firePool.particles, kMaxParticles, centre);
+                    }
+                    quoravel::sfx::requestCueAt(quoravel::sfx::SfxCue::Explosion, centre);
+                    toRemove.push_back(arrow);
+                    return;
+                }
+            }
+            // Negated so that a NaN distance removes the arrow too.
+            if (!(distanceSquared(position, projectile.origin) <= kMaxRange * kMaxRange)) {
+                toRemove.push_back(arrow);
+            }
+        });
+
+    for (const uint32_t arrow : toRemove) {
+        if (registry.isAlive(arrow)) {
+            registry.destroyEntity(arrow);
+        }
+    }
+}
+
+} // namespace vendrel::systems::combat
