@@ -13,7 +13,7 @@ namespace vendrel::quoravel::mekongtown {
 // How a kind's colliders are made, per placement.
 enum class AssetColliderMode : uint32_t {
     None = 0,
-    Footprint = 1,          // capsules over the spec's footprint
+    Footprint = 1,          // capsules over the asset's footprint
     GatePosts = 2,          // the four circular posts of a town gate
     CompoundRectangles = 3, // capsules over each rectangle of a per-kind list
 };

@@ -33,7 +33,7 @@ struct MekongTownKindRenderResources {
     bool hasNearModel() const { return lods[0].vertexBuffer != nullptr && lods[0].indexCount > 0; }
 };
 
-// Loads the near model (and the far model when the spec names one) over the context's fallback
+// Loads the near model (and the far model when the catalog row names one) over the context's fallback
 // textures. A near model that is missing or empty leaves LOD 0 empty (the caller places nothing). A far
 // model that cannot be had is dropped with a WARN line and lodCount stays 1, so the near model is drawn
 // at every distance instead of the kind vanishing beyond the switch distance.
