@@ -52,7 +52,7 @@ inline constexpr uint32_t kBlueDragonAssetKindCount = 32;
 
 using BlueDragonAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kBlueDragonAssetKindCount>;
 
-// Built on the first call from the town's constant spec rows; later calls return the same object.
+// Built on the first call from the town's constant catalog rows; later calls return the same object.
 const BlueDragonAssetCatalog& blueDragonAssetCatalog();
 
 // The flat pieces laid on the ground (boardwalk, lotus pond, tea terrace, road tile): drawn 0.01 m up,

@@ -52,7 +52,7 @@ inline constexpr uint32_t kGoldenContinentAssetKindCount = 32;
 
 using GoldenContinentAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kGoldenContinentAssetKindCount>;
 
-// Built on the first call from the town's constant spec rows; later calls return the same object.
+// Built on the first call from the town's constant catalog rows; later calls return the same object.
 const GoldenContinentAssetCatalog& goldenContinentAssetCatalog();
 
 // The flat pieces laid on the ground (rice field, rail track, road tile): drawn 0.01 m up, kept clear by

@@ -50,7 +50,7 @@ inline constexpr uint32_t kGoldenSandVillageAssetKindCount = 28;
 
 using GoldenSandVillageAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kGoldenSandVillageAssetKindCount>;
 
-// Built on the first call from the village's constant spec rows; later calls return the same object.
+// Built on the first call from the village's constant catalog rows; later calls return the same object.
 const GoldenSandVillageAssetCatalog& goldenSandVillageAssetCatalog();
 
 // The flat pieces laid on the ground (lagoon, salt pans, lane tiles): drawn 0.01 m up, without shadows

@@ -45,7 +45,7 @@ inline constexpr uint32_t kMistVillageAssetKindCount = 24;
 
 using MistVillageAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kMistVillageAssetKindCount>;
 
-// Built on the first call from the village's constant spec rows; later calls return the same object.
+// Built on the first call from the village's constant catalog rows; later calls return the same object.
 const MistVillageAssetCatalog& mistVillageAssetCatalog();
 
 // The creek segments and dirt road tiles lie flat on the ground and are drawn 0.01 m up.

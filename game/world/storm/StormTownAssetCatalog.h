@@ -48,7 +48,7 @@ inline constexpr uint32_t kStormTownAssetKindCount = 26;
 
 using StormTownAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kStormTownAssetKindCount>;
 
-// Built on the first call from the town's constant spec rows; later calls return the same object.
+// Built on the first call from the town's constant catalog rows; later calls return the same object.
 const StormTownAssetCatalog& stormTownAssetCatalog();
 
 // The harbour water and the cobble lane tiles lie flat on the ground and are drawn 0.01 m up.

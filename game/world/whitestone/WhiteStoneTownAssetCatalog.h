@@ -46,7 +46,7 @@ inline constexpr uint32_t kWhiteStoneTownAssetKindCount = 25;
 
 using WhiteStoneTownAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kWhiteStoneTownAssetKindCount>;
 
-// Built on the first call from the town's constant spec rows; later calls return the same object.
+// Built on the first call from the town's constant catalog rows; later calls return the same object.
 const WhiteStoneTownAssetCatalog& whiteStoneTownAssetCatalog();
 
 // The flat pieces laid on the ground (half-moon pond, avenue tile): drawn 0.01 m up.
