@@ -8,18 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <set>
-#include <string>
-#include <tuple>
 #include <vector>
 
 namespace vendrel::quoravel {
 namespace {
 
 using stormtown::StormTownAssetKind;
-using stormtown::StormTownPlacement;
 using K = StormTownAssetKind;
 
 constexpr size_t kRingCapsules = 4;
@@ -35,14 +30,7 @@ constexpr size_t kCapsulesPerPlacement[26] = {5, 6, 6, 4, 6, 3, 0, 2, 2, 2, 2, 1
 // The batches the kit makes: one per kind and occupied 32 m cell.
 size_t batchesOf(bool (*keep)(K))
 {
-    std::set<std::tuple<uint32_t, int, int>> cells;
-    for (const StormTownPlacement& p : stormtown::stormTownPlacements()) {
-        if (keep(p.kind)) {
-            cells.insert({static_cast<uint32_t>(p.kind), static_cast<int>(std::floor(p.placement.x / 32.0f)),
-                          static_cast<int>(std::floor(p.placement.z / 32.0f))});
-        }
-    }
-    return cells.size();
+    return test::batchCellsOf(stormtown::stormTownPlacements(), keep);
 }
 
 bool anyKind(K)
@@ -50,36 +38,9 @@ bool anyKind(K)
     return true;
 }
 
-class StormSpawnTest : public test::TownContentSpawnTest {
+class StormSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
-    StormSpawnTest() : TownContentSpawnTest(stormtown::stormTownAssetCatalog()) {}
-
-    void removeModelsExcept(bool (*keep)(K))
-    {
-        for (uint32_t kind = 0; kind < stormtown::kStormTownAssetKindCount; ++kind) {
-            if (!keep(static_cast<K>(kind))) {
-                std::filesystem::remove(scratch.root / stormtown::stormTownAssetCatalog()[kind].modelPath);
-            }
-        }
-    }
-
-    // Height of the first instance and the shadow flag of every batch entity the spawn created.
-    std::vector<std::pair<float, bool>> batchHeightsAndShadows()
-    {
-        std::vector<std::pair<float, bool>> out;
-        for (uint32_t entity : state.townEntities) {
-            const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
-            const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
-            if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
-                ADD_FAILURE() << "batch without instances";
-                continue;
-            }
-            core::Mat4 first;
-            std::memcpy(&first, buffer->contents.data(), sizeof(core::Mat4));
-            out.push_back({first.at(1, 3), batch.castsShadow});
-        }
-        return out;
-    }
+    StormSpawnTest() : TownKindSpawnTest(stormtown::stormTownAssetCatalog()) {}
 };
 
 TEST_F(StormSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
@@ -94,16 +55,10 @@ TEST_F(StormSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
     EXPECT_EQ(log.count("spawnStormHarborTown: "), 1);
     EXPECT_FALSE(log.hasWarn(""));
 
-    size_t footprints = 0;
-    for (const StormTownPlacement& p : stormtown::stormTownPlacements()) {
-        footprints += kCapsulesPerPlacement[static_cast<uint32_t>(p.kind)];
-    }
+    const size_t footprints = test::capsulesOfTable(stormtown::stormTownPlacements(), kCapsulesPerPlacement);
     EXPECT_EQ(footprints, 588u);
     EXPECT_EQ(kRingCapsules + footprints, kTownCapsules);
-    for (size_t i = 1; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
-        EXPECT_EQ(state.colliders[i].owner, 0u) << i;
-    }
+    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
 }
 
 // The four walls come first, 97.3 m out; then the footprints start with the first solid placement of the
@@ -166,7 +121,7 @@ TEST_F(StormSpawnTest, HarbourWaterAndLanesLieOneCentimetreUpWithoutShadows)
     removeModelsExcept(stormtown::isStormTownGroundOverlay);
     spawnStormHarborTown(context, state);
     EXPECT_EQ(state.townEntities.size(), batchesOf(stormtown::isStormTownGroundOverlay));
-    const std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
     for (const auto& [y, shadows] : batches) {
         EXPECT_EQ(y, config::kGroundSurfaceY + 0.01f);
@@ -180,7 +135,7 @@ TEST_F(StormSpawnTest, EverythingElseStandsOnTheGround)
 {
     removeModelsExcept([](K k) { return !stormtown::isStormTownGroundOverlay(k) && k != K::GarlicBed; });
     spawnStormHarborTown(context, state);
-    std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
     for (const auto& [y, shadows] : batches) {
         EXPECT_EQ(y, config::kGroundSurfaceY);
@@ -193,7 +148,7 @@ TEST_F(StormSpawnTest, GarlicBedsStandOnTheGroundWithoutShadows)
     removeModelsExcept([](K k) { return k == K::GarlicBed; });
     spawnStormHarborTown(context, state);
     EXPECT_EQ(state.townEntities.size(), batchesOf([](K k) { return k == K::GarlicBed; }));
-    const std::vector<std::pair<float, bool>> batches = batchHeightsAndShadows();
+    const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
     for (const auto& [y, shadows] : batches) {
         EXPECT_EQ(y, config::kGroundSurfaceY);
@@ -206,11 +161,7 @@ TEST_F(StormSpawnTest, TwoSpawnsBuildTheSameTown)
     spawnStormHarborTown(context, state);
     GameplayState again;
     spawnStormHarborTown(context, again);
-    EXPECT_EQ(again.townEntities.size(), state.townEntities.size());
-    ASSERT_EQ(again.colliders.size(), state.colliders.size());
-    for (size_t i = 0; i < state.colliders.size(); ++i) {
-        EXPECT_EQ(std::memcmp(&again.colliders[i], &state.colliders[i], sizeof(Collider)), 0) << i;
-    }
+    test::expectSameTown(again, state);
 }
 
 // The net-drying poles come from the Golden Sand village's folder; without them the poles are not drawn,

@@ -1,9 +1,10 @@
 #include "game/world/storm/StormTownAssetCatalog.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <iterator>
-#include <string>
+#include <span>
 
 namespace vendrel::quoravel::stormtown {
 namespace {
@@ -12,15 +13,7 @@ using K = StormTownAssetKind;
 
 TEST(StormTownAssetCatalogTest, EveryRowMatchesTheTownTable)
 {
-    struct Row {
-        K kind;
-        const char* model; // under the town's folder unless it starts with "assets/"
-        mekongtown::LocalFootprintRectangle footprint;
-        float height;
-        uint32_t colliderMode;
-        bool auxFlag;
-        bool castsShadow;
-    };
+    using Row = test::ExpectedCatalogRow<K>;
     const Row rows[] = {
         {K::BasaltCottage, "storm_basalt_cottage.glb", {-4.02f, 4.02f, -3.1f, 3.58f}, 4.79f, 1, true, true},
         {K::HarborMasterHouse, "storm_harbor_master_house.glb", {-5.57f, 5.57f, -3.85f, 4.56f}, 7.71f, 1, true, true},
@@ -49,28 +42,7 @@ TEST(StormTownAssetCatalogTest, EveryRowMatchesTheTownTable)
         {K::HarborSeaGate, "storm_harbor_sea_gate.glb", {-4.98f, 4.98f, -0.9f, 0.9f}, 7.5f, 1, false, true},
         {K::CobbleLaneTile, "storm_cobble_lane_tile.glb", {-3.7f, 3.7f, -8.0f, 8.0f}, 0.12f, 0, false, false},
     };
-    const StormTownAssetCatalog& catalog = stormTownAssetCatalog();
-    ASSERT_EQ(std::size(rows), catalog.size());
-    for (uint32_t kind = 0; kind < catalog.size(); ++kind) {
-        const Row& row = rows[kind];
-        ASSERT_EQ(static_cast<uint32_t>(row.kind), kind);
-        const mekongtown::MekongTownAssetSpec& spec = catalog[kind];
-        SCOPED_TRACE(row.model);
-        const std::string model = row.model;
-        const std::string expectedPath = model.rfind("assets/", 0) == 0 ? model : "assets/models/storm_town/" + model;
-        ASSERT_NE(spec.modelPath, nullptr);
-        EXPECT_EQ(std::string(spec.modelPath), expectedPath);
-        EXPECT_EQ(spec.farModelPath, nullptr);
-        EXPECT_EQ(spec.farSwitchDistance, 0.0f);
-        EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
-        EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
-        EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);
-        EXPECT_EQ(spec.footprint.maxZ, row.footprint.maxZ);
-        EXPECT_EQ(spec.height, row.height);
-        EXPECT_EQ(spec.colliderMode, row.colliderMode);
-        EXPECT_EQ(spec.auxFlag, row.auxFlag);
-        EXPECT_EQ(spec.castsShadow, row.castsShadow);
-    }
+    test::expectWholeCatalog(stormTownAssetCatalog(), std::span<const Row>(rows), "assets/models/storm_town/");
 }
 
 TEST(StormTownAssetCatalogTest, OverlaysAreTheHarbourWaterAndLaneTiles)

@@ -1,10 +1,12 @@
 #include "game/world/storm/StormTownPlacements.h"
 
+#include "tests/game/world/TownContentTableTestSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace vendrel::quoravel::stormtown {
@@ -26,11 +28,7 @@ constexpr size_t kYardPropsFirst = 356;
 constexpr size_t kSeawallFirst = 359;
 constexpr size_t kBastionsFirst = 435;
 
-size_t countOf(const std::vector<StormTownPlacement>& table, K kind)
-{
-    return static_cast<size_t>(
-        std::count_if(table.begin(), table.end(), [kind](const StormTownPlacement& p) { return p.kind == kind; }));
-}
+using Expected = test::ExpectedPlacementRow<K>;
 
 TEST(StormTownPlacementsTest, TableHoldsEveryKindInItsCount)
 {
@@ -38,25 +36,13 @@ TEST(StormTownPlacementsTest, TableHoldsEveryKindInItsCount)
     EXPECT_EQ(table.size(), 439u);
     const std::array<size_t, 26> expected{37, 6,  4,  1,  1,  8,  10, 19, 19, 25, 30, 30, 8,
                                           5,  19, 12, 3,  4,  36, 34, 18, 71, 4,  3,  2,  30};
-    for (uint32_t kind = 0; kind < expected.size(); ++kind) {
-        EXPECT_EQ(countOf(table, static_cast<K>(kind)), expected[kind]) << "kind " << kind;
-    }
-    for (const StormTownPlacement& p : table) {
-        EXPECT_EQ(p.placement.scale, 1.0f);
-    }
+    test::expectKindCountsAtUnitScale<K>(table, expected);
 }
 
 TEST(StormTownPlacementsTest, StepsFollowInOrder)
 {
     const std::vector<StormTownPlacement>& table = stormTownPlacements();
     ASSERT_EQ(table.size(), 439u);
-    struct Expected {
-        size_t index;
-        K kind;
-        float x;
-        float z;
-        float yaw;
-    };
     const Expected rows[] = {
         {0, K::CobbleLaneTile, -88.0f, -2.6f, kPi / 2},
         {11, K::CobbleLaneTile, 88.0f, -2.6f, kPi / 2},
@@ -115,13 +101,7 @@ TEST(StormTownPlacementsTest, StepsFollowInOrder)
         {437, K::SeawallCornerBastion, 97.5f, -97.5f, 0.0f},
         {438, K::SeawallCornerBastion, 97.5f, 97.5f, 0.0f},
     };
-    for (const Expected& row : rows) {
-        const StormTownPlacement& p = table[row.index];
-        EXPECT_EQ(p.kind, row.kind) << row.index;
-        EXPECT_NEAR(p.placement.x, row.x, 1e-4f) << row.index;
-        EXPECT_NEAR(p.placement.z, row.z, 1e-4f) << row.index;
-        EXPECT_FLOAT_EQ(p.placement.yaw, row.yaw) << row.index;
-    }
+    test::expectPlacementRows(table, std::span<const Expected>(rows), {.position = 1e-4f, .yaw = 0.0f});
 }
 
 // Every homestead piece lies within a few metres of the house that starts its homestead, and turns with it.
