@@ -4,48 +4,20 @@
 #include "game/music/BackgroundMusicTracks.h"
 
 #include "engine/audio/MusicPlayer.h"
-#include "engine/audio/backend/OpenAlBackend.h"
 #include "tests/engine/audio/AudioFixtures.h"
+#include "tests/game/support/LoopbackAudio.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
-#include <filesystem>
 
 namespace vendrel::quoravel::music {
 namespace {
 
 using test::AudioFixtureDir;
-constexpr uint32_t kDeviceRate = 48000;
 
-class BackgroundMusicOutputTest : public ::testing::Test {
+class BackgroundMusicOutputTest : public test::LoopbackAudioTest {
 protected:
-    BackgroundMusicOutputTest()
-    {
-        std::filesystem::create_directories(files.path("assets/music"));
-        previousDir = std::filesystem::current_path();
-        std::filesystem::current_path(files.path(""));
-    }
-    ~BackgroundMusicOutputTest() override { std::filesystem::current_path(previousDir); }
-
-    // Root mean square of the left channel over `seconds` of fresh output.
-    double renderRms(double seconds)
-    {
-        const auto frames = static_cast<size_t>(seconds * kDeviceRate);
-        std::vector<float> stereo(frames * 2);
-        EXPECT_TRUE(backend->renderLoopback(stereo.data(), frames));
-        double sum = 0.0;
-        for (size_t i = 0; i < frames; ++i) {
-            sum += double(stereo[i * 2]) * stereo[i * 2];
-        }
-        return std::sqrt(sum / double(frames));
-    }
-
-    AudioFixtureDir files;
-    std::filesystem::path previousDir;
-    std::shared_ptr<audio::OpenAlBackend> backend =
-        audio::OpenAlBackend::create({.deviceName = {}, .loopback = true, .loopbackSampleRate = kDeviceRate});
+    BackgroundMusicOutputTest() : LoopbackAudioTest("assets/music") {}
 };
 
 TEST_F(BackgroundMusicOutputTest, MenuMusicPlaysThenGameplayMusicFadesIn)

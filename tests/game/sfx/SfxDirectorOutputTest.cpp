@@ -4,52 +4,23 @@
 #include "game/sfx/SfxDirector.h"
 
 #include "engine/audio/SfxPlayer.h"
-#include "engine/audio/backend/OpenAlBackend.h"
 #include "tests/engine/audio/AudioFixtures.h"
+#include "tests/game/support/LoopbackAudio.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
+#include <string>
 
 namespace vendrel::quoravel::sfx {
 namespace {
 
 using test::AudioFixtureDir;
-constexpr uint32_t kDeviceRate = 48000;
 
-class SfxDirectorOutputTest : public ::testing::Test {
+class SfxDirectorOutputTest : public test::LoopbackAudioTest {
 protected:
-    SfxDirectorOutputTest()
-    {
-        std::filesystem::create_directories(files.path("assets/sfx"));
-        previousDir = std::filesystem::current_path();
-        std::filesystem::current_path(files.path(""));
-        cueRequests().pending.clear();
-    }
-    ~SfxDirectorOutputTest() override
-    {
-        std::filesystem::current_path(previousDir);
-        cueRequests().pending.clear();
-    }
-
-    double renderRms(double seconds)
-    {
-        const auto frames = static_cast<size_t>(seconds * kDeviceRate);
-        std::vector<float> stereo(frames * 2);
-        EXPECT_TRUE(backend->renderLoopback(stereo.data(), frames));
-        double sum = 0.0;
-        for (size_t i = 0; i < frames; ++i) {
-            sum += double(stereo[i * 2]) * stereo[i * 2];
-        }
-        return std::sqrt(sum / double(frames));
-    }
-
-    AudioFixtureDir files;
-    std::filesystem::path previousDir;
-    std::shared_ptr<audio::OpenAlBackend> backend =
-        audio::OpenAlBackend::create({.deviceName = {}, .loopback = true, .loopbackSampleRate = kDeviceRate});
+    SfxDirectorOutputTest() : LoopbackAudioTest("assets/sfx") { cueRequests().pending.clear(); }
+    ~SfxDirectorOutputTest() override { cueRequests().pending.clear(); }
 };
 
 TEST_F(SfxDirectorOutputTest, CuesAndRainLoopReachTheOutput)
