@@ -3,10 +3,10 @@
 #include "game/combat/MonsterKillLoot.h"
 #include "game/network/RemoteAnimalDeathApplier.h"
 #include "game/network/RemoteAnimalPresentation.h"
-#include "game/network/RemoteWorldSnapshotIngestor.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/MonsterTierRules.h"
 #include "tests/game/network/NetworkTestSupport.h"
+#include "tests/game/network/RemoteWorldTestSupport.h"
 #include "tests/game/spawn/SpawnTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -61,7 +61,7 @@ AnimalDiedRecord death(uint32_t animalId, uint8_t species, float x, float z, uin
     return record;
 }
 
-class RemoteAnimals : public test::SpawnFixture {
+class RemoteAnimals : public test::RemoteWorldFixture {
 protected:
     void writeSpecies(std::initializer_list<size_t> skip = {}) {
         for (size_t i = 0; i < kRemoteAnimalSpeciesFiles.size(); ++i) {
@@ -73,12 +73,7 @@ protected:
 
     void init() { world.init(context); }
 
-    void frame(std::vector<Bytes> animalBatches, float dt = 0.0f) {
-        clock += dt;
-        const std::vector<SnapshotBatch> none;
-        const std::unordered_map<uint32_t, std::string> names;
-        world.applySnapshots(RemoteWorldFrame{registry, state, none, animalBatches, names, clock, 0.15f, dt, kOwnId});
-    }
+    void frame(const std::vector<Bytes>& animalBatches, float dt = 0.0f) { applyFrame({}, animalBatches, dt); }
 
     void die(std::initializer_list<AnimalDiedRecord> deaths) {
         const std::vector<AnimalDiedRecord> list(deaths);
@@ -95,10 +90,7 @@ protected:
     void SetUp() override { sfx::cueRequests().pending.clear(); }
     void TearDown() override { sfx::cueRequests().pending.clear(); }
 
-    static constexpr uint32_t kOwnId = 7;
-    RemoteWorldSnapshotIngestor world;
     std::vector<systems::ParticleData> particles;
-    float clock = 0.0f;
 };
 
 TEST_F(RemoteAnimals, PresentationLoadsEachSpeciesAndSpawnsItsModel) {
@@ -217,13 +209,13 @@ TEST_F(RemoteAnimals, UnknownSpeciesAndEmptyBatchesMakeNothing) {
     EXPECT_EQ(registry.aliveCount, alive);
     EXPECT_EQ(world.animalEntityOf(20), 0u);
     EXPECT_TRUE(log.hasWarn("RemoteAnimalSnapshotSystem: dropped animal 20 of unknown species 5"));
-    EXPECT_EQ(clock, 0.0f) << "animal batches leave the clock alone";
+    EXPECT_EQ(serverClock, 0.0f) << "animal batches leave the clock alone";
 }
 
 TEST_F(RemoteAnimals, MovesBehindTheClockAndGoesWhenStale) {
     writeSpecies();
     init();
-    clock = 10.15f; // render time 10.0
+    serverClock = 10.15f; // render time 10.0
     frame({animalBatch(10.0f, {{12, 1, 0.0f, 0.0f}}), animalBatch(10.1f, {{12, 1, 2.0f, 4.0f, 1.0f}})});
     const uint32_t rabbit = world.animalEntityOf(12);
     EXPECT_EQ(registry.getComponent<ecs::Transform>(rabbit).position.x, 0.0f);

@@ -1,10 +1,10 @@
 #include "game/network/RemoteAvatarSnapshotSystem.h"
 
 #include "engine/ecs/Components.h"
-#include "game/network/RemoteWorldSnapshotIngestor.h"
 #include "game/spawn/CharacterClips.h"
 #include "game/state/GameplayComponents.h"
 #include "tests/game/network/NetworkTestSupport.h"
+#include "tests/game/network/RemoteWorldTestSupport.h"
 #include "tests/game/spawn/SpawnTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -51,7 +51,7 @@ Bytes avatarBatch(float time, std::initializer_list<Rec> records) {
     return out;
 }
 
-class RemoteAvatars : public test::SpawnFixture {
+class RemoteAvatars : public test::RemoteWorldFixture {
 protected:
     void SetUp() override {
         for (const char* file : kPlayerFiles) ASSERT_TRUE(writeRig(file));
@@ -59,21 +59,10 @@ protected:
         ASSERT_TRUE(world.avatars.skinLoaded());
     }
 
-    // One NetworkSystem frame: the clock has already advanced by dt.
-    void frame(std::vector<Bytes> batches, float dt = 0.0f) {
-        serverClock += dt;
-        const std::vector<SnapshotBatch> none;
-        world.applySnapshots(RemoteWorldFrame{registry, state, batches, none, playerNames, serverClock, 0.15f, dt,
-                                              kOwnId});
-    }
+    void frame(const std::vector<Bytes>& batches, float dt = 0.0f) { applyFrame(batches, {}, dt); }
 
     uint32_t entityOf(uint32_t id) const { return world.avatarEntityOf(id); }
     std::string clipOf(uint32_t id) { return registry.getComponent<ecs::SkinnedMesh>(entityOf(id)).clipName; }
-
-    static constexpr uint32_t kOwnId = 7;
-    RemoteWorldSnapshotIngestor world;
-    float serverClock = 0.0f;
-    std::unordered_map<uint32_t, std::string> playerNames;
 };
 
 TEST_F(RemoteAvatars, FirstRecordSpawnsASkinnedAvatarWithGearAndHealth) {
