@@ -44,21 +44,8 @@ Bytes purchaseResult(uint8_t result, uint64_t balance, uint8_t kind, const std::
     return bytes({header(54, 1), {result}, u32(0xCCCCCCCC), u64(balance), Bytes(12, 0xCC), {kind}, text(name, 64)});
 }
 
-class CashShop : public NetworkSessionFixture {
+class CashShop : public ConnectedSessionFixture {
 protected:
-    void SetUp() override {
-        NetworkSessionFixture::SetUp();
-        i18n::setLanguage(i18n::Language::English);
-        connect(7);
-        sfx::cueRequests().pending.clear();
-    }
-    void TearDown() override { sfx::cueRequests().pending.clear(); }
-
-    std::vector<sfx::SfxCue> cues() const {
-        std::vector<sfx::SfxCue> out;
-        for (const auto& r : sfx::cueRequests().pending) out.push_back(r.cue);
-        return out;
-    }
     std::vector<Bytes> shopSends() {
         std::vector<Bytes> out;
         for (const auto& s : transport->sent) {

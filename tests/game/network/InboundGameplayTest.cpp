@@ -13,21 +13,8 @@ namespace {
 
 using namespace quoravel;
 
-class InboundGameplay : public NetworkSessionFixture {
+class InboundGameplay : public ConnectedSessionFixture {
 protected:
-    void SetUp() override {
-        NetworkSessionFixture::SetUp();
-        i18n::setLanguage(i18n::Language::English);
-        connect(7);
-        sfx::cueRequests().pending.clear();
-    }
-    void TearDown() override { sfx::cueRequests().pending.clear(); }
-
-    std::vector<sfx::SfxCue> cues() const {
-        std::vector<sfx::SfxCue> out;
-        for (const auto& request : sfx::cueRequests().pending) out.push_back(request.cue);
-        return out;
-    }
     static Bytes hit(uint32_t target, float damage) { return bytes({header(8, 99), u32(target), f32(damage)}); }
 };
 

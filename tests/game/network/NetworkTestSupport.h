@@ -3,8 +3,10 @@
 #include "engine/core/Math.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "game/i18n/I18n.h"
 #include "game/network/NetworkSystem.h"
 #include "game/render/GameContext.h"
+#include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 #include "tests/game/network/ScriptedTransport.h"
 
@@ -119,6 +121,25 @@ protected:
     ScriptedTransport* transport = nullptr; // owned by network
     bool transportDestroyed = false;
     int transportsMade = 0;
+};
+
+// A session connected as id 7, in English, with the sound cue queue empty before and after each test.
+class ConnectedSessionFixture : public NetworkSessionFixture {
+protected:
+    void SetUp() override {
+        NetworkSessionFixture::SetUp();
+        quoravel::i18n::setLanguage(quoravel::i18n::Language::English);
+        connect(7);
+        quoravel::sfx::cueRequests().pending.clear();
+    }
+    void TearDown() override { quoravel::sfx::cueRequests().pending.clear(); }
+
+    // The cues queued so far, in order.
+    std::vector<quoravel::sfx::SfxCue> cues() const {
+        std::vector<quoravel::sfx::SfxCue> out;
+        for (const auto& request : quoravel::sfx::cueRequests().pending) out.push_back(request.cue);
+        return out;
+    }
 };
 
 } // namespace vendrel::test
