@@ -1,0 +1,234 @@
+// One frame between snapshot batches for a busy town: 50 remote players and 200 animals, each with a
+// full history of 20 samples, placed through RemoteWorldSnapshotIngestor::applySnapshots (sampling
+// behind the smoothed clock, transforms written, clips picked, ageing, names published) on a registry
+// built over the recording device. Baseline: the same sampling and transform writes over plain arrays,
+// so the difference is the cost of the map walks, the per-entity registry lookups and the extra steps.
+
+#include "engine/core/AssetManager.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/rhi/recording/RecordingDevice.h"
+#include "game/network/RemoteAnimalPresentation.h"
+#include "game/network/RemoteAvatarInterpolation.h"
+#include "game/network/RemoteWorld.h"
+#include "game/network/RemoteWorldSnapshotIngestor.h"
+#include "game/render/GameRenderResources.h"
+#include "game/state/GameplayState.h"
+#include "game/state/RegisterGameplayComponents.h"
+#include "tests/engine/asset/RigFixture.h"
+#include "tests/game/render/ScratchAssetsDirectory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using namespace vendrel;
+using namespace vendrel::quoravel;
+
+constexpr uint32_t kAvatarCount = 50;
+constexpr uint32_t kAnimalCount = 200;
+constexpr uint32_t kOwnId = 7;
+constexpr float kFirstSampleTime = 1.0f;
+constexpr float kSampleInterval = 0.05f; // 20 batches a second
+constexpr float kRenderDelay = 0.15f;
+constexpr float kFrameDt = 1.0f / 60.0f;
+
+// Clock values whose render time stays between each history's first two samples, so every frame
+// interpolates a real bracket and the histories keep all their samples however long the run.
+float clockForFrame(uint64_t frame) {
+    return kFirstSampleTime + kRenderDelay + kSampleInterval * float(frame % 16) / 16.0f;
+}
+
+core::Vec3 pathPoint(uint32_t index, int sample) {
+    const float t = float(sample) * kSampleInterval;
+    return {float(index % 20) * 3.0f + std::cos(t + float(index)) * 2.0f, 0.4f,
+            float(index / 20) * 3.0f + std::sin(t * 1.3f + float(index)) * 2.0f};
+}
+
+float pathYaw(uint32_t index, int sample) { return std::fmod(float(index) * 0.7f + float(sample) * 0.4f, 6.2f) - 3.1f; }
+
+void put(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+void put(std::vector<uint8_t>& out, float v) { put(out, std::bit_cast<uint32_t>(v)); }
+void putHeader(std::vector<uint8_t>& out, uint8_t type, float time, uint32_t count) {
+    out.push_back(type);
+    put(out, uint32_t(0));
+    put(out, uint32_t(0));
+    put(out, time);
+    out.push_back(uint8_t(count));
+    out.push_back(uint8_t(count >> 8));
+}
+
+network::SnapshotBatch avatarBatch(int sample) {
+    network::SnapshotBatch out;
+    putHeader(out, 3, kFirstSampleTime + float(sample) * kSampleInterval, kAvatarCount);
+    for (uint32_t i = 0; i < kAvatarCount; ++i) {
+        const core::Vec3 p = pathPoint(i, sample);
+        put(out, 100 + i);
+        put(out, p.x);
+        put(out, 1.4f);
+        put(out, p.z);
+        put(out, pathYaw(i, sample));
+        out.push_back(uint8_t(i % 4));
+        put(out, 80.0f);
+        put(out, 100.0f);
+    }
+    return out;
+}
+
+network::SnapshotBatch animalBatch(int sample) {
+    network::SnapshotBatch out;
+    putHeader(out, 10, kFirstSampleTime + float(sample) * kSampleInterval, kAnimalCount);
+    for (uint32_t i = 0; i < kAnimalCount; ++i) {
+        const core::Vec3 p = pathPoint(kAvatarCount + i, sample);
+        put(out, 1000 + i);
+        out.push_back(uint8_t(i % shared::kAnimalSpeciesCount));
+        put(out, p.x);
+        put(out, 123.0f);
+        put(out, p.z);
+        put(out, pathYaw(kAvatarCount + i, sample));
+        put(out, 40.0f);
+        put(out, 50.0f);
+        out.push_back(uint8_t(i % 5));
+        put(out, 77u + i);
+    }
+    return out;
+}
+
+// A small two-joint rig with one clip, standing in for the player and species models.
+bool writeRig(const std::string& relative) {
+    using Node = vendrel::test::RigFixture::Node;
+    vendrel::test::RigFixture rig;
+    rig.addChannel(0, Node::kChild, "rotation", {0.0f, 1.0f}, {0, 0, 0, 1, 0, 0, 0.38268343f, 0.9238795f}, "VEC4", 4,
+                   "mixamo.com");
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(relative).parent_path(), error);
+    return rig.gltf.writeGlb(relative);
+}
+
+constexpr const char* kModelFiles[] = {
+    "assets/models/main-char/idle.glb",     "assets/models/main-char/jump.glb",
+    "assets/models/main-char/main.glb",     "assets/models/main-char/collect.glb",
+    "assets/models/main-char/swimming.glb", "assets/models/main-char/Sitting.glb",
+    "assets/models/main-char/StandingDrawArrow.glb", "assets/models/main-char/HitReaction.glb",
+    // The held bow, arrow and wings every avatar carries.
+    "assets/models/bow/bow_only.glb",       "assets/models/arrow/arrow.glb",
+    "assets/models/items/angel_wing_R.glb", "assets/models/items/angel_wing_L.glb",
+};
+
+// The game's registry and context over the recording device, with every remote player and animal
+// spawned and holding a full sample history.
+struct BusyTown {
+    BusyTown() {
+        for (const char* file : kModelFiles) writeRig(file);
+        for (const auto& species : kRemoteAnimalSpeciesFiles) writeRig(species.path);
+        registerGameplayComponents(registry);
+        resources.whiteTexture = GameRenderResources::createSolidTexture(&device, 255, 255, 255, 255);
+        resources.flatNormalTexture = GameRenderResources::createSolidTexture(&device, 128, 128, 255, 255);
+        resources.defaultRoughnessTexture = GameRenderResources::createSolidTexture(&device, 0, 255, 0, 255);
+        context = resources.makeGameContext(registry, &device, &assets);
+        world.init(context);
+        for (uint32_t i = 0; i < kAvatarCount; ++i) playerNames[100 + i] = "Explorer" + std::to_string(i);
+
+        std::vector<network::SnapshotBatch> avatarBatches;
+        std::vector<network::SnapshotBatch> animalBatches;
+        for (int sample = 0; sample < int(RemoteAvatarInterpolationState::kMaxSnapshots); ++sample) {
+            avatarBatches.push_back(avatarBatch(sample));
+            animalBatches.push_back(animalBatch(sample));
+        }
+        // A render delay far behind the first sample keeps every sample of the histories.
+        frame(avatarBatches, animalBatches, 100.0f, 0.0f);
+    }
+
+    void frame(std::span<const network::SnapshotBatch> avatarBatches,
+               std::span<const network::SnapshotBatch> animalBatches, float renderDelay, float dt) {
+        world.applySnapshots(network::RemoteWorldFrame{registry, state, avatarBatches, animalBatches, playerNames,
+                                                       serverClock, renderDelay, dt, kOwnId});
+    }
+
+    bool complete() {
+        if (world.avatars.avatars().size() != kAvatarCount || world.animals.animals().size() != kAnimalCount) {
+            return false;
+        }
+        for (const auto& [id, avatar] : world.avatars.avatars()) {
+            if (avatar.interpolation.snapshots.size() != RemoteAvatarInterpolationState::kMaxSnapshots ||
+                !registry.hasComponent<ecs::SkinnedMesh>(avatar.entity)) {
+                return false;
+            }
+        }
+        for (const auto& [id, animal] : world.animals.animals()) {
+            if (animal.interpolation.snapshots.size() != RemoteAvatarInterpolationState::kMaxSnapshots) return false;
+        }
+        return true;
+    }
+
+    vendrel::test::ScratchAssetsDirectory scratch; // first: the working directory outlives the rest
+    rhi::RecordingDevice device;
+    core::AssetManager assets{&device};
+    ecs::Registry registry;
+    GameRenderResources resources;
+    GameContext context;
+    GameplayState state;
+    network::RemoteWorldSnapshotIngestor world;
+    std::unordered_map<uint32_t, std::string> playerNames;
+    float serverClock = 0.0f;
+};
+
+void BM_RemoteWorldPlacementFrame(benchmark::State& bench) {
+    BusyTown town;
+    if (!town.complete()) {
+        bench.SkipWithError("the remote world did not spawn every player and animal with a full history");
+        return;
+    }
+    uint64_t frame = 0;
+    for (auto _ : bench) {
+        town.serverClock = clockForFrame(frame++);
+        // No ageing: a run of millions of frames would otherwise drop everyone as stale. The ageing
+        // walk itself still runs; only its sum stays put.
+        town.frame({}, {}, kRenderDelay, 0.0f);
+    }
+    benchmark::DoNotOptimize(town.registry.getComponent<ecs::Transform>(town.world.avatarEntityOf(100)).position);
+    if (!town.complete()) bench.SkipWithError("the histories or the population changed during the run");
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * (kAvatarCount + kAnimalCount));
+}
+BENCHMARK(BM_RemoteWorldPlacementFrame);
+
+// Baseline: the same histories sampled at the same render times, written to a plain array of
+// transforms indexed like the histories.
+void BM_PlainArrayPlacementFrame(benchmark::State& bench) {
+    std::vector<RemoteAvatarInterpolationState> histories(kAvatarCount + kAnimalCount);
+    for (uint32_t i = 0; i < histories.size(); ++i) {
+        for (int sample = 0; sample < int(RemoteAvatarInterpolationState::kMaxSnapshots); ++sample) {
+            pushRemoteSnapshot(histories[i], {kFirstSampleTime + float(sample) * kSampleInterval, pathPoint(i, sample),
+                                              pathYaw(i, sample)});
+        }
+    }
+    std::vector<ecs::Transform> transforms(histories.size());
+    uint64_t frame = 0;
+    for (auto _ : bench) {
+        const float renderTime = clockForFrame(frame++) - kRenderDelay;
+        for (size_t i = 0; i < histories.size(); ++i) {
+            sampleRemoteAvatarAtRenderTime(histories[i], renderTime);
+            transforms[i].position = histories[i].sampledPosition;
+            transforms[i].rotation.y = histories[i].sampledYaw;
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(transforms.data());
+    if (histories[0].snapshots.size() != RemoteAvatarInterpolationState::kMaxSnapshots) {
+        bench.SkipWithError("the histories lost samples during the run");
+    }
+    bench.SetItemsProcessed(int64_t(bench.iterations()) * (kAvatarCount + kAnimalCount));
+}
+BENCHMARK(BM_PlainArrayPlacementFrame);
+
+} // namespace
