@@ -185,24 +185,8 @@ Kind ringPieceKind(const village::VillageRingSide& side, float u)
 
 void appendEnclosureRing(PlacementWriter& write)
 {
-    const village::VillagePerimeterRing& ring = kGoldenSandVillageRing;
-    const float firstOffset = -ring.segmentLength * static_cast<float>(ring.segmentsPerSide - 1) * 0.5f;
-    for (const village::VillageRingSide& side : village::kVillageRingSides) {
-        for (uint32_t s = 0; s < ring.segmentsPerSide; ++s) {
-            const float u = static_cast<float>(s) * ring.segmentLength + firstOffset;
-            const Kind kind = ringPieceKind(side, u);
-            if (side.dirZ != 0.0f) {
-                write.at(kind, u, ring.halfSize * side.dirZ, side.yaw);
-            } else {
-                write.at(kind, ring.halfSize * side.dirX, u, side.yaw);
-            }
-        }
-    }
-    const float c = ring.cornerPosition;
-    write.at(Kind::DuneCorner, -c, -c, 0.0f);
-    write.at(Kind::DuneCorner, -c, c, 0.0f);
-    write.at(Kind::DuneCorner, c, -c, 0.0f);
-    write.at(Kind::DuneCorner, c, c, 0.0f);
+    write.ringPieces(kGoldenSandVillageRing, village::kVillageRingSides, ringPieceKind);
+    write.ringCorners(kGoldenSandVillageRing, Kind::DuneCorner);
 }
 
 std::vector<GoldenSandVillagePlacement> buildPlacements()

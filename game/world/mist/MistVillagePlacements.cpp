@@ -136,24 +136,11 @@ Kind sideWallPieceAt(float o)
 
 void appendEnclosure(PlacementWriter& write)
 {
-    const village::VillagePerimeterRing& ring = kMistVillageEnclosure;
-    const float firstOffset =
-        -0.5f * ring.segmentLength * static_cast<float>(ring.segmentsPerSide - 1); // −50 for 11 pieces of 10 m
-    for (const village::VillageRingSide& side : kEnclosureSides) {
-        for (uint32_t m = 0; m < ring.segmentsPerSide; ++m) {
-            const float o = static_cast<float>(m) * ring.segmentLength + firstOffset;
-            if (side.dirZ != 0.0f) {
-                write.at(Kind::BambooPalisade, o, ring.halfSize * side.dirZ, side.yaw);
-            } else {
-                write.at(sideWallPieceAt(o), ring.halfSize * side.dirX, o, side.yaw);
-            }
-        }
-    }
-    for (float a : {-ring.cornerPosition, ring.cornerPosition}) {
-        for (float b : {-ring.cornerPosition, ring.cornerPosition}) {
-            write.at(Kind::BambooThicketCorner, a, b, 0.0f);
-        }
-    }
+    // The north and south walls are all palisade; the east and west walls cross the road and the creek.
+    write.ringPieces(kMistVillageEnclosure, kEnclosureSides, [](const village::VillageRingSide& side, float u) {
+        return side.dirZ != 0.0f ? Kind::BambooPalisade : sideWallPieceAt(u);
+    });
+    write.ringCorners(kMistVillageEnclosure, Kind::BambooThicketCorner);
 }
 
 std::vector<MistVillagePlacement> buildPlacements()

@@ -205,24 +205,8 @@ Kind seawallPieceKind(const village::VillageRingSide& side, float u)
 
 void appendSeawall(PlacementWriter& write)
 {
-    const village::VillagePerimeterRing& ring = kStormTownSeawallRing;
-    const float firstOffset = -ring.segmentLength * static_cast<float>(ring.segmentsPerSide - 1) * 0.5f;
-    for (const village::VillageRingSide& side : village::kVillageRingSides) {
-        for (uint32_t s = 0; s < ring.segmentsPerSide; ++s) {
-            const float u = static_cast<float>(s) * ring.segmentLength + firstOffset;
-            const Kind kind = seawallPieceKind(side, u);
-            if (side.dirZ != 0.0f) {
-                write.at(kind, u, ring.halfSize * side.dirZ, side.yaw);
-            } else {
-                write.at(kind, ring.halfSize * side.dirX, u, side.yaw);
-            }
-        }
-    }
-    const float c = ring.cornerPosition;
-    write.at(Kind::SeawallCornerBastion, -c, -c, 0.0f);
-    write.at(Kind::SeawallCornerBastion, -c, c, 0.0f);
-    write.at(Kind::SeawallCornerBastion, c, -c, 0.0f);
-    write.at(Kind::SeawallCornerBastion, c, c, 0.0f);
+    write.ringPieces(kStormTownSeawallRing, village::kVillageRingSides, seawallPieceKind);
+    write.ringCorners(kStormTownSeawallRing, Kind::SeawallCornerBastion);
 }
 
 std::vector<StormTownPlacement> buildPlacements()

@@ -143,33 +143,18 @@ void appendVerges(PlacementWriter& write)
     write.spots(Kind::GrassTuft, kGrassTuftSpots);
 }
 
-// Each side's pieces run along the wall, segmentLength apart and centred on it; the piece over the
-// wall's midpoint is the gate, except on the north wall behind the temple.
+// The piece over each wall's midpoint is the gate, except on the north wall behind the temple.
 void appendRampartRing(PlacementWriter& write)
 {
-    const village::VillagePerimeterRing& ring = kWhiteStoneRampartRing;
-    const int middle = static_cast<int>(ring.segmentsPerSide / 2);
-    for (const village::VillageRingSide& side : village::kVillageRingSides) {
-        for (int s = 0; s < static_cast<int>(ring.segmentsPerSide); ++s) {
-            const float u = static_cast<float>(s - middle) * ring.segmentLength;
-            const bool gate = s == middle && side.dirZ != 1.0f;
-            const Kind kind = gate ? Kind::VaultedGate : Kind::RampartSegment;
-            if (side.dirZ != 0.0f) {
-                write.at(kind, u, ring.halfSize * side.dirZ, side.yaw);
-            } else {
-                write.at(kind, ring.halfSize * side.dirX, u, side.yaw);
-            }
-        }
-    }
+    write.ringPieces(kWhiteStoneRampartRing, village::kVillageRingSides,
+                     [](const village::VillageRingSide& side, float u) {
+                         return u == 0.0f && side.dirZ != 1.0f ? Kind::VaultedGate : Kind::RampartSegment;
+                     });
 }
 
 void appendCornerTowers(PlacementWriter& write)
 {
-    const float c = kWhiteStoneRampartRing.cornerPosition;
-    write.at(Kind::RampartCornerTower, -c, -c, 0.0f);
-    write.at(Kind::RampartCornerTower, -c, c, 0.0f);
-    write.at(Kind::RampartCornerTower, c, -c, 0.0f);
-    write.at(Kind::RampartCornerTower, c, c, 0.0f);
+    write.ringCorners(kWhiteStoneRampartRing, Kind::RampartCornerTower);
 }
 
 std::vector<WhiteStoneTownPlacement> buildPlacements()
