@@ -15,6 +15,15 @@
 
 namespace vendrel::quoravel::village {
 
+// One side of a small walled compound: the outward direction (dx, dz) of the wall, the pieces' yaw and
+// whether the side's middle piece is its gate.
+struct CompoundWallSide {
+    float dx;
+    float dz;
+    float yaw;
+    uint8_t gate;
+};
+
 template <typename Kind>
 class VillagePlacementWriter {
 public:
@@ -51,6 +60,22 @@ public:
                 } else {
                     at(kind, ring.halfSize * side.dirX, u, side.yaw);
                 }
+            }
+        }
+    }
+
+    // Five pieces 10 m apart along each side of a square compound centred at (cx, cz), the middle one the
+    // gate where the side has one.
+    void compoundWalls(std::span<const CompoundWallSide> sides, float cx, float cz, float halfSide, Kind wall,
+                       Kind gate)
+    {
+        for (const CompoundWallSide& side : sides) {
+            for (int i = 0; i < 5; ++i) {
+                const float o = static_cast<float>(i - 2) * 10.0f;
+                const float wallX = cx + halfSide * side.dx;
+                const float x = side.dz == 0.0f ? wallX : wallX + o;
+                const float z = side.dz == 0.0f ? cz + o : cz + halfSide * side.dz;
+                at(i == 2 && side.gate != 0 ? gate : wall, x, z, side.yaw);
             }
         }
     }

@@ -155,14 +155,7 @@ constexpr float kFortressCentreX = 108.0f;
 constexpr float kFortressCentreZ = -108.0f;
 constexpr float kFortressHalfSide = 27.0f;
 
-struct FortressRampartSide {
-    float dx;
-    float dz;
-    float yaw;
-    uint8_t gate;
-};
-
-constexpr std::array<FortressRampartSide, 4> kFortressRampartSides{{
+constexpr std::array<village::CompoundWallSide, 4> kFortressRampartSides{{
     {0.0f, 1.0f, kPi, 1},
     {1.0f, 0.0f, -kHalfPi, 0},
     {0.0f, -1.0f, 0.0f, 0},
@@ -270,16 +263,8 @@ void appendFisherVillage(PlacementWriter& write)
 
 void appendFortressWalls(PlacementWriter& write)
 {
-    for (const FortressRampartSide& side : kFortressRampartSides) {
-        for (int i = 0; i < 5; ++i) {
-            const float o = static_cast<float>(i - 2) * 10.0f;
-            const float wallX = kFortressCentreX + kFortressHalfSide * side.dx;
-            const float x = side.dz == 0.0f ? wallX : wallX + o;
-            const float z = side.dz == 0.0f ? kFortressCentreZ + o : kFortressCentreZ + kFortressHalfSide * side.dz;
-            const Kind kind = (i == 2 && side.gate != 0) ? Kind::FortressGatehouse : Kind::FortressRampart;
-            write.at(kind, x, z, side.yaw);
-        }
-    }
+    write.compoundWalls(kFortressRampartSides, kFortressCentreX, kFortressCentreZ, kFortressHalfSide,
+                        Kind::FortressRampart, Kind::FortressGatehouse);
 }
 
 void appendFortressInterior(PlacementWriter& write)

@@ -136,14 +136,7 @@ constexpr float kCampCentreX = -114.0f;
 constexpr float kCampCentreZ = -114.0f;
 constexpr float kCampHalfSide = 27.0f;
 
-struct CampPalisadeSide {
-    float dx;
-    float dz;
-    float yaw;
-    uint8_t gate;
-};
-
-constexpr std::array<CampPalisadeSide, 4> kCampPalisadeSides{{
+constexpr std::array<village::CompoundWallSide, 4> kCampPalisadeSides{{
     {0.0f, 1.0f, kPi, 1},
     {1.0f, 0.0f, -kHalfPi, 1},
     {0.0f, -1.0f, 0.0f, 0},
@@ -261,16 +254,8 @@ void appendRuins(PlacementWriter& write)
 
 void appendCampPalisade(PlacementWriter& write)
 {
-    for (const CampPalisadeSide& side : kCampPalisadeSides) {
-        for (int i = 0; i < 5; ++i) {
-            const float o = static_cast<float>(i - 2) * 10.0f;
-            const float wallX = kCampCentreX + kCampHalfSide * side.dx;
-            const float x = side.dz == 0.0f ? wallX : wallX + o;
-            const float z = side.dz == 0.0f ? kCampCentreZ + o : kCampCentreZ + kCampHalfSide * side.dz;
-            const Kind kind = (i == 2 && side.gate != 0) ? Kind::PalisadeGate : Kind::PalisadeSegment;
-            write.at(kind, x, z, side.yaw);
-        }
-    }
+    write.compoundWalls(kCampPalisadeSides, kCampCentreX, kCampCentreZ, kCampHalfSide, Kind::PalisadeSegment,
+                        Kind::PalisadeGate);
 }
 
 void appendCampInterior(PlacementWriter& write)
