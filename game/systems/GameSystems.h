@@ -33,7 +33,7 @@ struct GameSystems {
     GameSystems(const GameSystems&) = delete;
     GameSystems& operator=(const GameSystems&) = delete;
 
-    systems::EnvironmentSystem environment; // time of day, weather, lightning; the server may drive it
+    systems::EnvironmentSystem environment; // time of day, weather, lightning and their snapshot
     systems::RainSystem rain;
     systems::RainSplashSystem splashRingsOutside; // rain landing outside the town rectangle
     systems::RainSplashSystem splashRingsInside;  // ... and inside it

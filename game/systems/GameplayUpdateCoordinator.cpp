@@ -3,6 +3,7 @@
 #include "engine/ecs/Components.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/combat/RangedCombatSystem.h"
+#include "game/camera/GameplayCamera.h"
 #include "game/combat/SkillBehavior.h"
 #include "game/effects/PlayerAuraRandomizer.h"
 #include "game/guidance/NewcomerGuidance.h"
@@ -341,9 +342,8 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
     }
     // Dropped items, their glow, riverbank sparkles, campfire embers and glow bursts go here.
     systems.lightPillars.update(registry, state, dt);
-    // Camera input and orbit, the click marker's animation and the collider outlines' visibility go here.
+    updateGameplayCamera(registry, dt, input, state, camera, systems.clickMarker, systems.colliderOutlines);
     // Hover highlighting goes here, last, when no modal or panel is open.
-    (void)camera;
     (void)viewportWidth;
     (void)viewportHeight;
 }
