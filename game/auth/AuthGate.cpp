@@ -12,23 +12,12 @@
 #include "game/auth/AuthServerSelectScreen.h"
 #include "game/auth/LiveAuthNetworkClient.h"
 #include "game/i18n/I18n.h"
+#include "game/network/ServerUrl.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
-#if __has_include("game/network/ServerUrl.h")
-#include "game/network/ServerUrl.h"
-#else
-// The choice of server address lands with the game connection's side; until then, its declaration.
-namespace vendrel::quoravel::network {
-struct ServerUrlChoice {
-    std::string url;
-    bool ok = false;
-};
-ServerUrlChoice chooseServerUrl();
-} // namespace vendrel::quoravel::network
-#endif
 
 namespace vendrel::quoravel::auth {
 
