@@ -18,7 +18,6 @@
 #include <chrono>
 #include <string>
 
-
 namespace vendrel::quoravel::auth {
 
 namespace {
