@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "game/profiles/SkillId.h"
+#include "game/state/GameConfigColors.h"
 
 #include <cstdint>
 
@@ -11,12 +12,6 @@ class Registry;
 namespace vendrel::quoravel {
 struct GameplayState;
 }
-
-namespace vendrel::quoravel::config {
-inline constexpr core::Vec3 kHpDamageTextColor{0.8f, 0.15f, 0.15f};
-inline constexpr core::Vec3 kExpGainTextColor{1.0f, 0.85f, 0.25f};
-inline constexpr core::Vec3 kGoldGainTextColor{0.85f, 0.64f, 0.25f};
-} // namespace vendrel::quoravel::config
 
 namespace vendrel::systems::combat {
 
