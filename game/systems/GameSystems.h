@@ -9,6 +9,7 @@
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/SfxPlayer.h"
 #include "engine/systems/ClickMarkerSystem.h"
+#include "engine/systems/EnvironmentSystem.h"
 #include "engine/systems/ParticleSystem.h"
 #include "engine/systems/PlayerAuraSystem.h"
 #include "engine/systems/RainSplashSystem.h"
@@ -32,7 +33,7 @@ struct GameSystems {
     GameSystems(const GameSystems&) = delete;
     GameSystems& operator=(const GameSystems&) = delete;
 
-    // environment: the EnvironmentSystem (time of day, weather, lightning) joins here, first.
+    systems::EnvironmentSystem environment; // time of day, weather, lightning and their snapshot
     systems::RainSystem rain;
     systems::RainSplashSystem splashRingsOutside; // rain landing outside the town rectangle
     systems::RainSplashSystem splashRingsInside;  // ... and inside it

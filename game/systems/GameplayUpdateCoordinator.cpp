@@ -3,6 +3,7 @@
 #include "engine/ecs/Components.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/combat/RangedCombatSystem.h"
+#include "game/camera/GameplayCamera.h"
 #include "game/combat/SkillBehavior.h"
 #include "game/effects/PlayerAuraRandomizer.h"
 #include "game/guidance/NewcomerGuidance.h"
@@ -46,18 +47,6 @@ constexpr int32_t kDuelEnded = 3;
 bool hasTransform(ecs::Registry& registry, uint32_t entity)
 {
     return entity != 0 && registry.isAlive(entity) && registry.hasComponent<ecs::Transform>(entity);
-}
-
-// Restarts the click marker's animation at a new place and colour.
-void startClickMarker(vendrel::systems::ClickMarkerSystem& marker, const core::Vec3& position, const core::Vec3& color,
-                      float size)
-{
-    marker.seconds = 0.0f;
-    marker.markerPosition = position;
-    marker.markerColor = color;
-    marker.markerSize = size;
-    marker.active = 1;
-    marker.recolorPending = 1;
 }
 
 bool containsPointer(const UIButton& button, float x, float y)
@@ -185,8 +174,8 @@ void handleAttackRequests(ecs::Registry& registry, const platform::InputState& i
     state.worldContextMenuTarget = 0;
     if (target != 0) {
         state.targetEntity = target;
-        startClickMarker(systems.clickMarker, registry.getComponent<ecs::Transform>(target).position,
-                         kTargetMarkerColor, kAttackMarkerSize);
+        systems.clickMarker.start(registry.getComponent<ecs::Transform>(target).position, kTargetMarkerColor,
+                                  kAttackMarkerSize);
     } else {
         state.targetEntity = 0;
         state.castPending = 1;
@@ -353,9 +342,8 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
     }
     // Dropped items, their glow, riverbank sparkles, campfire embers and glow bursts go here.
     systems.lightPillars.update(registry, state, dt);
-    // Camera input and orbit, the click marker's animation and the collider outlines' visibility go here.
+    updateGameplayCamera(registry, dt, input, state, camera, systems.clickMarker, systems.colliderOutlines);
     // Hover highlighting goes here, last, when no modal or panel is open.
-    (void)camera;
     (void)viewportWidth;
     (void)viewportHeight;
 }
