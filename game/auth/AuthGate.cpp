@@ -12,23 +12,11 @@
 #include "game/auth/AuthServerSelectScreen.h"
 #include "game/auth/LiveAuthNetworkClient.h"
 #include "game/i18n/I18n.h"
+#include "game/network/ServerUrl.h"
 
 #include <algorithm>
 #include <chrono>
 #include <string>
-
-#if __has_include("game/network/ServerUrl.h")
-#include "game/network/ServerUrl.h"
-#else
-// The choice of server address lands with the game connection's side; until then, its declaration.
-namespace vendrel::quoravel::network {
-struct ServerUrlChoice {
-    std::string url;
-    bool ok = false;
-};
-ServerUrlChoice chooseServerUrl();
-} // namespace vendrel::quoravel::network
-#endif
 
 namespace vendrel::quoravel::auth {
 
@@ -115,6 +103,8 @@ void AuthGate::begin(ecs::Registry& registry, rhi::Device* device, core::AssetMa
     const auto bakeStart = std::chrono::steady_clock::now();
     const std::shared_ptr<rhi::Texture> uiAtlas = systems::bakeFontAtlasTexture(
         device, kAuthUiFontPath, i18n::getRequiredCodepoints(), kAuthUiFontPixelSize, uiLayer.atlas);
+    // A second begin replaces the layer rather than leaving the old one drawing.
+    destroyLayerEntity(registry, uiLayer);
     if (uiAtlas) {
         uiLayer.batchEntity = systems::createUiTextBatchEntity(registry, device, uiAtlas, flatNormal,
                                                                roughnessDefault, panelGrain, false,
@@ -181,11 +171,15 @@ void AuthGate::update(float dt, const platform::InputState& input, platform::Win
         systems::hud::auth::drawServerSelectScreen(uiLayer, logoTextLayer, backgroundLayer, backgroundVfx, state,
                                                    *controller, input, clicked, time, width, height);
         break;
-    case AuthScreen::Connecting:
+    case AuthScreen::Connecting: {
+        // Reused across frames, so the caption costs no allocation once warm.
+        static std::string caption;
+        caption.assign(i18n::get(kConnectingText));
         systems::hud::drawFullscreenOrnateTransitionOverlay(
-            uiLayer, std::min(state.connectingSeconds / kAuthConnectingOverlaySeconds, 1.0f),
-            i18n::get(kConnectingText), width, height);
+            uiLayer, std::min(state.connectingSeconds / kAuthConnectingOverlaySeconds, 1.0f), caption, width,
+            height);
         break;
+    }
     case AuthScreen::InGame:
         break;
     }

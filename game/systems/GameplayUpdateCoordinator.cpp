@@ -49,18 +49,6 @@ bool hasTransform(ecs::Registry& registry, uint32_t entity)
     return entity != 0 && registry.isAlive(entity) && registry.hasComponent<ecs::Transform>(entity);
 }
 
-// Restarts the click marker's animation at a new place and colour.
-void startClickMarker(vendrel::systems::ClickMarkerSystem& marker, const core::Vec3& position, const core::Vec3& color,
-                      float size)
-{
-    marker.seconds = 0.0f;
-    marker.markerPosition = position;
-    marker.markerColor = color;
-    marker.markerSize = size;
-    marker.active = 1;
-    marker.recolorPending = 1;
-}
-
 bool containsPointer(const UIButton& button, float x, float y)
 {
     return x >= button.x && x <= button.x + button.w && y >= button.y && y <= button.y + button.h;
@@ -186,8 +174,8 @@ void handleAttackRequests(ecs::Registry& registry, const platform::InputState& i
     state.worldContextMenuTarget = 0;
     if (target != 0) {
         state.targetEntity = target;
-        startClickMarker(systems.clickMarker, registry.getComponent<ecs::Transform>(target).position,
-                         kTargetMarkerColor, kAttackMarkerSize);
+        systems.clickMarker.start(registry.getComponent<ecs::Transform>(target).position, kTargetMarkerColor,
+                                  kAttackMarkerSize);
     } else {
         state.targetEntity = 0;
         state.castPending = 1;

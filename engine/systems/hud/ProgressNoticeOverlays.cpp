@@ -23,8 +23,8 @@ constexpr i18n::StringKey kMiningStoneKey{44};
 constexpr i18n::StringKey kMinedRocksKey{45};
 
 constexpr int32_t kMineStoneRecipe = 6;
-constexpr uint32_t kActionNone = 0;
-constexpr uint32_t kActionDismissCraftingResult = 15;
+constexpr uint32_t kActionNone = static_cast<uint32_t>(quoravel::UIButtonAction::None);
+constexpr uint32_t kActionDismissCraftingResult = static_cast<uint32_t>(quoravel::UIButtonAction::DismissCraftingResult);
 
 constexpr float kCraftSeconds = 3.0f;
 constexpr float kRadius = 6.0f;

@@ -52,16 +52,22 @@ struct WorldEffectsTest : ::testing::Test {
 
 TEST_F(WorldEffectsTest, EmbersBurstTwiceWhenTheTimerRunsOutAndRestartItAtSevenHundredths)
 {
+    // The burst points take two percent draws each from the effect generator, in order.
+    systems::seedEffectRandom(77);
+    Vec3 expected[2];
+    for (Vec3& point : expected) {
+        const float u1 = systems::effectRandPercent();
+        const float u2 = systems::effectRandPercent();
+        point = campfire + Vec3{(u1 - 0.5f) * 0.5f, 2.0f, (u2 - 0.5f) * 0.5f};
+    }
+    systems::seedEffectRandom(77);
+
     state->emberTimer = 0.01f;
     updateCampfireEmbers(*state, fire, campfire, 0.02f);
     EXPECT_FLOAT_EQ(state->emberTimer, 0.07f);
-    ASSERT_GE(fire.size(), 2u);
-    EXPECT_LE(fire.size(), 10u);
-    for (const systems::ParticleData& flame : fire) {
-        // Thrown from a 0.5 m square 2 m above the fire, so still near it at birth.
-        EXPECT_LE(std::fabs(flame.position.x - campfire.x), 0.25f + 1e-4f);
-        EXPECT_LE(std::fabs(flame.position.z - campfire.z), 0.25f + 1e-4f);
-        EXPECT_NEAR(flame.position.y, campfire.y + 2.0f, 1e-4f);
+    ASSERT_EQ(fire.size(), 10u); // two bursts of five flames
+    for (size_t i = 0; i < fire.size(); ++i) {
+        EXPECT_EQ(fire[i].position, expected[i / 5]) << i;
     }
 
     const size_t afterBurst = fire.size();
