@@ -223,7 +223,7 @@ protected:
     }
 
     // One key at a time by key name, so a slow frame cannot lose a shifted letter.
-    void typeText(const std::string& window, const std::string& text)
+    void typeText(const std::string& text)
     {
         std::string keys;
         for (const char c : text) {
@@ -327,10 +327,10 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
 
     click(kVietnameseButton); // a settings change: the settings file is written
     click(kUsernameField);
-    typeText(window, "Explorer7");
+    typeText("Explorer7");
     run("xdotool key Tab");
     std::this_thread::sleep_for(500ms);
-    typeText(window, kMarkerPassword);
+    typeText(kMarkerPassword);
     std::this_thread::sleep_for(1s);
     screenshot("login_typed");
     run("xdotool key Return");
