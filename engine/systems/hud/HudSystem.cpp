@@ -157,7 +157,7 @@ void HudSystem::drawChatPanel(quoravel::GameplayState& state, const platform::In
 
 bool HudSystem::bindMinimapTexture(ecs::Registry& registry, renderer::ForwardRenderer& renderer)
 {
-    const TownTheme& theme = quoravel::config::g_activeTownTheme;
+    const quoravel::TownTheme& theme = quoravel::config::g_activeTownTheme;
     renderer.setTopDownMapCaptureRegion(minimapCaptureRegion(theme.halfExtentX, theme.halfExtentZ));
     if (!renderer.topDownMapCaptured) {
         return false;
