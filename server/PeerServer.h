@@ -61,6 +61,7 @@ public:
     // --- test hooks; all safe from any thread ---
 
     // Sees (and may change) every message the world sends before it goes out. Unset: everything is sent.
+    // Runs on the peer's thread under its lock: it must not call back into this object.
     using AnswerFilter = std::function<AnswerAction(ConnId conn, std::vector<uint8_t>& bytes)>;
     void setAnswerFilter(AnswerFilter filter);
     // Answer the next upgrade requests with HTTP 403 instead of accepting them.
