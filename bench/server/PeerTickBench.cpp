@@ -249,6 +249,7 @@ void BM_PeerLoopback200PlayersAt30Hz(benchmark::State& state) {
         size_t messages = 0;
         for (auto& p : players) messages += p->messages;
         state.counters["messages_received"] = double(messages);
+        state.counters["udp_bound"] = server.udpBound() ? 1 : 0;
         state.counters["violations"] = double(server.violations().size());
         players.clear();
     }
