@@ -356,6 +356,35 @@ TEST_F(QuoravelGameTest, EscapeHeldTogglesPauseOnceAndPauseDoesNotStopTravel)
     EXPECT_EQ(window.pauseCalls, (std::vector<bool>{true, false}));
 }
 
+TEST_F(QuoravelGameTest, PlayingFramesAdvanceTheSkyTurnTheCameraAndFeedTheFire)
+{
+    QuoravelGame& g = start();
+    ASSERT_GT(connectUntilInGame(g, 40), 0);
+    const float dt = 1.0f / 60.0f;
+    const float timeOfDay = g.systems.environment.timeOfDay;
+    g.gameplayState.emberTimer = 0.0f;
+    const size_t flames = g.systems.skillFireParticles.particles.size();
+    window.input.zoomDelta = -0.12f;
+    g.onUpdate(dt);
+    window.input.zoomDelta = 0.0f;
+
+    EXPECT_NEAR(g.systems.environment.timeOfDay, timeOfDay + dt / 30.0f, 1e-5f);
+    EXPECT_EQ(g.systems.environment.state.timeOfDay, g.systems.environment.timeOfDay);
+    ASSERT_TRUE(g.registry.hasComponent<ecs::CameraControllerComponent>(g.cameraEntity));
+    EXPECT_NEAR(g.registry.getComponent<ecs::CameraControllerComponent>(g.cameraEntity).radius, 7.317f + 2.4f, 1e-4f);
+    EXPECT_EQ(g.systems.skillFireParticles.particles.size(), flames + 10) << "two ember bursts of five flames";
+    ASSERT_TRUE(g.registry.hasComponent<ecs::Transform>(g.systems.playerAura.ringEntity));
+    const core::Vec3 ring = g.registry.getComponent<ecs::Transform>(g.systems.playerAura.ringEntity).position;
+    const core::Vec3 player = g.registry.getComponent<ecs::Transform>(g.gameplayState.playerEntity).position;
+    EXPECT_EQ(ring.x, player.x);
+    EXPECT_EQ(ring.z, player.z);
+
+    g.gameplayState.clearWeatherRequest = 1;
+    g.onUpdate(dt);
+    EXPECT_EQ(g.gameplayState.clearWeatherRequest, 0);
+    EXPECT_NEAR(g.systems.environment.timeOfDay, 0.5f + dt / 30.0f, 1e-5f);
+}
+
 // The Vulkan device of the program ends the process with the driver advice when it cannot start.
 TEST(QuoravelGameDeathTest, DeviceThatCannotStartEndsWithTheFatalTextAndStatusOne)
 {
