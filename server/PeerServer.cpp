@@ -336,8 +336,12 @@ void PeerServer::Impl::receiveDatagram() {
                                          return;
                                      }
                                      if (!ec) {
-                                         record(0, ReceivedMessage::Kind::Datagram, datagramBuffer.data(), size);
-                                         world.datagram(std::span<const uint8_t>(datagramBuffer.data(), size));
+                                         const std::span<const uint8_t> bytes(datagramBuffer.data(), size);
+                                         if (options.recordReceived) {
+                                             record(world.datagramConnection(bytes), ReceivedMessage::Kind::Datagram,
+                                                    bytes.data(), size);
+                                         }
+                                         world.datagram(bytes);
                                      }
                                      receiveDatagram();
                                  });

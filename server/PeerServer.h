@@ -28,7 +28,7 @@ struct AnswerAction {
 
 struct ReceivedMessage {
     enum class Kind : uint8_t { Binary, Text, Datagram };
-    ConnId conn = 0; // 0 for a datagram
+    ConnId conn = 0; // for a datagram, the connection its connection value names (0 for none)
     uint64_t order = 0; // one count over everything received
     Kind kind = Kind::Binary;
     std::vector<uint8_t> bytes;
