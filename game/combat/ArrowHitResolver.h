@@ -16,6 +16,10 @@ namespace vendrel::quoravel::config {
 inline constexpr core::Vec3 kHpDamageTextColor{0.8f, 0.15f, 0.15f};
 inline constexpr core::Vec3 kExpGainTextColor{1.0f, 0.85f, 0.25f};
 inline constexpr core::Vec3 kGoldGainTextColor{0.85f, 0.64f, 0.25f};
+// The meat a killed animal drops: rooster, rabbit, then raw meat for the three large species.
+inline constexpr const char* kChickenMeatModelPath = "assets/models/meat/chicken_meat.glb";
+inline constexpr const char* kRabbitMeatModelPath = "assets/models/meat/rabbit_meat.glb";
+inline constexpr const char* kRawMeatModelPath = "assets/models/meat/raw_meat.glb";
 } // namespace vendrel::quoravel::config
 
 namespace vendrel::systems::combat {
