@@ -430,11 +430,11 @@ std::vector<uint8_t> backdropFrame(uint32_t frame, uint32_t frameCount)
         for (int x = 0; x < w; ++x) {
             const float u = float(x) / float(w);
             const float n = fbm(u, 0.37f * float(layer + 1), 3 + layer, 5, 91u + uint32_t(layer));
-            ridge[layer][size_t(x)] = float(h) * (0.35f + 0.17f * float(layer) + (n - 0.5f) * (0.5f - 0.1f * float(layer)));
+            ridge[layer][size_t(x)] = float(h) * (0.52f + 0.14f * float(layer) + (n - 0.5f) * (0.45f - 0.1f * float(layer)));
         }
     }
     const float moonX = float(w) * (0.72f - 0.06f * std::sin(2.0f * kPi * t));
-    const float moonY = float(h) * (0.26f + 0.04f * std::cos(2.0f * kPi * t));
+    const float moonY = float(h) * (0.22f + 0.04f * std::cos(2.0f * kPi * t));
     const V3 layers[3] = {rgb(0x5A6A80), rgb(0x3A4658), rgb(0x1E2430)};
     for (int y = 0; y < h; ++y) {
         const float vy = float(y) / float(h);

@@ -228,13 +228,16 @@ void tower(Mesh& m, const Box& b, const Palette& p, bool tiers, bool far)
 
 void tree(Mesh& m, const Box& b, const Palette& p, bool palm, bool conifer, bool far, Rng& rng)
 {
-    const float r = 0.5f * std::fmin(b.w(), b.d());
-    const float trunkR = std::fmax(0.08f, r * 0.09f);
+    // A thin footprint is the trunk's collider: the trunk fills it and the crown spreads past it.
+    const float base = 0.5f * std::fmin(b.w(), b.d());
+    const bool trunkFootprint = base * 2.0f < b.h * 0.25f;
+    const float r = trunkFootprint ? std::fmax(base, b.h * (palm ? 0.32f : conifer ? 0.2f : 0.3f)) : base;
+    const float trunkR = trunkFootprint ? base : std::fmax(0.08f, r * 0.09f);
     if (palm) {
         const float top = b.h * 0.88f;
         const V3 lean{b.w() * 0.08f, 0.0f, 0.0f};
         const V3 crown = V3{b.cx(), top, b.cz()} + lean;
-        m.tube({b.cx(), 0.0f, b.cz()}, crown, trunkR * 1.3f, trunkR, far ? 4 : 6, p.trunk);
+        m.tube({b.cx(), 0.0f, b.cz()}, crown, trunkR, trunkR * 0.6f, far ? 4 : 6, p.trunk);
         const int fronds = far ? 5 : 8;
         for (int i = 0; i < fronds; ++i) {
             const float a = 2.0f * kPi * float(i) / float(fronds) + rng.range(0.0f, 0.3f);
@@ -246,12 +249,12 @@ void tree(Mesh& m, const Box& b, const Palette& p, bool palm, bool conifer, bool
             m.quad(mid - side, tip, tip, mid + side, p.leaf * 0.9f);
             m.quad(crown + side * 0.3f, mid + side, mid - side, crown - side * 0.3f, p.leaf * 0.8f);
         }
-        m.sphere(crown, V3{1.0f, 1.0f, 1.0f} * (trunkR * 2.2f), 3, 5, rgb(0x6A5A2A)); // coconuts
-        m.box({b.x0, b.h * 0.99f, b.cz() - 0.01f}, {b.x1, b.h, b.cz() + 0.01f}, p.leaf); // keeps the crown's span
+        m.sphere(crown, V3{1.0f, 1.0f, 1.0f} * std::fmax(0.25f, trunkR * 1.4f), 3, 5, rgb(0x6A5A2A)); // coconuts
+        m.frustum(crown.x, crown.z, top, b.h, 0.15f, 0.0f, 5, p.leaf); // the spear leaf marks the top
         return;
     }
     const float trunkTop = b.h * (conifer ? 0.3f : 0.45f);
-    m.frustum(b.cx(), b.cz(), 0.0f, trunkTop + b.h * 0.1f, trunkR * 1.4f, trunkR, far ? 5 : 7, p.trunk);
+    m.frustum(b.cx(), b.cz(), 0.0f, trunkTop + b.h * 0.1f, trunkR, trunkR * 0.7f, far ? 5 : 7, p.trunk);
     if (conifer) {
         const int layers = far ? 2 : 4;
         for (int i = 0; i < layers; ++i) {
@@ -482,6 +485,20 @@ void crates(Mesh& m, const Box& b, const Palette& p, Rng& rng)
           {b.cx() + b.w() * 0.25f, b.h, b.cz() + b.d() * 0.25f}, p.wood * 0.85f);
 }
 
+// A footprint much narrower than the height is a trunk's or a pole's collider.
+bool spreadsPastFootprint(const Box& b) { return std::fmin(b.w(), b.d()) < b.h * 0.25f; }
+
+void banner(Mesh& m, const Box& b, const Palette& p)
+{
+    const float r = 0.5f * std::fmin(b.w(), b.d());
+    m.box({b.x0, 0.0f, b.z0}, {b.x1, b.h * 0.05f, b.z1}, p.stone);
+    m.frustum(b.cx(), b.cz(), b.h * 0.05f, b.h, r * 0.35f, r * 0.25f, 6, p.wood);
+    const float flagW = b.h * 0.22f;
+    const V3 a{b.cx(), b.h * 0.95f, b.cz()}, c{b.cx(), b.h * 0.45f, b.cz()};
+    m.quad(c, c + V3{flagW, 0.1f, 0.0f}, a + V3{flagW, -0.1f, 0.0f}, a, p.accent);
+    m.quad(a, a + V3{flagW, -0.1f, 0.0f}, c + V3{flagW, 0.1f, 0.0f}, c, p.accent * 0.85f);
+}
+
 } // namespace
 
 Mesh townModel(const std::string& name, const std::string& town, const Footprint& fp, bool far)
@@ -553,6 +570,8 @@ Mesh townModel(const std::string& name, const std::string& town, const Footprint
         deck(m, b, p, has(name, {"bridge"}), far);
     } else if (has(name, {"lantern"})) {
         lantern(m, b, p);
+    } else if (has(name, {"banner", "flag"}) && spreadsPastFootprint(b)) {
+        banner(m, b, p);
     } else if (has(name, {"statue", "altar", "shrine", "drum", "dummy", "fossil", "skull", "vertebra", "banner",
                           "flag", "fountain"})) {
         statue(m, b, p, has(name, {"drum"}));
@@ -566,7 +585,14 @@ Mesh townModel(const std::string& name, const std::string& town, const Footprint
     } else {
         crates(m, b, p, rng);
     }
-    m.fitTo({fp.minX, 0.0f, fp.minZ}, {fp.maxX, b.h, fp.maxZ});
+    V3 lo, hi;
+    m.bounds(lo, hi);
+    if (spreadsPastFootprint(b) && (lo.x < fp.minX || hi.x > fp.maxX || lo.z < fp.minZ || hi.z > fp.maxZ)) {
+        // Crowns and flags spread past a thin footprint; only the height is fitted.
+        m.fitTo({lo.x, 0.0f, lo.z}, {hi.x, b.h, hi.z});
+    } else {
+        m.fitTo({fp.minX, 0.0f, fp.minZ}, {fp.maxX, b.h, fp.maxZ});
+    }
     return m;
 }
 

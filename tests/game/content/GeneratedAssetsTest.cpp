@@ -77,13 +77,22 @@ TEST(GeneratedAssetsTest, StaticModelsLoadAndFillTheirFootprint)
             lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
             hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
         }
-        // Within 10 % of each catalog extent (and 2 cm for the thinnest pieces).
-        auto near = [&](float got, float want, float span) { return std::fabs(got - want) <= std::max(0.1f * span, 0.02f); };
-        const float sx = row->maxX - row->minX, sz = row->maxZ - row->minZ;
-        EXPECT_TRUE(near(lo.x, row->minX, sx) && near(hi.x, row->maxX, sx)) << row->path << " x " << lo.x << ".." << hi.x;
-        EXPECT_TRUE(near(lo.z, row->minZ, sz) && near(hi.z, row->maxZ, sz)) << row->path << " z " << lo.z << ".." << hi.z;
-        EXPECT_TRUE(near(lo.y, 0.0f, row->height) && near(hi.y, row->height, row->height))
-            << row->path << " y " << lo.y << ".." << hi.y;
+        // The height within 10 %; the model covers the footprint its colliders stand on to within 10 %, and
+        // does not reach past it by more, unless the footprint is a trunk's or pole's (much narrower than
+        // the height), which a crown or flag spreads past.
+        const float sx = row->maxX - row->minX, sz = row->maxZ - row->minZ, h = row->height;
+        const float tx = std::max(0.1f * sx, 0.02f), tz = std::max(0.1f * sz, 0.02f), ty = std::max(0.1f * h, 0.02f);
+        EXPECT_NEAR(lo.y, 0.0f, ty) << row->path;
+        EXPECT_NEAR(hi.y, h, ty) << row->path;
+        EXPECT_TRUE(lo.x <= row->minX + tx && hi.x >= row->maxX - tx && lo.z <= row->minZ + tz &&
+                    hi.z >= row->maxZ - tz)
+            << row->path << " leaves part of its footprint bare";
+        if (std::min(sx, sz) >= 0.25f * h) {
+            EXPECT_TRUE(lo.x >= row->minX - tx && hi.x <= row->maxX + tx && lo.z >= row->minZ - tz &&
+                        hi.z <= row->maxZ + tz)
+                << row->path << " reaches past its footprint: x " << lo.x << ".." << hi.x << " z " << lo.z << ".."
+                << hi.z;
+        }
     }
 }
 
