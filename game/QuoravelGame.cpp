@@ -3,32 +3,96 @@
 #include "engine/core/Logger.h"
 #include "engine/core/SentryIntegration.h"
 #include "game/i18n/I18n.h"
+#include "game/music/BackgroundMusicLoader.h"
+#include "game/state/RegisterGameplayComponents.h"
 
 #include <cstdlib>
 
 namespace vendrel::quoravel {
 
+namespace {
+
+using core::Logger;
+using core::LogLevel;
+
+constexpr i18n::StringKey kTapToStartKey{238};
+
+} // namespace
+
+QuoravelGame::QuoravelGame() : QuoravelGame(DeviceFactory(&rhi::createDevice)) {}
+
+QuoravelGame::QuoravelGame(DeviceFactory makeDevice) : makeDevice(std::move(makeDevice)) {}
+
+QuoravelGame::~QuoravelGame() = default;
+
 void QuoravelGame::onInit(platform::Window* window, std::function<void()> initFinished)
 {
-    gameWindow = window;
     const char* dsn = std::getenv(kCrashReportDsnVariable);
     core::SentryIntegration::init(dsn ? dsn : "", kRelease);
-    core::Logger::log(core::LogLevel::Info, "Initializing Quoravel Game...");
-    core::Logger::init();
+    this->window = window;
+    Logger::log(LogLevel::Info, "Initializing Quoravel Game...");
+    Logger::init();
     std::srand(1337);
-    if (gameWindow) {
-        gameWindow->setCursorLocked(false);
+    if (window) {
+        window->setCursorLocked(false);
     } else {
-        core::Logger::log(core::LogLevel::Error, "QuoravelGame: started without a window");
+        Logger::log(LogLevel::Error, "QuoravelGame: started without a window");
+    }
+
+    // An unchanged start-up must not rewrite the file: both copies start equal.
+    gameplayState.settings = settings::readGameSettingsFile(settings::kGameSettingsFileName);
+    shell.lastSavedSettings = gameplayState.settings;
+    i18n::setLanguage(gameplayState.settings.language);
+
+    device.reset();
+    device.reset(makeDevice ? makeDevice() : nullptr);
+    if (!device) {
+        Logger::log(LogLevel::Error, "QuoravelGame: no graphics device was made");
+        return;
+    }
+    // The device calls back synchronously at the end of a successful init; one that cannot start
+    // ends the process inside init.
+    auto ready = [this, initFinished] { onDeviceReady(initFinished); };
+    device->init(window ? window->getNativeHandle() : nullptr, window ? window->getRenderWidth() : 0,
+                 window ? window->getRenderHeight() : 0, ready);
+}
+
+void QuoravelGame::onDeviceReady(const std::function<void()>& initFinished)
+{
+    Logger::log(LogLevel::Info, "RHI: Initialized asynchronously!");
+    systems.musicLoader.beginDownloadingThemes();
+    registerGameplayComponents(registry);
+
+    renderer.reset();
+    renderer = std::make_unique<renderer::ForwardRenderer>(device.get(), kShaderOverrideFolder);
+    renderer->init();
+    assets.reset();
+    assets = std::make_unique<core::AssetManager>(device.get());
+    // Sky blue until the first town brings its own sky.
+    renderer->skyTexture = GameRenderResources::createSolidTexture(device.get(), 135, 206, 235, 255);
+    renderResources.createDefaultTextures(device.get(), assets.get());
+    renderResources.createProceduralMaterials(device.get());
+    {
+        const GameContext context = renderResources.makeGameContext(registry, device.get(), assets.get());
+        authGate.begin(registry, device.get(), assets.get(), context.flatNormalTexture,
+                       context.defaultRoughnessTexture);
+    }
+    systems.musicLoader.requestPlaylist(music::kMenuPlaylist);
+    if (window) {
+        window->finishLoadingOverlayWhenAudioUnlocked(i18n::get(kTapToStartKey));
     }
     if (initFinished) {
         initFinished();
     }
 }
 
-void QuoravelGame::onUpdate(float /*seconds*/) {}
-
-void QuoravelGame::onShutdown() {}
+void QuoravelGame::onShutdown()
+{
+    // Closes the game connection before the players stop.
+    systems.network.shutdown();
+    systems.musicPlayer.shutdown();
+    systems.sfxPlayer.shutdown();
+}
 
 platform::QuitConfirmationTexts QuoravelGame::quitConfirmationTexts() const
 {

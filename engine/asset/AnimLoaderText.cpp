@@ -49,6 +49,7 @@ bool loadAnimFromTextFormat(const std::string& path, AnimationLibrary& library)
     // Index rather than pointer: appending a clip may move the others.
     size_t current = 0;
     bool haveClip = false;
+    FileErrorLog errors("ANIM file '" + path + "': ");
     std::string line;
     while (nextStatementLine(file, line)) {
         std::istringstream in(line);
@@ -70,7 +71,7 @@ bool loadAnimFromTextFormat(const std::string& path, AnimationLibrary& library)
             continue;
         }
         if (!haveClip) {
-            Logger::log(LogLevel::Error, "ANIM file '" + path + "': key before any clip: " + line);
+            errors.error("key before any clip: " + line);
             continue;
         }
         AnimationClip& clip = library.clips[current];
@@ -92,9 +93,10 @@ bool loadAnimFromTextFormat(const std::string& path, AnimationLibrary& library)
             in >> event.time >> event.name;
             clip.events.push_back(std::move(event));
         } else {
-            Logger::log(LogLevel::Error, "ANIM file '" + path + "': unknown statement: " + word);
+            errors.error("unknown statement: " + word);
         }
     }
+    errors.finish();
 
     for (AnimationClip& clip : library.clips) {
         for (JointTrack& track : clip.tracks) {

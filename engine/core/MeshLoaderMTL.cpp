@@ -2,10 +2,23 @@
 #include "engine/core/MeshLoader.h"
 #include "engine/core/MeshLoaderObjText.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
 namespace vendrel::core {
+
+namespace {
+
+// Libraries written on Windows name their textures with backslashes (".\\tex.jpg").
+std::string mtlTexturePath(std::string_view word)
+{
+    std::string path(word);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+} // namespace
 
 bool MeshLoader::loadMTL(std::string_view path, MaterialLibrary& materials)
 {
@@ -38,16 +51,16 @@ bool MeshLoader::loadMTL(std::string_view path, MaterialLibrary& materials)
         if (keyword == "Kd") {
             objtext::readFloats(line, pos, &current->diffuseColor.x, 3);
         } else if (keyword == "map_Kd") {
-            current->diffuseTexturePath = objtext::nextWord(line, pos);
+            current->diffuseTexturePath = mtlTexturePath(objtext::nextWord(line, pos));
         } else if (keyword == "map_Bump" || keyword == "bump" || keyword == "norm") {
             std::string_view name = objtext::nextWord(line, pos);
             if (name == "-bm") {
                 objtext::nextWord(line, pos); // the bump scale
                 name = objtext::nextWord(line, pos);
             }
-            current->normalTexturePath = name;
+            current->normalTexturePath = mtlTexturePath(name);
         } else if (keyword == "map_Ns" || keyword == "map_Pr") {
-            current->roughnessTexturePath = objtext::nextWord(line, pos);
+            current->roughnessTexturePath = mtlTexturePath(objtext::nextWord(line, pos));
         }
     }
     Logger::log(LogLevel::Info, "Loaded MTL file: " + std::string(path));

@@ -6,6 +6,8 @@
 #include <stb_image.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -34,6 +36,97 @@ void setStbFlipVerticallyOnLoadExactlyOnceAcrossThreads()
     std::call_once(once, [] { stbi_set_flip_vertically_on_load(1); });
 }
 
+uint32_t readBigEndian32(const uint8_t* bytes)
+{
+    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+}
+
+// stb_image trusts a PNG chunk's length and reserves that much before reading it: a few bytes claiming a
+// 2 GiB chunk cost 2 GiB. Every chunk must lie inside the file.
+bool pngChunksLieInsideFile(const std::vector<uint8_t>& bytes)
+{
+    size_t offset = 8;
+    while (offset + 12 <= bytes.size()) {
+        const uint64_t length = readBigEndian32(&bytes[offset]);
+        const uint64_t end = offset + 12 + length;
+        if (end > bytes.size()) {
+            return false;
+        }
+        if (std::memcmp(&bytes[offset + 4], "IEND", 4) == 0) {
+            return true;
+        }
+        offset = static_cast<size_t>(end);
+    }
+    return false;
+}
+
+struct ImageFile {
+    std::vector<uint8_t> bytes;
+    int width = 0;
+    int height = 0;
+};
+
+// Reads the file and checks what it claims before anything is decoded: only PNG and JPEG (the decoder
+// would otherwise take any file for TGA and make gigabytes of garbage from a few bytes), no side above
+// kMaxImageDimension. Empty reason on success.
+std::string readCheckedImageFile(const std::string& path, ImageFile& out)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return "cannot open file";
+    }
+    out.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t>& bytes = out.bytes;
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
+    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+    if (!png && !jpeg) {
+        return "not a PNG or JPEG image";
+    }
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
+        return "file too large";
+    }
+    int channels = 0;
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out.width, &out.height, &channels) == 0) {
+        const char* reason = stbi_failure_reason();
+        return std::string("unreadable header: ") + (reason != nullptr ? reason : "unknown");
+    }
+    if (out.width <= 0 || out.height <= 0 || out.width > TextureLoader::kMaxImageDimension ||
+        out.height > TextureLoader::kMaxImageDimension) {
+        return "size " + std::to_string(out.width) + "x" + std::to_string(out.height) + " exceeds " +
+               std::to_string(TextureLoader::kMaxImageDimension) + "x" +
+               std::to_string(TextureLoader::kMaxImageDimension);
+    }
+    if (png && !pngChunksLieInsideFile(bytes)) {
+        return "truncated or corrupt PNG chunk";
+    }
+    return {};
+}
+
+// Logged paths are cut: a data URI would otherwise put its whole base64 text into the log.
+std::string loggedPath(const std::string& path)
+{
+    constexpr size_t kMaxLoggedPath = 200;
+    return path.size() <= kMaxLoggedPath ? path : path.substr(0, kMaxLoggedPath) + "...";
+}
+
+stbi_uc* decodeCheckedImage(const std::string& path, int& width, int& height, int& channels, std::string& reason)
+{
+    ImageFile file;
+    reason = readCheckedImageFile(path, file);
+    if (!reason.empty()) {
+        return nullptr;
+    }
+    stbi_uc* decoded = stbi_load_from_memory(file.bytes.data(), static_cast<int>(file.bytes.size()), &width, &height,
+                                             &channels, 4);
+    if (decoded == nullptr) {
+        // The failure reason is per thread, so concurrent failures keep their own texts.
+        const char* why = stbi_failure_reason();
+        reason = why != nullptr ? why : "unknown";
+    }
+    return decoded;
+}
+
 const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
 {
     const std::string key(path);
@@ -49,12 +142,10 @@ const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* decoded = stbi_load(key.c_str(), &width, &height, &channels, 4);
+    std::string reason;
+    stbi_uc* decoded = decodeCheckedImage(key, width, height, channels, reason);
     if (decoded == nullptr) {
-        // The failure reason is per thread, so concurrent failures keep their own texts.
-        const char* reason = stbi_failure_reason();
-        Logger::log(LogLevel::Error,
-                    "Failed to load texture: " + key + " (" + (reason != nullptr ? reason : "unknown") + ")");
+        Logger::log(LogLevel::Error, "Failed to load texture: " + loggedPath(key) + " (" + reason + ")");
         return nullptr;
     }
     DecodedImage image;
@@ -100,7 +191,7 @@ rhi::Texture* TextureLoader::loadTexture(rhi::Device* device, std::string_view p
     if (texture == nullptr) {
         return nullptr;
     }
-    Logger::log(LogLevel::Info, "Loaded texture: " + std::string(path) + " (" + sizeText(*image) + ")");
+    Logger::log(LogLevel::Info, "Loaded texture: " + loggedPath(std::string(path)) + " (" + sizeText(*image) + ")");
     return texture;
 }
 
@@ -124,14 +215,16 @@ rhi::Texture* TextureLoader::loadGltfMetallicRoughnessTexture(rhi::Device* devic
         return nullptr;
     }
     Logger::log(LogLevel::Info,
-                "Loaded glTF metallic-roughness texture: " + std::string(path) + " (" + sizeText(*image) + ")");
+                "Loaded glTF metallic-roughness texture: " + loggedPath(std::string(path)) + " (" + sizeText(*image) +
+                    ")");
     return texture;
 }
 
 unsigned char* TextureLoader::loadImageData(std::string_view path, int& width, int& height, int& channels)
 {
-    stbi_set_flip_vertically_on_load(1);
-    return stbi_load(std::string(path).c_str(), &width, &height, &channels, 4);
+    setStbFlipVerticallyOnLoadExactlyOnceAcrossThreads();
+    std::string reason;
+    return decodeCheckedImage(std::string(path), width, height, channels, reason);
 }
 
 void TextureLoader::freeImageData(unsigned char* pixels)

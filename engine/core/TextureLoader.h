@@ -23,6 +23,10 @@ struct DecodedImage {
 
 class TextureLoader {
 public:
+    // Only PNG and JPEG files are decoded, and none wider or taller than this: anything else fails
+    // with an ERROR naming the file and the reason before a byte is decoded.
+    static constexpr int kMaxImageDimension = 8192;
+
     // A new sampled RGBA8 texture (full mip chain) of the image, owned by the caller; its first row is
     // the image's bottom row. Null when the image cannot be decoded (one ERROR line, nothing cached,
     // so the next call tries again) or the device makes no texture (no line).

@@ -4,6 +4,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/systems/EffectMeshUpload.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -53,6 +54,62 @@ void ClickMarkerSystem::init(ecs::Registry& registry, rhi::Device* deviceIn,
     hidden.position = {0.0f, -1000.0f, 0.0f};
     hidden.scale = {0.0f, 0.0f, 0.0f};
     registry.addComponent(entity, hidden);
+}
+
+void ClickMarkerSystem::start(const core::Vec3& position, const core::Vec3& color, float size)
+{
+    seconds = 0.0f;
+    markerPosition = position;
+    markerColor = color;
+    markerSize = size;
+    active = 1;
+    recolorPending = 1;
+}
+
+float clickMarkerGrowth(float secondsSinceStart)
+{
+    const float u = secondsSinceStart / kClickMarkerSeconds;
+    if (u < 0.25f) {
+        return 4.0f * u;
+    }
+    if (u <= 0.65f) {
+        return 1.0f;
+    }
+    return std::max(0.0f, 1.0f - (u - 0.65f) / 0.35f);
+}
+
+void ClickMarkerSystem::update(ecs::Registry& registry, float dt)
+{
+    if (!registry.hasComponent<ecs::Transform>(entity)) {
+        return;
+    }
+    ecs::Transform& transform = registry.getComponent<ecs::Transform>(entity);
+    if (!active) {
+        transform.scale = {0.0f, 0.0f, 0.0f};
+        return;
+    }
+    seconds += dt;
+    if (seconds >= kClickMarkerSeconds) {
+        active = 0;
+        transform.scale = {0.0f, 0.0f, 0.0f};
+        return;
+    }
+    if (recolorPending) {
+        for (core::Vertex& vertex : baseVertices) {
+            vertex.color = markerColor;
+        }
+        if (device && !baseVertices.empty() && registry.hasComponent<ecs::MeshRenderer>(entity)) {
+            rhi::Buffer* buffer = registry.getComponent<ecs::MeshRenderer>(entity).vertexBuffer.get();
+            if (buffer) {
+                device->updateBuffer(buffer, baseVertices.data(), baseVertices.size() * sizeof(core::Vertex), 0);
+            }
+        }
+        recolorPending = 0;
+    }
+    const float growth = clickMarkerGrowth(seconds);
+    transform.position = markerPosition + core::Vec3{0.0f, 0.35f, 0.0f};
+    transform.rotation.y = 6.0f * seconds;
+    transform.scale = {growth * markerSize, 1.0f, growth * markerSize};
 }
 
 } // namespace vendrel::systems

@@ -42,14 +42,14 @@ PacketHeader loginHeader(PacketType type) {
 
 std::string describeDrop(const uint8_t* data, size_t size) {
     if (size < network::kPacketHeaderSize) {
-        return "LiveAuthNetworkClient: dropped a message of " + std::to_string(size) + " bytes";
+        return "dropped a message of " + std::to_string(size) + " bytes";
     }
     uint8_t type = data[0];
     std::string name(network::packetTypeName(type));
     if (!network::isAcceptedOnConnection(PacketConnection::Login, type)) {
-        return "LiveAuthNetworkClient: ignored message type " + std::to_string(type) + " (" + name + ")";
+        return "ignored message type " + std::to_string(type) + " (" + name + ")";
     }
-    return "LiveAuthNetworkClient: dropped " + name + " of " + std::to_string(size) + " bytes (needs " +
+    return "dropped " + name + " of " + std::to_string(size) + " bytes (needs " +
            std::to_string(network::minimumReceivedPacketSize(PacketType(type))) + ")";
 }
 
@@ -94,6 +94,7 @@ void LiveAuthNetworkClient::connectToAuthServer() {
 
 void LiveAuthNetworkClient::startConnectAttempt() {
     transport.reset();
+    dropped = network::DroppedMessageLog("LiveAuthNetworkClient");
     disconnectReported = false;
     lastConnectAttempt = std::chrono::steady_clock::now();
     transport.reset(platform::createNetworkTransport());
@@ -152,7 +153,8 @@ void LiveAuthNetworkClient::sendServerListRequest() {
 
 void LiveAuthNetworkClient::handleBinaryMessage(const uint8_t* data, size_t size) {
     if (!network::isReadablePacket(PacketConnection::Login, data, size)) {
-        Logger::log(LogLevel::Warn, describeDrop(data, size));
+        dropped.drop(size < network::kPacketHeaderSize ? network::DroppedMessageLog::kShortMessage : data[0],
+                     describeDrop(data, size));
         return;
     }
     switch (PacketType(data[0])) {

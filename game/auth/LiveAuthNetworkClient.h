@@ -3,6 +3,8 @@
 #include "game/auth/IAuthNetworkClient.h"
 
 #include "engine/platform/NetworkTransport.h"
+#include "game/network/DroppedMessageLog.h"
+#include "game/network/ServerUrl.h"
 
 #include <chrono>
 #include <cstddef>
@@ -15,7 +17,7 @@
 namespace vendrel::quoravel::auth {
 
 // The login server. Every attempt of the game uses it; tests hand the client a local address instead.
-inline constexpr std::string_view kDefaultAuthServerUrl = "wss://auth.quoravel.invalid";
+inline constexpr std::string_view kDefaultAuthServerUrl = network::kDefaultServerUrl;
 
 // An attempt whose connection reported its end is replaced this long after it began...
 inline constexpr std::chrono::seconds kAuthRetryAfterDisconnect{2};
@@ -62,6 +64,8 @@ private:
     void send(std::span<const uint8_t> message);
 
     std::string serverUrl;
+    // Per connection attempt.
+    network::DroppedMessageLog dropped{"LiveAuthNetworkClient"};
 };
 
 } // namespace vendrel::quoravel::auth

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "game/profiles/SkillId.h"
+#include "game/state/GameConfigColors.h"
 
 #include <cstdint>
 
@@ -13,9 +14,6 @@ struct GameplayState;
 }
 
 namespace vendrel::quoravel::config {
-inline constexpr core::Vec3 kHpDamageTextColor{0.8f, 0.15f, 0.15f};
-inline constexpr core::Vec3 kExpGainTextColor{1.0f, 0.85f, 0.25f};
-inline constexpr core::Vec3 kGoldGainTextColor{0.85f, 0.64f, 0.25f};
 // The meat a killed animal drops: rooster, rabbit, then raw meat for the three large species.
 inline constexpr const char* kChickenMeatModelPath = "assets/models/meat/chicken_meat.glb";
 inline constexpr const char* kRabbitMeatModelPath = "assets/models/meat/rabbit_meat.glb";

@@ -18,6 +18,7 @@
 #include "game/spawn/CharacterClips.h"
 #include "game/spawn/NpcSpawners.h"
 #include "game/spawn/PlayerSpawner.h"
+#include "game/systems/GameSystemsBootstrapper.h"
 #include "game/world/RockMountain.h"
 #include "game/world/TownCampfire.h"
 #include "game/world/TownThemes.h"
@@ -167,9 +168,8 @@ void addGearAndItems(TableBuilder& table)
     table.add(kCampfireModelPath, AssetKind::ItemModel, "campfire");
     table.add(kRockMountainModelPath, AssetKind::ObjModel, "rock_mountain");
     uint32_t arrow = 0;
-    for (std::string_view tag : kCustomArrowTags) {
-        table.add(std::string(kCustomArrowModelFolder) + std::string(tag) + ".obj", AssetKind::ObjModel,
-                  "custom_arrow", arrow++);
+    for (const char* name : kCustomArrowNames) {
+        table.add(std::string(kCustomArrowFolder) + name + ".obj", AssetKind::ObjModel, "custom_arrow", arrow++);
     }
 }
 
@@ -193,7 +193,7 @@ void addPictures(TableBuilder& table)
     }
     table.add(kRainSplashRingTexturePath, AssetKind::ParticleSprite, "splash_ring");
     table.add(kRainStreakTexturePath, AssetKind::ParticleSprite, "rain_streak");
-    table.add(kRainSplashDropletTexturePath, AssetKind::ParticleSprite, "splash_droplet");
+    table.add(kRainDropletTexturePath, AssetKind::ParticleSprite, "splash_droplet");
 
     table.add(systems::hud::kHudPanelGrainTexturePath, AssetKind::UiPicture, "panel_grain");
     table.add(systems::hud::kHudTravelPatternTexturePath, AssetKind::UiPicture, "travel_pattern");

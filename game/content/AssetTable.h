@@ -55,23 +55,13 @@ struct AssetRow {
 // Every path once, in a fixed order; built on the first call.
 const std::vector<AssetRow>& gameAssetTable();
 
-// Folders of models named by the game at run time.
+// Dropped equipment is kLootDropModelFolder + equipment visual name + ".glb".
 inline constexpr const char* kLootDropModelFolder = "assets/models/loot_drops/";
-inline constexpr const char* kCustomArrowModelFolder = "assets/models/arrows/";
 
 // Resource drop models by resource kind: kinds 7 to 11 are meat (see the meat models), the others
 // are kLootDropModelFolder + name + ".glb"; a kind past the list is a loot pouch.
 inline constexpr std::array<std::string_view, 7> kResourceDropModelNames = {
     "loot_pouch", "res_coconut", "res_wood", "res_shell", "res_stone", "res_trunk", "res_leaf",
 };
-
-// Special arrows drawn from kCustomArrowModelFolder + tag + ".obj".
-inline constexpr std::array<std::string_view, 4> kCustomArrowTags = {
-    "arrow_energy", "arrow_crystal", "arrow_needle", "arrow_sword",
-};
-
-// Rain particle sprites.
-inline constexpr const char* kRainStreakTexturePath = "assets/textures/particles/rain_streak.png";
-inline constexpr const char* kRainSplashDropletTexturePath = "assets/textures/particles/rain_splash_droplet.png";
 
 } // namespace vendrel::quoravel::content

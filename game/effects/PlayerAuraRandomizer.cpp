@@ -2,9 +2,9 @@
 
 #include "engine/core/AssetManager.h"
 #include "engine/core/Logger.h"
+#include "engine/systems/EffectRandom.h"
 #include "game/effects/AuraCatalog.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace vendrel::quoravel {
@@ -80,9 +80,9 @@ bool PlayerAuraRandomizer::rerollWhenRequested(GameContext& context, ecs::Regist
         return false;
     }
     state.auraRerollRequested = 0;
-    const int r1 = std::rand();
-    const int r2 = std::rand();
-    const int r3 = std::rand();
+    const int r1 = systems::effectRand();
+    const int r2 = systems::effectRand();
+    const int r3 = systems::effectRand();
     return equip(context, registry, aura, state, r3 % 6, r2 % 6, r1 % 8);
 }
 

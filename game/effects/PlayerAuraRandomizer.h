@@ -26,7 +26,7 @@ struct PlayerAuraRandomizer {
     static bool equipDefault(GameContext& context, ecs::Registry& registry, systems::PlayerAuraSystem& aura,
                              GameplayState& state);
 
-    // When `auraRerollRequested` is set: clears it and equips a random aura (three rand() draws r1, r2,
+    // When `auraRerollRequested` is set: clears it and equips a random aura (three effectRand() draws r1, r2,
     // r3: ring r3 mod 6, spark r2 mod 6, colour r1 mod 8). Returns whether it re-rolled.
     static bool rerollWhenRequested(GameContext& context, ecs::Registry& registry, systems::PlayerAuraSystem& aura,
                                     GameplayState& state);

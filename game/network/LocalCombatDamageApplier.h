@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "game/state/GameConfigColors.h"
 
 namespace vendrel::quoravel {
 struct GameplayState;
@@ -9,9 +10,9 @@ struct GameplayState;
 namespace vendrel::quoravel::network {
 
 // Colours of the three damage numbers over the local player: health, inner and outer energy.
-inline constexpr core::Vec3 kHpDamageTextColor{1.0f, 0.32f, 0.28f};
-inline constexpr core::Vec3 kNoiCongDamageTextColor{0.36f, 0.62f, 1.0f};
-inline constexpr core::Vec3 kNgoaiCongDamageTextColor{1.0f, 0.78f, 0.3f};
+using config::kHpDamageTextColor;
+using config::kNgoaiCongDamageTextColor;
+using config::kNoiCongDamageTextColor;
 
 // Damage that another player dealt to the local player.
 class LocalCombatDamageApplier {

@@ -1,6 +1,5 @@
 #include "game/network/NetworkHandlerTable.h"
 
-#include "engine/core/Logger.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PacketHeader.h"
 #include "game/network/PacketType.h"
@@ -12,29 +11,25 @@ namespace {
 
 using shared::PacketType;
 
-void warn(const std::string& text) {
-    core::Logger::log(core::LogLevel::Warn, "NetworkSystem: " + text);
-}
-
-void logIgnored(uint8_t type) {
-    warn("ignored message type " + std::to_string(type) + " (" + std::string(packetTypeName(type)) + ")");
+std::string ignoredLine(uint8_t type) {
+    return "ignored message type " + std::to_string(type) + " (" + std::string(packetTypeName(type)) + ")";
 }
 
 } // namespace
 
 void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
     if (data == nullptr || size <= kPacketHeaderSize - 1) {
-        warn("dropped a message of " + std::to_string(size) + " bytes");
+        dropped.drop(DroppedMessageLog::kShortMessage, "dropped a message of " + std::to_string(size) + " bytes");
         return;
     }
     const uint8_t type = data[0];
     if (!isAcceptedOnConnection(PacketConnection::Game, type)) {
-        logIgnored(type);
+        dropped.drop(type, ignoredLine(type));
         return;
     }
     const size_t minimum = minimumReceivedPacketSize(PacketType(type));
     if (size < minimum) {
-        warn("dropped " + std::string(packetTypeName(type)) + " of " + std::to_string(size) + " bytes (needs " +
+        dropped.drop(type, "dropped " + std::string(packetTypeName(type)) + " of " + std::to_string(size) + " bytes (needs " +
              std::to_string(minimum) + ")");
         return;
     }
@@ -96,7 +91,7 @@ void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
         return;
     default:
         if (!interaction.route(data, size)) {
-            logIgnored(type);
+            dropped.drop(type, ignoredLine(type));
         }
         return;
     }

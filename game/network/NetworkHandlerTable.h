@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/network/CashShopSystem.h"
+#include "game/network/DroppedMessageLog.h"
 #include "game/network/InboundAccountSessionPacketHandler.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/InboundGameplayEventPacketHandler.h"
@@ -22,7 +23,7 @@ struct NetworkHandlerTable {
 
     // One received message: checked against the catalogue (at least a header, a number the game
     // connection reads, at least that type's layout), then handled or queued by byte 0. A message that
-    // fails a check is dropped with a WARN line; bytes beyond a layout are ignored. Types not handled
+    // fails a check is dropped and counted, with a WARN line at most every 5 s per type; bytes beyond a layout are ignored. Types not handled
     // here go to the duel and trade router; what it does not take either is logged as ignored.
     void dispatch(const uint8_t* data, size_t size);
 
@@ -33,6 +34,7 @@ struct NetworkHandlerTable {
     InboundAccountSessionPacketHandler account;
     CashShopSystem cashShop; // bound to the state by NetworkSystem::init
     InboundPlayerInteractionPacketRouter interaction; // bound to the state by NetworkSystem::init
+    DroppedMessageLog dropped{"NetworkSystem"};
 };
 
 } // namespace vendrel::quoravel::network

@@ -84,7 +84,15 @@ struct UIButton {
     float y = 0.0f;
     float w = 0.0f;
     float h = 0.0f;
-    uint32_t action = 0;
+    uint32_t action = 0; // a UIButtonAction value
+};
+// What a press on a UIButton does in the next gameplay update; any other value, like None, only keeps
+// the press away from the world.
+enum class UIButtonAction : uint32_t {
+    None = 0,
+    DismissCraftingResult = 15, // hides the craft result card
+    MineStone = 31,             // closes the world context menu and starts the stone-mining craft
+    CloseWorldContextMenu = 32,
 };
 
 // Modal ids of activeModal, modalOrder and the HUD's modal frames.

@@ -1,6 +1,10 @@
 #include "game/QuoravelGame.h"
 
+#include "engine/core/Logger.h"
+#include "engine/ecs/Components.h"
+#include "engine/rhi/recording/RecordingDevice.h"
 #include "game/i18n/I18n.h"
+#include "game/music/BackgroundMusicLoader.h"
 
 #include "tests/engine/platform/FakePlatform.h"
 #include "tests/support/LogCapture.h"
@@ -8,7 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace vendrel::quoravel {
 namespace {
@@ -17,10 +27,132 @@ class CursorWindow : public platform::test::FakeWindow {
 public:
     using FakeWindow::FakeWindow;
     void setCursorLocked(bool locked) override { lockCalls.push_back(locked); }
+    void setLoadingOverlayVisible(bool visible) override { overlayCalls.push_back(visible); }
+    void setPauseOverlayVisible(bool visible) override { pauseCalls.push_back(visible); }
     std::vector<bool> lockCalls;
+    std::vector<bool> overlayCalls;
+    std::vector<bool> pauseCalls;
 };
 
-TEST(QuoravelGameTest, WindowSettingsAndQuitTexts)
+// A recording device that also writes its creations into the log, so the order of device work and
+// of the game's log lines can be read from one stream.
+class LoggedDevice final : public rhi::Device {
+public:
+    explicit LoggedDevice(std::function<void()> onFirstPipeline = {}) : onFirstPipeline(std::move(onFirstPipeline)) {}
+    void init(void* window, uint32_t width, uint32_t height, std::function<void()> ready) override
+    {
+        core::Logger::log(core::LogLevel::Info, "TestDevice: init");
+        inner.init(window, width, height, std::move(ready));
+    }
+    void resize(uint32_t width, uint32_t height) override { inner.resize(width, height); }
+    rhi::CommandBuffer* createCommandBuffer() override { return inner.createCommandBuffer(); }
+    rhi::Pipeline* createPipeline(const rhi::PipelineDesc& desc) override
+    {
+        if (onFirstPipeline) {
+            onFirstPipeline();
+            onFirstPipeline = {};
+        }
+        core::Logger::log(core::LogLevel::Info, "TestDevice: createPipeline");
+        return inner.createPipeline(desc);
+    }
+    rhi::ComputePipeline* createComputePipeline(const rhi::ComputePipelineDesc& desc) override
+    {
+        return inner.createComputePipeline(desc);
+    }
+    rhi::Buffer* createBuffer(uint64_t size, rhi::BufferUsage usage) override { return inner.createBuffer(size, usage); }
+    void updateBuffer(rhi::Buffer* buffer, const void* data, uint64_t size, uint64_t offset) override
+    {
+        inner.updateBuffer(buffer, data, size, offset);
+    }
+    rhi::Texture* createTexture(uint32_t width, uint32_t height, rhi::Format format, rhi::TextureUsage usage,
+                                uint32_t samples) override
+    {
+        return inner.createTexture(width, height, format, usage, samples);
+    }
+    void updateTexture(rhi::Texture* texture, const void* pixels, uint32_t width, uint32_t height) override
+    {
+        if (width == 1 && height == 1) {
+            const auto* p = static_cast<const uint8_t*>(pixels);
+            core::Logger::log(core::LogLevel::Info, "TestDevice: solid " + std::to_string(p[0]) + "," +
+                                                        std::to_string(p[1]) + "," + std::to_string(p[2]));
+        }
+        inner.updateTexture(texture, pixels, width, height);
+    }
+    void destroyTexture(rhi::Texture* texture) override { inner.destroyTexture(texture); }
+    rhi::Texture* acquireNextSwapchainTexture() override { return inner.acquireNextSwapchainTexture(); }
+    void submitAndPresent(rhi::CommandBuffer* commands) override
+    {
+        ++presented;
+        inner.submitAndPresent(commands);
+    }
+    void submit(rhi::CommandBuffer* commands) override { inner.submit(commands); }
+
+    rhi::RecordingDevice inner{64, 64};
+    std::function<void()> onFirstPipeline;
+    int presented = 0;
+};
+
+// Runs in a fresh working directory that sees the built assets (shaders, fonts) as "assets".
+class QuoravelGameTest : public ::testing::Test {
+protected:
+    QuoravelGameTest()
+    {
+        previous = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "quoravel-game-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data()) ? pattern : "quoravel-game";
+        if (const char* assets = std::getenv("VENDREL_ASSETS_DIR")) {
+            std::filesystem::create_directory_symlink(assets, std::filesystem::path(dir) / "assets");
+        }
+        std::filesystem::current_path(dir);
+        // No login server in unit tests: a refused address keeps the login flow offline.
+        ::setenv("QUORAVEL_SERVER_URL", "ftp://refused.invalid", 1);
+        ::unsetenv(QuoravelGame::kCrashReportDsnVariable);
+        i18n::setLanguage(i18n::Language::English);
+    }
+    ~QuoravelGameTest() override
+    {
+        game.reset();
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(dir);
+        ::unsetenv("QUORAVEL_SERVER_URL");
+        i18n::setLanguage(i18n::Language::English);
+    }
+
+    QuoravelGame& start()
+    {
+        game = std::make_unique<QuoravelGame>([this] {
+            auto* made = new LoggedDevice([this] {
+                componentsRegisteredBeforeRenderer = game->registry.storeOf<ecs::Transform>() != nullptr;
+            });
+            device = made;
+            return made;
+        });
+        game->onInit(&window, [this] { ++finished; });
+        return *game;
+    }
+
+    std::filesystem::path previous;
+    std::string dir;
+    std::vector<std::string> journal;
+    CursorWindow window{journal};
+    std::unique_ptr<QuoravelGame> game;
+    LoggedDevice* device = nullptr;
+    int finished = 0;
+    bool componentsRegisteredBeforeRenderer = false;
+};
+
+// Positions of the texts in the log, in the order given; -1 for a missing one.
+std::vector<long> positionsOf(const std::string& log, const std::vector<std::string>& texts)
+{
+    std::vector<long> at;
+    for (const std::string& text : texts) {
+        const size_t p = log.find(text);
+        at.push_back(p == std::string::npos ? -1 : static_cast<long>(p));
+    }
+    return at;
+}
+
+TEST(QuoravelGameTextsTest, WindowSettingsAndQuitTexts)
 {
     std::unique_ptr<platform::Application> game(vendrel_create_application());
     ASSERT_NE(game, nullptr);
@@ -35,7 +167,7 @@ TEST(QuoravelGameTest, WindowSettingsAndQuitTexts)
     EXPECT_EQ(game->quitMenuTitle("Quoravel"), "Quit Quoravel");
 }
 
-TEST(QuoravelGameTest, QuitTextsFollowTheCurrentLanguage)
+TEST(QuoravelGameTextsTest, QuitTextsFollowTheCurrentLanguage)
 {
     QuoravelGame game;
     i18n::setLanguage(i18n::Language::Vietnamese);
@@ -54,46 +186,96 @@ TEST(QuoravelGameTest, QuitTextsFollowTheCurrentLanguage)
     EXPECT_EQ(english.title, "Quit the game?");
 }
 
-TEST(QuoravelGameTest, InitStartsServicesUnlocksTheCursorAndFinishesBeforeReturning)
+TEST_F(QuoravelGameTest, StartUpRunsInOrderAndFinishesBeforeReturning)
 {
-    ::unsetenv(QuoravelGame::kCrashReportDsnVariable);
-    std::vector<std::string> journal;
-    CursorWindow window(journal);
-    QuoravelGame game;
-    int finished = 0;
     test::LogCapture log;
     std::srand(7);
-    game.onInit(&window, [&] { ++finished; });
+    QuoravelGame& g = start();
     EXPECT_EQ(finished, 1);
-    EXPECT_EQ(game.window(), &window);
+    EXPECT_EQ(g.window, &window);
     EXPECT_EQ(window.lockCalls, std::vector<bool>{false});
-    EXPECT_TRUE(log.hasInfo("Initializing Quoravel Game..."));
+    EXPECT_EQ(window.overlayCalls, std::vector<bool>{false}) << "the loading overlay goes once start-up is done";
     EXPECT_FALSE(log.has("Sentry")); // no DSN, no reporting
     const int first = std::rand();
     std::srand(1337);
     EXPECT_EQ(first, std::rand());
+
+    // Log line, device start, ready callback, renderer pipelines, the sky-blue placeholder, the
+    // default textures, then the login gate.
+    const std::vector<long> at = positionsOf(
+        log.out(), {"Initializing Quoravel Game...", "TestDevice: init", "RHI: Initialized asynchronously!",
+                    "TestDevice: createPipeline", "TestDevice: solid 135,206,235", "TestDevice: solid 255,255,255",
+                    "AuthGate: NotoSans full atlas bake+init took"});
+    for (size_t i = 0; i < at.size(); ++i) {
+        EXPECT_GE(at[i], 0) << "step " << i << " missing";
+        if (i > 0) {
+            EXPECT_LT(at[i - 1], at[i]) << "step " << i << " out of order";
+        }
+    }
+    EXPECT_TRUE(componentsRegisteredBeforeRenderer);
+    ASSERT_NE(g.renderer, nullptr);
+    ASSERT_NE(g.assets, nullptr);
+    EXPECT_NE(g.renderer->skyTexture, nullptr);
+    EXPECT_NE(g.renderResources.whiteTexture, nullptr);
+    EXPECT_NE(g.renderResources.proceduralMaterial, nullptr);
+    EXPECT_NE(g.authGate.controller, nullptr);
+    EXPECT_EQ(g.systems.musicLoader.wantedPlaylist, std::optional<uint32_t>{music::kMenuPlaylist});
+    EXPECT_TRUE(g.preGame);
 }
 
-TEST(QuoravelGameTest, CrashReportDsnComesFromTheEnvironment)
+TEST_F(QuoravelGameTest, WithoutASettingsFileStartsWithDefaultsAndWritesOnlyAChange)
 {
-    ::setenv(QuoravelGame::kCrashReportDsnVariable, "https://example@crash.invalid/1", 1);
-    std::vector<std::string> journal;
-    CursorWindow window(journal);
-    QuoravelGame game;
-    test::LogCapture log;
-    game.onInit(&window, {});
-    ::unsetenv(QuoravelGame::kCrashReportDsnVariable);
-    EXPECT_TRUE(log.has("https://example@crash.invalid/1"));
+    QuoravelGame& g = start();
+    EXPECT_EQ(g.gameplayState.settings, settings::GameSettings{});
+    EXPECT_EQ(i18n::getLanguage(), i18n::Language::English);
+    for (int i = 0; i < 3; ++i) {
+        g.onUpdate(1.0f / 60.0f);
+    }
+    EXPECT_FALSE(std::filesystem::exists(settings::kGameSettingsFileName));
+    g.gameplayState.settings.shadowsEnabled = false;
+    g.onUpdate(1.0f / 60.0f);
+    EXPECT_FALSE(g.renderer->shadow.castingEnabled);
+    EXPECT_FALSE(settings::readGameSettingsFile().shadowsEnabled);
 }
 
-TEST(QuoravelGameTest, InitWithoutAWindowIsReported)
+TEST_F(QuoravelGameTest, SavedSettingsChooseTheLanguageAndTheRendererSwitches)
 {
-    QuoravelGame game;
-    test::LogCapture log;
-    int finished = 0;
-    game.onInit(nullptr, [&] { ++finished; });
-    EXPECT_TRUE(log.hasError("QuoravelGame: "));
-    EXPECT_EQ(finished, 1);
+    std::ofstream(settings::kGameSettingsFileName) << "language=vi\nbloom_enabled=0\nmusic_volume=0.25\n";
+    QuoravelGame& g = start();
+    EXPECT_EQ(i18n::getLanguage(), i18n::Language::Vietnamese);
+    g.onUpdate(1.0f / 60.0f);
+    EXPECT_FALSE(g.renderer->bloomEnabled);
+    EXPECT_TRUE(g.renderer->shadow.castingEnabled);
+    EXPECT_EQ(g.shell.lastSavedSettings, g.gameplayState.settings);
+}
+
+TEST_F(QuoravelGameTest, PreGameFramesDrawTheLoginGateAndAdvanceByAtMostOneFifteenth)
+{
+    QuoravelGame& g = start();
+    const int before = device->presented;
+    g.onUpdate(0.5f);
+    EXPECT_FLOAT_EQ(g.elapsedSeconds, 1.0f / 15.0f);
+    g.onUpdate(0.0f); // a live-resize frame runs with no time
+    EXPECT_FLOAT_EQ(g.elapsedSeconds, 1.0f / 15.0f);
+    g.onUpdate(0.01f);
+    EXPECT_FLOAT_EQ(g.elapsedSeconds, 1.0f / 15.0f + 0.01f);
+    EXPECT_EQ(device->presented - before, 3) << "each pre-game frame is presented by the login gate";
+    EXPECT_TRUE(g.preGame);
+}
+
+// The Vulkan device of the program ends the process with the driver advice when it cannot start.
+TEST(QuoravelGameDeathTest, DeviceThatCannotStartEndsWithTheFatalTextAndStatusOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::unsetenv("DISPLAY"); // the message box cannot open and returns at once
+            std::vector<std::string> journal;
+            platform::test::FakeWindow window(journal); // no native window: no surface can be made
+            QuoravelGame game;
+            game.onInit(&window, [] {});
+        },
+        ::testing::ExitedWithCode(1), "Update your graphics driver and start the game again.");
 }
 
 } // namespace

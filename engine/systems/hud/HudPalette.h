@@ -60,6 +60,12 @@ inline constexpr core::Vec3 kAuthTextFieldUnfocusedBorderColor{0.4f, 0.38f, 0.32
 inline constexpr core::Vec3 kAuthTextFieldFocusedBorderColor{0.85f, 0.68f, 0.32f};
 inline constexpr core::Vec3 kOrnateCornerBracketColor{0.85098f, 0.643137f, 0.254902f};
 
+// Progress, notice and transition overlays; the bar fill is meant to be brighter than 1.
+inline constexpr core::Vec3 kFullscreenTransitionBarFillColor{3.2f, 2.6f, 0.6f};
+inline constexpr core::Vec3 kNotificationPositiveBorder{0.2f, 0.8f, 0.2f};
+inline constexpr core::Vec3 kNotificationNegativeBorder{0.85f, 0.25f, 0.2f};
+inline constexpr core::Vec3 kNotificationTextColor{0.956863f, 0.901961f, 0.768627f};
+
 } // namespace vendrel::systems::hud
 
 namespace vendrel::systems::hud {

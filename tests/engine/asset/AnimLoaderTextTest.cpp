@@ -92,6 +92,23 @@ TEST_F(AnimText, UnknownStatementsNameTheirFirstWord)
     EXPECT_TRUE(lib.clips[0].tracks.empty());
 }
 
+TEST_F(AnimText, AFloodOfBadLinesLogsTenAndOneSummary)
+{
+    std::string text = "clip a 1\n";
+    for (int i = 0; i < 5000; ++i) {
+        text += "bogus " + std::to_string(i) + "\n";
+    }
+    text += "z" + std::string(1000, 'x') + "\nk 1 0 0 0 0\n";
+    LogCapture log;
+    AnimationLibrary lib;
+    const std::string path = write("flood.anim", text);
+    ASSERT_TRUE(loadAnimFromTextFormat(path, lib));
+    EXPECT_EQ(log.count("ANIM file '" + path + "': unknown statement: "), 10);
+    EXPECT_TRUE(log.hasError("ANIM file '" + path + "': 4991 more errors not shown (5001 in total)"));
+    ASSERT_EQ(lib.clips.size(), 1u);
+    EXPECT_EQ(lib.clips[0].tracks.size(), 1u); // good lines after the flood still count
+}
+
 TEST_F(AnimText, KeysSortedByTimeAndTracksInFirstSeenOrder)
 {
     AnimationLibrary lib;

@@ -184,6 +184,16 @@ TEST_F(ObjLoaderTest, MtlStatements)
     EXPECT_TRUE(log.hasError("Failed to open MTL file: "));
 }
 
+TEST_F(ObjLoaderTest, MtlTexturePathsWithWindowsSeparators)
+{
+    const std::string path = write("w.mtl", "newmtl w\nmap_Kd .\\tex\\wood.jpg\nmap_Bump -bm 1 n\\n.png\nmap_Ns r\\r.png\n");
+    MaterialLibrary materials;
+    ASSERT_TRUE(MeshLoader::loadMTL(path, materials));
+    EXPECT_EQ(materials["w"].diffuseTexturePath, "./tex/wood.jpg");
+    EXPECT_EQ(materials["w"].normalTexturePath, "n/n.png");
+    EXPECT_EQ(materials["w"].roughnessTexturePath, "r/r.png");
+}
+
 TEST_F(ObjLoaderTest, LoadsMtlFromTheHeadWithPathsRelativeToTheObj)
 {
     write("sub/mat.mtl", "newmtl m\nKd 0 1 0\nmap_Kd textures/wood.png\n");

@@ -4,10 +4,12 @@
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -162,8 +164,8 @@ TEST(TextureLoader, MissingFileIsReportedEveryTimeAndNeverCached)
     LogCapture log;
     EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr);
     EXPECT_EQ(TextureLoader::loadGltfMetallicRoughnessTexture(&device, path), nullptr);
-    EXPECT_EQ(log.count("Failed to load texture: " + path + " (can't fopen)"), 2);
-    EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (can't fopen)"));
+    EXPECT_EQ(log.count("Failed to load texture: " + path + " (cannot open file)"), 2);
+    EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (cannot open file)"));
     EXPECT_EQ(device.texturesCreated(), 0);
 
     std::filesystem::copy_file(fixture("grey8_2x1.png"), path);
@@ -187,6 +189,105 @@ TEST(TextureLoader, UndecodableFilesFailWithTheirReason)
     int h = 0;
     int c = 0;
     EXPECT_EQ(TextureLoader::loadImageData(fixture("truncated.png"), w, h, c), nullptr);
+}
+
+namespace {
+
+void appendBigEndian32(std::vector<uint8_t>& out, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+// A PNG signature and IHDR chunk (CRC left zero: the header check must refuse before any decode),
+// followed by `tail`.
+std::vector<uint8_t> pngHead(uint32_t width, uint32_t height, const std::vector<uint8_t>& tail)
+{
+    std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    appendBigEndian32(bytes, 13);
+    bytes.insert(bytes.end(), {'I', 'H', 'D', 'R'});
+    appendBigEndian32(bytes, width);
+    appendBigEndian32(bytes, height);
+    bytes.insert(bytes.end(), {8, 6, 0, 0, 0});
+    appendBigEndian32(bytes, 0);
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+std::string writeTempFile(const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "vendrel_texture_tests";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path path = dir / name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+} // namespace
+
+TEST(TextureLoader, HostileFilesAreRefusedBeforeDecoding)
+{
+    std::vector<uint8_t> hugeChunk;
+    appendBigEndian32(hugeChunk, 0x7FFFFFF0u);
+    hugeChunk.insert(hugeChunk.end(), {'I', 'D', 'A', 'T', 1, 2, 3, 4});
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // 19 bytes that the decoder would read as a 20617x18254 TGA.
+        {"tga-like.png", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x89, 0x50, 0x4E, 0x47, 0x20, 0, 0}, "not a PNG or JPEG image"},
+        {"bitmap.bmp", {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0}, "not a PNG or JPEG image"},
+        {"wide.png", pngHead(8193, 4, {}), "size 8193x4 exceeds 8192x8192"},
+        {"tall.png", pngHead(2, 20000, {}), "size 2x20000 exceeds 8192x8192"},
+        {"huge-chunk.png", pngHead(16, 16, hugeChunk), "truncated or corrupt PNG chunk"},
+        {"no-end.png", pngHead(16, 16, {}), "truncated or corrupt PNG chunk"},
+    };
+    RecordingDevice device;
+    for (const Case& c : cases) {
+        const std::string path = writeTempFile(c.name, c.bytes);
+        LogCapture log;
+        EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr) << c.name;
+        EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (" + c.reason + ")")) << c.name;
+        int w = 0;
+        int h = 0;
+        int ch = 0;
+        EXPECT_EQ(TextureLoader::loadImageData(path, w, h, ch), nullptr) << c.name;
+    }
+    EXPECT_EQ(device.texturesCreated(), 0);
+}
+
+TEST(TextureLoader, JpegStillLoads)
+{
+    const uint8_t pixels[4 * 2 * 3] = {200, 10, 10, 200, 10, 10, 200, 10, 10, 200, 10, 10,
+                                       200, 10, 10, 200, 10, 10, 200, 10, 10, 200, 10, 10};
+    std::vector<uint8_t> jpeg;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpeg, 4, 2, 3, pixels, 95);
+    const std::string path = writeTempFile("red.jpg", jpeg);
+    RecordingDevice device;
+    auto texture = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 4u);
+    EXPECT_EQ(texture->height, 2u);
+    EXPECT_GT(texture->texel(0, 0)[0], 150);
+}
+
+TEST(TextureLoader, LoggedPathsAreCut)
+{
+    const std::string dataUri = "data:image/png;base64," + std::string(9000, 'A');
+    RecordingDevice device;
+    LogCapture log;
+    EXPECT_EQ(TextureLoader::loadTexture(&device, dataUri), nullptr);
+    EXPECT_TRUE(log.hasError("Failed to load texture: " + dataUri.substr(0, 200) + "... ("));
+    EXPECT_EQ(log.count(std::string(300, 'A')), 0);
 }
 
 TEST(TextureLoader, DeviceWithoutTextureGivesNullSilentlyAndKeepsTheDecode)

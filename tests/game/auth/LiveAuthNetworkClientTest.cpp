@@ -321,8 +321,11 @@ TEST(LiveAuthNetworkClientReceive, TruncatedRepliesAreDroppedAndTrailingBytesIgn
             client.handleBinaryMessage(full.data(), size);
         }
         EXPECT_EQ(recorded.total(), 0);
-        EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: dropped a message of 8 bytes"));
-        EXPECT_TRUE(log.hasWarn("bytes (needs " + std::to_string(full.size()) + ")"));
+        // One line per kind of drop, the rest counted towards the next line.
+        EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: dropped a message of 0 bytes"));
+        EXPECT_EQ(log.count("LiveAuthNetworkClient: dropped a message of"), 1);
+        EXPECT_TRUE(log.hasWarn("of 9 bytes (needs " + std::to_string(full.size()) + ")"));
+        EXPECT_EQ(log.count("bytes (needs "), 1);
 
         Bytes longer = full;
         longer.resize(full.size() + 40, 0xAB);

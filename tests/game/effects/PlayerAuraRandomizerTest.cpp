@@ -1,5 +1,7 @@
 #include "game/effects/PlayerAuraRandomizer.h"
 
+#include "engine/systems/EffectRandom.h"
+
 #include "engine/core/AssetManager.h"
 #include "engine/ecs/Components.h"
 #include "engine/rhi/recording/RecordingDevice.h"
@@ -139,14 +141,15 @@ TEST_F(PlayerAuraRandomizerTest, RerollOnlyWhenRequestedWithSeededDraws)
     EXPECT_FALSE(PlayerAuraRandomizer::rerollWhenRequested(context, registry, aura, state));
     EXPECT_EQ(state.auraRingIndex, -1);
 
-    // glibc rand() after srand(1337): ring r3 % 6 = 1, spark r2 % 6 = 0, colour r1 % 8 = 1.
-    std::srand(1337);
+    // The effect generator seeded with 1337 draws 4404, 25954, 17763: ring r3 % 6 = 3, spark
+    // r2 % 6 = 4, colour r1 % 8 = 4.
+    systems::seedEffectRandom(1337);
     state.auraRerollRequested = 1;
     EXPECT_TRUE(PlayerAuraRandomizer::rerollWhenRequested(context, registry, aura, state));
     EXPECT_EQ(state.auraRerollRequested, 0);
-    EXPECT_EQ(state.auraRingIndex, 1);
-    EXPECT_EQ(state.auraSparkIndex, 0);
-    EXPECT_EQ(state.auraColorIndex, 1);
+    EXPECT_EQ(state.auraRingIndex, 3);
+    EXPECT_EQ(state.auraSparkIndex, 4);
+    EXPECT_EQ(state.auraColorIndex, 4);
 }
 
 } // namespace

@@ -211,10 +211,15 @@ TEST_F(InboundGameplay, EveryTruncatedPrefixIsDroppedWithAWarning) {
     const std::string before = fingerprint();
     for (const Bytes& message : messages) {
         for (size_t size = 0; size < message.size(); ++size) {
+            // Each drop is either logged or counted towards its type's next line.
+            const unsigned slot = size < 9 ? network::DroppedMessageLog::kShortMessage : message[0];
+            const size_t pendingBefore = network.handlers->dropped.pending(slot);
             LogCapture log;
             receive(prefix(message, size));
             update(0.0f);
-            EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ")) << int(message[0]) << " of " << size;
+            EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ") ||
+                        network.handlers->dropped.pending(slot) == pendingBefore + 1)
+                << int(message[0]) << " of " << size;
             ASSERT_EQ(fingerprint(), before) << int(message[0]) << " of " << size;
         }
     }

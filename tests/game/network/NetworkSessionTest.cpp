@@ -182,20 +182,24 @@ TEST_F(NetworkSession, AKickLongerThanTheHeaderIsTheSame) {
     sfx::cueRequests().pending.clear();
 }
 
-// Every type with a payload: each truncated prefix is dropped with a WARN line, a longer message is
-// read like an exact one.
+// Every type with a payload: each truncated prefix is dropped and counted (one WARN line per kind of
+// drop, the rest waiting for the next line), a longer message is read like an exact one.
 TEST_F(NetworkSession, TruncatedMessagesAreDroppedAndLongerOnesQueuedLikeExactOnes) {
     RecordingRemoteWorld world;
     network.setRemoteWorld(&world);
     connect(7, 99);
     const Bytes death = bytes({header(13), Bytes(26, 0x5A)});
+    LogCapture log;
     for (size_t size = 0; size < death.size(); ++size) {
-        LogCapture log;
         receive(prefix(death, size));
         update(0.0f);
         EXPECT_TRUE(world.deaths.empty()) << size;
-        EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ")) << size;
     }
+    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped a message of 0 bytes (1 dropped since the last line)"));
+    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped AnimalDied of 9 bytes (needs 35) (1 dropped"));
+    EXPECT_EQ(log.count("NetworkSystem: dropped "), 2);
+    EXPECT_EQ(network.handlers->dropped.pending(network::DroppedMessageLog::kShortMessage), 8u);
+    EXPECT_EQ(network.handlers->dropped.pending(13), 25u);
     receive(bytes({death, {0xFF, 0xFF}}));
     receive(death);
     update(0.0f);

@@ -218,6 +218,21 @@ TEST_F(GameSettingsFileTest, UnwritableFileReportsFailure)
     EXPECT_FALSE(std::filesystem::exists(inMissingDir));
 }
 
+// The old file survives a write that cannot finish: nothing truncates it before the new text is
+// safely on disk, and a successful write leaves no temporary file behind.
+TEST_F(GameSettingsFileTest, FailedWriteKeepsTheOldFileAndSuccessLeavesNoTemporary)
+{
+    const GameSettings old{false, 0.3f, true, false, 1.25f, 0.5f, true, Language::Vietnamese, false};
+    ASSERT_TRUE(writeGameSettingsFile(old, path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    std::filesystem::create_directory(path + ".tmp"); // the temporary cannot be opened
+    test::LogCapture log;
+    EXPECT_FALSE(writeGameSettingsFile(GameSettings{}, path));
+    EXPECT_TRUE(log.hasWarn("GameSettings: cannot open "));
+    EXPECT_EQ(readGameSettingsFile(path), old);
+}
+
 TEST_F(GameSettingsFileTest, DefaultPathIsTheWorkingDirectory)
 {
     const std::filesystem::path previous = std::filesystem::current_path();

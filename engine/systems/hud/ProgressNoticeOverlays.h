@@ -1,0 +1,40 @@
+#pragma once
+
+// Small full-frame overlays of the HUD: the crafting progress bar and result card, the collection
+// notice, and the full-screen transition overlay that town travel and the login gate's connecting
+// screen share. Each appends quads to one UI layer for this frame only and keeps no state.
+// Coordinates are UI pixels from the top-left corner of a w x h screen; text y values are baselines.
+
+#include "engine/systems/UITextSystem.h"
+#include "game/state/GameplayState.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vendrel::systems::hud {
+
+class IconSpriteSet;
+
+// The running craft: a gold frame, the track and a fill of (1 - craftSeconds / 3) of 240 px, centred,
+// with the recipe's label above it ("Mining stone..." for kind 6, otherwise an empty label).
+void drawCraftingProgressBar(UITextSystem& layer, const quoravel::GameplayState& state, uint32_t w, uint32_t h);
+
+// The finished craft's card with its "Got it" button. Appends two UIButtons to state.uiButtons (even
+// without a batch entity): the button (DismissCraftingResult), then the card (None).
+void drawCraftingSuccessOverlay(UITextSystem& layer, quoravel::GameplayState& state, uint32_t w, uint32_t h);
+
+// The collection notice while its seconds left are above 0, fading out over its last half second. Icon
+// kind 0 draws no icon; kinds above 11 draw the loot pouch.
+void drawCollectionNotificationOverlay(UITextSystem& layer, IconSpriteSet& icons, const quoravel::GameplayState& state,
+                                       uint32_t w, uint32_t h);
+
+// The whole screen covered by the layer's background sprite ("roughness" slot), a progress bar of
+// progress x (w - 180) px near the bottom and the caption in a box under it. progress is clamped to
+// [0, 1] (NaN counts as 0).
+void drawFullscreenOrnateTransitionOverlay(UITextSystem& layer, float progress, const std::string& caption, uint32_t w,
+                                           uint32_t h);
+
+// The icon of a notice's resource kind; empty for kind 0.
+const char* collectionNoticeIconName(uint32_t kind);
+
+} // namespace vendrel::systems::hud

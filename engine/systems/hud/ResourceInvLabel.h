@@ -1,0 +1,13 @@
+#pragma once
+
+#include "game/state/ResourceKind.h"
+
+#include <string>
+
+namespace vendrel::systems::hud {
+
+// The inventory label of a resource kind in the current UI language ("Wood: ", "Boar Meat"); the
+// empty text for kinds outside 1..11.
+std::string resourceInvLabelKey(quoravel::shared::ResourceKind kind);
+
+} // namespace vendrel::systems::hud

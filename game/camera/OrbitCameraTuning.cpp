@@ -1,0 +1,7 @@
+#include "game/camera/OrbitCameraTuning.h"
+
+namespace vendrel::quoravel::tuning {
+
+OrbitCameraTuning g_activeOrbitCameraTuning;
+
+} // namespace vendrel::quoravel::tuning

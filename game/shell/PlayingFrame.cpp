@@ -1,0 +1,232 @@
+#include "game/shell/PlayingFrame.h"
+
+#include "engine/core/AssetManager.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/platform/Window.h"
+#include "engine/renderer/ForwardRenderer.h"
+#include "engine/rhi/Device.h"
+#include "game/effects/PlayerAuraRandomizer.h"
+#include "game/render/GameRenderResources.h"
+#include "game/shell/GameShellState.h"
+#include "game/shell/MusicPhases.h"
+#include "game/shell/TownTravel.h"
+#include "game/state/GameplayState.h"
+#include "game/systems/GameSystems.h"
+#include "game/systems/GameplayUpdateCoordinator.h"
+#include "game/world/TownLifecycleCoordinator.h"
+#include "game/world/TownTeardown.h"
+#include "game/world/TownThemes.h"
+
+namespace vendrel::quoravel {
+
+namespace {
+
+// What the sky and the sound hear of the weather this frame.
+struct FrameWeather {
+    float timeOfDay = 0.5f;
+    float weatherIntensity = 0.0f;
+    float lightningFlash = 0.0f;
+};
+
+GameContext makeContext(PlayingFrameTargets& t)
+{
+    return t.renderResources.makeGameContext(t.registry, &t.device, t.assets);
+}
+
+ecs::Transform* transformOf(ecs::Registry& registry, uint32_t entity)
+{
+    if (entity == 0 || !registry.hasComponent<ecs::Transform>(entity)) {
+        return nullptr;
+    }
+    return &registry.getComponent<ecs::Transform>(entity);
+}
+
+core::Vec3 cameraPosition(PlayingFrameTargets& t)
+{
+    const ecs::Transform* camera = transformOf(t.registry, t.cameraEntity);
+    return camera ? camera->position : core::Vec3{};
+}
+
+// Tears the town on screen down and builds the travel destination in its place.
+class TravelTownSwitch final : public TownSwitch {
+public:
+    explicit TravelTownSwitch(PlayingFrameTargets& targets) : t(targets) {}
+
+    void switchToDestination() override
+    {
+        tearDownCurrentTown();
+        spawnDestination();
+    }
+
+private:
+    void tearDownCurrentTown()
+    {
+        TownTeardown::destroyTown(t.registry, t.gameplayState, t.cameraEntity, t.skyEntity);
+        t.systems.remoteWorld.dropEveryone(t.registry, t.gameplayState);
+        t.systems.network.inboundEvents = {};
+    }
+
+    void spawnDestination()
+    {
+        GameplayState& state = t.gameplayState;
+        GameContext context = makeContext(t);
+        TownLifecycleCoordinator::spawnTown(context, state, t.renderResources, t.renderer, t.cameraEntity,
+                                            t.skyEntity, themeForTown(state.travelDestination));
+        t.systems.colliderOutlines.destroyOutlines(t.registry);
+        t.systems.colliderOutlines.rebuild(context, state);
+        state.currentTown = state.travelDestination;
+        PlayerAuraRandomizer::equip(context, t.registry, t.systems.playerAura, state,
+                                    PlayerAuraRandomizer::kDefaultRingIndex, PlayerAuraRandomizer::kDefaultSparkIndex,
+                                    PlayerAuraRandomizer::kDefaultColorIndex);
+    }
+
+    PlayingFrameTargets& t;
+};
+
+void travelBetweenTowns(PlayingFrameTargets& t, float dt)
+{
+    TravelTownSwitch townSwitch(t);
+    advanceTownTravel(t.gameplayState, t.shell.townLifecycle.downloads, townSwitch, dt);
+}
+
+void updateNetwork(PlayingFrameTargets& t, GameContext& context, float dt)
+{
+    t.systems.network.update(t.registry, dt, t.gameplayState, t.gameplayState.playerEntity, context);
+}
+
+void updateGameplay(PlayingFrameTargets& t, float dt, const platform::InputState& input)
+{
+    if (t.paused || t.gameplayState.travelActive) {
+        return;
+    }
+    GameContext context = makeContext(t);
+    const int width = t.window ? static_cast<int>(t.window->getWidth()) : 0;
+    const int height = t.window ? static_cast<int>(t.window->getHeight()) : 0;
+    GameplayUpdateCoordinator::update(t.registry, dt, input, context, t.gameplayState, t.systems, t.questManager,
+                                      t.cameraEntity, width, height, t.window);
+}
+
+void updateRainAndParticles(PlayingFrameTargets& t, float dt)
+{
+    const core::Vec3 centre = cameraPosition(t);
+    t.systems.splashRingsOutside.update(t.registry, dt);
+    t.systems.splashRingsInside.update(t.registry, dt);
+    t.systems.rainDropletParticles.update(t.registry, dt, centre);
+    t.systems.skillFireParticles.update(t.registry, dt, centre);
+    t.systems.skillGlowParticles.update(t.registry, dt, centre);
+    t.systems.ambientGlowParticles.update(t.registry, dt, centre);
+    t.systems.lootGlowParticles.update(t.registry, dt, centre);
+}
+
+void updateMusic(PlayingFrameTargets& t, float dt)
+{
+    t.systems.musicPlayer.update(dt);
+    PlayerMusicPhaseOutput music(t.systems.musicPlayer, t.systems.musicLoader);
+    advanceMusicPhasePlaying(t.shell, music, dt);
+}
+
+void keepSkyAroundCamera(PlayingFrameTargets& t)
+{
+    ecs::Transform* sky = transformOf(t.registry, t.skyEntity);
+    const ecs::Transform* camera = transformOf(t.registry, t.cameraEntity);
+    if (sky && camera) {
+        sky->position = camera->position;
+    }
+}
+
+void giveDeviceTheRenderSize(PlayingFrameTargets& t, uint32_t& width, uint32_t& height)
+{
+    const RenderSizeOverride& size = t.gameplayState.renderSizeOverride;
+    if (size.width != 0) {
+        width = size.width;
+        height = size.height;
+    } else {
+        width = t.window ? t.window->getRenderWidth() : 0;
+        height = t.window ? t.window->getRenderHeight() : 0;
+    }
+    t.device.resize(width, height);
+}
+
+void focusRendererOnPlayer(PlayingFrameTargets& t)
+{
+    const ecs::Transform* player = transformOf(t.registry, t.gameplayState.playerEntity);
+    const bool cameraFollows =
+        t.cameraEntity != 0 && t.registry.hasComponent<ecs::CameraControllerComponent>(t.cameraEntity);
+    if (player && cameraFollows) {
+        const core::Vec3& p = player->position;
+        t.renderer->playerFocus = {p.x, p.y + kPlayerFocusLift, p.z, kPlayerFocusRadius};
+        t.renderer->playerFocusHeight = p.y - kPlayerFocusHeightBelow;
+    } else {
+        t.renderer->playerFocus = {};
+        t.renderer->playerFocusHeight = 0.0f;
+    }
+}
+
+void renderFrame(PlayingFrameTargets& t, uint32_t width, uint32_t height, const FrameWeather& weather)
+{
+    if (t.renderer == nullptr) {
+        return;
+    }
+    focusRendererOnPlayer(t);
+    rhi::Texture* target = t.device.acquireNextSwapchainTexture();
+    t.renderer->render(t.registry, target, width, height, t.elapsedSeconds, weather.timeOfDay,
+                       weather.weatherIntensity, weather.lightningFlash);
+}
+
+void playFrameSounds(PlayingFrameTargets& t, const platform::InputState& input, const FrameWeather& weather)
+{
+    sfx::SfxFrame frame;
+    frame.pointerDown = input.mouseLeftDown;
+    frame.clickOnUi = t.gameplayState.pointerOverUi != 0;
+    frame.anyModalOpen = isAnyModalOrPanelOpen(t.gameplayState);
+    frame.rainLevel = sfx::rainLevelFromWeather(weather.weatherIntensity);
+    frame.lightningFlash = weather.lightningFlash;
+    if (const ecs::Transform* player = transformOf(t.registry, t.gameplayState.playerEntity)) {
+        frame.listenerPosition = player->position;
+        frame.hasListener = true;
+    }
+    t.shell.sfxDirector.update(t.systems.sfxPlayer, frame);
+}
+
+void rememberMouseButtons(GameplayState& state, const platform::InputState& input)
+{
+    state.previousMouseLeftDown = input.mouseLeftDown ? 1 : 0;
+    state.previousMouseRightDown = input.mouseRightDown ? 1 : 0;
+}
+
+} // namespace
+
+void togglePauseOnEscape(PlayingFrameTargets& t, const platform::InputState& input)
+{
+    const bool escapeDown = input.keys[platform::kKeyEscape] != 0;
+    if (escapeDown && !t.escHeld) {
+        t.paused = t.paused ? 0 : 1;
+        if (t.window) {
+            t.window->setPauseOverlayVisible(t.paused != 0);
+        }
+    }
+    t.escHeld = escapeDown ? 1 : 0;
+}
+
+void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputState& input)
+{
+    travelBetweenTowns(t, dt);
+    GameContext context = makeContext(t);
+    updateNetwork(t, context, dt);
+    togglePauseOnEscape(t, input);
+    updateGameplay(t, dt, input);
+    const FrameWeather weather;
+    updateRainAndParticles(t, dt);
+    updateMusic(t, dt);
+    t.elapsedSeconds += dt;
+    keepSkyAroundCamera(t);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    giveDeviceTheRenderSize(t, width, height);
+    renderFrame(t, width, height, weather);
+    playFrameSounds(t, input, weather);
+    rememberMouseButtons(t.gameplayState, input);
+}
+
+} // namespace vendrel::quoravel

@@ -1,0 +1,70 @@
+#pragma once
+
+// Every running system of the game, held by value in one aggregate that the game object owns for the
+// whole run. Constructed with the game object (nothing here touches the device); brought to life by
+// GameSystemsBootstrapper::initSystems after the first town spawn; driven by the playing frame and the
+// gameplay update. Members are destroyed in reverse order, so the network session goes before the
+// remote world it feeds and the music loader before the player it points at.
+
+#include "engine/audio/MusicPlayer.h"
+#include "engine/audio/SfxPlayer.h"
+#include "engine/systems/ClickMarkerSystem.h"
+#include "engine/systems/EnvironmentSystem.h"
+#include "engine/systems/ParticleSystem.h"
+#include "engine/systems/PlayerAuraSystem.h"
+#include "engine/systems/RainSplashSystem.h"
+#include "engine/systems/RainSystem.h"
+#include "engine/systems/hud/HudTextBatchSet.h"
+#include "game/combat/ArrowSystem.h"
+#include "game/combat/DroppedItemLightPillars.h"
+#include "game/combat/QuestRegistry.h"
+#include "game/combat/SkillRegistry.h"
+#include "game/combat/SkillVfxDirector.h"
+#include "game/combat/VisualProjectileSystem.h"
+#include "game/devtools/ColliderDebugRenderSystem.h"
+#include "game/music/BackgroundMusicLoader.h"
+#include "game/network/NetworkSystem.h"
+#include "game/network/RemoteWorldSnapshotIngestor.h"
+
+namespace vendrel::quoravel {
+
+struct GameSystems {
+    GameSystems() : musicLoader(&musicPlayer) {}
+    GameSystems(const GameSystems&) = delete;
+    GameSystems& operator=(const GameSystems&) = delete;
+
+    systems::EnvironmentSystem environment; // time of day, weather, lightning and their snapshot
+    systems::RainSystem rain;
+    systems::RainSplashSystem splashRingsOutside; // rain landing outside the town rectangle
+    systems::RainSplashSystem splashRingsInside;  // ... and inside it
+    systems::ParticleSystem rainDropletParticles;
+    systems::ParticleSystem skillFireParticles; // skill effects, campfire flames, server fire bursts
+    systems::ParticleSystem skillGlowParticles; // skill effects, wing glow, visual projectiles
+    systems::ParticleSystem ambientGlowParticles; // riverbank sparkles, campfire embers
+    systems::ClickMarkerSystem clickMarker;
+    systems::ColliderDebugRenderSystem colliderOutlines;
+    // hover: the HoverSystem with its highlight effect joins here.
+    systems::ParticleSystem lootGlowParticles; // dropped-item glow and glow bursts
+    systems::PlayerAuraSystem playerAura;
+    systems::DroppedItemLightPillarSystem lightPillars;
+    // playerController: the PlayerControllerSystem joins here.
+    // The HUD's UI layers and icon sets; the HudSystem that draws into them takes them over.
+    systems::hud::HudTextBatchSet hudText;
+    // attachment: the held-gear attachment state (clock and the three draw-glow lights) joins here.
+    systems::combat::ArrowSystem arrows; // keeps the arrows it finished this frame until it destroys them
+    systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows
+    // The skill effects' burst lights and caster light, with the fallback effect provider for skills
+    // that register none.
+    systems::skillvfx::SkillVfxDirector skillVfxLights;
+    // characterDebugDriver: the character debug studio's driver joins here.
+    audio::MusicPlayer musicPlayer;
+    audio::SfxPlayer sfxPlayer;
+    music::BackgroundMusicLoader musicLoader; // points at musicPlayer
+    // Other players and the server's animals; the network session applies its snapshots to it.
+    network::RemoteWorldSnapshotIngestor remoteWorld;
+    systems::NetworkSystem network;
+    combat::SkillRegistry skillRegistry;
+    quests::QuestRegistry quests;
+};
+
+} // namespace vendrel::quoravel

@@ -1,0 +1,199 @@
+#include "game/systems/GameSystemsBootstrapper.h"
+
+#include "engine/core/AssetManager.h"
+#include "engine/core/Logger.h"
+#include "engine/ecs/Components.h"
+#include "game/combat/CoreActionsManifest.h"
+#include "game/combat/CoreQuestsManifest.h"
+#include "game/combat/VisualArrowSpawn.h"
+#include "game/effects/PlayerAuraRandomizer.h"
+#include "game/network/ServerUrl.h"
+#include "game/profiles/ProfileFiles.h"
+#include "game/render/GameContext.h"
+#include "game/render/GameRenderResources.h"
+#include "game/render/MeshRendererBuilding.h"
+#include "game/state/GameConfigColors.h"
+#include "game/state/GameplayState.h"
+#include "game/systems/GameSystems.h"
+#include "game/world/TownThemes.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vendrel::quoravel {
+
+namespace {
+
+constexpr const char* kHudFontPath = "assets/fonts/NotoSans-Regular.ttf";
+constexpr const char* kWuxiaSkillKeyPrefix = "wuxia_skill_";
+constexpr float kCustomArrowBoundingRadius = 1.0f;
+constexpr core::Vec3 kSkillFireColor{1.0f, 0.4f, 0.0f};
+
+std::shared_ptr<rhi::Texture> loadTexture(core::AssetManager* assets, const char* path)
+{
+    return assets != nullptr ? assets->getTexture(path) : nullptr;
+}
+
+// A particle texture over the shared flat normal and default roughness.
+std::shared_ptr<rhi::Material> makeParticleMaterial(core::AssetManager* assets, const GameRenderResources& resources,
+                                                    const char* texturePath)
+{
+    auto material = std::make_shared<rhi::Material>();
+    material->setTexture("diffuse", loadTexture(assets, texturePath));
+    material->setTexture("normal", resources.flatNormalTexture);
+    material->setTexture("roughness", resources.defaultRoughnessTexture);
+    return material;
+}
+
+void initParticlePool(vendrel::systems::ParticleSystem& pool, ecs::Registry& registry, rhi::Device* device,
+                      const std::shared_ptr<rhi::Material>& material, const core::Vec3& color)
+{
+    pool.entity = vendrel::systems::createParticleBatchMeshOwner(registry, device, material, color, true);
+    pool.particles.reserve(vendrel::systems::kMaxParticles);
+}
+
+// The other players, the server's animals, their fire bursts and arrows, then the session itself.
+void initGameConnection(GameContext& context, GameplayState& state, GameSystems& systems)
+{
+    systems.remoteWorld.init(context);
+    systems.remoteWorld.setParticlePool(&systems.skillFireParticles.particles);
+    systems.network.setRemoteWorld(&systems.remoteWorld);
+    // The context handed to initSystems ends with it; the spawner keeps its own copy.
+    systems.network.spawnVisualArrow = [arrowContext = context](const core::Vec3& origin,
+                                                                const core::Vec3& velocity,
+                                                                uint32_t target) mutable {
+        spawnVisualArrow(arrowContext, origin, velocity, target);
+    };
+    // The server's time of day and weather, capped by the town on screen when the message arrives.
+    systems.network.environmentSync = [&environment = systems.environment](float timeOfDay, float weather,
+                                                                         float flash) {
+        environment.applyServerSync(timeOfDay, weather, flash, config::g_activeTownTheme.maxWeatherIntensity);
+    };
+
+    std::string url;
+    if (state.offlineMode == 0) {
+        network::ServerUrlChoice choice = network::chooseServerUrl();
+        if (choice.ok) {
+            url = std::move(choice.url);
+        } else {
+            core::Logger::log(core::LogLevel::Error,
+                              "GameSystemsBootstrapper: no usable server address, the game stays offline");
+        }
+    }
+    systems.network.init(context, state, url);
+}
+
+void registerSkillProfiles(GameplayState& state, const combat::SkillRegistry& skills)
+{
+    const std::vector<const combat::SkillDefinition*> definitions = skills.definitionsSortedByKey();
+    std::vector<profiles::SkillProfileKey> keys;
+    keys.reserve(definitions.size());
+    for (const combat::SkillDefinition* definition : definitions) {
+        state.profiles.skillVfx[static_cast<uint32_t>(definition->id)] = definition->defaultVfx;
+        keys.push_back({definition->id, definition->key});
+    }
+    // Missing or malformed files leave the built-in values (the loader logs them).
+    profiles::loadProfilesFromFiles(profiles::runtimeProfileFileLocations(), keys, state.profiles);
+}
+
+} // namespace
+
+std::span<const SkillTreeNodeRef> hotbarSkillTreeNodes()
+{
+    static const std::array<SkillTreeNodeRef, 11> nodes = {{
+        {1, "skill_basic_inner_power"},
+        {2, "skill_vitality_recovery"},
+        {3, "skill_palm_technique"},
+        {4, "skill_sect_signature_art"},
+        {5, "skill_lightness"},
+        {6, "skill_basic_swordsmanship"},
+        {7, "skill_fire_technique"},
+        {8, "skill_earth_escape"},
+        {9, "skill_diamond_body_guard"},
+        {10, "skill_critical_strike"},
+        {11, "skill_ultimate"},
+    }};
+    return nodes;
+}
+
+void bindSkillSlots(GameplayState& state, std::span<const SkillTreeNodeRef> nodes)
+{
+    for (std::size_t slot = 0; slot < state.skillSlots.size() && slot + 1 < nodes.size(); ++slot) {
+        const SkillTreeNodeRef& node = nodes[slot + 1];
+        state.skillSlots[slot].skillId = combat::skillIdFromKey(kWuxiaSkillKeyPrefix + std::to_string(node.id));
+        state.skillSlots[slot].iconName = node.iconName;
+    }
+}
+
+void GameSystemsBootstrapper::initSystems(GameContext& context, ecs::Registry& registry, rhi::Device* device,
+                                          core::AssetManager* assets, GameplayState& state, GameSystems& systems,
+                                          GameRenderResources& resources)
+{
+    systems.clickMarker.init(registry, device, context.defaultMaterial);
+
+    systems.colliderOutlines.material = vendrel::systems::createColliderOutlineMaterial(context);
+    systems.colliderOutlines.rebuild(context, state);
+
+    // hover: the highlight effect's init (glow "aura_mystic.png", motes "spark_star.png") goes here.
+
+    systems.lightPillars.createPillarEntity(registry, context);
+
+    systems.rain.init(registry, device, makeParticleMaterial(assets, resources, kRainStreakTexturePath));
+    // Each splash system gets a ring material of its own.
+    systems.splashRingsOutside.init(registry, device, resources.makeRainSplashRingMaterial(assets),
+                                    vendrel::systems::kRainTintColor);
+    systems.splashRingsInside.init(registry, device, resources.makeRainSplashRingMaterial(assets),
+                                   vendrel::systems::kRainTintColor);
+
+    initParticlePool(systems.rainDropletParticles, registry, device,
+                     makeParticleMaterial(assets, resources, kRainDropletTexturePath), vendrel::systems::kRainTintColor);
+    initParticlePool(systems.skillFireParticles, registry, device, context.defaultMaterial, kSkillFireColor);
+    initParticlePool(systems.skillGlowParticles, registry, device, context.defaultMaterial, config::kArrowGlowColor);
+    initParticlePool(systems.ambientGlowParticles, registry, device, context.defaultMaterial,
+                     config::kAmbientGlowColor);
+    initParticlePool(systems.lootGlowParticles, registry, device, context.defaultMaterial, config::kItemGlowColor);
+
+    PlayerAuraRandomizer::equip(context, registry, systems.playerAura, state, PlayerAuraRandomizer::kDefaultRingIndex,
+                                PlayerAuraRandomizer::kDefaultSparkIndex, PlayerAuraRandomizer::kDefaultColorIndex);
+
+    vendrel::systems::hud::initHudTextBatchSet(systems.hudText, registry, device, kHudFontPath, resources.flatNormalTexture,
+                                      resources.defaultRoughnessTexture);
+
+    initGameConnection(context, state, systems);
+
+    combat::registerCoreActionSkills(systems.skillRegistry);
+    registerSkillProfiles(state, systems.skillRegistry);
+    // The HudSystem's skill-registry pointer is set here once the HudSystem is a member of GameSystems.
+    quests::registerCoreQuests(systems.quests);
+    bindSkillSlots(state, hotbarSkillTreeNodes());
+
+    loadCustomArrowMeshes(context, registry, state);
+}
+
+void GameSystemsBootstrapper::loadCustomArrowMeshes(GameContext& context, ecs::Registry& registry,
+                                                    GameplayState& state)
+{
+    for (const char* name : kCustomArrowNames) {
+        const ecs::Entity entity = registry.createEntity();
+        const std::string path = std::string(kCustomArrowFolder) + name + ".obj";
+        ecs::MeshRenderer renderer;
+        renderer.boundingRadius = kCustomArrowBoundingRadius;
+        const std::shared_ptr<core::MeshData> mesh = context.assets != nullptr ? context.assets->getMesh(path) : nullptr;
+        if (mesh && !mesh->vertices.empty()) {
+            renderer = detail::uploadMeshRenderer(context.device, *mesh);
+            detail::applySubMeshMaterials(
+                renderer, context.assets, *mesh,
+                {context.whiteTexture, context.flatNormalTexture, context.defaultRoughnessTexture, nullptr});
+            renderer.boundingRadius = kCustomArrowBoundingRadius;
+        }
+        // One hidden instance: the volleys append the arrows they draw with this mesh.
+        renderer.instanceTransforms.push_back(vendrel::systems::kHiddenInstanceMatrix);
+        if (entity != 0) {
+            registry.addComponent(entity, std::move(renderer));
+        }
+        state.customArrowMeshEntities[name] = entity;
+    }
+}
+
+} // namespace vendrel::quoravel
