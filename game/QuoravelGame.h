@@ -73,6 +73,7 @@ public:
 private:
     void onDeviceReady(const std::function<void()>& initFinished);
     void runPreGamePhase(float dt, const platform::InputState& input);
+    void enterWorld(shared::TownId town, const shared::SavedLoginLocation& saved);
 
     DeviceFactory makeDevice;
 };

@@ -6,6 +6,9 @@
 #include "game/sfx/CueQueue.h"
 #include "game/shell/FrameSettings.h"
 #include "game/shell/MusicPhases.h"
+#include "game/shell/PlayingFrame.h"
+#include "game/shell/SavedPosition.h"
+#include "game/systems/GameSystemsBootstrapper.h"
 #include "game/world/TownLifecycleCoordinator.h"
 #include "game/world/TownThemes.h"
 
@@ -39,6 +42,11 @@ void QuoravelGame::onUpdate(float seconds)
         runPreGamePhase(dt, input);
         return;
     }
+    PlayingFrameTargets targets{registry,        *device,      renderer.get(),    assets.get(),  window,
+                                gameplayState,   systems,      renderResources,   shell,         questManager,
+                                questPresentation, cameraEntity, skyEntity,       paused,        escHeld,
+                                elapsedSeconds};
+    runPlayingFrame(targets, dt, input);
 }
 
 void QuoravelGame::runPreGamePhase(float dt, const platform::InputState& input)
@@ -55,15 +63,31 @@ void QuoravelGame::runPreGamePhase(float dt, const platform::InputState& input)
     elapsedSeconds += dt;
 
     if (connecting) {
-        const shared::SavedLoginLocation saved = authGate.state.savedLocation;
+        const shared::SavedLoginLocation saved = usableLoginLocation(authGate.state.savedLocation);
         const std::optional<shared::TownId> town =
             shell.townLifecycle.loginTownOnceAssetsSettled(static_cast<shared::TownId>(saved.town));
         if (town && authGate.state.screen == auth::AuthScreen::Connecting &&
             authGate.state.connectingSeconds >= kConnectingSecondsBeforeWorld) {
-            (void)saved;
+            enterWorld(*town, saved);
         }
     }
     preGame = authGate.state.screen != auth::AuthScreen::InGame;
+}
+
+void QuoravelGame::enterWorld(shared::TownId town, const shared::SavedLoginLocation& saved)
+{
+    GameContext context = renderResources.makeGameContext(registry, device.get(), assets.get());
+    gameplayState.playerName = authGate.state.username;
+    gameplayState.loginReplyId = authGate.state.sessionValue;
+    gameplayState.currentTown = town;
+    gameplayState.travelDestination = town;
+    TownLifecycleCoordinator::spawnTown(context, gameplayState, renderResources, renderer.get(), cameraEntity,
+                                        skyEntity, themeForTown(town));
+    GameSystemsBootstrapper::initSystems(context, registry, device.get(), assets.get(), gameplayState, systems,
+                                         renderResources);
+    applySavedLoginPosition(registry, gameplayState, saved);
+    authGate.markGameplayStarted(registry);
+    sfx::requestCue(sfx::SfxCue::EnterWorld);
 }
 
 } // namespace vendrel::quoravel

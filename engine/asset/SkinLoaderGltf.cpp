@@ -69,11 +69,10 @@ std::string checkPrimitive(const GltfDocument& doc, const core::GltfPrimitive& p
     if (prim.attributes.empty() || prim.attributes[0].accessor < 0) {
         return "it has no attributes";
     }
+    // Every attribute, read or not, must be valid and agree: the count sizes the vertex arrays, and a
+    // valid accessor's count is bounded by the document's bytes.
     vertexCount = doc.accessors[static_cast<size_t>(prim.attributes[0].accessor)].count;
     for (const core::GltfAttribute& a : prim.attributes) {
-        if (!isReadAttribute(a)) {
-            continue;
-        }
         if (a.accessor < 0) {
             return "attribute " + a.name + " has no accessor";
         }
@@ -92,6 +91,7 @@ std::string checkPrimitive(const GltfDocument& doc, const core::GltfPrimitive& p
                 return "an index points past its vertices";
             }
         }
+        indices.resize(indices.size() - indices.size() % 3); // an incomplete last triangle
     }
     return "";
 }
@@ -218,7 +218,7 @@ void importPrimitive(const GltfDocument& doc, const std::string& path, const std
             mesh.indices.push_back(static_cast<uint32_t>(base) + i);
         }
     } else {
-        for (uint64_t i = 0; i < n; ++i) {
+        for (uint64_t i = 0; i < n - n % 3; ++i) { // an incomplete last triangle is dropped
             mesh.indices.push_back(static_cast<uint32_t>(base + i));
         }
     }
@@ -274,26 +274,9 @@ std::string resolveGltfTextureImagePath(const GltfDocument& document, const std:
     if (image.bufferView < 0) {
         return "";
     }
-    const std::filesystem::path target =
-        dir / (std::filesystem::path(gltfPath).stem().string() + "_img" + std::to_string(source) + ".png");
-    std::error_code ec;
-    if (!std::filesystem::exists(target, ec)) {
-        // Written beside the model under a temporary name first, so a failed write never leaves a
-        // truncated image that later loads would take as complete. Failures surface when the
-        // texture loader cannot open the file.
-        const std::span<const uint8_t> bytes = core::gltfBufferViewData(document, image.bufferView);
-        std::filesystem::path temp = target;
-        temp += ".tmp";
-        {
-            std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-            file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        }
-        std::filesystem::rename(temp, target, ec);
-        if (ec) {
-            std::filesystem::remove(temp, ec);
-        }
-    }
-    return target.string();
+    return core::gltfEmbeddedImageFile(
+        document, image.bufferView,
+        dir / (std::filesystem::path(gltfPath).stem().string() + "_img" + std::to_string(source) + ".png"));
 }
 
 bool loadSkinFromGltf(const std::string& path, SkinData& out)

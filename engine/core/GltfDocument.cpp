@@ -25,14 +25,33 @@ uint32_t readLe32(const uint8_t* p)
 }
 
 // Field readers: a missing field keeps the default; a present field of the wrong type fails.
+// Logged values are cut: a field may hold a whole data URI.
+std::string shortDump(const Json& value)
+{
+    std::string text = value.dump();
+    constexpr size_t kMax = 60;
+    return text.size() <= kMax ? text : text.substr(0, kMax) + "...";
+}
+
 class Reader {
 public:
     bool ok = true;
+    std::string reason; // the first failure
+
+    void fail(std::string why)
+    {
+        if (ok) {
+            reason = std::move(why);
+        }
+        ok = false;
+    }
+
+    void badField(const char* key, const Json& value) { fail(std::string("field '") + key + "' = " + shortDump(value)); }
 
     const Json* member(const Json& object, const char* key)
     {
         if (!object.is_object()) {
-            ok = false;
+            fail(std::string("expected an object holding '") + key + "', got " + shortDump(object));
             return nullptr;
         }
         const auto it = object.find(key);
@@ -47,7 +66,7 @@ public:
             } else if (v->is_number_integer() && v->get<int64_t>() >= 0) {
                 out = uint64_t(v->get<int64_t>());
             } else {
-                ok = false;
+                badField(key, *v);
             }
         }
     }
@@ -56,11 +75,11 @@ public:
     void index(const Json& object, const char* key, int32_t& out, size_t limit)
     {
         if (const Json* v = member(object, key)) {
-            out = indexValue(*v, limit);
+            out = indexValue(*v, limit, key);
         }
     }
 
-    int32_t indexValue(const Json& v, size_t limit)
+    int32_t indexValue(const Json& v, size_t limit, const char* what = "index")
     {
         if (v.is_number_integer() || v.is_number_unsigned()) {
             const int64_t value = v.is_number_unsigned() ? int64_t(std::min<uint64_t>(v.get<uint64_t>(), INT64_MAX))
@@ -69,7 +88,7 @@ public:
                 return int32_t(value);
             }
         }
-        ok = false;
+        fail(std::string("field '") + what + "' = " + shortDump(v) + " is not an index below " + std::to_string(limit));
         return -1;
     }
 
@@ -79,7 +98,7 @@ public:
             if (v->is_number_integer() && v->get<int64_t>() >= INT32_MIN && v->get<int64_t>() <= INT32_MAX) {
                 out = int32_t(v->get<int64_t>());
             } else {
-                ok = false;
+                badField(key, *v);
             }
         }
     }
@@ -90,7 +109,7 @@ public:
             if (v->is_number()) {
                 out = v->get<float>();
             } else {
-                ok = false;
+                badField(key, *v);
             }
         }
     }
@@ -102,12 +121,12 @@ public:
             return false;
         }
         if (!v->is_array() || v->size() != count) {
-            ok = false;
+            badField(key, *v);
             return false;
         }
         for (size_t i = 0; i < count; ++i) {
             if (!(*v)[i].is_number()) {
-                ok = false;
+                badField(key, *v);
                 return false;
             }
             out[i] = (*v)[i].get<float>();
@@ -122,7 +141,7 @@ public:
                 out = v->get<bool>();
                 return true;
             }
-            ok = false;
+            badField(key, *v);
         }
         return false;
     }
@@ -134,7 +153,7 @@ public:
                 out = v->get<std::string>();
                 return true;
             }
-            ok = false;
+            badField(key, *v);
         }
         return false;
     }
@@ -144,7 +163,7 @@ public:
     {
         const Json* v = member(object, key);
         if (v && !v->is_array()) {
-            ok = false;
+            badField(key, *v);
             return nullptr;
         }
         return v;
@@ -267,12 +286,57 @@ void parseTextureInfo(Reader& reader, const Json& object, const char* key, GltfT
     }
 }
 
-bool parseJson(const Json& root, GltfDocument& doc)
+// Extensions this reader implements; a file that requires any other is refused rather than loaded
+// as garbage (compressed geometry read as plain data).
+bool extensionImplemented(const std::string& name)
+{
+    return name == "KHR_meshopt_compression" || name == "EXT_meshopt_compression" || name == "KHR_texture_transform" ||
+           name == "KHR_mesh_quantization";
+}
+
+// Every node has at most one parent and no node is its own ancestor. Linear: each node is walked once.
+bool checkNodeForest(GltfDocument& doc, Reader& r)
+{
+    for (size_t i = 0; i < doc.nodes.size(); ++i) {
+        for (int32_t child : doc.nodes[i].children) {
+            if (child < 0) {
+                return false;
+            }
+            if (doc.nodes[size_t(child)].parent >= 0 || size_t(child) == i) {
+                r.fail("node " + std::to_string(child) + " has two parents or is its own child");
+                return false;
+            }
+            doc.nodes[size_t(child)].parent = int32_t(i);
+        }
+    }
+    // 0 unvisited, 1 on the current walk, 2 known to reach a root.
+    std::vector<uint8_t> state(doc.nodes.size(), 0);
+    std::vector<size_t> walk;
+    for (size_t start = 0; start < doc.nodes.size(); ++start) {
+        walk.clear();
+        int32_t n = int32_t(start);
+        while (n >= 0 && state[size_t(n)] == 0) {
+            state[size_t(n)] = 1;
+            walk.push_back(size_t(n));
+            n = doc.nodes[size_t(n)].parent;
+        }
+        if (n >= 0 && state[size_t(n)] == 1) {
+            r.fail("cycle at node " + std::to_string(n));
+            return false;
+        }
+        for (size_t w : walk) {
+            state[w] = 2;
+        }
+    }
+    return true;
+}
+
+bool parseJson(const Json& root, GltfDocument& doc, Reader& r)
 {
     if (!root.is_object()) {
+        r.fail("the document is not a JSON object");
         return false;
     }
-    Reader r;
     const size_t bufferCount = arraySize(root, "buffers");
     const size_t viewCount = arraySize(root, "bufferViews");
     const size_t accessorCount = arraySize(root, "accessors");
@@ -286,8 +350,21 @@ bool parseJson(const Json& root, GltfDocument& doc)
     if (const Json* asset = r.member(root, "asset")) {
         std::string version;
         r.string(*asset, "version", version);
-        if (!version.empty() && version[0] != '2') {
+        if (!version.empty() && version[0] == '1') {
+            r.fail("glTF 1.0 is not supported");
             return false;
+        }
+        if (!version.empty() && version[0] != '2') {
+            r.fail("glTF version " + version.substr(0, 20) + " is not supported");
+            return false;
+        }
+    }
+    if (const Json* required = r.array(root, "extensionsRequired")) {
+        for (const Json& name : *required) {
+            if (!name.is_string() || !extensionImplemented(name.get<std::string>())) {
+                r.fail("required extension " + shortDump(name) + " is not supported");
+                return false;
+            }
         }
     }
 
@@ -304,7 +381,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
             GltfBufferView& view = doc.bufferViews.emplace_back();
             view.buffer = -1;
             if (!r.member(v, "buffer")) {
-                r.ok = false;
+                r.fail("a bufferView has no buffer");
             }
             r.index(v, "buffer", view.buffer, bufferCount);
             r.uint64(v, "byteOffset", view.byteOffset);
@@ -312,14 +389,14 @@ bool parseJson(const Json& root, GltfDocument& doc)
             uint64_t stride = 0;
             r.uint64(v, "byteStride", stride);
             if (stride > 255) {
-                r.ok = false;
+                r.fail("bufferView byteStride " + std::to_string(stride) + " exceeds 255");
             }
             view.byteStride = uint32_t(stride);
             if (const Json* ext = meshoptExtension(r, v)) {
                 GltfMeshoptCompression& m = view.meshopt;
                 view.hasMeshopt = true;
                 if (!r.member(*ext, "buffer")) {
-                    r.ok = false;
+                    r.fail("a meshopt extension has no buffer");
                 }
                 r.index(*ext, "buffer", m.buffer, bufferCount);
                 r.uint64(*ext, "byteOffset", m.byteOffset);
@@ -352,7 +429,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
             uint64_t componentType = 0;
             r.uint64(a, "componentType", componentType);
             if (!validComponentType(componentType)) {
-                r.ok = false;
+                r.fail("accessor componentType " + std::to_string(componentType) + " is not valid");
             }
             accessor.componentType = GltfComponentType(componentType);
             r.boolean(a, "normalized", accessor.normalized);
@@ -361,7 +438,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
             r.string(a, "type", type);
             accessor.type = accessorTypeFromName(type);
             if (accessor.type == GltfAccessorType::Invalid) {
-                r.ok = false;
+                r.fail("accessor type '" + type.substr(0, 20) + "' is not valid");
             }
             if (const Json* sparse = r.member(a, "sparse")) {
                 GltfAccessorSparse& s = accessor.sparse;
@@ -370,7 +447,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
                 const Json* indices = r.member(*sparse, "indices");
                 const Json* values = r.member(*sparse, "values");
                 if (!indices || !values) {
-                    r.ok = false;
+                    r.fail("a sparse accessor lacks indices or values");
                     continue;
                 }
                 r.index(*indices, "bufferView", s.indicesBufferView, viewCount);
@@ -378,13 +455,13 @@ bool parseJson(const Json& root, GltfDocument& doc)
                 uint64_t indexType = 0;
                 r.uint64(*indices, "componentType", indexType);
                 if (indexType != 5121 && indexType != 5123 && indexType != 5125) {
-                    r.ok = false;
+                    r.fail("sparse indices componentType " + std::to_string(indexType) + " is not valid");
                 }
                 s.indicesComponentType = GltfComponentType(indexType);
                 r.index(*values, "bufferView", s.valuesBufferView, viewCount);
                 r.uint64(*values, "byteOffset", s.valuesByteOffset);
                 if (s.indicesBufferView < 0 || s.valuesBufferView < 0) {
-                    r.ok = false;
+                    r.fail("a sparse accessor lacks its bufferViews");
                 }
             }
         }
@@ -437,18 +514,18 @@ bool parseJson(const Json& root, GltfDocument& doc)
                 uint64_t mode = 4;
                 r.uint64(p, "mode", mode);
                 if (mode > 6) {
-                    r.ok = false;
+                    r.fail("primitive mode " + std::to_string(mode) + " is not valid");
                 }
                 primitive.mode = GltfPrimitiveMode(mode);
                 const Json* attributes = r.member(p, "attributes");
                 if (!attributes || !attributes->is_object()) {
-                    r.ok = false;
+                    r.fail("a primitive has no attributes object");
                     continue;
                 }
                 for (auto it = attributes->begin(); it != attributes->end(); ++it) {
                     GltfAttribute& attribute = primitive.attributes.emplace_back();
                     attribute.name = it.key();
-                    attribute.accessor = r.indexValue(it.value(), accessorCount);
+                    attribute.accessor = r.indexValue(it.value(), accessorCount, "attributes");
                     classifyAttribute(attribute);
                 }
             }
@@ -467,27 +544,13 @@ bool parseJson(const Json& root, GltfDocument& doc)
             node.hasScale = r.floats(n, "scale", &node.scale.x, 3);
             if (const Json* children = r.array(n, "children")) {
                 for (const Json& c : *children) {
-                    node.children.push_back(r.indexValue(c, nodeCount));
+                    node.children.push_back(r.indexValue(c, nodeCount, "children"));
                 }
             }
         }
     }
-    // Parents from children; a node with two parents or a cycle is not a valid hierarchy.
-    for (size_t i = 0; i < doc.nodes.size() && r.ok; ++i) {
-        for (int32_t child : doc.nodes[i].children) {
-            if (child < 0 || doc.nodes[size_t(child)].parent >= 0 || size_t(child) == i) {
-                return false;
-            }
-            doc.nodes[size_t(child)].parent = int32_t(i);
-        }
-    }
-    for (size_t i = 0; i < doc.nodes.size() && r.ok; ++i) {
-        size_t steps = 0;
-        for (int32_t p = doc.nodes[i].parent; p >= 0; p = doc.nodes[size_t(p)].parent) {
-            if (++steps > doc.nodes.size()) {
-                return false;
-            }
-        }
+    if (r.ok && !checkNodeForest(doc, r)) {
+        return false;
     }
 
     if (const Json* skins = r.array(root, "skins")) {
@@ -498,7 +561,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
             r.index(s, "skeleton", skin.skeleton, nodeCount);
             if (const Json* joints = r.array(s, "joints")) {
                 for (const Json& j : *joints) {
-                    skin.joints.push_back(r.indexValue(j, nodeCount));
+                    skin.joints.push_back(r.indexValue(j, nodeCount, "joints"));
                 }
             }
         }
@@ -519,7 +582,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
                                             : interpolation == "CUBICSPLINE" ? GltfInterpolation::CubicSpline
                                                                              : GltfInterpolation::Linear;
                     if (sampler.input < 0 || sampler.output < 0) {
-                        r.ok = false;
+                        r.fail("an animation sampler lacks input or output");
                     }
                 }
             }
@@ -528,7 +591,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
                     GltfAnimationChannel& channel = animation.channels.emplace_back();
                     r.index(c, "sampler", channel.sampler, animation.samplers.size());
                     if (channel.sampler < 0) {
-                        r.ok = false;
+                        r.fail("an animation channel has no sampler");
                     }
                     if (const Json* target = r.member(c, "target")) {
                         r.index(*target, "node", channel.targetNode, nodeCount);
@@ -540,7 +603,7 @@ bool parseJson(const Json& root, GltfDocument& doc)
                                        : path == "weights"   ? GltfAnimationPath::Weights
                                                              : GltfAnimationPath::Invalid;
                     } else {
-                        r.ok = false;
+                        r.fail("an animation channel has no target");
                     }
                 }
             }
@@ -549,20 +612,32 @@ bool parseJson(const Json& root, GltfDocument& doc)
     return r.ok;
 }
 
-std::unique_ptr<GltfDocument> parseJsonText(std::span<const uint8_t> text, std::unique_ptr<GltfDocument> doc)
+std::unique_ptr<GltfDocument> parseJsonText(std::span<const uint8_t> text, std::unique_ptr<GltfDocument> doc,
+                                            std::string& reason)
 {
     const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (root.is_discarded() || !parseJson(root, *doc)) {
+    if (root.is_discarded()) {
+        reason = "malformed JSON";
+        return nullptr;
+    }
+    Reader r;
+    if (!parseJson(root, *doc, r) || !r.ok) {
+        reason = r.reason.empty() ? "invalid document" : r.reason;
         return nullptr;
     }
     return doc;
 }
 
-std::unique_ptr<GltfDocument> parseGlb(std::span<const uint8_t> bytes)
+std::unique_ptr<GltfDocument> parseGlb(std::span<const uint8_t> bytes, std::string& reason)
 {
-    if (bytes.size() < 20 || readLe32(bytes.data()) != kGlbMagic || readLe32(bytes.data() + 4) != 2 ||
-        readLe32(bytes.data() + 8) != bytes.size()) {
-        return nullptr; // bad header, or a total length that disagrees with the data (truncated or trailing)
+    if (bytes.size() < 20 || readLe32(bytes.data()) != kGlbMagic || readLe32(bytes.data() + 4) != 2) {
+        reason = "bad GLB header";
+        return nullptr;
+    }
+    if (readLe32(bytes.data() + 8) != bytes.size()) {
+        reason = "GLB length " + std::to_string(readLe32(bytes.data() + 8)) + " disagrees with the file's " +
+                 std::to_string(bytes.size()) + " bytes";
+        return nullptr;
     }
     auto doc = std::make_unique<GltfDocument>();
     doc->isGlb = true;
@@ -572,17 +647,20 @@ std::unique_ptr<GltfDocument> parseGlb(std::span<const uint8_t> bytes)
     bool first = true;
     while (offset < bytes.size()) {
         if (bytes.size() - offset < 8) {
+            reason = "truncated GLB chunk header";
             return nullptr;
         }
         const uint64_t length = readLe32(bytes.data() + offset);
         const uint32_t type = readLe32(bytes.data() + offset + 4);
         offset += 8;
         if (length > bytes.size() - offset) {
+            reason = "GLB chunk runs past the end of the file";
             return nullptr;
         }
         const std::span<const uint8_t> chunk = bytes.subspan(offset, size_t(length));
         if (first) {
             if (type != kGlbChunkJson) {
+                reason = "the first GLB chunk is not JSON";
                 return nullptr;
             }
             json = chunk;
@@ -594,9 +672,10 @@ std::unique_ptr<GltfDocument> parseGlb(std::span<const uint8_t> bytes)
         offset += size_t(length);
     }
     if (first) {
+        reason = "GLB without chunks";
         return nullptr;
     }
-    return parseJsonText(json, std::move(doc));
+    return parseJsonText(json, std::move(doc), reason);
 }
 
 std::string percentDecode(const std::string& text)
@@ -674,12 +753,15 @@ bool readFile(const std::filesystem::path& path, std::vector<uint8_t>& out)
     return true;
 }
 
-bool loadBuffer(GltfDocument& doc, size_t index)
+bool loadBuffer(GltfDocument& doc, size_t index, std::string& reason)
 {
     GltfBuffer& buffer = doc.buffers[index];
+    const std::string name = "buffer " + std::to_string(index);
     if (!buffer.hasUri) {
         if (doc.isGlb && index == 0) {
             if (doc.glbBin.size() < buffer.byteLength) {
+                reason = name + ": the GLB BIN chunk holds " + std::to_string(doc.glbBin.size()) + " of " +
+                         std::to_string(buffer.byteLength) + " bytes";
                 return false;
             }
             buffer.data = std::move(doc.glbBin);
@@ -692,18 +774,24 @@ bool loadBuffer(GltfDocument& doc, size_t index)
     if (buffer.uri.rfind("data:", 0) == 0) {
         const size_t comma = buffer.uri.find(',');
         if (comma == std::string::npos || comma < 7 || buffer.uri.compare(comma - 7, 7, ";base64") != 0) {
+            reason = name + ": data URI is not base64";
             return false;
         }
         if (!decodeBase64(std::string_view(buffer.uri).substr(comma + 1), buffer.data)) {
+            reason = name + ": data URI holds characters outside base64";
             return false;
         }
     } else {
         const std::filesystem::path dir = std::filesystem::path(doc.path).parent_path();
-        if (!readFile(dir / std::filesystem::path(percentDecode(buffer.uri)), buffer.data)) {
+        const std::string file = percentDecode(buffer.uri);
+        if (!readFile(dir / std::filesystem::path(file), buffer.data)) {
+            reason = name + ": cannot read '" + (file.size() <= 200 ? file : file.substr(0, 200) + "...") + "'";
             return false;
         }
     }
     if (buffer.data.size() < buffer.byteLength) {
+        reason = name + ": holds " + std::to_string(buffer.data.size()) + " of " + std::to_string(buffer.byteLength) +
+                 " bytes";
         buffer.data.clear();
         return false;
     }
@@ -767,8 +855,8 @@ bool rangeFits(uint64_t offset, uint64_t count, uint64_t stride, uint64_t size, 
 bool accessorValid(const GltfDocument& doc, const GltfAccessor& a)
 {
     const uint64_t size = elementSize(a);
-    if (size == 0) {
-        return false;
+    if (size == 0 || a.count == 0) {
+        return false; // glTF requires at least one element; readers would unpack into nothing
     }
     if (a.bufferView >= 0) {
         const GltfBufferView& view = doc.bufferViews[size_t(a.bufferView)];
@@ -947,31 +1035,42 @@ bool readElement(const GltfDocument& doc, const GltfAccessor& a, uint64_t index,
 
 } // namespace
 
-std::unique_ptr<GltfDocument> parseGltf(std::span<const uint8_t> bytes)
+std::unique_ptr<GltfDocument> parseGltf(std::span<const uint8_t> bytes, std::string* reason)
 {
-    if (bytes.size() >= 4 && readLe32(bytes.data()) == kGlbMagic) {
-        return parseGlb(bytes);
+    std::string why;
+    std::unique_ptr<GltfDocument> doc = bytes.size() >= 4 && readLe32(bytes.data()) == kGlbMagic
+                                            ? parseGlb(bytes, why)
+                                            : parseJsonText(bytes, std::make_unique<GltfDocument>(), why);
+    if (reason != nullptr) {
+        *reason = why;
     }
-    return parseJsonText(bytes, std::make_unique<GltfDocument>());
+    return doc;
 }
 
-std::unique_ptr<GltfDocument> parseGltfFile(const std::string& path)
+std::unique_ptr<GltfDocument> parseGltfFile(const std::string& path, std::string* reason)
 {
     std::vector<uint8_t> bytes;
     if (!readFile(std::filesystem::u8path(path), bytes)) {
+        if (reason != nullptr) {
+            *reason = "cannot read the file";
+        }
         return nullptr;
     }
-    std::unique_ptr<GltfDocument> doc = parseGltf(bytes);
+    std::unique_ptr<GltfDocument> doc = parseGltf(bytes, reason);
     if (doc) {
         doc->path = path;
     }
     return doc;
 }
 
-bool loadGltfBuffers(GltfDocument& document)
+bool loadGltfBuffers(GltfDocument& document, std::string* reason)
 {
     for (size_t i = 0; i < document.buffers.size(); ++i) {
-        if (!loadBuffer(document, i)) {
+        std::string why;
+        if (!loadBuffer(document, i, why)) {
+            if (reason != nullptr) {
+                *reason = why;
+            }
             return false;
         }
     }
@@ -1090,6 +1189,31 @@ Mat4 gltfNodeLocalTransform(const GltfNode& node)
     r.m[9] = 2 * (y * z - x * w);
     r.m[10] = 1 - 2 * (x * x + y * y);
     return Mat4::translate(node.translation) * r * Mat4::scale(node.scale);
+}
+
+std::vector<Mat4> gltfNodeWorldTransforms(const GltfDocument& document)
+{
+    const size_t count = document.nodes.size();
+    std::vector<Mat4> world(count);
+    std::vector<uint8_t> done(count, 0);
+    std::vector<size_t> chain;
+    for (size_t start = 0; start < count; ++start) {
+        // Climb to the nearest node already done (or a root), then fill back down: each node once.
+        chain.clear();
+        int32_t n = int32_t(start);
+        while (n >= 0 && !done[size_t(n)]) {
+            chain.push_back(size_t(n));
+            n = document.nodes[size_t(n)].parent;
+        }
+        Mat4 parentWorld = n >= 0 ? world[size_t(n)] : Mat4{};
+        for (size_t k = chain.size(); k-- > 0;) {
+            const size_t node = chain[k];
+            world[node] = parentWorld * gltfNodeLocalTransform(document.nodes[node]);
+            done[node] = 1;
+            parentWorld = world[node];
+        }
+    }
+    return world;
 }
 
 Mat4 gltfNodeWorldTransform(const GltfDocument& document, int32_t node)

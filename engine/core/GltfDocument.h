@@ -226,17 +226,19 @@ struct GltfDocument {
 
 // Parses a glTF JSON text or a GLB container held in memory. Fails on malformed JSON, a bad or
 // truncated GLB header or chunk, trailing bytes after the GLB, wrongly typed fields, out-of-range
-// indices and node graphs that are not forests. Buffers are not loaded.
-std::unique_ptr<GltfDocument> parseGltf(std::span<const uint8_t> bytes);
+// indices, node graphs that are not forests, glTF 1.0 and required extensions this reader lacks.
+// Buffers are not loaded. On failure `reason`, when given, receives why (field and value, "cycle at
+// node N", "glTF 1.0 is not supported", ...).
+std::unique_ptr<GltfDocument> parseGltf(std::span<const uint8_t> bytes, std::string* reason = nullptr);
 
 // Reads the file and parses it; `path` is remembered for resolving external buffers.
-std::unique_ptr<GltfDocument> parseGltfFile(const std::string& path);
+std::unique_ptr<GltfDocument> parseGltfFile(const std::string& path, std::string* reason = nullptr);
 
 // Loads every buffer: external files relative to the document's folder (percent-decoded uri),
 // base64 data URIs, and the GLB BIN chunk for the first buffer of a GLB without uri. A buffer without
 // uri anywhere else stays empty. False when a file is missing or shorter than the buffer's byteLength,
-// or a data URI is not base64 or too short.
-bool loadGltfBuffers(GltfDocument& document);
+// or a data URI is not base64 or too short; `reason`, when given, then names the buffer and the file.
+bool loadGltfBuffers(GltfDocument& document, std::string* reason = nullptr);
 
 // Checks every accessor against its view's data (the decoded block when one is set, else the
 // view's range, which must lie in its loaded buffer) and sets GltfAccessor::valid. Call after
@@ -276,5 +278,9 @@ Mat4 gltfNodeLocalTransform(const GltfNode& node);
 
 // The node's transform including all its ancestors (parent world x local).
 Mat4 gltfNodeWorldTransform(const GltfDocument& document, int32_t node);
+
+// The world matrix of every node, in node order, in time linear in the node count (a long parent
+// chain costs no more than as many siblings).
+std::vector<Mat4> gltfNodeWorldTransforms(const GltfDocument& document);
 
 } // namespace vendrel::core

@@ -7,13 +7,14 @@ namespace vendrel::core {
 
 std::unique_ptr<GltfDocument> loadGltfDocumentWithDecodedBuffers(const std::string& path, const std::string& label)
 {
-    std::unique_ptr<GltfDocument> document = parseGltfFile(path);
+    std::string reason;
+    std::unique_ptr<GltfDocument> document = parseGltfFile(path, &reason);
     if (!document) {
-        Logger::log(LogLevel::Error, "Failed to parse GLTF " + label + ": " + path);
+        Logger::log(LogLevel::Error, "Failed to parse GLTF " + label + ": " + path + " (" + reason + ")");
         return nullptr;
     }
-    if (!loadGltfBuffers(*document)) {
-        Logger::log(LogLevel::Error, "Failed to load buffers for GLTF " + label + ": " + path);
+    if (!loadGltfBuffers(*document, &reason)) {
+        Logger::log(LogLevel::Error, "Failed to load buffers for GLTF " + label + ": " + path + " (" + reason + ")");
         return nullptr;
     }
     if (!decodeGltfMeshoptCompressedBufferViews(*document)) {

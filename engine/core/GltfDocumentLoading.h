@@ -10,8 +10,8 @@
 
 namespace vendrel::core {
 
-// Null on failure, after one ERROR line naming the step:
-//   "Failed to parse GLTF <label>: <path>", "Failed to load buffers for GLTF <label>: <path>",
+// Null on failure, after one ERROR line naming the step and the reason:
+//   "Failed to parse GLTF <label>: <path> (<reason>)", "Failed to load buffers for GLTF <label>: <path> (<reason>)",
 //   "Failed to decode meshopt-compressed GLTF <label>: <path>".
 // `label` names the importer ("file", "Skin", "Anim"). Accessors that reach outside their data are
 // marked not valid (reads from them return false) rather than failing the document.

@@ -54,17 +54,24 @@ public:
     // Flattens every mesh node's triangle-list primitives, in world space, into `out` (appended to),
     // one sub-mesh range per primitive. False, with the document loader's ERROR line, only when the
     // document cannot be loaded. Primitives whose attributes disagree in count, reach outside their
-    // data, or whose indices point past their vertices are skipped.
+    // data, hold a non-finite position, or whose indices point past their vertices are skipped with
+    // one WARN each naming the reason; an incomplete last triangle is dropped.
     static bool loadGLTF(std::string_view path, MeshData& out);
 };
 
 // The image file of glTF texture `texture` (an index, -1 for none): a uri joined to `dir` as
-// written; an embedded image becomes "<stem>_img<N>.png" when that file exists beside the model, or
-// else the shared cache file "gltf_embedded_<16 hex digits>.png" in `dir`, written once (through a
-// temporary file renamed into place, so concurrent loaders never see a partial file). "" when there
-// is no image.
+// written; an embedded image becomes "<stem>_img<N>.png" when that file exists beside the model and
+// looks decodable, or else the shared cache file "gltf_embedded_<16 hex digits>.png" in `dir` (see
+// gltfEmbeddedImageFile). "" when there is no image.
 std::string resolveGltfTexturePath(const GltfDocument& document, const std::filesystem::path& dir,
                                    const std::string& stem, int32_t texture);
+
+// `target` holding the embedded image of `bufferView`: used as it is when it exists and looks
+// decodable, else (re)written through a uniquely named temporary file renamed into place, so
+// concurrent loaders never see a partial file and a failed write leaves nothing. A file that does not
+// decode is ignored with a WARN. "" when the view's bytes cannot be read or the write fails (WARN).
+std::string gltfEmbeddedImageFile(const GltfDocument& document, int32_t bufferView,
+                                  const std::filesystem::path& target);
 
 // 64-bit FNV-1a of `bytes`.
 uint64_t fnv1a64(std::span<const uint8_t> bytes);

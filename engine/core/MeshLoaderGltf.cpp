@@ -1,4 +1,5 @@
 #include "engine/core/GltfDocumentLoading.h"
+#include "engine/core/ImageFileCheck.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MeshLoader.h"
 
@@ -15,33 +16,6 @@ namespace vendrel::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Writes `bytes` to `target` unless it exists. The bytes go to a uniquely named file in the same
-// folder first and are renamed into place, so a reader never sees a half-written image and two
-// writers of the same content cannot interleave.
-void writeOnce(const fs::path& target, std::span<const uint8_t> bytes)
-{
-    std::error_code ec;
-    if (fs::exists(target, ec)) {
-        return;
-    }
-    static std::atomic<uint64_t> counter{0};
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!file) {
-            file.close();
-            fs::remove(temporary, ec);
-            return;
-        }
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-    }
-}
 
 // The attribute data one primitive contributes, checked before anything is appended.
 struct PrimitiveData {
@@ -75,35 +49,49 @@ Vec3 normalizedIfNonZero(const Vec3& v)
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-// Validates the primitive: it has attributes, all of them (read or not) have the first one's count
-// and data inside their views, and its indices stay below that count.
-bool checkPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, PrimitiveData& data)
+// Why the primitive cannot be imported, or "" when it can: it needs attributes, all of them (read or
+// not) with the first one's count and data inside their views, finite positions, and indices below
+// that count. An incomplete last triangle is dropped here (it would shift every later triangle).
+std::string checkPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, PrimitiveData& data)
 {
     if (primitive.attributes.empty()) {
-        return false;
+        return "it has no attributes";
     }
     data.count = doc.accessors[size_t(primitive.attributes[0].accessor)].count;
     for (const GltfAttribute& attribute : primitive.attributes) {
         const GltfAccessor& accessor = doc.accessors[size_t(attribute.accessor)];
-        if (accessor.count != data.count || !accessor.valid) {
-            return false;
+        if (!accessor.valid) {
+            return "attribute " + attribute.name + " is unreadable";
+        }
+        if (accessor.count != data.count) {
+            return "attribute " + attribute.name + " has " + std::to_string(accessor.count) + " elements, not " +
+                   std::to_string(data.count);
+        }
+        if (attribute.kind == GltfAttributeKind::Position) {
+            std::vector<float> positions;
+            if (unpackGltfAccessorFloats(doc, accessor, positions) &&
+                !std::all_of(positions.begin(), positions.end(), [](float v) { return std::isfinite(v); })) {
+                return "a position is not finite";
+            }
         }
     }
     if (data.count > UINT32_MAX) {
-        return false;
+        return "too many vertices";
     }
     if (primitive.indices >= 0) {
         data.indexed = true;
         if (!unpackGltfAccessorIndices(doc, doc.accessors[size_t(primitive.indices)], data.indices)) {
-            return false;
+            return "its indices are unreadable";
         }
         for (uint32_t index : data.indices) {
             if (index >= data.count) {
-                return false;
+                return "index " + std::to_string(index) + " points past its " + std::to_string(data.count) +
+                       " vertices";
             }
         }
+        data.indices.resize(data.indices.size() - data.indices.size() % 3);
     }
-    return true;
+    return "";
 }
 
 void importPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, const PrimitiveData& data,
@@ -211,8 +199,9 @@ void importPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, co
             out.indices.push_back(uint32_t(base) + index);
         }
     } else {
-        out.indices.reserve(out.indices.size + n);
-        for (uint64_t i = 0; i < n; ++i) {
+        const uint64_t corners = n - n % 3; // an incomplete last triangle is dropped
+        out.indices.reserve(out.indices.size + corners);
+        for (uint64_t i = 0; i < corners; ++i) {
             out.indices.push_back(uint32_t(base + i));
         }
     }
@@ -242,6 +231,48 @@ std::string gltfEmbeddedImageFileName(std::span<const uint8_t> bytes)
     return name + ".png";
 }
 
+bool writeFileAtomically(const fs::path& target, std::span<const uint8_t> bytes)
+{
+    static std::atomic<uint64_t> counter{0};
+    fs::path temporary = target;
+    temporary += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+    std::error_code ec;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        file.close();
+        if (!file) {
+            fs::remove(temporary, ec);
+            Logger::log(LogLevel::Warn, "GLTF: cannot write image " + target.string());
+            return false;
+        }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        Logger::log(LogLevel::Warn, "GLTF: cannot write image " + target.string() + " (" + ec.message() + ")");
+        return false;
+    }
+    return true;
+}
+
+std::string gltfEmbeddedImageFile(const GltfDocument& document, int32_t bufferView, const fs::path& target)
+{
+    const std::span<const uint8_t> bytes = gltfBufferViewData(document, bufferView);
+    if (bufferView < 0 || bytes.size() != document.bufferViews[size_t(bufferView)].byteLength) {
+        return ""; // the view lies outside its buffer: there are no image bytes to write
+    }
+    std::error_code ec;
+    if (fs::exists(target, ec)) {
+        const std::string problem = imageFileProblem(target);
+        if (problem.empty()) {
+            return target.string();
+        }
+        Logger::log(LogLevel::Warn, "GLTF: ignoring cached image " + target.string() + " (" + problem + ")");
+    }
+    return writeFileAtomically(target, bytes) ? target.string() : "";
+}
+
 std::string resolveGltfTexturePath(const GltfDocument& document, const fs::path& dir, const std::string& stem,
                                    int32_t texture)
 {
@@ -262,15 +293,14 @@ std::string resolveGltfTexturePath(const GltfDocument& document, const fs::path&
     const fs::path beside = dir / fs::path(stem + "_img" + std::to_string(imageIndex) + ".png");
     std::error_code ec;
     if (fs::exists(beside, ec)) {
-        return beside.string();
+        const std::string problem = imageFileProblem(beside);
+        if (problem.empty()) {
+            return beside.string();
+        }
+        Logger::log(LogLevel::Warn, "GLTF: ignoring image " + beside.string() + " (" + problem + ")");
     }
     const std::span<const uint8_t> bytes = gltfBufferViewData(document, image.bufferView);
-    if (bytes.size() != document.bufferViews[size_t(image.bufferView)].byteLength) {
-        return ""; // the view lies outside its buffer: there are no image bytes to write
-    }
-    const fs::path cached = dir / fs::path(gltfEmbeddedImageFileName(bytes));
-    writeOnce(cached, bytes);
-    return cached.string();
+    return gltfEmbeddedImageFile(document, image.bufferView, dir / fs::path(gltfEmbeddedImageFileName(bytes)));
 }
 
 bool MeshLoader::loadGLTF(std::string_view path, MeshData& out)
@@ -284,18 +314,27 @@ bool MeshLoader::loadGLTF(std::string_view path, MeshData& out)
     const fs::path dir = filePath.parent_path();
     const std::string stem = filePath.stem().string();
 
+    const std::vector<Mat4> worlds = gltfNodeWorldTransforms(*document);
     for (size_t nodeIndex = 0; nodeIndex < document->nodes.size(); ++nodeIndex) {
         const GltfNode& node = document->nodes[nodeIndex];
         if (node.mesh < 0) {
             continue;
         }
-        const Mat4 world = gltfNodeWorldTransform(*document, int32_t(nodeIndex));
-        for (const GltfPrimitive& primitive : document->meshes[size_t(node.mesh)].primitives) {
+        const Mat4& world = worlds[nodeIndex];
+        const std::vector<GltfPrimitive>& primitives = document->meshes[size_t(node.mesh)].primitives;
+        for (size_t p = 0; p < primitives.size(); ++p) {
+            const GltfPrimitive& primitive = primitives[p];
             if (primitive.mode != GltfPrimitiveMode::Triangles) {
                 continue;
             }
             PrimitiveData data;
-            if (!checkPrimitive(*document, primitive, data) || out.vertices.size + data.count > UINT32_MAX) {
+            std::string reason = checkPrimitive(*document, primitive, data);
+            if (reason.empty() && out.vertices.size + data.count > UINT32_MAX) {
+                reason = "the mesh would exceed 2^32 vertices";
+            }
+            if (!reason.empty()) {
+                Logger::log(LogLevel::Warn, "GLTF " + pathText + ": dropped primitive " + std::to_string(p) +
+                                                " of mesh " + std::to_string(node.mesh) + " (" + reason + ")");
                 continue;
             }
             importPrimitive(*document, primitive, data, world, dir, stem, out);

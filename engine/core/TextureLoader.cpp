@@ -1,5 +1,6 @@
 #include "engine/core/TextureLoader.h"
 
+#include "engine/core/ImageFileCheck.h"
 #include "engine/core/Logger.h"
 #include "engine/rhi/Device.h"
 
@@ -36,30 +37,6 @@ void setStbFlipVerticallyOnLoadExactlyOnceAcrossThreads()
     std::call_once(once, [] { stbi_set_flip_vertically_on_load(1); });
 }
 
-uint32_t readBigEndian32(const uint8_t* bytes)
-{
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
-}
-
-// stb_image trusts a PNG chunk's length and reserves that much before reading it: a few bytes claiming a
-// 2 GiB chunk cost 2 GiB. Every chunk must lie inside the file.
-bool pngChunksLieInsideFile(const std::vector<uint8_t>& bytes)
-{
-    size_t offset = 8;
-    while (offset + 12 <= bytes.size()) {
-        const uint64_t length = readBigEndian32(&bytes[offset]);
-        const uint64_t end = offset + 12 + length;
-        if (end > bytes.size()) {
-            return false;
-        }
-        if (std::memcmp(&bytes[offset + 4], "IEND", 4) == 0) {
-            return true;
-        }
-        offset = static_cast<size_t>(end);
-    }
-    return false;
-}
-
 struct ImageFile {
     std::vector<uint8_t> bytes;
     int width = 0;
@@ -77,11 +54,8 @@ std::string readCheckedImageFile(const std::string& path, ImageFile& out)
     }
     out.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     const std::vector<uint8_t>& bytes = out.bytes;
-    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    const bool png = bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0;
-    const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (!png && !jpeg) {
-        return "not a PNG or JPEG image";
+    if (std::string problem = imageBytesProblem(bytes); !problem.empty()) {
+        return problem;
     }
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
         return "file too large";
@@ -96,9 +70,6 @@ std::string readCheckedImageFile(const std::string& path, ImageFile& out)
         return "size " + std::to_string(out.width) + "x" + std::to_string(out.height) + " exceeds " +
                std::to_string(TextureLoader::kMaxImageDimension) + "x" +
                std::to_string(TextureLoader::kMaxImageDimension);
-    }
-    if (png && !pngChunksLieInsideFile(bytes)) {
-        return "truncated or corrupt PNG chunk";
     }
     return {};
 }

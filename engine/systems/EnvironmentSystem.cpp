@@ -198,8 +198,17 @@ bool EnvironmentSystem::applyServerSync(float serverTimeOfDay, float serverWeath
                                         float weatherLimit)
 {
     if (!std::isfinite(serverTimeOfDay) || !std::isfinite(serverWeather) || !std::isfinite(serverFlash)) {
-        core::Logger::log(core::LogLevel::Warn,
-                          "EnvironmentSystem: dropped an environment sync holding a value that is not finite");
+        // A misbehaving server may send these by the thousand: log the 1st, 2nd, 4th, 8th ... drop.
+        static uint64_t dropped = 0;
+        ++dropped;
+        if ((dropped & (dropped - 1)) == 0) {
+            char line[128];
+            std::snprintf(line, sizeof line,
+                          "EnvironmentSystem: dropped an environment sync holding a value that is not finite "
+                          "(%llu so far)",
+                          static_cast<unsigned long long>(dropped));
+            core::Logger::log(core::LogLevel::Warn, line);
+        }
         return false;
     }
     timeOfDay = std::clamp(serverTimeOfDay, 0.0f, 1.0f);

@@ -46,7 +46,7 @@ public:
     void update(float dt, uint8_t& clearWeatherRequest, const platform::InputState& input, float weatherLimit);
 
     // The server's time of day, weather intensity and lightning flash. A message holding a value that
-    // is not finite is dropped whole (logged, false); time and weather are clamped to 0..1 and the
+    // is not finite is dropped whole (false; logged with a running count at the 1st, 2nd, 4th, ... drop); time and weather are clamped to 0..1 and the
     // flash to 0..1. Refreshes `state` and makes the environment server-driven.
     bool applyServerSync(float serverTimeOfDay, float serverWeather, float serverFlash, float weatherLimit);
 

@@ -57,6 +57,18 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     transport->connect(url);
 }
 
+void NetworkSystem::dropTownRecords()
+{
+    inboundEvents.arrowVolleys.clear();
+    inboundEvents.deaths.clear();
+    inboundEvents.harvests.clear();
+    inboundEvents.pickUps.clear();
+    if (handlers) {
+        handlers->avatarSnapshots.clear();
+        handlers->animalSnapshots.clear();
+    }
+}
+
 void NetworkSystem::shutdown() {
     transport.reset();
 }

@@ -57,6 +57,9 @@ public:
     void update(ecs::Registry& registry, float dt, quoravel::GameplayState& state, uint32_t playerEntity,
                 quoravel::GameContext& context);
 
+    // Town travel: empties the received event lists and the queued snapshot batches of the town being
+    // left (keeping their storage).
+    void dropTownRecords();
     // Destroys the transport (the game's shutdown); update does nothing afterwards.
     void shutdown();
 

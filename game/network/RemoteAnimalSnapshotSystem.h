@@ -55,6 +55,13 @@ public:
     // when no animal has that id.
     bool removeAnimal(ecs::Registry& registry, GameplayState& state, uint32_t networkId);
 
+    // Town travel: forgets every animal; their entities went with the town's animal lists.
+    void forgetAll()
+    {
+        animalsById.clear();
+        networkIdsByEntity.clear();
+    }
+
     uint32_t findEntityForNetworkId(uint32_t networkId) const;
     uint32_t findNetworkIdForEntity(uint32_t entity) const;
 

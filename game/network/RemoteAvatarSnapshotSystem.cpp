@@ -187,6 +187,12 @@ void RemoteAvatarSnapshotSystem::removeAvatar(ecs::Registry& registry, GameplayS
     avatarsById.erase(found);
 }
 
+void RemoteAvatarSnapshotSystem::removeAll(ecs::Registry& registry, GameplayState& state) {
+    while (!avatarsById.empty()) {
+        removeAvatar(registry, state, avatarsById.begin()->first);
+    }
+}
+
 void RemoteAvatarSnapshotSystem::publishNames(GameplayState& state,
                                               const std::unordered_map<uint32_t, std::string>& playerNames) const {
     for (const auto& [networkId, avatar] : avatarsById) {

@@ -60,6 +60,9 @@ public:
     // Ages every avatar by dt and removes those past kStaleSeconds with their gear and name entry.
     void ageAndRemoveStale(ecs::Registry& registry, GameplayState& state, float dt);
 
+    // Town travel: removes every avatar with its held gear and name entry.
+    void removeAll(ecs::Registry& registry, GameplayState& state);
+
     // Gives every avatar's entity an entry in remotePlayerNames, holding its name once known.
     void publishNames(GameplayState& state, const std::unordered_map<uint32_t, std::string>& playerNames) const;
 

@@ -34,6 +34,13 @@ public:
     // time and aged.
     void applyPendingAnimalSnapshots(const RemoteWorldFrame& frame);
 
+    // Town travel: removes every remote player (entity, held gear, name) and forgets every animal.
+    void dropEveryone(ecs::Registry& registry, GameplayState& state)
+    {
+        avatars.removeAll(registry, state);
+        animals.forgetAll();
+    }
+
     uint32_t avatarNetworkIdOf(uint32_t entity) const override { return avatars.findNetworkIdForEntity(entity); }
     uint32_t animalNetworkIdOf(uint32_t entity) const override { return animals.findNetworkIdForEntity(entity); }
     uint32_t avatarEntityOf(uint32_t networkId) const override { return avatars.findEntityForNetworkId(networkId); }

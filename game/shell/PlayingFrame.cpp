@@ -6,6 +6,9 @@
 #include "engine/platform/Window.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
+#include "engine/systems/EnvironmentSystem.h"
+#include "game/effects/CampfireEmbers.h"
+#include "game/effects/PlayerAuraMotion.h"
 #include "game/effects/PlayerAuraRandomizer.h"
 #include "game/render/GameRenderResources.h"
 #include "game/shell/GameShellState.h"
@@ -21,13 +24,6 @@
 namespace vendrel::quoravel {
 
 namespace {
-
-// What the sky and the sound hear of the weather this frame.
-struct FrameWeather {
-    float timeOfDay = 0.5f;
-    float weatherIntensity = 0.0f;
-    float lightningFlash = 0.0f;
-};
 
 GameContext makeContext(PlayingFrameTargets& t)
 {
@@ -64,7 +60,7 @@ private:
     {
         TownTeardown::destroyTown(t.registry, t.gameplayState, t.cameraEntity, t.skyEntity);
         t.systems.remoteWorld.dropEveryone(t.registry, t.gameplayState);
-        t.systems.network.inboundEvents = {};
+        t.systems.network.dropTownRecords();
     }
 
     void spawnDestination()
@@ -107,16 +103,37 @@ void updateGameplay(PlayingFrameTargets& t, float dt, const platform::InputState
                                       t.cameraEntity, width, height, t.window);
 }
 
-void updateRainAndParticles(PlayingFrameTargets& t, float dt)
+void updateEnvironment(PlayingFrameTargets& t, float dt, const platform::InputState& input)
 {
-    const core::Vec3 centre = cameraPosition(t);
+    t.systems.environment.update(dt, t.gameplayState.clearWeatherRequest, input,
+                                 config::g_activeTownTheme.maxWeatherIntensity);
+}
+
+void updateRain(PlayingFrameTargets& t, float dt, const core::Vec3& centre)
+{
+    systems::RainStreakTargets rain{t.registry, t.systems.rain, t.systems.splashRingsOutside,
+                                    t.systems.splashRingsInside, t.systems.rainDropletParticles};
+    systems::updateRainStreaks(rain, t.systems.environment.state, centre, config::g_activeTownTheme.halfExtentX,
+                               config::g_activeTownTheme.halfExtentZ, dt);
     t.systems.splashRingsOutside.update(t.registry, dt);
     t.systems.splashRingsInside.update(t.registry, dt);
     t.systems.rainDropletParticles.update(t.registry, dt, centre);
+}
+
+void updateFireAndGlow(PlayingFrameTargets& t, float dt, const core::Vec3& centre)
+{
+    const core::Vec3 campfire = config::g_activeTownTheme.campfirePosition;
+    updateCampfireEmbers(t.gameplayState, t.systems.skillFireParticles.particles, campfire, dt);
     t.systems.skillFireParticles.update(t.registry, dt, centre);
+    updateNearCampfire(t.registry, t.gameplayState, campfire);
     t.systems.skillGlowParticles.update(t.registry, dt, centre);
     t.systems.ambientGlowParticles.update(t.registry, dt, centre);
     t.systems.lootGlowParticles.update(t.registry, dt, centre);
+}
+
+void updateAura(PlayingFrameTargets& t, float dt, const core::Vec3& centre)
+{
+    updatePlayerAuraMotion(t.registry, t.systems.playerAura, t.gameplayState, dt, centre);
 }
 
 void updateMusic(PlayingFrameTargets& t, float dt)
@@ -163,7 +180,7 @@ void focusRendererOnPlayer(PlayingFrameTargets& t)
     }
 }
 
-void renderFrame(PlayingFrameTargets& t, uint32_t width, uint32_t height, const FrameWeather& weather)
+void renderFrame(PlayingFrameTargets& t, uint32_t width, uint32_t height, const EnvironmentState& weather)
 {
     if (t.renderer == nullptr) {
         return;
@@ -174,7 +191,7 @@ void renderFrame(PlayingFrameTargets& t, uint32_t width, uint32_t height, const 
                        weather.weatherIntensity, weather.lightningFlash);
 }
 
-void playFrameSounds(PlayingFrameTargets& t, const platform::InputState& input, const FrameWeather& weather)
+void playFrameSounds(PlayingFrameTargets& t, const platform::InputState& input, const EnvironmentState& weather)
 {
     sfx::SfxFrame frame;
     frame.pointerDown = input.mouseLeftDown;
@@ -216,14 +233,18 @@ void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputStat
     updateNetwork(t, context, dt);
     togglePauseOnEscape(t, input);
     updateGameplay(t, dt, input);
-    const FrameWeather weather;
-    updateRainAndParticles(t, dt);
+    updateEnvironment(t, dt, input);
+    const core::Vec3 centre = cameraPosition(t);
+    updateRain(t, dt, centre);
+    updateFireAndGlow(t, dt, centre);
+    updateAura(t, dt, centre);
     updateMusic(t, dt);
     t.elapsedSeconds += dt;
     keepSkyAroundCamera(t);
     uint32_t width = 0;
     uint32_t height = 0;
     giveDeviceTheRenderSize(t, width, height);
+    const EnvironmentState& weather = t.systems.environment.state;
     renderFrame(t, width, height, weather);
     playFrameSounds(t, input, weather);
     rememberMouseButtons(t.gameplayState, input);

@@ -5,6 +5,8 @@
 #include "game/state/GameplayState.h"
 #include "game/world/SavedTownLocation.h"
 
+#include <algorithm>
+
 namespace vendrel::quoravel {
 
 shared::SavedLoginLocation usableLoginLocation(const shared::SavedLoginLocation& saved)
@@ -20,8 +22,10 @@ shared::SavedLoginLocation usableLoginLocation(const shared::SavedLoginLocation&
     if (!checked) {
         return fallback;
     }
-    return {static_cast<uint8_t>(checked->town), 1, checked->position.x, checked->position.y, checked->position.z,
-            checked->yaw};
+    // The rectangle bounds x and z only; a height far above the ground would leave the player falling
+    // for minutes.
+    const float y = std::clamp(checked->position.y, kGroundHeight, kHighestSavedHeight);
+    return {static_cast<uint8_t>(checked->town), 1, checked->position.x, y, checked->position.z, checked->yaw};
 }
 
 bool applySavedLoginPosition(ecs::Registry& registry, GameplayState& state, const shared::SavedLoginLocation& usable)

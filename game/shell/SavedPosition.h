@@ -13,8 +13,13 @@ namespace vendrel::quoravel {
 
 struct GameplayState;
 
+inline constexpr float kGroundHeight = 0.4f;
+// A saved height above this is brought down to it.
+inline constexpr float kHighestSavedHeight = 50.0f;
+
 // The location as it may be used: an unknown town, or a position that is not finite, gives
-// BlueDragonContinent without a position; a position off the town's rectangle is brought onto it.
+// BlueDragonContinent without a position; a position off the town's rectangle is brought onto it and
+// its height into kGroundHeight..kHighestSavedHeight.
 shared::SavedLoginLocation usableLoginLocation(const shared::SavedLoginLocation& saved);
 
 // Puts the player on a checked saved position when it lies in the town entered and the player has a

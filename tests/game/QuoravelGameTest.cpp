@@ -5,6 +5,7 @@
 #include "engine/rhi/recording/RecordingDevice.h"
 #include "game/i18n/I18n.h"
 #include "game/music/BackgroundMusicLoader.h"
+#include "game/sfx/CueQueue.h"
 
 #include "tests/engine/platform/FakePlatform.h"
 #include "tests/support/LogCapture.h"
@@ -261,6 +262,127 @@ TEST_F(QuoravelGameTest, PreGameFramesDrawTheLoginGateAndAdvanceByAtMostOneFifte
     EXPECT_FLOAT_EQ(g.elapsedSeconds, 1.0f / 15.0f + 0.01f);
     EXPECT_EQ(device->presented - before, 3) << "each pre-game frame is presented by the login gate";
     EXPECT_TRUE(g.preGame);
+}
+
+// Drives pre-game frames of 1/16 s on the Connecting screen until play starts; returns the frame that
+// entered the world (0 when none did within `limit` frames).
+int connectUntilInGame(QuoravelGame& g, int limit)
+{
+    g.authGate.state.screen = auth::AuthScreen::Connecting;
+    g.authGate.state.connectingSeconds = 0.0f;
+    for (int frame = 1; frame <= limit; ++frame) {
+        g.onUpdate(0.0625f);
+        if (!g.preGame) {
+            return frame;
+        }
+    }
+    return 0;
+}
+
+bool cueRequested(sfx::SfxCue cue)
+{
+    for (const sfx::CueRequest& request : sfx::cueRequests().pending) {
+        if (request.cue == cue) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(QuoravelGameTest, WorldIsEnteredWhenConnectingHasLastedOneAndAHalfSeconds)
+{
+    QuoravelGame& g = start();
+    g.authGate.state.username = "Explorer7";
+    g.authGate.state.sessionValue = 0x1234567890ull;
+    g.authGate.state.savedLocation = {5, 1, 10.0f, 1.4f, 12.0f, 0.7f};
+    const int entered = connectUntilInGame(g, 40);
+    EXPECT_EQ(entered, 24) << "24 frames of 1/16 s are the first to reach 1.5 s";
+    EXPECT_EQ(g.shell.musicPhase, MusicPhase::MenuFadingOut);
+    EXPECT_TRUE(cueRequested(sfx::SfxCue::EnterWorld));
+    EXPECT_EQ(g.authGate.state.screen, auth::AuthScreen::InGame);
+    EXPECT_EQ(g.authGate.uiLayer.batchEntity, 0u);
+    EXPECT_EQ(g.gameplayState.playerName, "Explorer7");
+    EXPECT_EQ(g.gameplayState.loginReplyId, 0x1234567890ull);
+    EXPECT_EQ(g.gameplayState.currentTown, shared::TownId::BlueDragonContinent);
+    EXPECT_NE(g.cameraEntity, 0u);
+    EXPECT_NE(g.skyEntity, 0u);
+    EXPECT_NE(g.gameplayState.playerEntity, 0u);
+
+    const int before = device->presented;
+    for (int i = 0; i < 3; ++i) {
+        g.onUpdate(1.0f / 60.0f);
+    }
+    EXPECT_EQ(device->presented - before, 3) << "playing frames are rendered and presented";
+    EXPECT_EQ(g.shell.musicPhase, MusicPhase::WaitingForSmoothFrames);
+}
+
+// The spawned player of these tests has no model, so only the town choice is visible here; the
+// position itself is covered with the saved-position checks.
+TEST_F(QuoravelGameTest, SavedSpotOfAnUnknownTownEntersTheDefaultTown)
+{
+    QuoravelGame& g = start();
+    g.authGate.state.savedLocation = {9, 1, 10.0f, 1.4f, 12.0f, 0.7f};
+    ASSERT_GT(connectUntilInGame(g, 40), 0);
+    EXPECT_EQ(g.gameplayState.currentTown, shared::TownId::BlueDragonContinent);
+    EXPECT_EQ(g.gameplayState.appliedSavedLocation.known, 0);
+}
+
+TEST_F(QuoravelGameTest, EscapeHeldTogglesPauseOnceAndPauseDoesNotStopTravel)
+{
+    QuoravelGame& g = start();
+    ASSERT_GT(connectUntilInGame(g, 40), 0);
+    window.input.keys[platform::kKeyEscape] = 1;
+    for (int i = 0; i < 30; ++i) {
+        g.onUpdate(1.0f / 60.0f);
+    }
+    EXPECT_EQ(g.paused, 1);
+    EXPECT_EQ(window.pauseCalls, std::vector<bool>{true});
+
+    window.input.keys[platform::kKeyEscape] = 0;
+    g.gameplayState.travelDestination = shared::TownId::PineForest;
+    g.gameplayState.travelRequested = 1;
+    for (int i = 0; i < 200 && (g.gameplayState.travelRequested || g.gameplayState.travelActive); ++i) {
+        g.onUpdate(1.0f / 60.0f);
+    }
+    EXPECT_EQ(g.paused, 1);
+    EXPECT_FALSE(g.gameplayState.travelActive);
+    EXPECT_EQ(g.gameplayState.currentTown, shared::TownId::PineForest);
+    EXPECT_NE(g.gameplayState.playerEntity, 0u);
+    EXPECT_NE(g.skyEntity, 0u);
+
+    window.input.keys[platform::kKeyEscape] = 1;
+    g.onUpdate(1.0f / 60.0f);
+    EXPECT_EQ(g.paused, 0);
+    EXPECT_EQ(window.pauseCalls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(QuoravelGameTest, PlayingFramesAdvanceTheSkyTurnTheCameraAndFeedTheFire)
+{
+    QuoravelGame& g = start();
+    ASSERT_GT(connectUntilInGame(g, 40), 0);
+    const float dt = 1.0f / 60.0f;
+    const float timeOfDay = g.systems.environment.timeOfDay;
+    g.gameplayState.emberTimer = 0.0f;
+    const size_t flames = g.systems.skillFireParticles.particles.size();
+    window.input.zoomDelta = -0.12f;
+    g.onUpdate(dt);
+    window.input.zoomDelta = 0.0f;
+
+    EXPECT_NEAR(g.systems.environment.timeOfDay, timeOfDay + dt / 30.0f, 1e-5f);
+    EXPECT_EQ(g.systems.environment.state.timeOfDay, g.systems.environment.timeOfDay);
+    ASSERT_TRUE(g.registry.hasComponent<ecs::CameraControllerComponent>(g.cameraEntity));
+    EXPECT_NEAR(g.registry.getComponent<ecs::CameraControllerComponent>(g.cameraEntity).radius, 7.317f + 2.4f, 1e-4f);
+    EXPECT_EQ(g.systems.skillFireParticles.particles.size(), flames + 10) << "two ember bursts of five flames";
+    ASSERT_TRUE(g.registry.hasComponent<ecs::Transform>(g.systems.playerAura.ringEntity));
+    const core::Vec3 ring = g.registry.getComponent<ecs::Transform>(g.systems.playerAura.ringEntity).position;
+    const core::Vec3 player = g.registry.getComponent<ecs::Transform>(g.gameplayState.playerEntity).position;
+    EXPECT_EQ(ring.x, player.x);
+    EXPECT_EQ(ring.z, player.z);
+
+    g.gameplayState.clearWeatherRequest = 1;
+    g.onUpdate(dt);
+    EXPECT_EQ(g.gameplayState.clearWeatherRequest, 0);
+    EXPECT_NEAR(g.systems.environment.timeOfDay, 0.5f + dt / 30.0f, 1e-5f);
 }
 
 // The Vulkan device of the program ends the process with the driver advice when it cannot start.

@@ -163,8 +163,12 @@ TEST(SkinGltf, PointPrimitivesAndBrokenPrimitivesAddNothing)
     points["mode"] = 0;
     Json badIndex = prim;
     badIndex["indices"] = rig.gltf.addIndices(std::vector<uint16_t>{0, 1, 9});
+    // An attribute the importer does not read, claiming 5e10 elements: its count must not size anything.
+    const int forged = rig.gltf.addAccessor(-1, 5126, 50000000000ull, "VEC3");
+    Json forgedCount = {{"attributes", {{"A_FORGED", forged}}}};
     rig.gltf.root["meshes"][0]["primitives"].push_back(points);
     rig.gltf.root["meshes"][0]["primitives"].push_back(badIndex);
+    rig.gltf.root["meshes"][0]["primitives"].push_back(forgedCount);
     const std::string path = dir.file("prims.glb");
     ASSERT_TRUE(rig.gltf.writeGlb(path));
     LogCapture log;
@@ -173,13 +177,15 @@ TEST(SkinGltf, PointPrimitivesAndBrokenPrimitivesAddNothing)
     EXPECT_EQ(skin.mesh.vertices.size, 4u);
     EXPECT_EQ(skin.mesh.subMeshRanges.size, 1u);
     EXPECT_TRUE(log.hasWarn("GLTF Skin: skipping primitive 2"));
+    EXPECT_TRUE(log.hasWarn("GLTF Skin: skipping primitive 3 of mesh '' because attribute A_FORGED is unreadable"));
 }
 
 TEST(SkinGltf, EmbeddedImageWrittenOnceBesideTheModel)
 {
     TempDir dir("skin_gltf_image");
     RigFixture rig;
-    const std::string png = "\x89PNG fake image bytes";
+    const std::vector<uint8_t> pngBytes = vendrel::test::GltfTestWriter::tinyPng(1);
+    const std::string png(pngBytes.begin(), pngBytes.end());
     const int view = rig.gltf.addView(png.data(), png.size());
     rig.gltf.push("images", Json{{"bufferView", view}, {"mimeType", "image/png"}});
     rig.gltf.push("images", Json{{"uri", "textures/normal.png"}});
@@ -202,11 +208,22 @@ TEST(SkinGltf, EmbeddedImageWrittenOnceBesideTheModel)
     EXPECT_EQ(readAll(image), png);
     EXPECT_EQ(first.mesh.vertices[0].color, (Vec3{0.5f, 0.25f, 1.0f}));
 
-    std::ofstream(image, std::ios::binary | std::ios::trunc) << "edited";
+    const std::vector<uint8_t> editedBytes = vendrel::test::GltfTestWriter::tinyPng(9);
+    const std::string edited(editedBytes.begin(), editedBytes.end());
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << edited;
     SkinData second;
     ASSERT_TRUE(loadSkinFromGltf(path, second));
     EXPECT_EQ(second.mesh.diffuseTexturePath, image);
-    EXPECT_EQ(readAll(image), "edited"); // an existing file is used as it is
+    EXPECT_EQ(readAll(image), edited); // an existing image is used as it is
+
+    // A failed earlier write left a truncated file: ignored with a WARN and written again whole.
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << png.substr(0, 12);
+    LogCapture log;
+    SkinData third;
+    ASSERT_TRUE(loadSkinFromGltf(path, third));
+    EXPECT_EQ(third.mesh.diffuseTexturePath, image);
+    EXPECT_EQ(readAll(image), png);
+    EXPECT_TRUE(log.hasWarn("GLTF: ignoring cached image " + image + " (truncated or corrupt PNG chunk)"));
 }
 
 TEST(SkinGltf, DocumentWithoutSkin)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace vendrel::core {
@@ -56,25 +57,68 @@ TEST_F(GltfDocumentTest, GlbEveryTruncatedPrefixTrailingByteAndBadHeaderFail)
     }
 }
 
-TEST_F(GltfDocumentTest, MalformedJsonDocumentsFail)
+TEST_F(GltfDocumentTest, MalformedJsonDocumentsFailWithTheirReason)
 {
-    const char* cases[] = {
-        "not json at all",
-        "[1, 2, 3]",
-        R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0}]})",                      // mesh index out of range
-        R"({"nodes":[{"children":[1]},{"children":[0]}]})",                          // cycle
-        R"({"nodes":[{"children":[2]},{"children":[2]},{}]})",                       // two parents
-        R"({"nodes":[{"children":[0]}]})",                                           // own child
-        R"({"accessors":[{"componentType":5126,"count":1,"type":"VEC7"}]})",         // bad type
-        R"({"accessors":[{"componentType":1234,"count":1,"type":"VEC3"}]})",         // bad component type
-        R"({"nodes":[{"translation":[1,2]}]})",                                      // wrong length
-        R"({"meshes":[{"primitives":[{"attributes":{"POSITION":-1}}]}]})",           // negative index
-        R"({"bufferViews":[{"byteLength":4}],"buffers":[{"byteLength":4}]})",        // view without buffer
+    struct Case {
+        const char* text;
+        const char* reason;
     };
-    for (const char* text : cases) {
-        const std::string s = text;
-        EXPECT_EQ(parseGltf(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size())), nullptr) << text;
+    const Case cases[] = {
+        {"not json at all", "malformed JSON"},
+        {"[1, 2, 3]", "the document is not a JSON object"},
+        {R"({"asset":{"version":"2.0"},"nodes":[{"mesh":0}]})", "field 'mesh' = 0 is not an index below 0"},
+        {R"({"nodes":[{"children":[1]},{"children":[0]}]})", "cycle at node 0"},
+        {R"({"nodes":[{"children":[1]},{"children":[2]},{"children":[1]}]})", "node 1 has two parents"},
+        {R"({"nodes":[{"children":[2]},{"children":[2]},{}]})", "node 2 has two parents or is its own child"},
+        {R"({"nodes":[{"children":[0]}]})", "node 0 has two parents or is its own child"},
+        {R"({"nodes":[{"children":[1]},{"children":[2]},{"children":[3]},{"children":[1]}]})",
+         "node 1 has two parents"},
+        {R"({"nodes":[{},{"children":[2]},{"children":[3]},{"children":[1]}]})", "cycle at node 1"},
+        {R"({"accessors":[{"componentType":5126,"count":1,"type":"VEC7"}]})", "accessor type 'VEC7' is not valid"},
+        {R"({"accessors":[{"componentType":1234,"count":1,"type":"VEC3"}]})",
+         "accessor componentType 1234 is not valid"},
+        {R"({"nodes":[{"translation":[1,2]}]})", "field 'translation' = [1,2]"},
+        {R"({"meshes":[{"primitives":[{"attributes":{"POSITION":-1}}]}]})",
+         "field 'attributes' = -1 is not an index below 0"},
+        {R"({"bufferViews":[{"byteLength":4}],"buffers":[{"byteLength":4}]})", "a bufferView has no buffer"},
+        {R"({"nodes":{"mesh":0}})", "field 'nodes' = {\"mesh\":0}"},
+        {R"({"asset":{"version":"1.0"}})", "glTF 1.0 is not supported"},
+        {R"({"asset":{"version":"3.0"}})", "glTF version 3.0 is not supported"},
+        {R"({"asset":{"version":"2.0"},"extensionsRequired":["KHR_draco_mesh_compression"]})",
+         "required extension \"KHR_draco_mesh_compression\" is not supported"},
+    };
+    for (const Case& c : cases) {
+        const std::string s = c.text;
+        std::string reason;
+        EXPECT_EQ(parseGltf(std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size()), &reason), nullptr)
+            << c.text;
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << c.text << " -> " << reason;
     }
+    // Extensions this reader implements may be required.
+    const std::string fine =
+        R"({"asset":{"version":"2.0"},"extensionsRequired":["EXT_meshopt_compression","KHR_mesh_quantization"]})";
+    EXPECT_NE(parseGltf(std::span(reinterpret_cast<const uint8_t*>(fine.data()), fine.size())), nullptr);
+}
+
+TEST_F(GltfDocumentTest, LongParentChainsParseAndResolveInLinearTime)
+{
+    // A 30,000-node chain: walking every node's ancestry would take 450 million steps.
+    constexpr int kNodes = 30000;
+    GltfTestWriter w;
+    for (int i = 0; i < kNodes; ++i) {
+        GltfTestWriter::Json node = {{"translation", {1, 0, 0}}};
+        if (i + 1 < kNodes) {
+            node["children"] = {i + 1};
+        }
+        w.push("nodes", node);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    auto doc = parseGltf(w.glbBytes());
+    ASSERT_NE(doc, nullptr);
+    const std::vector<Mat4> worlds = gltfNodeWorldTransforms(*doc);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_EQ(worlds.size(), size_t(kNodes));
+    EXPECT_NEAR(worlds.back().transformPoint({0, 0, 0}).x, float(kNodes), 1.0f);
 }
 
 TEST_F(GltfDocumentTest, AttributesKeepFileOrderAndAreClassified)
@@ -127,13 +171,19 @@ TEST_F(GltfDocumentTest, LoaderReportsEachFailingStep)
 
     test::LogCapture log;
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("m.gltf"), "Skin"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to load buffers for GLTF Skin: " + file("m.gltf")));
+    EXPECT_TRUE(log.hasError("Failed to load buffers for GLTF Skin: " + file("m.gltf") +
+                             " (buffer 0: cannot read 'm.bin')"));
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("s.gltf"), "file"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to load buffers for GLTF file: " + file("s.gltf")));
+    EXPECT_TRUE(log.hasError("Failed to load buffers for GLTF file: " + file("s.gltf") + " (buffer 0: holds "));
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("garbage.gltf"), "Anim"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to parse GLTF Anim: " + file("garbage.gltf")));
+    EXPECT_TRUE(log.hasError("Failed to parse GLTF Anim: " + file("garbage.gltf") + " (malformed JSON)"));
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("absent.glb"), "file"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to parse GLTF file: " + file("absent.glb")));
+    EXPECT_TRUE(log.hasError("Failed to parse GLTF file: " + file("absent.glb") + " (cannot read the file)"));
+    std::vector<uint8_t> glb = triangleWriter().glbBytes();
+    glb.resize(glb.size() - 4);
+    GltfTestWriter::writeBytes(file("cut.glb"), glb);
+    EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("cut.glb"), "file"), nullptr);
+    EXPECT_TRUE(log.hasError("Failed to parse GLTF file: " + file("cut.glb") + " (GLB length "));
 }
 
 struct ComponentCase {
@@ -230,10 +280,14 @@ TEST_F(GltfDocumentTest, AccessorsOutsideTheirDataAreInvalidAndReadNothing)
     w.push("bufferViews", {{"buffer", 0}, {"byteOffset", 16}, {"byteLength", 1000}});
     w.addAccessor(1, 5126, 1, "SCALAR");             // view reaches past the buffer
     w.addAccessor(-1, 5126, 1ull << 40, "VEC3");     // zeros without a view, larger than the document
+    w.addAccessor(view, 5126, 0, "VEC3");            // glTF requires at least one element
+    w.push("accessors", {{"bufferView", view}, {"componentType", 5126}, {"type", "VEC3"}}); // no count
     auto doc = parseGltf(w.glbBytes());
     ASSERT_NE(doc, nullptr);
     ASSERT_TRUE(loadGltfBuffers(*doc));
-    EXPECT_EQ(validateGltfAccessors(*doc), 5u);
+    EXPECT_EQ(validateGltfAccessors(*doc), 7u);
+    std::vector<float> unpacked = {1};
+    EXPECT_FALSE(unpackGltfAccessorFloats(*doc, doc->accessors[6], unpacked));
     EXPECT_TRUE(doc->accessors[0].valid);
     float out[16] = {42};
     for (size_t a = 1; a < doc->accessors.size(); ++a) {
@@ -260,6 +314,13 @@ TEST_F(GltfDocumentTest, WorldTransformsChainParents)
     EXPECT_NEAR(p.x, 10.0f, 1e-5f);
     EXPECT_NEAR(p.y, 2.0f, 1e-5f);
     EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+    const std::vector<Mat4> all = gltfNodeWorldTransforms(*doc);
+    ASSERT_EQ(all.size(), 3u);
+    for (int32_t n = 0; n < 3; ++n) {
+        for (int k = 0; k < 16; ++k) {
+            EXPECT_NEAR(all[size_t(n)].m[k], gltfNodeWorldTransform(*doc, n).m[k], 1e-5f) << n << " " << k;
+        }
+    }
 }
 
 TEST_F(GltfDocumentTest, ColorFilterDecodesYCoCg)

@@ -128,6 +128,14 @@ public:
         return writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
     }
 
+    // The smallest bytes that look like a whole PNG (signature, IHDR, IEND; CRCs zero); `marker` in the
+    // width tells copies apart.
+    static std::vector<uint8_t> tinyPng(uint8_t marker)
+    {
+        return {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 0, marker, 0, 0,
+                0, 1, 8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0};
+    }
+
     static bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);

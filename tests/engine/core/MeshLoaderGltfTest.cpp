@@ -230,14 +230,14 @@ TEST(GltfHashTest, Fnv1a64KnownAnswers)
 TEST_F(GltfMeshTest, EmbeddedImagesUseTheFileBesideOrAContentNamedCache)
 {
     GltfTestWriter w;
-    const std::vector<uint8_t> image = {0x89, 'P', 'N', 'G', 1, 2, 3, 4, 5};
+    const std::vector<uint8_t> image = GltfTestWriter::tinyPng(1);
     w.push("images", {{"bufferView", w.addView(image.data(), image.size())}, {"mimeType", "image/png"}});
     w.push("textures", {{"source", 0}});
     w.push("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
     w.push("meshes", {{"primitives", {trianglePrimitive(w, {}, 0)}}});
     w.push("nodes", {{"mesh", 0}});
 
-    GltfTestWriter::writeBytes(file("tree_img0.png"), {1});
+    GltfTestWriter::writeBytes(file("tree_img0.png"), GltfTestWriter::tinyPng(2));
     MeshData beside;
     ASSERT_TRUE(load(w, beside, "tree.glb"));
     EXPECT_EQ(beside.diffuseTexturePath, file("tree_img0.png"));
@@ -250,12 +250,45 @@ TEST_F(GltfMeshTest, EmbeddedImagesUseTheFileBesideOrAContentNamedCache)
     EXPECT_EQ(first.diffuseTexturePath, cached);
     EXPECT_EQ(fs::path(cached).filename().string().size(), 34u);
     EXPECT_EQ(readAll(cached), image);
-    GltfTestWriter::writeBytes(cached, {7}); // a marker the next load must not overwrite
+    GltfTestWriter::writeBytes(cached, GltfTestWriter::tinyPng(7)); // a marker the next load must not overwrite
     MeshData second;
     ASSERT_TRUE(load(w, second, "tree.glb"));
     EXPECT_EQ(second.diffuseTexturePath, cached);
-    EXPECT_EQ(readAll(cached), std::vector<uint8_t>{7});
+    EXPECT_EQ(readAll(cached), GltfTestWriter::tinyPng(7));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2); // no temporary left
+}
+
+TEST_F(GltfMeshTest, DamagedImageFilesAreIgnoredAndNeverWritten)
+{
+    GltfTestWriter w;
+    const std::vector<uint8_t> image = GltfTestWriter::tinyPng(1);
+    w.push("images", {{"bufferView", w.addView(image.data(), image.size())}, {"mimeType", "image/png"}});
+    w.push("bufferViews", {{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 100000}}); // outside its buffer
+    w.push("images", {{"bufferView", 1}, {"mimeType", "image/png"}});
+    w.push("textures", {{"source", 0}});
+    w.push("textures", {{"source", 1}});
+    w.push("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}},
+                         {"normalTexture", {{"index", 1}}}});
+    w.push("meshes", {{"primitives", {trianglePrimitive(w, {}, 0)}}});
+    w.push("nodes", {{"mesh", 0}});
+
+    // A zero-byte file beside the model and a truncated cache file: both ignored with a WARN, the
+    // cache rewritten whole.
+    GltfTestWriter::writeBytes(file("tree_img0.png"), {});
+    const std::string cached = file(gltfEmbeddedImageFileName(image));
+    std::vector<uint8_t> truncated = image;
+    truncated.resize(20);
+    GltfTestWriter::writeBytes(cached, truncated);
+    MeshData mesh;
+    test::LogCapture log;
+    ASSERT_TRUE(load(w, mesh, "tree.glb"));
+    EXPECT_EQ(mesh.diffuseTexturePath, cached);
+    EXPECT_EQ(readAll(cached), image);
+    EXPECT_TRUE(log.hasWarn("GLTF: ignoring image " + file("tree_img0.png") + " (not a PNG or JPEG image)"));
+    EXPECT_TRUE(log.hasWarn("GLTF: ignoring cached image " + cached + " (truncated or corrupt PNG chunk)"));
+    EXPECT_EQ(mesh.normalTexturePath, ""); // no bytes to write: no file
+    EXPECT_FALSE(fs::exists(dir / "tree_img1.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
 TEST_F(GltfMeshTest, InconsistentPrimitivesAreSkipped)
@@ -272,13 +305,42 @@ TEST_F(GltfMeshTest, InconsistentPrimitivesAreSkipped)
     indexPastVertices["indices"] = badIndices;
     Json invalidData = trianglePrimitive(w, {{"TEXCOORD_0", outside}});
     Json invalidUnreadData = trianglePrimitive(w, {{"_CUSTOM", outside}});
-    w.push("meshes", {{"primitives", {countsDiffer, indexPastVertices, invalidData, invalidUnreadData, trianglePrimitive(w)}}});
+    const int infinite = w.addFloats({0, 0, 0, INFINITY, 0, 0, 0, 0, 1}, "VEC3", 3);
+    Json nonFinite = {{"attributes", {{"POSITION", infinite}}}};
+    w.push("meshes", {{"primitives", {countsDiffer, indexPastVertices, invalidData, invalidUnreadData, nonFinite,
+                                      trianglePrimitive(w)}}});
     w.push("nodes", {{"mesh", 0}});
     MeshData mesh;
+    test::LogCapture log;
     ASSERT_TRUE(load(w, mesh));
     EXPECT_EQ(mesh.vertices.size, 3u);
     ASSERT_EQ(mesh.subMeshRanges.size, 1u);
     EXPECT_EQ(mesh.indices[2], 2u);
+    const std::string prefix = "GLTF " + file("m.glb") + ": dropped primitive ";
+    EXPECT_TRUE(log.hasWarn(prefix + "0 of mesh 0 (attribute NORMAL has 2 elements, not 3)"));
+    EXPECT_TRUE(log.hasWarn(prefix + "1 of mesh 0 (index 3 points past its 3 vertices)"));
+    EXPECT_TRUE(log.hasWarn(prefix + "2 of mesh 0 (attribute TEXCOORD_0 is unreadable)"));
+    EXPECT_TRUE(log.hasWarn(prefix + "3 of mesh 0 (attribute _CUSTOM is unreadable)"));
+    EXPECT_TRUE(log.hasWarn(prefix + "4 of mesh 0 (a position is not finite)"));
+    EXPECT_EQ(log.count(prefix), 5);
+}
+
+TEST_F(GltfMeshTest, IncompleteLastTriangleIsDropped)
+{
+    GltfTestWriter w;
+    const int positions = w.addFloats({0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1}, "VEC3", 3);
+    const std::vector<uint16_t> sevenIndices = {0, 1, 2, 1, 3, 2, 0};
+    const int indices = w.addIndices(sevenIndices);
+    const int fourPositions = w.addFloats({0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 1}, "VEC3", 3);
+    w.push("meshes", {{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"indices", indices}},
+                                      {{"attributes", {{"POSITION", fourPositions}}}}}}});
+    w.push("nodes", {{"mesh", 0}});
+    MeshData mesh;
+    ASSERT_TRUE(load(w, mesh));
+    ASSERT_EQ(mesh.subMeshRanges.size, 2u);
+    EXPECT_EQ(mesh.subMeshRanges[0].indexCount, 6u);
+    EXPECT_EQ(mesh.subMeshRanges[1].indexCount, 3u);
+    EXPECT_EQ(mesh.subMeshRanges[1].firstIndex, 6u); // the second primitive's triangles are not shifted
 }
 
 // Compressed views built by hand: the checks that come before the decoder runs.

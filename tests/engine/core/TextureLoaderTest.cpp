@@ -202,7 +202,7 @@ void appendBigEndian32(std::vector<uint8_t>& out, uint32_t value)
 
 // A PNG signature and IHDR chunk (CRC left zero: the header check must refuse before any decode),
 // followed by `tail`.
-std::vector<uint8_t> pngHead(uint32_t width, uint32_t height, const std::vector<uint8_t>& tail)
+std::vector<uint8_t> pngHead(uint32_t width, uint32_t height, const std::vector<uint8_t>& tail, bool end = true)
 {
     std::vector<uint8_t> bytes = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     appendBigEndian32(bytes, 13);
@@ -212,6 +212,10 @@ std::vector<uint8_t> pngHead(uint32_t width, uint32_t height, const std::vector<
     bytes.insert(bytes.end(), {8, 6, 0, 0, 0});
     appendBigEndian32(bytes, 0);
     bytes.insert(bytes.end(), tail.begin(), tail.end());
+    if (end) {
+        appendBigEndian32(bytes, 0);
+        bytes.insert(bytes.end(), {'I', 'E', 'N', 'D', 0, 0, 0, 0});
+    }
     return bytes;
 }
 
@@ -244,7 +248,7 @@ TEST(TextureLoader, HostileFilesAreRefusedBeforeDecoding)
         {"wide.png", pngHead(8193, 4, {}), "size 8193x4 exceeds 8192x8192"},
         {"tall.png", pngHead(2, 20000, {}), "size 2x20000 exceeds 8192x8192"},
         {"huge-chunk.png", pngHead(16, 16, hugeChunk), "truncated or corrupt PNG chunk"},
-        {"no-end.png", pngHead(16, 16, {}), "truncated or corrupt PNG chunk"},
+        {"no-end.png", pngHead(16, 16, {}, false), "truncated or corrupt PNG chunk"},
     };
     RecordingDevice device;
     for (const Case& c : cases) {

@@ -320,13 +320,26 @@ TEST(EnvironmentSystemTest, ServerSyncDropsNonFiniteValuesAndClampsTheRest)
         LogCapture log;
         EXPECT_EQ(environment.applyServerSync(c.time, c.weather, c.flash, c.limit), c.accepted);
         EXPECT_EQ(environment.serverDriven, c.accepted ? 1 : 0);
-        EXPECT_EQ(log.hasWarn("EnvironmentSystem: "), !c.accepted);
         EXPECT_EQ(environment.timeOfDay, c.time2);
         EXPECT_EQ(environment.weatherIntensity, c.weather2);
         EXPECT_EQ(environment.lightningFlash, c.flash2);
         EXPECT_EQ(environment.state.weatherIntensity, c.shownWeather);
         EXPECT_EQ(environment.state.lightningFlash, c.shownFlash);
     }
+}
+
+TEST(EnvironmentSystemSyncLogTest, DroppedSyncsLogFewLinesWithTheirCount)
+{
+    EnvironmentSystem environment;
+    LogCapture log;
+    for (int i = 0; i < 1000; ++i) {
+        environment.applyServerSync(std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f, 1.0f);
+    }
+    // The first drop of the process, then at powers of two: at most 11 lines for 1000 drops.
+    EXPECT_TRUE(log.hasWarn("EnvironmentSystem: dropped an environment sync holding a value that is not finite"));
+    EXPECT_LE(log.count("EnvironmentSystem: dropped"), 11);
+    EXPECT_GE(log.count("EnvironmentSystem: dropped"), 7);
+    EXPECT_EQ(environment.serverDriven, 0);
 }
 
 } // namespace

@@ -1,0 +1,530 @@
+#include "server/PeerServer.h"
+
+#include "engine/core/Logger.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <time.h>
+
+#include <atomic>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace vendrel::quoravel::peer {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+using udp = asio::ip::udp;
+using core::Logger;
+using core::LogLevel;
+
+namespace {
+
+constexpr size_t kMaxMessageSize = 64 * 1024;
+constexpr std::chrono::seconds kUpgradeTimeout{10};
+
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+class Session;
+
+struct PeerServer::Impl final : PeerSink {
+    explicit Impl(PeerOptions opts)
+        : options(std::move(opts)), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), world(options, *this) {}
+
+    // PeerSink, on the peer's thread.
+    void send(ConnId conn, std::span<const uint8_t> bytes) override;
+    void close(ConnId conn, uint16_t code) override;
+
+    void accept();
+    void receiveDatagram();
+    void scheduleTick();
+    void record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size);
+    std::shared_ptr<Session> session(ConnId conn);
+
+    PeerOptions options;
+    asio::io_context ioc;
+    tcp::acceptor acceptor;
+    udp::socket udpSocket;
+    udp::endpoint datagramSender;
+    std::array<uint8_t, 2048> datagramBuffer{};
+    asio::steady_timer tickTimer;
+    std::chrono::steady_clock::time_point startTime;
+    std::chrono::steady_clock::time_point nextTick;
+    PeerWorld world;
+    std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
+    std::atomic<ConnId> nextConn{1};
+    std::thread thread;
+    bool running = false;
+    uint16_t boundPort = 0;
+    bool udpOk = false;
+    std::atomic<bool> refuseUpgrade{false};
+
+    mutable std::mutex mutex; // guards the fields below
+    AnswerFilter filter;
+    std::vector<ReceivedMessage> receivedList;
+    uint64_t receivedOrder = 0;
+    TickStats stats;
+};
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(PeerServer::Impl& impl, ConnId id, tcp::socket socket) : impl(impl), id(id), ws(std::move(socket)) {}
+
+    void start() {
+        beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
+        http::async_read(beast::get_lowest_layer(ws), buffer, request,
+                         [self = shared_from_this()](beast::error_code ec, size_t) { self->onRequest(ec); });
+    }
+
+    struct Out {
+        enum class Kind : uint8_t { Binary, Text, Fragmented, Close } kind = Kind::Binary;
+        std::vector<uint8_t> bytes;
+        size_t piece = 0;
+        size_t offset = 0;
+        uint16_t code = 0;
+    };
+
+    void enqueue(Out out) {
+        if (finished || closeQueued || !accepted) {
+            return;
+        }
+        if (out.kind == Out::Kind::Close) {
+            closeQueued = true;
+        }
+        queue.push_back(std::move(out));
+        if (!writing) {
+            writeNext();
+        }
+    }
+
+    void drop() {
+        beast::error_code ec;
+        beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws).socket().close(ec);
+        finish();
+    }
+
+    ConnId connId() const { return id; }
+
+private:
+    void onRequest(beast::error_code ec) {
+        if (ec) {
+            finish();
+            return;
+        }
+        if (impl.refuseUpgrade || !websocket::is_upgrade(request)) {
+            auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden,
+                                                                                 request.version());
+            response->set(http::field::connection, "close");
+            response->body() = "refused\n";
+            response->prepare_payload();
+            http::async_write(beast::get_lowest_layer(ws), *response,
+                              [self = shared_from_this(), response](beast::error_code, size_t) { self->drop(); });
+            return;
+        }
+        beast::get_lowest_layer(ws).expires_never();
+        ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        ws.read_message_max(kMaxMessageSize);
+        ws.async_accept(request, [self = shared_from_this()](beast::error_code ec) { self->onAccept(ec); });
+    }
+
+    void onAccept(beast::error_code ec) {
+        if (ec) {
+            finish();
+            return;
+        }
+        accepted = true;
+        impl.world.opened(id);
+        read();
+    }
+
+    void read() {
+        ws.async_read(buffer, [self = shared_from_this()](beast::error_code ec, size_t) { self->onRead(ec); });
+    }
+
+    void onRead(beast::error_code ec) {
+        if (ec) {
+            finish();
+            return;
+        }
+        const auto data = buffer.data();
+        const auto* bytes = static_cast<const uint8_t*>(data.data());
+        if (ws.got_text()) {
+            impl.record(id, ReceivedMessage::Kind::Text, bytes, data.size());
+            impl.world.receivedText(id);
+        } else {
+            impl.record(id, ReceivedMessage::Kind::Binary, bytes, data.size());
+            impl.world.received(id, std::span<const uint8_t>(bytes, data.size()));
+        }
+        buffer.consume(buffer.size());
+        if (!finished) {
+            read();
+        }
+    }
+
+    void writeNext() {
+        if (queue.empty() || finished) {
+            writing = false;
+            return;
+        }
+        writing = true;
+        Out& out = queue.front();
+        auto done = [self = shared_from_this()](beast::error_code ec, size_t) { self->onWrite(ec); };
+        switch (out.kind) {
+        case Out::Kind::Binary:
+        case Out::Kind::Text:
+            ws.text(out.kind == Out::Kind::Text);
+            ws.async_write(asio::buffer(out.bytes), done);
+            return;
+        case Out::Kind::Fragmented: {
+            ws.binary(true);
+            const size_t piece = std::min(out.piece, out.bytes.size() - out.offset);
+            const bool last = out.offset + piece == out.bytes.size();
+            ws.async_write_some(last, asio::buffer(out.bytes.data() + out.offset, piece),
+                                [self = shared_from_this(), piece, last](beast::error_code ec, size_t) {
+                                    if (!ec && !last) {
+                                        self->queue.front().offset += piece;
+                                        self->writeNext();
+                                        return;
+                                    }
+                                    self->onWrite(ec);
+                                });
+            return;
+        }
+        case Out::Kind::Close:
+            ws.async_close(websocket::close_reason(out.code),
+                           [self = shared_from_this()](beast::error_code) { self->drop(); });
+            return;
+        }
+    }
+
+    void onWrite(beast::error_code ec) {
+        if (ec) {
+            finish();
+            return;
+        }
+        queue.pop_front();
+        writeNext();
+    }
+
+    void finish() {
+        if (finished) {
+            return;
+        }
+        finished = true;
+        queue.clear();
+        if (accepted) {
+            impl.world.closed(id);
+        }
+        impl.sessions.erase(id); // may release this object once the pending handlers are done
+    }
+
+    PeerServer::Impl& impl;
+    ConnId id;
+    websocket::stream<beast::tcp_stream> ws;
+    beast::flat_buffer buffer;
+    http::request<http::string_body> request;
+    std::deque<Out> queue;
+    bool writing = false;
+    bool accepted = false;
+    bool closeQueued = false;
+    bool finished = false;
+};
+
+std::shared_ptr<Session> PeerServer::Impl::session(ConnId conn) {
+    auto it = sessions.find(conn);
+    return it == sessions.end() ? nullptr : it->second;
+}
+
+void PeerServer::Impl::send(ConnId conn, std::span<const uint8_t> bytes) {
+    Session::Out out;
+    out.bytes.assign(bytes.begin(), bytes.end());
+    AnswerAction action;
+    {
+        std::lock_guard lock(mutex);
+        if (filter) {
+            action = filter(conn, out.bytes);
+        }
+    }
+    if (action.kind == AnswerAction::Kind::Drop) {
+        return;
+    }
+    if (action.kind == AnswerAction::Kind::Delay && action.delay.count() > 0) {
+        auto timer = std::make_shared<asio::steady_timer>(ioc, action.delay);
+        timer->async_wait([this, timer, conn, out = std::move(out)](beast::error_code ec) mutable {
+            if (!ec) {
+                if (auto s = session(conn)) {
+                    s->enqueue(std::move(out));
+                }
+            }
+        });
+        return;
+    }
+    if (auto s = session(conn)) {
+        s->enqueue(std::move(out));
+    }
+}
+
+void PeerServer::Impl::close(ConnId conn, uint16_t code) {
+    if (auto s = session(conn)) {
+        Session::Out out;
+        out.kind = Session::Out::Kind::Close;
+        out.code = code;
+        s->enqueue(std::move(out));
+    }
+}
+
+void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size) {
+    if (!options.recordReceived) {
+        return;
+    }
+    std::lock_guard lock(mutex);
+    receivedList.push_back(ReceivedMessage{conn, receivedOrder++, kind, std::vector<uint8_t>(data, data + size)});
+}
+
+void PeerServer::Impl::accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (ec != asio::error::operation_aborted) {
+                accept();
+            }
+            return;
+        }
+        const ConnId id = nextConn++;
+        auto s = std::make_shared<Session>(*this, id, std::move(socket));
+        sessions.emplace(id, s);
+        s->start();
+        accept();
+    });
+}
+
+void PeerServer::Impl::receiveDatagram() {
+    udpSocket.async_receive_from(asio::buffer(datagramBuffer), datagramSender,
+                                 [this](beast::error_code ec, size_t size) {
+                                     if (ec == asio::error::operation_aborted || !udpSocket.is_open()) {
+                                         return;
+                                     }
+                                     if (!ec) {
+                                         record(0, ReceivedMessage::Kind::Datagram, datagramBuffer.data(), size);
+                                         world.datagram(std::span<const uint8_t>(datagramBuffer.data(), size));
+                                     }
+                                     receiveDatagram();
+                                 });
+}
+
+void PeerServer::Impl::scheduleTick() {
+    tickTimer.expires_at(nextTick);
+    tickTimer.async_wait([this](beast::error_code ec) {
+        if (ec) {
+            return;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const bool onTime = now - nextTick < kTickLateness;
+        const double cpuBefore = threadCpuSeconds();
+        world.tick(std::chrono::duration<double>(now - startTime).count());
+        const double cpu = threadCpuSeconds() - cpuBefore;
+        {
+            std::lock_guard lock(mutex);
+            ++stats.ticks;
+            stats.onTime += onTime ? 1 : 0;
+            stats.cpuSeconds += cpu;
+        }
+        nextTick += kTickInterval;
+        scheduleTick();
+    });
+}
+
+PeerServer::PeerServer(PeerOptions options) : impl(std::make_unique<Impl>(std::move(options))) {}
+
+PeerServer::~PeerServer() {
+    stop();
+}
+
+bool PeerServer::start() {
+    if (impl->running) {
+        return true;
+    }
+    beast::error_code ec;
+    const auto loopback = asio::ip::make_address_v4("127.0.0.1");
+    impl->acceptor.open(tcp::v4(), ec);
+    if (!ec) {
+        impl->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+        impl->acceptor.bind(tcp::endpoint(loopback, impl->options.port), ec);
+    }
+    if (!ec) {
+        impl->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        Logger::log(LogLevel::Error, "quoravel-peer: cannot listen on 127.0.0.1:" +
+                                         std::to_string(impl->options.port) + " (" + ec.message() + ")");
+        return false;
+    }
+    impl->boundPort = impl->acceptor.local_endpoint().port();
+
+    impl->udpSocket.open(udp::v4(), ec);
+    if (!ec) {
+        impl->udpSocket.bind(udp::endpoint(loopback, impl->options.udpPort), ec);
+    }
+    if (ec) {
+        Logger::log(LogLevel::Warn, "quoravel-peer: UDP 127.0.0.1:" + std::to_string(impl->options.udpPort) +
+                                        " unavailable (" + ec.message() +
+                                        "); positions arrive over the WebSocket only");
+        beast::error_code ignored;
+        impl->udpSocket.close(ignored);
+    } else {
+        impl->udpOk = true;
+        impl->receiveDatagram();
+    }
+
+    impl->accept();
+    impl->startTime = std::chrono::steady_clock::now();
+    impl->nextTick = impl->startTime + kTickInterval;
+    impl->scheduleTick();
+    impl->running = true;
+    impl->thread = std::thread([this] { impl->ioc.run(); });
+    return true;
+}
+
+void PeerServer::stop() {
+    if (!impl->running) {
+        return;
+    }
+    impl->running = false;
+    asio::post(impl->ioc, [this] {
+        beast::error_code ec;
+        impl->acceptor.close(ec);
+        impl->udpSocket.close(ec);
+        impl->tickTimer.cancel();
+        auto sessions = impl->sessions;
+        for (auto& [id, s] : sessions) {
+            s->drop();
+        }
+        impl->ioc.stop();
+    });
+    impl->thread.join();
+}
+
+uint16_t PeerServer::port() const {
+    return impl->boundPort;
+}
+
+std::string PeerServer::url() const {
+    return "ws://127.0.0.1:" + std::to_string(impl->boundPort) + "/";
+}
+
+bool PeerServer::udpBound() const {
+    return impl->udpOk;
+}
+
+void PeerServer::setAnswerFilter(AnswerFilter filter) {
+    std::lock_guard lock(impl->mutex);
+    impl->filter = std::move(filter);
+}
+
+void PeerServer::setRefuseUpgrade(bool refuse) {
+    impl->refuseUpgrade = refuse;
+}
+
+void PeerServer::sendBinary(ConnId conn, std::vector<uint8_t> bytes) {
+    asio::post(impl->ioc, [this, conn, bytes = std::move(bytes)]() mutable {
+        if (auto s = impl->session(conn)) {
+            s->enqueue(Session::Out{Session::Out::Kind::Binary, std::move(bytes)});
+        }
+    });
+}
+
+void PeerServer::sendText(ConnId conn, std::string text) {
+    asio::post(impl->ioc, [this, conn, text = std::move(text)] {
+        if (auto s = impl->session(conn)) {
+            s->enqueue(Session::Out{Session::Out::Kind::Text, std::vector<uint8_t>(text.begin(), text.end())});
+        }
+    });
+}
+
+void PeerServer::sendFragmented(ConnId conn, std::vector<uint8_t> bytes, size_t pieceSize) {
+    asio::post(impl->ioc, [this, conn, bytes = std::move(bytes), pieceSize]() mutable {
+        if (auto s = impl->session(conn)) {
+            s->enqueue(Session::Out{Session::Out::Kind::Fragmented, std::move(bytes), std::max<size_t>(pieceSize, 1)});
+        }
+    });
+}
+
+void PeerServer::closeConnection(ConnId conn, uint16_t code) {
+    asio::post(impl->ioc, [this, conn, code] { impl->close(conn, code); });
+}
+
+void PeerServer::dropConnection(ConnId conn) {
+    asio::post(impl->ioc, [this, conn] {
+        if (auto s = impl->session(conn)) {
+            s->drop();
+        }
+    });
+}
+
+std::vector<ReceivedMessage> PeerServer::received() const {
+    std::lock_guard lock(impl->mutex);
+    return impl->receivedList;
+}
+
+std::vector<Violation> PeerServer::violations() const {
+    return impl->world.violations();
+}
+
+std::vector<ConnId> PeerServer::openConnections() const {
+    std::vector<ConnId> out;
+    const_cast<PeerServer*>(this)->withWorld([&](PeerWorld&) {
+        for (const auto& [id, s] : impl->sessions) {
+            out.push_back(id);
+        }
+    });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TickStats PeerServer::tickStats() const {
+    std::lock_guard lock(impl->mutex);
+    return impl->stats;
+}
+
+bool PeerServer::withWorld(const std::function<void(PeerWorld&)>& work, std::chrono::milliseconds timeout) {
+    if (!impl->running) {
+        work(impl->world);
+        return true;
+    }
+    auto task = std::make_shared<std::packaged_task<void()>>([this, work] { work(impl->world); });
+    auto done = task->get_future();
+    asio::post(impl->ioc, [task] { (*task)(); });
+    return done.wait_for(timeout) == std::future_status::ready;
+}
+
+bool PeerServer::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace vendrel::quoravel::peer

@@ -1,0 +1,836 @@
+#include "server/PeerWorld.h"
+
+#include "engine/core/Logger.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace vendrel::quoravel::peer {
+
+namespace {
+
+using core::Logger;
+using core::LogLevel;
+
+constexpr size_t kMaxLoggedViolations = 50;
+constexpr uint8_t kWrongUsernameOrPassword = 1;
+constexpr uint8_t kUsernameTaken = 2;
+constexpr uint8_t kDefaultTown = 5;
+constexpr uint8_t kTradeCancelledByPartner = 1;
+constexpr uint8_t kTradePartnerLeft = 2;
+constexpr float kGroundHeight = 1.4f;
+constexpr float kAnimalHeight = 0.4f;
+constexpr float kAnimalSpeed = 0.4f; // metres per second
+constexpr float kAnimalRange = 30.0f;
+constexpr float kBotRadius = 6.0f;
+constexpr float kBotAngularSpeed = 0.5f; // radians per second
+constexpr float kBotHealth = 100.0f;
+
+// The player spawn point (x, z) of each town.
+constexpr std::array<std::pair<float, float>, kTownCount> kTownSpawn = {{
+    {25.0f, 3.0f},
+    {-26.207497f, 27.01385f},
+    {-73.32972f, 46.19939f},
+    {-28.931772f, 59.41853f},
+    {-25.674227f, 26.470428f},
+    {-89.19596f, -94.19596f},
+    {-91.087906f, 54.545048f},
+    {0.0f, 0.0f},
+}};
+
+const std::vector<Listing> kCatalogue = {
+    {101, 0, 0, 50, 0, 0, "Traveller's Hat"},
+    {102, 0, 1, 120, 0, 0, "Azure Cape"},
+    {103, 0, 2, 300, 0, 0, "Jade Pendant"},
+    {104, 1, 0, 80, 7, 0, "Swift Boots (7 days)"},
+    {105, 1, 1, 200, 30, 0, "Harvest Charm (30 days)"},
+    {106, 2, 0, 60, 0, 1, "Wooden Chest"},
+    {107, 2, 1, 150, 0, 2, "Bronze Chest"},
+    {108, 2, 2, 400, 0, 3, "Silver Chest"},
+    {109, 2, 3, 900, 0, 5, "Golden Chest"},
+    {110, 3, 0, 30, 0, 0, "Bundle of Arrows"},
+    {111, 3, 1, 90, 0, 0, "Feathered Arrows"},
+    {112, 3, 2, 250, 0, 0, "Dragon Bow"},
+};
+
+float tierHealth(uint8_t tier) {
+    return 40.0f + 30.0f * float(tier);
+}
+
+} // namespace
+
+uint64_t osRandom64() {
+    uint64_t value = 0;
+    while (value == 0) {
+        if (getrandom(&value, sizeof value, 0) != ssize_t(sizeof value)) {
+            value = 0;
+        }
+    }
+    return value;
+}
+
+bool parseServerList(std::string_view text, std::vector<ServerEntry>& out) {
+    std::vector<ServerEntry> list;
+    while (!text.empty()) {
+        const size_t end = text.find(';');
+        std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const size_t a = item.find(':');
+        const size_t b = item.rfind(':');
+        if (a == std::string_view::npos || a == b) {
+            return false;
+        }
+        ServerEntry entry;
+        std::string_view id = item.substr(0, a);
+        if (std::from_chars(id.data(), id.data() + id.size(), entry.id).ptr != id.data() + id.size() || id.empty()) {
+            return false;
+        }
+        entry.name = std::string(item.substr(a + 1, b - a - 1));
+        std::string_view flag = item.substr(b + 1);
+        if (flag != "0" && flag != "1") {
+            return false;
+        }
+        entry.online = flag == "1";
+        list.push_back(std::move(entry));
+    }
+    if (list.empty() || list.size() > kServerListEntries) {
+        return false;
+    }
+    out = std::move(list);
+    return true;
+}
+
+bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::string& error) {
+    PeerOptions options;
+    auto number = [&](size_t& i, long min, long max, long& value) {
+        if (i + 1 >= args.size()) {
+            error = args[i] + " needs a value";
+            return false;
+        }
+        const std::string& text = args[++i];
+        auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+            error = args[i - 1] + " takes a number from " + std::to_string(min) + " to " + std::to_string(max);
+            return false;
+        }
+        return true;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        long value = 0;
+        if (args[i] == "--port") {
+            if (!number(i, 0, 65535, value)) {
+                return false;
+            }
+            options.port = uint16_t(value);
+        } else if (args[i] == "--animals") {
+            if (!number(i, 0, 200, value)) {
+                return false;
+            }
+            options.animals = int(value);
+        } else if (args[i] == "--bots") {
+            if (!number(i, 0, 200, value)) {
+                return false;
+            }
+            options.bots = int(value);
+        } else if (args[i] == "--auto-register") {
+            options.autoRegister = true;
+        } else if (args[i] == "--servers") {
+            if (i + 1 >= args.size() || !parseServerList(args[i + 1], options.servers)) {
+                error = "--servers takes \"id:name:online;...\" with 1 to 8 servers";
+                return false;
+            }
+            ++i;
+        } else {
+            error = "unknown option " + args[i];
+            return false;
+        }
+    }
+    out = std::move(options);
+    return true;
+}
+
+std::span<const Listing> PeerWorld::catalogue() {
+    return kCatalogue;
+}
+
+PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
+    : options(std::move(options)), sink(sink), randomState(osRandom64()) {
+    spawnAnimals();
+    for (int i = 0; i < this->options.bots; ++i) {
+        Player bot;
+        bot.id = nextPlayerId++;
+        bot.name = "Wanderer " + std::to_string(i + 1);
+        bot.town = kDefaultTown;
+        bot.hasState = true;
+        bot.botAngle = 6.2831853f * float(i) / float(this->options.bots);
+        bot.state.id = bot.id;
+        bot.state.animationState = 1;
+        bot.state.health = kBotHealth;
+        bot.state.maxHealth = kBotHealth;
+        players.emplace(bot.id, std::move(bot));
+    }
+    moveBots(0.0f);
+}
+
+std::vector<Violation> PeerWorld::violations() const {
+    std::lock_guard lock(violationMutex);
+    return violationList;
+}
+
+void PeerWorld::violation(ConnId conn, uint8_t type, std::string what) {
+    std::lock_guard lock(violationMutex);
+    if (violationsLogged < kMaxLoggedViolations) {
+        ++violationsLogged;
+        Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
+                                        ", message type " + std::to_string(type) + ": " + what);
+    }
+    violationList.push_back(Violation{conn, type, std::move(what)});
+}
+
+void PeerWorld::drop(ConnId conn, uint8_t type, DropReason reason) {
+    ++dropCounts[size_t(reason)];
+    violation(conn, type, "dropped: " + std::string(dropReasonName(reason)));
+}
+
+void PeerWorld::opened(ConnId conn) {
+    connections[conn] = Connection{};
+}
+
+void PeerWorld::receivedText(ConnId conn) {
+    violation(conn, 0, "a text message");
+}
+
+void PeerWorld::closed(ConnId conn) {
+    auto it = connections.find(conn);
+    if (it == connections.end()) {
+        return;
+    }
+    const uint32_t id = it->second.playerId;
+    connections.erase(it);
+    if (id == 0) {
+        return;
+    }
+    endTradesOf(id, kTradePartnerLeft);
+    std::erase_if(duelChallenges, [id](const auto& e) { return e.first == id || e.second == id; });
+    std::erase_if(tradeRequests, [id](const auto& e) { return e.first == id || e.second == id; });
+    std::erase_if(duelPlayers, [id](const auto& e) { return e.second.first == id || e.second.second == id; });
+    auto player = players.find(id);
+    if (player != players.end()) {
+        Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(id) + " left");
+        players.erase(player);
+    }
+}
+
+void PeerWorld::received(ConnId conn, std::span<const uint8_t> bytes) {
+    auto it = connections.find(conn);
+    if (it == connections.end() || it->second.closing) {
+        return;
+    }
+    Connection& connection = it->second;
+    const uint8_t type = bytes.empty() ? 0 : bytes[0];
+    if (connection.role == Role::None) {
+        if (!bytes.empty() && isLoginRequestType(type)) {
+            connection.role = Role::Login;
+        } else if (!bytes.empty() && type == msg::ConnectRequest) {
+            connection.role = Role::Game;
+        } else {
+            violation(conn, type, "first message is neither a login request nor a ConnectRequest");
+            connection.closing = true;
+            sink.close(conn, kCloseProtocolError);
+            return;
+        }
+    }
+
+    ClientMessage message;
+    const DropReason reason = decodeClientMessage(bytes, message);
+    if (reason != DropReason::None) {
+        drop(conn, type, reason);
+        return;
+    }
+
+    if (connection.role == Role::Login) {
+        if (!isLoginRequestType(type)) {
+            violation(conn, type, "a game message on the login connection");
+            return;
+        }
+        if (message.header.senderId != 0 || message.header.sequence != 0) {
+            violation(conn, type, "login header is not zero");
+        }
+        handleLogin(conn, message);
+        return;
+    }
+
+    // The game connection.
+    if (isLoginRequestType(type)) {
+        violation(conn, type, "a login message on the game connection");
+        return;
+    }
+    const uint32_t assigned = connection.playerId;
+    if (message.header.senderId != assigned) {
+        violation(conn, type, "sender id is not the assigned id");
+    }
+    if (type != msg::PlayerTransform && message.header.sequence != 0) {
+        violation(conn, type, "sequence is not 0");
+    }
+    if (type == msg::ConnectRequest) {
+        if (assigned != 0) {
+            violation(conn, type, "a second ConnectRequest");
+            return;
+        }
+        handleConnect(conn, std::get<ConnectRequest>(message.payload));
+        return;
+    }
+    auto player = players.find(assigned);
+    if (assigned == 0 || player == players.end()) {
+        violation(conn, type, "a game message before the ConnectRequest was answered");
+        return;
+    }
+    handleGame(conn, player->second, message);
+}
+
+void PeerWorld::datagram(std::span<const uint8_t> bytes) {
+    ClientMessage message;
+    const DropReason reason = decodeClientMessage(bytes, message);
+    const uint8_t type = bytes.empty() ? 0 : bytes[0];
+    if (reason != DropReason::None) {
+        drop(0, type, reason);
+        return;
+    }
+    if (type != msg::PlayerTransform) {
+        violation(0, type, "a datagram other than PlayerTransform");
+        return;
+    }
+    const auto& transform = std::get<PlayerTransform>(message.payload);
+    for (auto& [id, player] : players) {
+        if (player.conn != 0 && player.connectionValue == transform.connectionValue) {
+            if (message.header.senderId != id) {
+                violation(player.conn, type, "sender id is not the assigned id");
+            }
+            applyTransform(player, transform, message.header.sequence);
+            return;
+        }
+    }
+    violation(0, type, "a datagram matching no connection");
+}
+
+void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
+    if (message.header.type == msg::ServerListRequest) {
+        const Bytes reply = encodeServerList(options.servers);
+        sink.send(conn, reply);
+        return;
+    }
+    if (message.header.type == msg::RegisterRequest) {
+        const auto& request = std::get<RegisterRequest>(message.payload);
+        if (request.username.empty() || request.password.empty() || accounts.count(request.username) != 0) {
+            Logger::log(LogLevel::Info, "quoravel-peer: registration refused for \"" + request.username + "\"");
+            const Bytes reply = encodeRegisterResponse(false, 0, kUsernameTaken);
+            sink.send(conn, reply);
+            return;
+        }
+        Account account;
+        const uint64_t a = osRandom64();
+        const uint64_t b = osRandom64();
+        std::memcpy(account.salt.data(), &a, 8);
+        std::memcpy(account.salt.data() + 8, &b, 8);
+        if (!hashPassword(request.password, account.salt, account.hash)) {
+            const Bytes reply = encodeRegisterResponse(false, 0, kWrongUsernameOrPassword);
+            sink.send(conn, reply);
+            return;
+        }
+        accounts.emplace(request.username, account);
+        Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + request.username + "\"");
+        const Bytes reply = encodeRegisterResponse(true, 0, 0);
+        sink.send(conn, reply);
+        return;
+    }
+    const auto& request = std::get<LoginRequest>(message.payload);
+    if (options.autoRegister && !request.username.empty() && !request.password.empty() &&
+        accounts.count(request.username) == 0) {
+        Account account;
+        const uint64_t a = osRandom64();
+        const uint64_t b = osRandom64();
+        std::memcpy(account.salt.data(), &a, 8);
+        std::memcpy(account.salt.data() + 8, &b, 8);
+        if (hashPassword(request.password, account.salt, account.hash)) {
+            accounts.emplace(request.username, account);
+            Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + request.username + "\" at its first login");
+        }
+    }
+    if (!checkPassword(request.username, request.password)) {
+        Logger::log(LogLevel::Info, "quoravel-peer: login refused for \"" + request.username + "\"");
+        const Bytes reply = encodeLoginResponse(false, 0, 0, kWrongUsernameOrPassword, SavedLocation{});
+        sink.send(conn, reply);
+        return;
+    }
+    uint64_t session = osRandom64();
+    while (sessions.count(session) != 0) {
+        session = osRandom64();
+    }
+    sessions.emplace(session, request.username);
+    Logger::log(LogLevel::Info, "quoravel-peer: \"" + request.username + "\" logged in");
+    const Bytes reply =
+        encodeLoginResponse(true, osRandom64(), session, 0, accounts.at(request.username).location);
+    sink.send(conn, reply);
+}
+
+bool PeerWorld::hashPassword(const std::string& password, const std::array<uint8_t, 16>& salt,
+                             std::array<uint8_t, 32>& out) const {
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt.data(), int(salt.size()),
+                          options.pbkdf2Iterations, EVP_sha256(), int(out.size()), out.data()) != 1) {
+        Logger::log(LogLevel::Error, "quoravel-peer: password hashing failed");
+        return false;
+    }
+    return true;
+}
+
+bool PeerWorld::checkPassword(const std::string& username, const std::string& password) const {
+    auto it = accounts.find(username);
+    if (it == accounts.end()) {
+        return false;
+    }
+    std::array<uint8_t, 32> hash{};
+    return hashPassword(password, it->second.salt, hash) &&
+           CRYPTO_memcmp(hash.data(), it->second.hash.data(), hash.size()) == 0;
+}
+
+void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
+    auto session = sessions.find(request.sessionValue);
+    if (session == sessions.end()) {
+        violation(conn, msg::ConnectRequest, "unknown or used session value");
+        connections[conn].closing = true;
+        sink.close(conn, kClosePolicyViolation);
+        return;
+    }
+    const std::string accountName = session->second;
+    sessions.erase(session); // one game connection per login
+    const Account& account = accounts.at(accountName);
+
+    Player player;
+    player.id = nextPlayerId++;
+    player.conn = conn;
+    player.name = request.name;
+    player.account = accountName;
+    player.connectionValue = osRandom64();
+    player.town = account.location.town < kTownCount ? account.location.town : kDefaultTown;
+    player.state.id = player.id;
+    connections[conn].playerId = player.id;
+    Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(player.id) + " \"" + player.name +
+                                    "\" entered town " + std::to_string(player.town));
+
+    sink.send(conn, encodeConnectResponse(player.id, player.connectionValue));
+    sink.send(conn, encodeSaveStateSync(account.record));
+    sink.send(conn, encodeLevelSync(account.level, account.experience));
+    const Bytes ownName = encodePlayerName(player.id, player.name);
+    for (const auto& [id, other] : players) {
+        sink.send(conn, encodePlayerName(id, other.name));
+        if (other.conn != 0) {
+            sink.send(other.conn, ownName);
+        }
+    }
+    sink.send(conn, encodeCampfireSync(campfireFuel[player.town]));
+    players.emplace(player.id, std::move(player));
+}
+
+void PeerWorld::applyTransform(Player& player, const PlayerTransform& transform, uint32_t sequence) {
+    if (sequence == 0) {
+        violation(player.conn, msg::PlayerTransform, "sequence 0");
+        return;
+    }
+    if (sequence <= player.lastSequence) {
+        violation(player.conn, msg::PlayerTransform, "sequence not increasing");
+        return;
+    }
+    if (transform.connectionValue != player.connectionValue) {
+        violation(player.conn, msg::PlayerTransform, "connection value does not match");
+        return;
+    }
+    player.lastSequence = sequence;
+    player.hasState = true;
+    player.state.position = transform.position;
+    player.state.yaw = transform.yaw;
+    player.state.animationState = transform.animationState;
+    player.state.health = transform.health;
+    player.state.maxHealth = transform.maxHealth;
+    if (transform.health <= 0.0f) {
+        // A duel ends when one of its players falls.
+        for (auto it = duelPlayers.begin(); it != duelPlayers.end();) {
+            const auto [first, second] = it->second;
+            if (first != player.id && second != player.id) {
+                ++it;
+                continue;
+            }
+            const uint32_t winner = first == player.id ? second : first;
+            const Bytes ended = encodeDuelEnded(it->first, winner);
+            send(player, ended);
+            if (Player* other = playerById(winner)) {
+                send(*other, ended);
+            }
+            it = duelPlayers.erase(it);
+        }
+    }
+}
+
+void PeerWorld::send(const Player& player, std::span<const uint8_t> bytes) {
+    if (player.conn != 0) {
+        sink.send(player.conn, bytes);
+    }
+}
+
+void PeerWorld::sendToTown(uint8_t town, std::span<const uint8_t> bytes, uint32_t except) {
+    for (const auto& [id, player] : players) {
+        if (id != except && player.town == town) {
+            send(player, bytes);
+        }
+    }
+}
+
+PeerWorld::Player* PeerWorld::playerById(uint32_t id) {
+    auto it = players.find(id);
+    return it == players.end() ? nullptr : &it->second;
+}
+
+void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message) {
+    switch (message.header.type) {
+    case msg::PlayerTransform:
+        applyTransform(player, std::get<PlayerTransform>(message.payload), message.header.sequence);
+        return;
+    case msg::ChatMessage: {
+        // Relayed to the others only, under the name the sender connected with.
+        const auto& chat = std::get<Chat>(message.payload);
+        const Bytes relay = encodeChat(chat.channel, player.name, chat.text);
+        for (const auto& [id, other] : players) {
+            if (id != player.id) {
+                send(other, relay);
+            }
+        }
+        return;
+    }
+    case msg::PlayerHit: {
+        const auto& hit = std::get<TargetDamage>(message.payload);
+        if (Player* target = playerById(hit.target); target != nullptr && target->id != player.id) {
+            send(*target, encodePlayerHit(hit.target, hit.damage));
+        }
+        return;
+    }
+    case msg::AnimalHit:
+        handleAnimalHit(player, std::get<TargetDamage>(message.payload));
+        return;
+    case msg::ArrowVolleyEvent:
+        sendToTown(player.town, encodeArrowVolley(std::get<ArrowVolley>(message.payload)), player.id);
+        return;
+    case msg::CampfireFuelAdded: {
+        const float fuel = std::get<CampfireFuel>(message.payload).fuel;
+        if (fuel > 0.0f) {
+            campfireFuel[player.town] = std::min(campfireFuel[player.town] + fuel, 1.0e6f);
+            sendToTown(player.town, encodeCampfireSync(campfireFuel[player.town]), 0);
+        }
+        return;
+    }
+    case msg::ResourceNodeHarvested: {
+        const auto& harvest = std::get<Harvest>(message.payload);
+        sendToTown(player.town, encodeHarvest(harvest.nodeKind, harvest.node), player.id);
+        return;
+    }
+    case msg::DropPickUp:
+        sendToTown(player.town, encodeDropPickUp(std::get<IdMessage>(message.payload).id), player.id);
+        return;
+    case msg::TravelRequest:
+        player.town = std::get<Travel>(message.payload).town;
+        return;
+    case msg::LevelReport: {
+        Account& account = accounts.at(player.account);
+        account.level = std::get<LevelReport>(message.payload).level;
+        account.experience = std::get<LevelReport>(message.payload).experience;
+        return;
+    }
+    case msg::CharacterSaveStateReport: {
+        const auto& report = std::get<SaveStateReport>(message.payload);
+        Account& account = accounts.at(player.account);
+        account.record = report.record;
+        if (report.location.hasPosition == 1) {
+            account.location = report.location;
+        }
+        return;
+    }
+    case msg::CashShopCatalogRequest:
+    case msg::CashShopPurchase:
+    case msg::CashShopTopUp:
+        handleCashShop(player, message);
+        return;
+    default:
+        handleInteraction(player, message);
+        return;
+    }
+}
+
+void PeerWorld::handleCashShop(Player& player, const ClientMessage& message) {
+    Account& account = accounts.at(player.account);
+    if (message.header.type == msg::CashShopCatalogRequest) {
+        send(player, encodeCashShopCatalog(account.diamonds, kCatalogue));
+        return;
+    }
+    const uint32_t value = std::get<IdMessage>(message.payload).id;
+    if (message.header.type == msg::CashShopTopUp) {
+        account.diamonds = std::min<uint64_t>(account.diamonds + value, 999999999999ull);
+        send(player, encodeCashShopBalance(account.diamonds));
+        return;
+    }
+    auto listing = std::find_if(kCatalogue.begin(), kCatalogue.end(),
+                                [value](const Listing& l) { return l.listingId == value; });
+    if (listing == kCatalogue.end()) {
+        send(player, encodeCashShopPurchaseResult(2, account.diamonds, 0, ""));
+        return;
+    }
+    if (account.diamonds < listing->priceDiamonds) {
+        send(player, encodeCashShopPurchaseResult(1, account.diamonds, 0, ""));
+        return;
+    }
+    account.diamonds -= listing->priceDiamonds;
+    const uint8_t kind = listing->category == 2 ? 1 : 0; // chests are opened
+    send(player, encodeCashShopPurchaseResult(0, account.diamonds, kind, listing->name));
+}
+
+void PeerWorld::handleInteraction(Player& player, const ClientMessage& message) {
+    const uint8_t type = message.header.type;
+    switch (type) {
+    case msg::DuelChallenge:
+    case msg::TradeRequest: {
+        const uint32_t target = std::get<IdMessage>(message.payload).id;
+        Player* other = playerById(target);
+        if (other == nullptr || other->conn == 0 || target == player.id) {
+            return;
+        }
+        (type == msg::DuelChallenge ? duelChallenges : tradeRequests)[target] = player.id;
+        send(*other, encodeIdMessage(type == msg::DuelChallenge ? msg::DuelChallengeReceived
+                                                                : msg::TradeRequestReceived,
+                                     player.id));
+        return;
+    }
+    case msg::DuelAnswer: {
+        const auto& answer = std::get<IdAnswer>(message.payload);
+        auto pending = duelChallenges.find(player.id);
+        if (pending == duelChallenges.end() || pending->second != answer.id) {
+            return;
+        }
+        duelChallenges.erase(pending);
+        Player* challenger = playerById(answer.id);
+        if (challenger == nullptr) {
+            return;
+        }
+        send(*challenger, encodeDuelAnswerResult(answer.accept != 0));
+        if (answer.accept != 0) {
+            const uint32_t duel = nextDuelId++;
+            duelPlayers[duel] = {challenger->id, player.id};
+            const Bytes started = encodeDuelStarted(duel, challenger->id, player.id);
+            send(*challenger, started);
+            send(player, started);
+        }
+        return;
+    }
+    case msg::TradeAnswer: {
+        const auto& answer = std::get<IdAnswer>(message.payload);
+        auto pending = tradeRequests.find(player.id);
+        if (pending == tradeRequests.end() || pending->second != answer.id) {
+            return;
+        }
+        tradeRequests.erase(pending);
+        Player* requester = playerById(answer.id);
+        if (requester == nullptr) {
+            return;
+        }
+        if (answer.accept == 0) {
+            send(*requester, encodeTradeAnswerResult(0, player.id, false));
+            return;
+        }
+        const uint32_t trade = nextTradeId++;
+        trades[trade] = Trade{requester->id, player.id};
+        send(*requester, encodeTradeAnswerResult(trade, player.id, true));
+        send(player, encodeTradeAnswerResult(trade, requester->id, true));
+        return;
+    }
+    case msg::TradeOfferUpdate:
+    case msg::TradeReady:
+    case msg::TradeConfirm:
+    case msg::TradeCancel: {
+        const uint32_t tradeId = type == msg::TradeOfferUpdate ? std::get<TradeOffer>(message.payload).tradeId
+                                                               : std::get<IdMessage>(message.payload).id;
+        auto it = trades.find(tradeId);
+        if (it == trades.end() || (it->second.a != player.id && it->second.b != player.id)) {
+            return;
+        }
+        Trade& trade = it->second;
+        const bool isA = trade.a == player.id;
+        Player* partner = playerById(isA ? trade.b : trade.a);
+        if (type == msg::TradeOfferUpdate) {
+            const auto& offer = std::get<TradeOffer>(message.payload);
+            trade.confirmedA = trade.confirmedB = false;
+            if (partner) {
+                send(*partner, encodeTradePartnerOffer(tradeId, offer.kind, offer.value));
+            }
+        } else if (type == msg::TradeReady) {
+            if (partner) {
+                send(*partner, encodeIdMessage(msg::TradePartnerReady, tradeId));
+            }
+        } else if (type == msg::TradeConfirm) {
+            (isA ? trade.confirmedA : trade.confirmedB) = true;
+            if (trade.confirmedA && trade.confirmedB) {
+                const Bytes done = encodeIdMessage(msg::TradeCompleted, tradeId);
+                send(player, done);
+                if (partner) {
+                    send(*partner, done);
+                }
+                trades.erase(it);
+            }
+        } else {
+            if (partner) {
+                send(*partner, encodeTradeCancelled(tradeId, kTradeCancelledByPartner));
+            }
+            trades.erase(it);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void PeerWorld::endTradesOf(uint32_t playerId, uint8_t reason) {
+    for (auto it = trades.begin(); it != trades.end();) {
+        if (it->second.a != playerId && it->second.b != playerId) {
+            ++it;
+            continue;
+        }
+        if (Player* partner = playerById(it->second.a == playerId ? it->second.b : it->second.a)) {
+            send(*partner, encodeTradeCancelled(it->first, reason));
+        }
+        it = trades.erase(it);
+    }
+}
+
+void PeerWorld::handleAnimalHit(Player& player, const TargetDamage& hit) {
+    if (hit.damage <= 0.0f) {
+        return;
+    }
+    for (Animal& animal : animalList) {
+        if (animal.record.id != hit.target) {
+            continue;
+        }
+        if (!animal.alive || animal.town != player.town) {
+            return;
+        }
+        animal.record.health -= hit.damage;
+        if (animal.record.health > 0.0f) {
+            return;
+        }
+        animal.record.health = 0.0f;
+        animal.alive = false;
+        animal.respawnAt = std::max(lastTick, 0.0) + kAnimalRespawnSeconds;
+        sendToTown(animal.town, encodeAnimalDied(animal.record, player.id), 0);
+        return;
+    }
+}
+
+void PeerWorld::spawnAnimals() {
+    for (uint8_t town = 0; town < kTownCount; ++town) {
+        for (int i = 0; i < options.animals; ++i) {
+            Animal animal;
+            animal.town = town;
+            animal.record.id = uint32_t(town) * 1000 + uint32_t(i) + 1;
+            animal.record.species = uint8_t(i % 5);
+            animal.record.tier = uint8_t((i / 5) % 5);
+            animal.record.maxHealth = tierHealth(animal.record.tier);
+            animal.record.health = animal.record.maxHealth;
+            animal.record.lootSeed = uint32_t(osRandom64());
+            const float angle = 2.39996f * float(i); // spread around the spawn point
+            const float radius = 10.0f + float(i % 4) * 4.0f;
+            animal.record.position = Vec3f{kTownSpawn[town].first + radius * std::cos(angle), kAnimalHeight,
+                                           kTownSpawn[town].second + radius * std::sin(angle)};
+            animal.heading = angle;
+            animal.record.yaw = angle;
+            animalList.push_back(animal);
+        }
+    }
+}
+
+void PeerWorld::moveAnimals(float dt) {
+    for (Animal& animal : animalList) {
+        if (!animal.alive) {
+            if (lastTick >= animal.respawnAt) {
+                animal.alive = true;
+                animal.record.health = animal.record.maxHealth;
+                animal.record.lootSeed = uint32_t(osRandom64());
+            }
+            continue;
+        }
+        // A slow turn now and then; back towards the spawn point when too far.
+        randomState ^= randomState << 13;
+        randomState ^= randomState >> 7;
+        randomState ^= randomState << 17;
+        animal.heading += (float(randomState % 1000) / 1000.0f - 0.5f) * 0.4f;
+        const float cx = kTownSpawn[animal.town].first;
+        const float cz = kTownSpawn[animal.town].second;
+        float& x = animal.record.position.x;
+        float& z = animal.record.position.z;
+        if (std::hypot(x - cx, z - cz) > kAnimalRange) {
+            animal.heading = std::atan2(cz - z, cx - x);
+        }
+        x += std::cos(animal.heading) * kAnimalSpeed * dt;
+        z += std::sin(animal.heading) * kAnimalSpeed * dt;
+        animal.record.yaw = std::atan2(std::cos(animal.heading), std::sin(animal.heading));
+    }
+}
+
+void PeerWorld::moveBots(float dt) {
+    const float cx = kTownSpawn[kDefaultTown].first;
+    const float cz = kTownSpawn[kDefaultTown].second;
+    for (auto& [id, bot] : players) {
+        if (bot.conn != 0) {
+            continue;
+        }
+        bot.botAngle = std::fmod(bot.botAngle + kBotAngularSpeed * dt, 6.2831853f);
+        bot.state.position = Vec3f{cx + 8.0f + kBotRadius * std::cos(bot.botAngle), kGroundHeight,
+                                   cz + 8.0f + kBotRadius * std::sin(bot.botAngle)};
+        bot.state.yaw = -bot.botAngle; // facing along the circle
+    }
+}
+
+void PeerWorld::tick(double now) {
+    const float dt = lastTick < 0.0 ? 0.0f : float(now - lastTick);
+    lastTick = now;
+    moveAnimals(dt);
+    moveBots(dt);
+
+    for (const auto& [id, player] : players) {
+        if (player.conn == 0) {
+            continue;
+        }
+        avatarScratch.clear();
+        for (const auto& [otherId, other] : players) {
+            if (otherId != id && other.hasState && other.town == player.town) {
+                avatarScratch.push_back(other.state);
+            }
+        }
+        animalScratch.clear();
+        for (const Animal& animal : animalList) {
+            if (animal.alive && animal.town == player.town) {
+                animalScratch.push_back(animal.record);
+            }
+        }
+        if (!encodeBatches) {
+            continue;
+        }
+        encodeAvatarBatch(batchScratch, float(now), avatarScratch);
+        sink.send(player.conn, batchScratch);
+        encodeAnimalBatch(batchScratch, float(now), animalScratch);
+        sink.send(player.conn, batchScratch);
+    }
+}
+
+} // namespace vendrel::quoravel::peer

@@ -1,0 +1,178 @@
+#pragma once
+
+// The peer's game and login logic, free of any socket: the network layer hands it what arrives and
+// carries out what it sends through PeerSink. Runs on one thread.
+
+#include "server/PeerWire.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vendrel::quoravel::peer {
+
+using ConnId = uint64_t;
+
+// WebSocket close codes the peer uses.
+inline constexpr uint16_t kCloseProtocolError = 1002;
+inline constexpr uint16_t kClosePolicyViolation = 1008;
+
+class PeerSink {
+public:
+    virtual ~PeerSink() = default;
+    virtual void send(ConnId conn, std::span<const uint8_t> bytes) = 0;
+    virtual void close(ConnId conn, uint16_t code) = 0;
+};
+
+struct PeerOptions {
+    uint16_t port = 0;
+    uint16_t udpPort = 9002;
+    bool autoRegister = false;
+    int animals = 0; // per town
+    int bots = 0;
+    std::vector<ServerEntry> servers{{1, "Quoravel", true}};
+    // Strength of the stored password hashes.
+    int pbkdf2Iterations = 100000;
+    // Keep every received message for the tests (PeerServer::received); off in the executable.
+    bool recordReceived = false;
+};
+
+// Parses the command line (without argv[0]); false with a one-line reason on a bad option.
+bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::string& error);
+// "1:Harbor:1;2:Ridge:0": id, name, online flag per server.
+bool parseServerList(std::string_view text, std::vector<ServerEntry>& out);
+
+struct Violation {
+    ConnId conn = 0; // 0 for a datagram matching no connection
+    uint8_t type = 0;
+    std::string what;
+};
+
+inline constexpr size_t kTownCount = 8;
+inline constexpr double kAnimalRespawnSeconds = 20.0;
+
+class PeerWorld {
+public:
+    PeerWorld(PeerOptions options, PeerSink& sink);
+
+    void opened(ConnId conn);
+    void received(ConnId conn, std::span<const uint8_t> bytes);
+    void receivedText(ConnId conn);
+    void datagram(std::span<const uint8_t> bytes);
+    void closed(ConnId conn);
+    // One batch tick; `now` is seconds since the peer started.
+    void tick(double now);
+
+    // Off in the benchmark's baseline: the tick moves and gathers everything but builds no batch.
+    bool encodeBatches = true;
+
+    std::vector<Violation> violations() const;
+    uint64_t dropped(DropReason reason) const { return dropCounts[size_t(reason)]; }
+    size_t playerCount() const { return players.size(); }
+
+    // The catalogue of the cash shop.
+    static std::span<const Listing> catalogue();
+
+    struct Animal {
+        AnimalRecord record;
+        uint8_t town = 0;
+        float heading = 0;
+        bool alive = true;
+        double respawnAt = 0;
+    };
+    const std::vector<Animal>& animals() const { return animalList; }
+
+    // The account's stored password hash check, exposed for the hash test.
+    bool checkPassword(const std::string& username, const std::string& password) const;
+
+private:
+    enum class Role : uint8_t { None, Login, Game };
+    struct Account {
+        std::array<uint8_t, 16> salt{};
+        std::array<uint8_t, 32> hash{};
+        std::array<uint8_t, kSaveRecordSize> record{};
+        uint32_t level = 1;
+        uint64_t experience = 0;
+        uint64_t diamonds = 0;
+        SavedLocation location;
+    };
+    struct Player {
+        uint32_t id = 0;
+        ConnId conn = 0; // 0 for a bot
+        std::string name;
+        std::string account;
+        uint64_t connectionValue = 0;
+        uint8_t town = 5;
+        bool hasState = false;
+        AvatarRecord state;
+        uint32_t lastSequence = 0;
+        float botAngle = 0;
+    };
+    struct Connection {
+        Role role = Role::None;
+        uint32_t playerId = 0;
+        bool closing = false;
+    };
+    struct Trade {
+        uint32_t a = 0, b = 0;
+        bool confirmedA = false, confirmedB = false;
+    };
+
+    void violation(ConnId conn, uint8_t type, std::string what);
+    void drop(ConnId conn, uint8_t type, DropReason reason);
+    void handleLogin(ConnId conn, const ClientMessage& message);
+    void handleConnect(ConnId conn, const ConnectRequest& request);
+    void handleGame(ConnId conn, Player& player, const ClientMessage& message);
+    void applyTransform(Player& player, const PlayerTransform& transform, uint32_t sequence);
+    void handleInteraction(Player& player, const ClientMessage& message);
+    void handleCashShop(Player& player, const ClientMessage& message);
+    void handleAnimalHit(Player& player, const TargetDamage& hit);
+    void endTradesOf(uint32_t playerId, uint8_t reason);
+    void send(const Player& player, std::span<const uint8_t> bytes);
+    void sendToTown(uint8_t town, std::span<const uint8_t> bytes, uint32_t except);
+    Player* playerById(uint32_t id);
+    void spawnAnimals();
+    void moveAnimals(float dt);
+    void moveBots(float dt);
+    bool hashPassword(const std::string& password, const std::array<uint8_t, 16>& salt,
+                      std::array<uint8_t, 32>& out) const;
+
+    PeerOptions options;
+    PeerSink& sink;
+    std::unordered_map<ConnId, Connection> connections;
+    std::map<uint32_t, Player> players; // by network id
+    std::unordered_map<std::string, Account> accounts;
+    std::unordered_map<uint64_t, std::string> sessions;  // issued session value -> account
+    std::vector<Animal> animalList;
+    std::map<uint32_t, uint32_t> duelChallenges; // challenged -> challenger
+    std::map<uint32_t, uint32_t> tradeRequests;  // asked -> requester
+    std::map<uint32_t, std::pair<uint32_t, uint32_t>> duelPlayers;
+    std::map<uint32_t, Trade> trades;
+    std::array<float, kTownCount> campfireFuel{};
+    uint32_t nextPlayerId = 1;
+    uint32_t nextDuelId = 1;
+    uint32_t nextTradeId = 1;
+    uint64_t randomState = 0;
+    double lastTick = -1.0;
+    std::array<uint64_t, size_t(DropReason::Count)> dropCounts{};
+
+    mutable std::mutex violationMutex;
+    std::vector<Violation> violationList;
+    size_t violationsLogged = 0;
+
+    // Reused by every tick.
+    std::vector<AvatarRecord> avatarScratch;
+    std::vector<AnimalRecord> animalScratch;
+    Bytes batchScratch;
+};
+
+// 64 bits from the operating system's random source; never 0.
+uint64_t osRandom64();
+
+} // namespace vendrel::quoravel::peer

@@ -1,0 +1,54 @@
+// quoravel-peer [--port N] [--auto-register] [--animals N] [--bots N] [--servers "1:Harbor:1;2:Ridge:0"]
+// Prints one ready line with its address, then serves until SIGTERM, SIGINT or the end of its parent.
+
+#include "engine/core/Logger.h"
+#include "server/PeerServer.h"
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace vendrel::quoravel::peer;
+using vendrel::core::Logger;
+using vendrel::core::LogLevel;
+
+int main(int argc, char** argv) {
+    Logger::init();
+    const pid_t parent = getppid();
+    // The parent's end stops the peer like a SIGTERM does; a parent gone before this call is caught below.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+
+    // Blocked before any thread starts, so every thread inherits the mask and sigwait receives them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    if (getppid() != parent) {
+        return 0;
+    }
+
+    std::vector<std::string> args(argv + 1, argv + argc);
+    PeerOptions options;
+    std::string error;
+    if (!parsePeerOptions(args, options, error)) {
+        Logger::log(LogLevel::Error, "quoravel-peer: " + error);
+        return 2;
+    }
+    PeerServer server(options);
+    if (!server.start()) {
+        return 1;
+    }
+    std::printf("quoravel-peer: listening on %s\n", server.url().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.stop();
+    Logger::log(LogLevel::Info, "quoravel-peer: stopped");
+    return 0;
+}

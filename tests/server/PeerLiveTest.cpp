@@ -1,0 +1,358 @@
+// Real clients over the real transport against the peer in this process: the login connection, two game
+// sessions that see each other, chat, duel, trade and an animal kill, and the peer's test hooks.
+
+#include "game/auth/LiveAuthNetworkClient.h"
+#include "game/network/PacketType.h"
+#include "game/network/RemoteSnapshotRecords.h"
+#include "server/PeerServer.h"
+#include "tests/game/network/NetworkTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace vendrel::test {
+namespace {
+
+namespace peer = quoravel::peer;
+namespace net = quoravel::network;
+namespace shared = quoravel::shared;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const std::string kMarkerPassword = "Marker-Pw-7f3a9c";
+
+peer::PeerOptions testOptions() {
+    peer::PeerOptions options;
+    options.recordReceived = true;
+    options.pbkdf2Iterations = 1000;
+    options.animals = 3;
+    return options;
+}
+
+// One player's whole client side: its world state and its game connection.
+struct GameClient {
+    explicit GameClient(const std::string& name, uint64_t session) {
+        registry.registerComponent<ecs::Transform>();
+        player = registry.createEntity();
+        ecs::Transform transform;
+        transform.position = core::Vec3{-89.0f, 1.4f, -94.0f};
+        registry.addComponent(player, transform);
+        state.playerEntity = player;
+        state.playerName = name;
+        state.hp = state.hpMax = 100.0f;
+        state.loginReplyId = session;
+        context.registry = &registry;
+        network.setRemoteWorld(&world);
+    }
+    void update(float dt) { network.update(registry, dt, state, player, context); }
+    uint32_t id() const { return network.connection.assignedEntityId; }
+    // Whether any received avatar batch holds that player.
+    bool sees(uint32_t other) const {
+        for (const auto& batch : world.avatarBatches) {
+            float time = 0;
+            std::vector<net::AvatarSnapshotRecord> records;
+            if (!net::parseAvatarSnapshotBatch(batch, time, records)) continue;
+            for (const auto& r : records) {
+                if (r.networkId == other) return true;
+            }
+        }
+        return false;
+    }
+    uint32_t firstAnimal() const {
+        for (const auto& batch : world.animalBatches) {
+            float time = 0;
+            std::vector<net::AnimalSnapshotRecord> records;
+            if (net::parseAnimalSnapshotBatch(batch, time, records) && !records.empty()) return records[0].networkId;
+        }
+        return 0;
+    }
+
+    ecs::Registry registry;
+    ecs::Entity player = 0;
+    quoravel::GameplayState state;
+    quoravel::GameContext context;
+    RecordingRemoteWorld world;
+    systems::NetworkSystem network;
+};
+
+// Steps every client with the real elapsed time until `done` holds or the time-out passes.
+bool runUntil(std::initializer_list<GameClient*> clients, const std::function<bool()>& done,
+              milliseconds timeout = milliseconds(5000)) {
+    auto last = Clock::now();
+    const auto deadline = last + timeout;
+    while (!done()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(milliseconds(4));
+        const auto now = Clock::now();
+        const float dt = std::chrono::duration<float>(now - last).count();
+        last = now;
+        for (GameClient* c : clients) c->update(dt);
+    }
+    return true;
+}
+
+// The login connection: register (when asked) and log in; returns the session value.
+struct LoginResult {
+    bool ok = false;
+    uint64_t session = 0;
+    shared::SavedLoginLocation location;
+};
+struct LoginClient {
+    explicit LoginClient(const std::string& url) : client(url) {
+        client.onRegisterResponse = [this](bool ok, uint64_t, shared::AuthErrorCode code) {
+            registered = ok;
+            registerCode = uint8_t(code);
+        };
+        client.onLoginResponse = [this](bool ok, uint64_t, uint64_t session, const shared::SavedLoginLocation& l,
+                                        shared::AuthErrorCode) { result = LoginResult{ok, session, l}; };
+        client.onServerListResponse = [this](const std::vector<quoravel::auth::AuthServerListing>& s) {
+            servers = s;
+        };
+        client.connectToAuthServer();
+    }
+    bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000)) {
+        const auto deadline = Clock::now() + timeout;
+        while (!done()) {
+            if (Clock::now() >= deadline) return false;
+            client.poll();
+            std::this_thread::sleep_for(milliseconds(2));
+        }
+        return true;
+    }
+    LoginResult registerAndLogin(const std::string& name) {
+        EXPECT_TRUE(pollUntil([&] { return client.isConnected(); }));
+        registered.reset();
+        client.sendRegisterRequest(name, kMarkerPassword, "");
+        EXPECT_TRUE(pollUntil([&] { return registered.has_value(); }));
+        result.reset();
+        client.sendLoginRequest(name, kMarkerPassword);
+        EXPECT_TRUE(pollUntil([&] { return result.has_value(); }));
+        return result.value_or(LoginResult{});
+    }
+
+    quoravel::auth::LiveAuthNetworkClient client;
+    std::optional<bool> registered;
+    uint8_t registerCode = 0;
+    std::optional<LoginResult> result;
+    std::optional<std::vector<quoravel::auth::AuthServerListing>> servers;
+};
+
+TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
+    LogCapture log;
+    peer::PeerServer server(testOptions());
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.udpBound());
+
+    LoginClient login(server.url());
+    const LoginResult alba = login.registerAndLogin("alba");
+    const LoginResult bruno = login.registerAndLogin("bruno");
+    ASSERT_TRUE(alba.ok && bruno.ok);
+    EXPECT_EQ(alba.location.town, 5);
+    EXPECT_EQ(alba.location.hasPosition, 0);
+    login.client.sendServerListRequest();
+    ASSERT_TRUE(login.pollUntil([&] { return login.servers.has_value(); }));
+    ASSERT_EQ(login.servers->size(), 1u);
+
+    GameClient a("Alba", alba.session);
+    GameClient b("Bruno", bruno.session);
+    a.network.init(a.context, a.state, server.url());
+    b.network.init(b.context, b.state, server.url());
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.network.connection.connected && b.network.connection.connected; }));
+    ASSERT_NE(a.id(), b.id());
+    // Names travel both ways, whoever came in first.
+    ASSERT_TRUE(runUntil({&a, &b}, [&] {
+        return a.network.playerNames.count(b.id()) != 0 && b.network.playerNames.count(a.id()) != 0;
+    }));
+    EXPECT_EQ(a.network.playerNames[b.id()], "Bruno");
+    EXPECT_EQ(b.network.playerNames[a.id()], "Alba");
+
+    // Each sees the other in an avatar batch within 300 ms of both being in.
+    const auto in = Clock::now();
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.sees(b.id()) && b.sees(a.id()); }));
+    EXPECT_LE(Clock::now() - in, milliseconds(300));
+
+    // Chat reaches the other, under the sender's name, once.
+    a.state.pendingChatMessages.push_back({0, "meet at the well"});
+    auto hasLine = [](const GameClient& c, const std::string& text) {
+        return std::count_if(c.state.chatMessages.begin(), c.state.chatMessages.end(),
+                             [&](const auto& m) { return m.text == text; });
+    };
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return hasLine(b, "meet at the well") == 1; }));
+    EXPECT_EQ(b.state.chatMessages.back().sender, "Alba");
+
+    // A duel challenge from a, accepted by b: both learn the same duel.
+    a.world.avatarIds[900] = b.id();
+    a.state.duelChallengeTarget = 900;
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.state.duelChallengerId == a.id(); }));
+    b.state.duelAnswerChallengerId = a.id();
+    b.state.duelAnswerAccept = 1;
+    b.state.duelAnswerPending = true;
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.state.duelId != 0 && b.state.duelId != 0; }));
+    EXPECT_EQ(a.state.duelId, b.state.duelId);
+
+    // A trade from b, accepted by a, and an offer back.
+    b.world.avatarIds[901] = a.id();
+    b.state.tradeRequestTarget = 901;
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.state.tradeRequesterId == b.id(); }));
+    a.state.tradeAnswerRequesterId = b.id();
+    a.state.tradeAnswerAccept = 1;
+    a.state.tradeAnswerPending = true;
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.state.tradeId != 0 && b.state.tradeId != 0; }));
+    EXPECT_EQ(a.state.tradeId, b.state.tradeId);
+    a.state.tradeOwnOfferKind = 1;
+    a.state.tradeOwnOfferValue = 77;
+    a.state.tradeSendOffer = true;
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.state.tradePartnerOfferValue == 77; }));
+
+    // An animal hit to zero health: one AnimalDied at both.
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.firstAnimal() != 0; }));
+    const uint32_t animal = a.firstAnimal();
+    a.world.animalIds[902] = animal;
+    a.state.pendingAnimalHits.push_back({902, 10000.0f});
+    a.state.pendingAnimalHits.push_back({902, 10000.0f});
+    auto deathsOf = [animal](const GameClient& c) {
+        return std::count_if(c.world.deaths.begin(), c.world.deaths.end(), [&](const auto& d) {
+            return net::parseAnimalDied(d).animalId == animal;
+        });
+    };
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return deathsOf(a) == 1 && deathsOf(b) == 1; }));
+    runUntil({&a, &b}, [] { return false; }, milliseconds(250));
+    EXPECT_EQ(deathsOf(a), 1);
+    EXPECT_EQ(deathsOf(b), 1);
+    EXPECT_EQ(net::parseAnimalDied(a.world.deaths[0]).killerId, a.id());
+
+    // The whole session, as the peer received it: every message of its exact size, no violation.
+    EXPECT_TRUE(server.violations().empty());
+    size_t transforms = 0;
+    for (const auto& r : server.received()) {
+        ASSERT_FALSE(r.bytes.empty());
+        EXPECT_EQ(r.bytes.size(), peer::clientMessageSize(r.bytes[0])) << int(r.bytes[0]);
+        transforms += r.bytes[0] == 2 ? 1 : 0;
+    }
+    EXPECT_GT(transforms, 0u);
+    EXPECT_FALSE(log.has(kMarkerPassword));
+}
+
+TEST(PeerLive, ReportedStateComesBackAtTheNextLoginAndConnection) {
+    LogCapture log;
+    peer::PeerServer server(testOptions());
+    ASSERT_TRUE(server.start());
+    LoginClient login(server.url());
+    const LoginResult first = login.registerAndLogin("cora");
+    ASSERT_TRUE(first.ok);
+    {
+        GameClient c("Cora", first.session);
+        c.network.init(c.context, c.state, server.url());
+        ASSERT_TRUE(runUntil({&c}, [&] { return c.network.saveStateReports.reportingEnabled; }));
+        c.state.gold = 4321;
+        c.registry.getComponent<ecs::Transform>(c.player).position = core::Vec3{3.5f, 1.4f, -2.0f};
+        ASSERT_TRUE(runUntil({&c}, [&] {
+            for (const auto& r : server.received()) {
+                if (r.bytes[0] == 61 && peer::readU64(&r.bytes[9 + 48]) == 4321) return true;
+            }
+            return false;
+        }));
+    }
+    login.result.reset();
+    login.client.sendLoginRequest("cora", kMarkerPassword);
+    ASSERT_TRUE(login.pollUntil([&] { return login.result.has_value(); }));
+    EXPECT_EQ(login.result->location.hasPosition, 1);
+    EXPECT_EQ(login.result->location.x, 3.5f);
+    EXPECT_EQ(login.result->location.z, -2.0f);
+
+    GameClient again("Cora", login.result->session);
+    again.network.init(again.context, again.state, server.url());
+    ASSERT_TRUE(runUntil({&again}, [&] { return again.network.saveStateReports.reportingEnabled; }));
+    EXPECT_EQ(again.network.saveStateReports.lastReported.money, 4321u);
+    EXPECT_TRUE(server.violations().empty());
+    EXPECT_FALSE(log.has(kMarkerPassword));
+}
+
+TEST(PeerLive, AnUnknownSessionValueIsClosedWithPolicyViolation) {
+    peer::PeerServer server(testOptions());
+    ASSERT_TRUE(server.start());
+    GameClient c("Nobody", 0x1234);
+    bool ended = false;
+    c.network.init(c.context, c.state, server.url());
+    c.network.transport->onDisconnected = [&] { ended = true; };
+    ASSERT_TRUE(runUntil({&c}, [&] { return ended; }));
+    EXPECT_FALSE(c.network.connection.connected);
+}
+
+TEST(PeerLive, HooksReplaceAnswersAndSendWhatTestsAskFor) {
+    peer::PeerServer server(testOptions());
+    ASSERT_TRUE(server.start());
+
+    // Refused upgrade: the login connection never opens.
+    server.setRefuseUpgrade(true);
+    {
+        LoginClient refused(server.url());
+        EXPECT_FALSE(refused.pollUntil([&] { return refused.client.isConnected(); }, milliseconds(500)));
+    }
+    server.setRefuseUpgrade(false);
+
+    // Answers dropped, then changed, then delayed.
+    LoginClient login(server.url());
+    ASSERT_TRUE(login.pollUntil([&] { return login.client.isConnected(); }));
+    server.setAnswerFilter([](peer::ConnId, std::vector<uint8_t>&) {
+        return peer::AnswerAction{peer::AnswerAction::Kind::Drop};
+    });
+    login.client.sendServerListRequest();
+    EXPECT_FALSE(login.pollUntil([&] { return login.servers.has_value(); }, milliseconds(300)));
+    server.setAnswerFilter([](peer::ConnId, std::vector<uint8_t>& bytes) {
+        if (bytes[0] == 27) bytes[9] = 0; // an empty list instead
+        return peer::AnswerAction{};
+    });
+    login.client.sendServerListRequest();
+    ASSERT_TRUE(login.pollUntil([&] { return login.servers.has_value(); }));
+    EXPECT_TRUE(login.servers->empty());
+    login.servers.reset();
+    server.setAnswerFilter([](peer::ConnId, std::vector<uint8_t>&) {
+        return peer::AnswerAction{peer::AnswerAction::Kind::Delay, milliseconds(300)};
+    });
+    const auto asked = Clock::now();
+    login.client.sendServerListRequest();
+    ASSERT_TRUE(login.pollUntil([&] { return login.servers.has_value(); }));
+    EXPECT_GE(Clock::now() - asked, milliseconds(290));
+    server.setAnswerFilter(nullptr);
+
+    // Raw, fragmented, text and empty messages to a live game session.
+    const LoginResult entered = login.registerAndLogin("dina");
+    GameClient c("Dina", entered.session);
+    c.network.init(c.context, c.state, server.url());
+    ASSERT_TRUE(runUntil({&c}, [&] { return c.network.connection.connected; }));
+    peer::ConnId game = 0;
+    for (const auto& r : server.received()) {
+        if (r.bytes[0] == 0) game = r.conn;
+    }
+    ASSERT_NE(game, 0u);
+    LogCapture log;
+    server.sendText(game, "not binary");
+    server.sendBinary(game, {});
+    server.sendBinary(game, peer::encodeChat(0, "Raw", "as is"));
+    server.sendFragmented(game, peer::encodeChat(0, "Frag", "in pieces"), 7);
+    ASSERT_TRUE(runUntil({&c}, [&] {
+        return !c.state.chatMessages.empty() && c.state.chatMessages.back().text == "in pieces";
+    }));
+    EXPECT_EQ(c.state.chatMessages[c.state.chatMessages.size() - 2].text, "as is");
+
+    // The close handshake ends the client's connection.
+    bool ended = false;
+    c.network.transport->onDisconnected = [&] { ended = true; };
+    server.closeConnection(game, 1000);
+    ASSERT_TRUE(runUntil({&c}, [&] { return ended; }));
+    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(2000)));
+
+    // Dropping the login connection ends it too.
+    const peer::ConnId loginConn = server.openConnections().at(0);
+    server.dropConnection(loginConn);
+    ASSERT_TRUE(login.pollUntil([&] { return !login.client.isConnected(); }));
+}
+
+} // namespace
+} // namespace vendrel::test

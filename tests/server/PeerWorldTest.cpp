@@ -1,0 +1,496 @@
+#include "server/PeerWorld.h"
+
+#include "tests/server/PeerTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace vendrel::quoravel::peer::test {
+namespace {
+
+uint16_t readU16Count(const Bytes& batch) {
+    return uint16_t(batch.at(13) | batch.at(14) << 8);
+}
+
+Bytes registerRequest(const std::string& name, const std::string& password) {
+    return cat({head(22), field(name, 32), field(password, 64), field("", 128)});
+}
+Bytes loginRequest(const std::string& name, const std::string& password) {
+    return cat({head(24), field(name, 32), field(password, 64)});
+}
+Bytes connectRequest(const std::string& name, uint64_t session) {
+    return cat({head(0), field(name, 64), le64(session)});
+}
+Bytes transform(uint32_t id, uint32_t sequence, uint64_t connection, float x, float health = 50.0f) {
+    return cat({head(2, id, sequence), le64(connection), lef(1.0f), lef(x), lef(1.4f), lef(3.0f), lef(0.5f), {1},
+                lef(health), lef(100.0f)});
+}
+Bytes saveReport(uint32_t id, uint8_t town, float x, uint64_t money) {
+    Bytes record(kSaveRecordSize, 0);
+    const Bytes m = le64(money);
+    std::copy(m.begin(), m.end(), record.begin() + 48);
+    record[546] = 1;
+    record[547] = town;
+    const Bytes px = lef(x), py = lef(2.0f), pz = lef(-7.5f), yaw = lef(1.25f);
+    std::copy(px.begin(), px.end(), record.begin() + 548);
+    std::copy(py.begin(), py.end(), record.begin() + 552);
+    std::copy(pz.begin(), pz.end(), record.begin() + 556);
+    std::copy(yaw.begin(), yaw.end(), record.begin() + 560);
+    return cat({head(61, id), record});
+}
+
+class PeerWorldTest : public ::testing::Test {
+protected:
+    PeerWorldTest() { options.pbkdf2Iterations = 1000; }
+
+    PeerWorld& world() {
+        if (!made) made.emplace(options, sink);
+        return *made;
+    }
+    void in(ConnId conn, const Bytes& bytes) { world().received(conn, bytes); }
+    Bytes last(ConnId conn, uint8_t type) {
+        auto all = sink.of(conn, type);
+        return all.empty() ? Bytes{} : all.back();
+    }
+
+    // Logs in on its own login connection and returns the session value (0 when refused).
+    uint64_t login(const std::string& name, const std::string& password) {
+        const ConnId conn = nextConn++;
+        world().opened(conn);
+        in(conn, loginRequest(name, password));
+        const Bytes reply = last(conn, msg::LoginResponse);
+        world().closed(conn);
+        return reply.size() == 45 && reply[9] != 0 ? readU64(&reply[18]) : 0;
+    }
+
+    // Registers and logs in `name`, then connects on a new game connection; returns it and the id.
+    std::pair<ConnId, uint32_t> enter(const std::string& name) {
+        const ConnId loginConn = nextConn++;
+        world().opened(loginConn);
+        in(loginConn, registerRequest(name, "pw-" + name));
+        world().closed(loginConn);
+        const uint64_t session = login(name, "pw-" + name);
+        const ConnId conn = nextConn++;
+        world().opened(conn);
+        in(conn, connectRequest("Shown " + name, session));
+        const Bytes reply = last(conn, msg::ConnectResponse);
+        if (reply.size() != 21) return {conn, 0};
+        values[conn] = readU64(&reply[13]);
+        return {conn, readU32(&reply[9])};
+    }
+    uint64_t connectionValue(ConnId conn) { return values[conn]; }
+
+    PeerOptions options;
+    RecordingSink sink;
+    std::optional<PeerWorld> made;
+    std::map<ConnId, uint64_t> values; // connection values of entered players
+    ConnId nextConn = 1;
+};
+
+TEST_F(PeerWorldTest, LoginCases) {
+    options.autoRegister = false;
+    struct Step {
+        const char* label;
+        Bytes request;
+        uint8_t replyType;
+        bool ok;
+        uint8_t code;
+    };
+    const Step steps[] = {
+        {"register", registerRequest("ana", "secret1"), msg::RegisterResponse, true, 0},
+        {"name taken", registerRequest("ana", "other"), msg::RegisterResponse, false, 2},
+        {"right password", loginRequest("ana", "secret1"), msg::LoginResponse, true, 0},
+        {"wrong password", loginRequest("ana", "secret2"), msg::LoginResponse, false, 1},
+        {"password prefix", loginRequest("ana", "secret"), msg::LoginResponse, false, 1},
+        {"unknown name", loginRequest("bob", "secret1"), msg::LoginResponse, false, 1},
+    };
+    world().opened(1);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        sink.clear();
+        in(1, step.request);
+        ASSERT_EQ(sink.sent[1].size(), 1u);
+        const Bytes& reply = sink.sent[1][0];
+        EXPECT_EQ(reply[0], step.replyType);
+        EXPECT_EQ(reply.size(), step.replyType == msg::LoginResponse ? 45u : 19u);
+        EXPECT_EQ(reply[9] != 0, step.ok);
+        EXPECT_EQ(reply[step.replyType == msg::LoginResponse ? 26 : 18], step.code);
+        EXPECT_EQ(Bytes(reply.begin() + 1, reply.begin() + 9), Bytes(8, 0)); // sender 0, sequence 0
+        if (step.replyType == msg::LoginResponse && step.ok) {
+            EXPECT_NE(readU64(&reply[18]), 0u);
+            EXPECT_EQ(reply[27], 5);  // a new account starts in town 5...
+            EXPECT_EQ(reply[28], 0);  // ...without a position
+        }
+    }
+    EXPECT_TRUE(world().violations().empty());
+    EXPECT_TRUE(sink.closed.empty());
+}
+
+TEST_F(PeerWorldTest, AutoRegisterCreatesTheAccountAtItsFirstLoginOnly) {
+    options.autoRegister = true;
+    EXPECT_NE(login("cara", "first"), 0u);
+    EXPECT_NE(login("cara", "first"), 0u);
+    EXPECT_EQ(login("cara", "second"), 0u); // the first password stays
+    EXPECT_TRUE(world().checkPassword("cara", "first"));
+    EXPECT_FALSE(world().checkPassword("cara", "second"));
+}
+
+TEST_F(PeerWorldTest, SessionValuesAreRandomAndAreUsedOnce) {
+    options.autoRegister = true;
+    const uint64_t a = login("dan", "pw");
+    const uint64_t b = login("dan", "pw");
+    EXPECT_NE(a, b);
+
+    world().opened(10);
+    in(10, connectRequest("Dan", a));
+    EXPECT_EQ(last(10, msg::ConnectResponse).size(), 21u);
+    EXPECT_EQ(sink.closed.count(10), 0u);
+
+    struct Refused {
+        const char* label;
+        uint64_t session;
+    };
+    for (const Refused& r : {Refused{"reused", a}, Refused{"unknown", a ^ b ^ 1}, Refused{"zero", 0}}) {
+        SCOPED_TRACE(r.label);
+        const ConnId conn = nextConn++ + 100;
+        world().opened(conn);
+        in(conn, connectRequest("Dan", r.session));
+        EXPECT_EQ(sink.closed[conn], kClosePolicyViolation);
+        EXPECT_TRUE(sink.of(conn, msg::ConnectResponse).empty());
+    }
+}
+
+TEST_F(PeerWorldTest, ConnectingSendsIdRecordLevelAndNamesBothWays) {
+    options.bots = 1;
+    auto [first, firstId] = enter("eve");
+    auto [second, secondId] = enter("finn");
+    EXPECT_EQ(firstId, 2u); // the bot took 1
+    EXPECT_EQ(secondId, 3u);
+    EXPECT_NE(connectionValue(first), connectionValue(second));
+
+    const Bytes record = last(second, msg::CharacterSaveStateSync);
+    ASSERT_EQ(record.size(), 573u);
+    EXPECT_EQ(Bytes(record.begin() + 9, record.end()), Bytes(kSaveRecordSize, 0));
+    EXPECT_EQ(last(second, msg::LevelSync), cat({head(57), le32(1), le64(0)}));
+
+    // The newcomer learns the bot and the first player; the first player learns the newcomer.
+    const auto names = sink.of(second, msg::PlayerName);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], cat({head(7), le32(1), field("Wanderer 1", 64)}));
+    EXPECT_EQ(names[1], cat({head(7), le32(firstId), field("Shown eve", 64)}));
+    EXPECT_EQ(last(first, msg::PlayerName), cat({head(7), le32(secondId), field("Shown finn", 64)}));
+}
+
+TEST_F(PeerWorldTest, ReportedLocationReturnsAtTheNextLoginAndTheRecordAtTheNextConnection) {
+    auto [conn, id] = enter("gus");
+    in(conn, saveReport(id, 2, 12.5f, 777));
+    in(conn, cat({head(58, id), le32(9), le64(12345)}));
+    world().closed(conn);
+
+    const ConnId loginConn = 50;
+    world().opened(loginConn);
+    in(loginConn, loginRequest("gus", "pw-gus"));
+    const Bytes reply = last(loginConn, msg::LoginResponse);
+    ASSERT_EQ(reply.size(), 45u);
+    EXPECT_EQ(Bytes(reply.begin() + 27, reply.end()),
+              cat({{2, 1}, lef(12.5f), lef(2.0f), lef(-7.5f), lef(1.25f)}));
+
+    const ConnId game = 51;
+    world().opened(game);
+    in(game, connectRequest("Gus", readU64(&reply[18])));
+    const Bytes report = saveReport(id, 2, 12.5f, 777);
+    EXPECT_EQ(last(game, msg::CharacterSaveStateSync), cat({head(60), Bytes(report.begin() + 9, report.end())}));
+    EXPECT_EQ(last(game, msg::LevelSync), cat({head(57), le32(9), le64(12345)}));
+    EXPECT_TRUE(world().violations().empty());
+}
+
+TEST_F(PeerWorldTest, StrictChecksRecordViolations) {
+    options.autoRegister = true;
+    struct Case {
+        const char* label;
+        bool game;         // on an entered game connection (id known) or a fresh connection
+        Bytes (*message)(uint32_t id, uint64_t value);
+        const char* what;  // part of the recorded reason
+        uint16_t closeCode;
+    };
+    const Case cases[] = {
+        {"first message not a request", false, [](uint32_t, uint64_t) { return cat({head(14), Bytes(321, 0)}); },
+         "first message", kCloseProtocolError},
+        {"login header sender not zero", false,
+         [](uint32_t, uint64_t) { return cat({head(24, 1), field("x", 32), field("y", 64)}); }, "login header", 0},
+        {"login header sequence not zero", false,
+         [](uint32_t, uint64_t) { return cat({head(26, 0, 3)}); }, "login header", 0},
+        {"login request one byte short", false,
+         [](uint32_t, uint64_t) { return cat({head(24), field("x", 32), field("y", 63)}); }, "wrong size", 0},
+        {"chat one byte long", true,
+         [](uint32_t id, uint64_t) { return cat({head(14, id), Bytes(322, 0)}); }, "wrong size", 0},
+        {"sender not the assigned id", true,
+         [](uint32_t id, uint64_t) { return cat({head(21, id + 1), le32(4)}); }, "sender id", 0},
+        {"sequence on a non-transform message", true,
+         [](uint32_t id, uint64_t) { return cat({head(21, id, 1), le32(4)}); }, "sequence is not 0", 0},
+        {"transform sequence 0", true,
+         [](uint32_t id, uint64_t value) { return transform(id, 0, value, 1.0f); }, "sequence 0", 0},
+        {"transform with NaN", true,
+         [](uint32_t id, uint64_t value) { return transform(id, 5, value, std::nanf("")); }, "not a number", 0},
+        {"login message on the game connection", true,
+         [](uint32_t, uint64_t) { return cat({head(26)}); }, "login message on the game", 0},
+        {"travel to town 8", true,
+         [](uint32_t id, uint64_t) { return cat({head(20, id), {8}}); }, "out of range", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        made.reset();
+        sink = RecordingSink{};
+        ConnId conn = 900;
+        uint32_t id = 0;
+        uint64_t value = 0;
+        if (c.game) {
+            std::tie(conn, id) = enter("hal");
+            value = connectionValue(conn);
+        } else {
+            world().opened(conn);
+        }
+        ASSERT_TRUE(world().violations().empty());
+        in(conn, c.message(id, value));
+        const auto violations = world().violations();
+        ASSERT_EQ(violations.size(), 1u);
+        EXPECT_EQ(violations[0].conn, conn);
+        EXPECT_NE(violations[0].what.find(c.what), std::string::npos) << violations[0].what;
+        if (c.closeCode != 0) {
+            EXPECT_EQ(sink.closed[conn], c.closeCode);
+        }
+    }
+}
+
+TEST_F(PeerWorldTest, TransformsOlderThanTheNewestAreIgnoredOnEitherPath) {
+    auto [a, aId] = enter("ivy");
+    auto [b, bId] = enter("jon");
+    const uint64_t value = connectionValue(a);
+    in(a, transform(aId, 5, value, 10.0f));
+    world().datagram(transform(aId, 4, value, 99.0f));        // older, by datagram
+    world().datagram(transform(aId, 6, value ^ 1, 99.0f));    // someone else's value
+    world().tick(1.0);
+    const Bytes batch = last(b, msg::AvatarSnapshotBatch);
+    ASSERT_EQ(batch.size(), 15u + 29u);
+    EXPECT_EQ(readF32(&batch[9]), 1.0f);
+    EXPECT_EQ(readU32(&batch[15]), aId);
+    EXPECT_EQ(readF32(&batch[19]), 10.0f);
+
+    world().datagram(transform(aId, 7, value, 20.0f));
+    world().tick(1.1);
+    EXPECT_EQ(readF32(&last(b, msg::AvatarSnapshotBatch)[19]), 20.0f);
+    // Player a sees nobody: b never sent a position.
+    EXPECT_EQ(last(a, msg::AvatarSnapshotBatch), cat({head(3), lef(1.1f), {0, 0}}));
+}
+
+TEST_F(PeerWorldTest, ChatGoesToTheOthersOnlyUnderTheConnectName) {
+    auto [a, aId] = enter("kai");
+    auto [b, bId] = enter("lea");
+    (void)bId;
+    sink.clear();
+    in(a, cat({head(14, aId), {1}, field("Someone Else", 64), field("hello there", 256)}));
+    EXPECT_TRUE(sink.of(a, msg::ChatMessage).empty());
+    EXPECT_EQ(last(b, msg::ChatMessage), cat({head(14), {1}, field("Shown kai", 64), field("hello there", 256)}));
+}
+
+TEST_F(PeerWorldTest, DuelAndTradeTravelBothWays) {
+    auto [a, aId] = enter("max");
+    auto [b, bId] = enter("nia");
+    sink.clear();
+    in(a, cat({head(28, aId), le32(bId)}));
+    EXPECT_EQ(last(b, msg::DuelChallengeReceived), cat({head(29), le32(aId)}));
+    in(b, cat({head(30, bId), le32(aId), {1}}));
+    EXPECT_EQ(last(a, msg::DuelAnswerResult), cat({head(31), {1}}));
+    const Bytes started = cat({head(32), le32(1), le32(aId), le32(bId)});
+    EXPECT_EQ(last(a, msg::DuelStarted), started);
+    EXPECT_EQ(last(b, msg::DuelStarted), started);
+    in(b, transform(bId, 1, connectionValue(b), 0.0f, 0.0f)); // b falls
+    EXPECT_EQ(last(a, msg::DuelEnded), cat({head(33), le32(1), {0}, le32(aId)}));
+    EXPECT_EQ(last(b, msg::DuelEnded), cat({head(33), le32(1), {0}, le32(aId)}));
+
+    in(b, cat({head(35, bId), le32(aId)}));
+    EXPECT_EQ(last(a, msg::TradeRequestReceived), cat({head(36), le32(bId)}));
+    in(a, cat({head(37, aId), le32(bId), {1}}));
+    EXPECT_EQ(last(b, msg::TradeAnswerResult), cat({head(38), le32(1), le32(aId), {1}}));
+    EXPECT_EQ(last(a, msg::TradeAnswerResult), cat({head(38), le32(1), le32(bId), {1}}));
+    in(a, cat({head(39, aId), le32(1), {2}, le32(500)}));
+    EXPECT_EQ(last(b, msg::TradePartnerOffer), cat({head(40), le32(1), {2}, le32(500)}));
+    in(b, cat({head(41, bId), le32(1)}));
+    EXPECT_EQ(last(a, msg::TradePartnerReady), cat({head(42), le32(1)}));
+    in(a, cat({head(43, aId), le32(1)}));
+    EXPECT_TRUE(sink.of(a, msg::TradeCompleted).empty()); // waits for both confirmations
+    in(b, cat({head(43, bId), le32(1)}));
+    EXPECT_EQ(last(a, msg::TradeCompleted), cat({head(44), le32(1)}));
+    EXPECT_EQ(last(b, msg::TradeCompleted), cat({head(44), le32(1)}));
+
+    // A second trade, cancelled by one side and then by the other leaving.
+    in(a, cat({head(35, aId), le32(bId)}));
+    in(b, cat({head(37, bId), le32(aId), {1}}));
+    in(a, cat({head(45, aId), le32(2)}));
+    EXPECT_EQ(last(b, msg::TradeCancelled), cat({head(46), le32(2), {1}}));
+    in(a, cat({head(35, aId), le32(bId)}));
+    in(b, cat({head(37, bId), le32(aId), {0}}));
+    EXPECT_EQ(last(a, msg::TradeAnswerResult), cat({head(38), le32(0), le32(bId), {0}}));
+    EXPECT_TRUE(world().violations().empty());
+}
+
+TEST_F(PeerWorldTest, AnAnimalHitToZeroDiesOnceForTheWholeTownAndComesBackAfterTwentySeconds) {
+    options.animals = 12;
+    auto [a, aId] = enter("oli");
+    auto [b, bId] = enter("pia");
+    (void)bId;
+    world().tick(0.0);
+    const Bytes batch = last(a, msg::AnimalSnapshotBatch);
+    ASSERT_EQ(batch.size(), 15u + 12u * 34u);
+    const uint32_t animal = readU32(&batch[15]);
+    const float health = readF32(&batch[15 + 21]);
+    EXPECT_EQ(batch[15 + 4], 0); // species of the first: rooster
+    ASSERT_GT(health, 0.0f);
+    in(a, cat({head(11, aId), le32(animal), lef(health - 1.0f)}));
+    EXPECT_TRUE(sink.of(b, msg::AnimalDied).empty());
+    in(a, cat({head(11, aId), le32(animal), lef(5.0f)}));
+    in(a, cat({head(11, aId), le32(animal), lef(5.0f)})); // already dead: nothing more
+    for (ConnId conn : {a, b}) {
+        const auto deaths = sink.of(conn, msg::AnimalDied);
+        ASSERT_EQ(deaths.size(), 1u);
+        EXPECT_EQ(deaths[0].size(), 35u);
+        EXPECT_EQ(readU32(&deaths[0][9]), animal);
+        EXPECT_EQ(readU32(&deaths[0][26]), aId);
+        EXPECT_EQ(readU32(&deaths[0][31]), readU32(&batch[15 + 30])); // the kill seed of the living animal
+    }
+    world().tick(1.0);
+    EXPECT_EQ(last(a, msg::AnimalSnapshotBatch).size(), 15u + 11u * 34u);
+    world().tick(19.9);
+    EXPECT_EQ(last(a, msg::AnimalSnapshotBatch).size(), 15u + 11u * 34u);
+    world().tick(20.1);
+    EXPECT_EQ(last(a, msg::AnimalSnapshotBatch).size(), 15u + 12u * 34u);
+}
+
+TEST_F(PeerWorldTest, TravelMovesThePlayerToTheAnimalsAndPlayersOfThatTown) {
+    options.animals = 3;
+    auto [a, aId] = enter("quin");
+    auto [b, bId] = enter("rue");
+    in(b, transform(bId, 1, connectionValue(b), 4.0f));
+    in(a, cat({head(20, aId), {2}}));
+    world().tick(0.5);
+    EXPECT_EQ(readU16Count(last(a, msg::AvatarSnapshotBatch)), 0u);
+    const Bytes animals = last(a, msg::AnimalSnapshotBatch);
+    ASSERT_EQ(animals.size(), 15u + 3u * 34u);
+    EXPECT_EQ(readU32(&animals[15]) / 1000, 2u); // animals of town 2
+}
+
+TEST_F(PeerWorldTest, CashShop) {
+    auto [a, aId] = enter("sam");
+    in(a, cat({head(51, aId)}));
+    const Bytes catalogue = last(a, msg::CashShopCatalog);
+    ASSERT_EQ(catalogue.size(), 2773u);
+    EXPECT_EQ(readU64(&catalogue[9]), 0u);
+    const uint32_t count = readU32(&catalogue[17]);
+    EXPECT_GE(count, 12u);
+    const uint32_t listing = readU32(&catalogue[21]);
+    const uint64_t price = readU64(&catalogue[21 + 9]);
+    ASSERT_GT(price, 0u);
+
+    in(a, cat({head(53, aId), le32(listing)}));
+    EXPECT_EQ(last(a, msg::CashShopPurchaseResult)[9], 1); // not enough Diamonds
+    in(a, cat({head(55, aId), le32(uint32_t(price))}));
+    EXPECT_EQ(last(a, msg::CashShopBalance), cat({head(56), le64(price)}));
+    in(a, cat({head(55, aId), le32(7)}));
+    EXPECT_EQ(last(a, msg::CashShopBalance), cat({head(56), le64(price + 7)}));
+    in(a, cat({head(53, aId), le32(listing)}));
+    const Bytes bought = last(a, msg::CashShopPurchaseResult);
+    ASSERT_EQ(bought.size(), 99u);
+    EXPECT_EQ(bought[9], 0);
+    EXPECT_EQ(readU64(&bought[14]), 7u);
+    EXPECT_EQ(Bytes(bought.begin() + 35, bought.end()), Bytes(catalogue.begin() + 21 + 22, catalogue.begin() + 21 + 86));
+    in(a, cat({head(53, aId), le32(0xFFFFFFF0u)}));
+    EXPECT_EQ(last(a, msg::CashShopPurchaseResult)[9], 2); // no such item
+    in(a, cat({head(51, aId)}));
+    EXPECT_EQ(readU64(&last(a, msg::CashShopCatalog)[9]), 7u);
+}
+
+TEST_F(PeerWorldTest, ServerListIsAlwaysFullSize) {
+    struct Case {
+        const char* option;
+        std::vector<ServerEntry> expected;
+    };
+    const Case cases[] = {
+        {nullptr, {{1, "Quoravel", true}}},
+        {"1:Harbor:1;2:Ridge:0", {{1, "Harbor", true}, {2, "Ridge", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option ? c.option : "default");
+        PeerOptions parsed;
+        std::string error;
+        std::vector<std::string> args;
+        if (c.option) args = {"--servers", c.option};
+        ASSERT_TRUE(parsePeerOptions(args, parsed, error)) << error;
+        RecordingSink local;
+        PeerWorld w(parsed, local);
+        w.opened(1);
+        w.received(1, cat({head(26)}));
+        const Bytes reply = local.of(1, msg::ServerListResponse).at(0);
+        ASSERT_EQ(reply.size(), 562u);
+        ASSERT_EQ(reply[9], c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(readU32(&reply[10 + 69 * i]), c.expected[i].id);
+            EXPECT_EQ(readText(&reply[14 + 69 * i], 64), c.expected[i].name);
+            EXPECT_EQ(reply[78 + 69 * i] != 0, c.expected[i].online);
+        }
+    }
+}
+
+TEST(PeerOptions, CommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{"--port", "0", "--auto-register", "--animals", "12", "--bots", "2"}, true},
+        {{"--port", "65536"}, false},
+        {{"--port"}, false},
+        {{"--animals", "-1"}, false},
+        {{"--bots", "x"}, false},
+        {{"--servers", "1:A"}, false},
+        {{"--servers", "1:A:2"}, false},
+        {{"--servers", ""}, false},
+        {{"--servers", "1:A:1;2:B:1;3:C:1;4:D:1;5:E:1;6:F:1;7:G:1;8:H:1;9:I:1"}, false},
+        {{"--verbose"}, false},
+    };
+    for (const Case& c : cases) {
+        PeerOptions options;
+        std::string error;
+        EXPECT_EQ(parsePeerOptions(c.args, options, error), c.ok) << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(error.empty(), c.ok);
+    }
+    PeerOptions options;
+    std::string error;
+    const std::vector<std::string> args = {"--port", "4321", "--auto-register", "--animals", "12", "--bots", "2"};
+    ASSERT_TRUE(parsePeerOptions(args, options, error));
+    EXPECT_EQ(options.port, 4321);
+    EXPECT_TRUE(options.autoRegister);
+    EXPECT_EQ(options.animals, 12);
+    EXPECT_EQ(options.bots, 2);
+}
+
+TEST_F(PeerWorldTest, BotsWalkACircleAndAreSeenByPlayersOfTheirTown) {
+    options.bots = 2;
+    auto [a, aId] = enter("tia");
+    (void)aId;
+    world().tick(0.0);
+    const Bytes first = last(a, msg::AvatarSnapshotBatch);
+    ASSERT_EQ(first.size(), 15u + 2u * 29u);
+    world().tick(1.0);
+    const Bytes second = last(a, msg::AvatarSnapshotBatch);
+    ASSERT_EQ(second.size(), first.size());
+    EXPECT_NE(readF32(&first[19]), readF32(&second[19])); // it moved
+    EXPECT_EQ(readU32(&second[15]), 1u);
+}
+
+} // namespace
+} // namespace vendrel::quoravel::peer::test
