@@ -108,7 +108,7 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
         [](const std::string& name) {
             LoadedIconMesh result;
             result.name = name;
-            result.loaded = core::MeshLoader::loadOBJ("assets/models/icons/" + name + ".obj", result.mesh);
+            result.loaded = core::MeshLoader::loadOBJ(kHudIconMeshFolder + name + ".obj", result.mesh);
             return result;
         },
         [&](size_t, std::optional<LoadedIconMesh> result) {
