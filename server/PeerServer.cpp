@@ -35,6 +35,10 @@ namespace {
 
 constexpr size_t kMaxMessageSize = 64 * 1024;
 constexpr std::chrono::seconds kUpgradeTimeout{10};
+// A client reading slower than the peer writes: past this many waiting messages its snapshot batches
+// are skipped (the next tick supersedes them), and past the second limit the connection is dropped.
+constexpr size_t kQueueSkipBatches = 64;
+constexpr size_t kQueueDropConnection = 4096;
 
 double threadCpuSeconds() {
     timespec ts{};
@@ -109,6 +113,14 @@ public:
         }
         if (out.kind == Out::Kind::Close) {
             closeQueued = true;
+        } else if (queue.size() >= kQueueSkipBatches && !out.bytes.empty() &&
+                   (out.bytes[0] == msg::AvatarSnapshotBatch || out.bytes[0] == msg::AnimalSnapshotBatch)) {
+            return;
+        } else if (queue.size() >= kQueueDropConnection) {
+            Logger::log(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
+                                            " reads too slowly, dropped");
+            drop();
+            return;
         }
         queue.push_back(std::move(out));
         if (!writing) {
@@ -324,8 +336,12 @@ void PeerServer::Impl::receiveDatagram() {
                                          return;
                                      }
                                      if (!ec) {
-                                         record(0, ReceivedMessage::Kind::Datagram, datagramBuffer.data(), size);
-                                         world.datagram(std::span<const uint8_t>(datagramBuffer.data(), size));
+                                         const std::span<const uint8_t> bytes(datagramBuffer.data(), size);
+                                         if (options.recordReceived) {
+                                             record(world.datagramConnection(bytes), ReceivedMessage::Kind::Datagram,
+                                                    bytes.data(), size);
+                                         }
+                                         world.datagram(bytes);
                                      }
                                      receiveDatagram();
                                  });

@@ -28,7 +28,7 @@ struct AnswerAction {
 
 struct ReceivedMessage {
     enum class Kind : uint8_t { Binary, Text, Datagram };
-    ConnId conn = 0; // 0 for a datagram
+    ConnId conn = 0; // for a datagram, the connection its connection value names (0 for none)
     uint64_t order = 0; // one count over everything received
     Kind kind = Kind::Binary;
     std::vector<uint8_t> bytes;
@@ -61,6 +61,7 @@ public:
     // --- test hooks; all safe from any thread ---
 
     // Sees (and may change) every message the world sends before it goes out. Unset: everything is sent.
+    // Runs on the peer's thread under its lock: it must not call back into this object.
     using AnswerFilter = std::function<AnswerAction(ConnId conn, std::vector<uint8_t>& bytes)>;
     void setAnswerFilter(AnswerFilter filter);
     // Answer the next upgrade requests with HTTP 403 instead of accepting them.

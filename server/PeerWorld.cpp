@@ -320,6 +320,19 @@ void PeerWorld::datagram(std::span<const uint8_t> bytes) {
     violation(0, type, "a datagram matching no connection");
 }
 
+ConnId PeerWorld::datagramConnection(std::span<const uint8_t> bytes) const {
+    if (bytes.size() != clientMessageSize(msg::PlayerTransform) || bytes[0] != msg::PlayerTransform) {
+        return 0;
+    }
+    const uint64_t value = readU64(bytes.data() + 9);
+    for (const auto& [id, player] : players) {
+        if (player.conn != 0 && player.connectionValue == value) {
+            return player.conn;
+        }
+    }
+    return 0;
+}
+
 void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
     if (message.header.type == msg::ServerListRequest) {
         const Bytes reply = encodeServerList(options.servers);

@@ -65,6 +65,8 @@ public:
     void received(ConnId conn, std::span<const uint8_t> bytes);
     void receivedText(ConnId conn);
     void datagram(std::span<const uint8_t> bytes);
+    // The game connection whose connection value a datagram carries; 0 for none.
+    ConnId datagramConnection(std::span<const uint8_t> bytes) const;
     void closed(ConnId conn);
     // One batch tick; `now` is seconds since the peer started.
     void tick(double now);

@@ -49,7 +49,7 @@ const std::vector<std::string>& authBackgroundVfxFramePaths()
         char number[8];
         for (size_t i = 1; i <= kAuthBackgroundVfxFrameCount; ++i) {
             std::snprintf(number, sizeof(number), "%03zu", i);
-            list.push_back(std::string("assets/textures/vfx/auth_bg_") + number + ".jpg");
+            list.push_back(std::string(kAuthBackgroundVfxFramePrefix) + number + kAuthBackgroundVfxFrameSuffix);
         }
         return list;
     }();

@@ -19,6 +19,9 @@ inline constexpr const char* kAuthLogoFontPath = "assets/fonts/BlackOpsOne-Regul
 inline constexpr float kAuthLogoFontPixelSize = 190.0f;
 inline constexpr size_t kAuthBackgroundVfxFrameCount = 135;
 inline constexpr size_t kAuthBackgroundVfxFramesPerUpdate = 2;
+// Frame i (from 1) is prefix + i in three digits + suffix.
+inline constexpr const char* kAuthBackgroundVfxFramePrefix = "assets/textures/vfx/auth_bg_";
+inline constexpr const char* kAuthBackgroundVfxFrameSuffix = ".jpg";
 
 // "assets/textures/vfx/auth_bg_001.jpg" to "..._135.jpg"; built on first use, kept for the run.
 const std::vector<std::string>& authBackgroundVfxFramePaths();

@@ -33,8 +33,9 @@ constexpr quoravel::i18n::StringKey kGoldGainKey{331}; // "+{0} gold"
 // By AnimalSpecies.
 constexpr std::array<int32_t, shared::kAnimalSpeciesCount> kBaseExperience = {2, 3, 5, 8, 12};
 constexpr std::array<const char*, shared::kAnimalSpeciesCount> kMeatModels = {
-    "assets/models/meat/chicken_meat.glb", "assets/models/meat/rabbit_meat.glb", "assets/models/meat/raw_meat.glb",
-    "assets/models/meat/raw_meat.glb",     "assets/models/meat/raw_meat.glb",
+    quoravel::config::kChickenMeatModelPath, quoravel::config::kRabbitMeatModelPath,
+    quoravel::config::kRawMeatModelPath,     quoravel::config::kRawMeatModelPath,
+    quoravel::config::kRawMeatModelPath,
 };
 
 void appendText(GameplayState& state, const core::Vec3& position, std::string text, const core::Vec3& color)

@@ -13,6 +13,13 @@ namespace vendrel::quoravel {
 struct GameplayState;
 }
 
+namespace vendrel::quoravel::config {
+// The meat a killed animal drops: rooster, rabbit, then raw meat for the three large species.
+inline constexpr const char* kChickenMeatModelPath = "assets/models/meat/chicken_meat.glb";
+inline constexpr const char* kRabbitMeatModelPath = "assets/models/meat/rabbit_meat.glb";
+inline constexpr const char* kRawMeatModelPath = "assets/models/meat/raw_meat.glb";
+} // namespace vendrel::quoravel::config
+
 namespace vendrel::systems::combat {
 
 // What an arrow does where it hits. Holds no state; works only on the registry and state it is given.

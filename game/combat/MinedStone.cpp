@@ -28,9 +28,9 @@ std::shared_ptr<rhi::Material> rockMaterial(core::AssetManager* assets)
 {
     auto material = std::make_shared<rhi::Material>();
     auto texture = [&](const char* path) { return assets ? assets->getTexture(path) : nullptr; };
-    material->setTexture("diffuse", texture("assets/textures/rock/rock_diffuse.jpg"));
-    material->setTexture("normal", texture("assets/textures/rock/rock_normal.jpg"));
-    material->setTexture("roughness", texture("assets/textures/rock/rock_roughness.jpg"));
+    material->setTexture("diffuse", texture(kMinedStoneDiffusePath));
+    material->setTexture("normal", texture(kMinedStoneNormalPath));
+    material->setTexture("roughness", texture(kMinedStoneRoughnessPath));
     return material;
 }
 

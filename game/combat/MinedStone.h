@@ -15,6 +15,11 @@ struct GameContext;
 
 namespace vendrel::systems {
 
+// The mined rocks' material.
+inline constexpr const char* kMinedStoneDiffusePath = "assets/textures/rock/rock_diffuse.jpg";
+inline constexpr const char* kMinedStoneNormalPath = "assets/textures/rock/rock_normal.jpg";
+inline constexpr const char* kMinedStoneRoughnessPath = "assets/textures/rock/rock_roughness.jpg";
+
 // Finish handler of the stone-mining craft: places 2 or 3 gatherable rocks 1.5 to 4 m around the
 // player's current position (`origin` is not used), each one entity of 2 to 4 lumpy spheres sharing
 // one rock material, appended to stoneEntities, and raises "Successfully mined stone!". Draws from

@@ -1,4 +1,6 @@
 #include "game/network/CharacterSaveStateSync.h"
+#include "game/world/SavedTownLocation.h"
+#include "game/world/TownThemes.h"
 
 #include "engine/core/Logger.h"
 #include "game/network/PacketHeader.h"
@@ -37,12 +39,15 @@ bool applyCharacterSaveStateSync(GameplayState& state, CharacterSaveStateReportT
 
     if (record.hasLocation != 0) {
         SavedLocation& saved = state.appliedSavedLocation;
+        // The record is range-checked on arrival; a spot off the town's map is brought onto it.
+        const core::Vec3 position =
+            clampIntoTownRectangle(themeForTown(shared::TownId(record.town)), record.position);
         const bool alreadyKnown = saved.known != 0 && uint8_t(saved.town) == record.town &&
-                                  saved.position.x == record.position.x && saved.position.y == record.position.y &&
-                                  saved.position.z == record.position.z && saved.yaw == record.yaw;
+                                  saved.position.x == position.x && saved.position.y == position.y &&
+                                  saved.position.z == position.z && saved.yaw == record.yaw;
         if (!alreadyKnown) {
             saved.town = shared::TownId(record.town);
-            saved.position = record.position;
+            saved.position = position;
             saved.yaw = record.yaw;
             state.savedLocationPending = 1;
         }

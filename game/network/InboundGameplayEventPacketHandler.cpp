@@ -36,8 +36,12 @@ void InboundGameplayEventPacketHandler::handlePlayerHit(const uint8_t* data, siz
     }
     const float damage = readF32Le(data + 13);
     if (!std::isfinite(damage) || damage < 0.0f || damage > 1.0e9f) {
-        core::Logger::log(core::LogLevel::Warn,
-                          "InboundGameplayEventPacketHandler: dropped PlayerHit with damage " + std::to_string(damage));
+        const std::string line = "dropped PlayerHit with damage " + std::to_string(damage);
+        if (dropped) {
+            dropped->drop(uint8_t(shared::PacketType::PlayerHit), line);
+        } else {
+            core::Logger::log(core::LogLevel::Warn, "InboundGameplayEventPacketHandler: " + line);
+        }
         return;
     }
     state.hitReactionSeconds = 0.5f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/network/DroppedMessageLog.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/NetworkConnectionState.h"
 
@@ -32,6 +33,9 @@ public:
     void queueAnimalDied(const uint8_t* data, size_t size);
     void queueResourceNodeHarvested(const uint8_t* data, size_t size);
     void queueDropPickUp(const uint8_t* data, size_t size);
+
+    // Where unsound contents are reported (the connection's rate limit); null logs each one.
+    DroppedMessageLog* dropped = nullptr;
 
 private:
     ecs::Registry* registry; // may be null: the player's position is then unknown

@@ -54,7 +54,12 @@ void InboundSystemPacketHandler::handleCampfireSync(const uint8_t* data, size_t 
     }
     const float fuel = readF32Le(data + 9);
     if (!std::isfinite(fuel)) {
-        core::Logger::log(core::LogLevel::Warn, "NetworkSystem: dropped CampfireSync with fuel that is not a number");
+        const char* line = "dropped CampfireSync with fuel that is not a number";
+        if (dropped) {
+            dropped->drop(uint8_t(PacketType::CampfireSync), line);
+        } else {
+            core::Logger::log(core::LogLevel::Warn, std::string("NetworkSystem: ") + line);
+        }
         return;
     }
     state.campfireFuel = fuel;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/network/DroppedMessageLog.h"
 #include "game/network/NetworkConnectionState.h"
 
 #include <cstddef>
@@ -35,6 +36,9 @@ public:
 
     // Where EnvironmentSync values go; unset, they are dropped.
     std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
+
+    // Where unsound contents are reported (the connection's rate limit); null logs each one.
+    DroppedMessageLog* dropped = nullptr;
 
 private:
     GameplayState& state;

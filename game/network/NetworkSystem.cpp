@@ -28,6 +28,8 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
         InboundSystemPacketHandler(state, connection, playerNames),
         InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
         InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports));
+    handlers->system.dropped = &handlers->dropped;
+    handlers->gameplay.dropped = &handlers->dropped;
     handlers->cashShop = CashShopSystem(state);
     handlers->system.environmentSync = [this](float timeOfDay, float weatherIntensity, float lightningFlash) {
         if (environmentSync) {

@@ -1,6 +1,7 @@
 #include "game/network/RemoteAnimalDeathApplier.h"
 
 #include "engine/core/Logger.h"
+#include "game/combat/ArrowHitResolver.h"
 #include "game/combat/MonsterKillLoot.h"
 #include "game/network/RemoteAnimalSnapshotSystem.h"
 #include "game/sfx/CueQueue.h"
@@ -21,13 +22,13 @@ struct MeatDrop {
 MeatDrop meatDropFor(uint8_t species) {
     switch (shared::AnimalSpecies(species)) {
     case shared::AnimalSpecies::Rabbit:
-        return {shared::ResourceKind::RabbitMeat, "assets/models/meat/rabbit_meat.glb"};
+        return {shared::ResourceKind::RabbitMeat, config::kRabbitMeatModelPath};
     case shared::AnimalSpecies::Boar:
     case shared::AnimalSpecies::Cow:
     case shared::AnimalSpecies::Buffalo:
-        return {shared::ResourceKind(7 + species), "assets/models/meat/raw_meat.glb"};
+        return {shared::ResourceKind(7 + species), config::kRawMeatModelPath};
     default:
-        return {shared::ResourceKind::ChickenMeat, "assets/models/meat/chicken_meat.glb"};
+        return {shared::ResourceKind::ChickenMeat, config::kChickenMeatModelPath};
     }
 }
 

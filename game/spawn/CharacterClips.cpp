@@ -22,25 +22,6 @@ namespace {
 using core::Logger;
 using core::LogLevel;
 
-struct PlayerClipFile {
-    const char* name;
-    const char* path;
-    bool loop;
-    bool dropRootMotion;
-};
-
-// "run" is the skin file's own animation; the two one-shot reactions must not move the player.
-constexpr PlayerClipFile kPlayerClips[] = {
-    {"idle", "assets/models/main-char/idle.glb", true, false},
-    {"jump", "assets/models/main-char/jump.glb", true, false},
-    {"run", kPlayerSkinPath, true, false},
-    {"collect", "assets/models/main-char/collect.glb", true, false},
-    {"swimming", "assets/models/main-char/swimming.glb", true, false},
-    {"sitting", "assets/models/main-char/Sitting.glb", true, false},
-    {"draw_arrow", "assets/models/main-char/StandingDrawArrow.glb", false, true},
-    {"hit_reaction", "assets/models/main-char/HitReaction.glb", false, true},
-};
-
 } // namespace
 
 bool appendRenamedClip(const std::string& clipPath, const std::string& clipName, asset::AnimationLibrary& library,

@@ -17,6 +17,26 @@ namespace vendrel::quoravel {
 // The player's skin; its own animation is the "run" clip.
 inline constexpr const char* kPlayerSkinPath = "assets/models/main-char/main.glb";
 
+// One clip of the player's library: the name the game plays it by and the file it comes from.
+struct PlayerClipFile {
+    const char* name;
+    const char* path;
+    bool loop;
+    bool dropRootMotion;
+};
+
+// "run" is the skin file's own animation; the two one-shot reactions must not move the player.
+inline constexpr PlayerClipFile kPlayerClips[] = {
+    {"idle", "assets/models/main-char/idle.glb", true, false},
+    {"jump", "assets/models/main-char/jump.glb", true, false},
+    {"run", kPlayerSkinPath, true, false},
+    {"collect", "assets/models/main-char/collect.glb", true, false},
+    {"swimming", "assets/models/main-char/swimming.glb", true, false},
+    {"sitting", "assets/models/main-char/Sitting.glb", true, false},
+    {"draw_arrow", "assets/models/main-char/StandingDrawArrow.glb", false, true},
+    {"hit_reaction", "assets/models/main-char/HitReaction.glb", false, true},
+};
+
 // What every character spawn of the game passes: the context's fallback textures and the renderer's
 // per-entity uniform block size.
 systems::RigSpawnDefaults characterRigDefaults(const GameContext& context);

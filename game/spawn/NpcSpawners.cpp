@@ -29,13 +29,13 @@ struct NpcRig {
     const char* spawnFailure;
 };
 
-constexpr NpcRig kWarriorRig{"assets/models/warrior/WarriorIdle.glb", "warrior_idle", false,
+constexpr NpcRig kWarriorRig{kWarriorRigPath, "warrior_idle", false,
                              "Failed to load warrior skin: ", "Failed to load warrior idle animation",
                              "Failed to spawn skinned warrior"};
-constexpr NpcRig kPeasantGirlRig{"assets/models/peasantgirl/StandingTorchLightTorch.glb", "peasant_girl_idle", true,
+constexpr NpcRig kPeasantGirlRig{kPeasantGirlRigPath, "peasant_girl_idle", true,
                                  "Failed to load peasant girl skin: ", "Failed to load peasant girl idle animation",
                                  "Failed to spawn skinned peasant girl"};
-constexpr NpcRig kBossRig{"assets/models/boss/BreathingIdle.glb", "boss_idle", false, "Failed to load boss skin: ",
+constexpr NpcRig kBossRig{kBossRigPath, "boss_idle", false, "Failed to load boss skin: ",
                           "Failed to load boss idle animation", "Failed to spawn skinned boss"};
 
 // The skinned NPC standing at `position`, or 0 when any step failed (logged; nothing left behind).

@@ -10,6 +10,11 @@
 
 namespace vendrel::quoravel {
 
+// Each NPC's file holds its skin and its idle clip.
+inline constexpr const char* kWarriorRigPath = "assets/models/warrior/WarriorIdle.glb";
+inline constexpr const char* kPeasantGirlRigPath = "assets/models/peasantgirl/StandingTorchLightTorch.glb";
+inline constexpr const char* kBossRigPath = "assets/models/boss/BreathingIdle.glb";
+
 // Where each NPC stands with the theme of the town on screen (config::g_activeTownTheme).
 core::Vec3 warriorSpawnPosition();
 core::Vec3 peasantGirlSpawnPosition();

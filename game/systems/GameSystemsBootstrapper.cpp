@@ -26,9 +26,6 @@ namespace vendrel::quoravel {
 namespace {
 
 constexpr const char* kHudFontPath = "assets/fonts/NotoSans-Regular.ttf";
-constexpr const char* kRainStreakTexturePath = "assets/textures/particles/rain_streak.png";
-constexpr const char* kRainDropletTexturePath = "assets/textures/particles/rain_splash_droplet.png";
-constexpr const char* kCustomArrowFolder = "assets/models/arrows/";
 constexpr const char* kWuxiaSkillKeyPrefix = "wuxia_skill_";
 constexpr float kCustomArrowBoundingRadius = 1.0f;
 constexpr core::Vec3 kSkillFireColor{1.0f, 0.4f, 0.0f};

@@ -23,7 +23,12 @@ struct GameplayState;
 struct GameSystems;
 class GameRenderResources;
 
-// The arrow models drawn by name, in load order ("assets/models/arrows/" + name + ".obj").
+// The rain streak and splash droplet sprites.
+inline constexpr const char* kRainStreakTexturePath = "assets/textures/particles/rain_streak.png";
+inline constexpr const char* kRainDropletTexturePath = "assets/textures/particles/rain_splash_droplet.png";
+
+// The arrow models drawn by name, in load order (kCustomArrowFolder + name + ".obj").
+inline constexpr const char* kCustomArrowFolder = "assets/models/arrows/";
 inline constexpr const char* kCustomArrowNames[] = {"arrow_energy", "arrow_crystal", "arrow_needle", "arrow_sword"};
 
 // One node of the skill tree as the hotbar binding reads it.

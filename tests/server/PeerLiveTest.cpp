@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -235,6 +236,19 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
         transforms += r.bytes[0] == 2 ? 1 : 0;
     }
     EXPECT_GT(transforms, 0u);
+
+    // The login requests as the peer read them, and positions that came by datagram named their player.
+    std::map<uint8_t, size_t> loginSizes;
+    size_t namedDatagrams = 0;
+    for (const auto& r : server.received()) {
+        if (r.bytes[0] == 22 || r.bytes[0] == 24 || r.bytes[0] == 26) loginSizes[r.bytes[0]] = r.bytes.size();
+        if (r.bytes[0] == 24 && peer::readText(&r.bytes[9], 32) == "alba") {
+            EXPECT_EQ(peer::readText(&r.bytes[41], 64), kMarkerPassword);
+        }
+        if (r.kind == peer::ReceivedMessage::Kind::Datagram && r.conn != 0) ++namedDatagrams;
+    }
+    EXPECT_EQ(loginSizes, (std::map<uint8_t, size_t>{{22, 233}, {24, 105}, {26, 9}}));
+    EXPECT_GT(namedDatagrams, 0u);
     EXPECT_FALSE(log.has(kMarkerPassword));
 }
 

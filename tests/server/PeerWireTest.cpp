@@ -513,9 +513,9 @@ TEST_F(PeerToClient, MalformedServerMessagesAreDroppedAndCounted) {
             LogCapture log;
             std::unique_ptr<uint8_t[]> heap(new uint8_t[n + 1]);
             std::copy(valid.begin(), valid.begin() + n, heap.get());
-            const bool payloadless = valid.size() <= 9;
             network.handlers->dispatch(heap.get(), n);
-            if (!payloadless && n < 9 + (valid[0] == 3 || valid[0] == 10 ? 0 : 1)) {
+            // Batches are taken from 9 bytes on and read record by record later.
+            if (n < 9 || (valid[0] != 3 && valid[0] != 10)) {
                 EXPECT_TRUE(log.hasWarn("NetworkSystem: ") || network.handlers->dropped.pending(slot) == before + 1)
                     << n;
             }

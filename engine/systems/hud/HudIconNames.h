@@ -7,6 +7,10 @@
 
 namespace vendrel::systems::hud {
 
+// Icon image = kHudIconImageFolder + name + ".png"; icon mesh = kHudIconMeshFolder + name + ".obj".
+inline constexpr const char* kHudIconImageFolder = "assets/textures/icons/";
+inline constexpr const char* kHudIconMeshFolder = "assets/models/icons/";
+
 // Icons that also have an OBJ mesh under "assets/models/icons/".
 extern const std::vector<std::string> kHudIconNamesWithObjMesh;
 extern const std::vector<std::string> kHudIconNamesSpriteOnly;

@@ -109,7 +109,7 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
         meshLoads.push_back(std::async(std::launch::async, [name] {
             LoadedIconMesh result;
             result.name = name;
-            result.loaded = core::MeshLoader::loadOBJ("assets/models/icons/" + name + ".obj", result.mesh);
+            result.loaded = core::MeshLoader::loadOBJ(kHudIconMeshFolder + name + ".obj", result.mesh);
             return result;
         }));
     }

@@ -3,6 +3,7 @@
 #include "engine/core/TextureLoader.h"
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiQuadBuilders.h"
+#include "engine/systems/hud/HudIconNames.h"
 #include "engine/systems/hud/ItemIconAtlas.h"
 
 #include <future>
@@ -12,7 +13,7 @@ namespace vendrel::systems::hud {
 
 namespace {
 
-std::string iconImagePath(const std::string& name) { return "assets/textures/icons/" + name + ".png"; }
+std::string iconImagePath(const std::string& name) { return kHudIconImageFolder + name + ".png"; }
 
 bool layerDrawable(const UITextSystem& layer, uint32_t screenWidth, uint32_t screenHeight)
 {

@@ -376,6 +376,26 @@ TEST_F(SaveStateSync, LocationIsStoredPendingUnlessItEqualsTheKnownOne) {
     EXPECT_EQ(state.appliedSavedLocation.town, TownId::StormTown);
 }
 
+// Storm town's map spans -100..100 on both axes: a spot beyond it is kept on its edge, and the same
+// record again is recognised as the known location.
+TEST_F(SaveStateSync, LocationOffTheTownMapIsBroughtOntoItsEdge) {
+    RecordSpec spec;
+    spec.hasLocation = 1;
+    spec.town = 2;
+    spec.x = 4000.0f;
+    spec.y = 3.0f;
+    spec.z = -250.0f;
+    ASSERT_TRUE(apply(syncMessage(spec)));
+    EXPECT_EQ(state.savedLocationPending, 1);
+    EXPECT_EQ(state.appliedSavedLocation.position.x, 100.0f);
+    EXPECT_EQ(state.appliedSavedLocation.position.y, 3.0f);
+    EXPECT_EQ(state.appliedSavedLocation.position.z, -100.0f);
+    state.savedLocationPending = 0;
+    state.appliedSavedLocation.known = 1;
+    ASSERT_TRUE(apply(syncMessage(spec)));
+    EXPECT_EQ(state.savedLocationPending, 0);
+}
+
 TEST_F(SaveStateSync, PendingLocationInThisTownPlacesThePlayerOnceItHasATransform) {
     state.savedLocationPending = 1;
     state.appliedSavedLocation = SavedLocation{1, TownId::BlueDragonContinent, {7.0f, 1.0f, -2.0f}, 2.5f};

@@ -54,7 +54,9 @@ TEST_F(InboundGameplay, HitsOnOthersShortHitsAndUnsoundDamageChangeNothing) {
     EXPECT_EQ(state.hp, 50.0f);
     EXPECT_TRUE(state.floatingTexts.empty());
     EXPECT_TRUE(cues().empty());
-    EXPECT_EQ(log.count("InboundGameplayEventPacketHandler: dropped PlayerHit with damage"), 3);
+    // One line for the type (the short one came first); the three unsound ones wait for its next line.
+    EXPECT_EQ(log.count("NetworkSystem: dropped PlayerHit"), 1);
+    EXPECT_EQ(network.handlers->dropped.pending(8), 3u);
 }
 
 TEST_F(InboundGameplay, AFatalHitStartsTheRespawnAndTellsEveryoneOnce) {
