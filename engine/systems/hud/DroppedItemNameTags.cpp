@@ -2,69 +2,83 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiTextLayout.h"
-#include "engine/systems/hud/EquipmentLootItem.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/OverheadProjection.h"
+#include "engine/systems/hud/ResourceInvLabel.h"
+#include "engine/systems/hud/WorldOverlayPalette.h"
 #include "game/i18n/I18n.h"
 
-#include <string_view>
+#include <algorithm>
+#include <cmath>
 
 namespace vendrel::systems::hud {
 
 namespace {
 
-// Resource kinds 1 to 11 in order: the six counter labels (read without their ": ") and the meats.
-constexpr int32_t kResourceNameKeys[] = {11, 12, 13, 14, 15, 16, 72, 73, 74, 125, 126};
+constexpr int32_t kEquipmentNameKeys[] = {332, 333, 334, 335, 336, 337}; // sword, bow, hat, robe, cloak, pendant
+constexpr int32_t kMeatNameKeys[] = {72, 73, 74, 125, 126};               // by animal species
+constexpr float kTagSize = 14.0f;
+constexpr float kTagLift = 1.0f;
 
-std::string resourceName(quoravel::shared::ResourceKind kind)
+template <size_t N>
+const char* keyedText(const int32_t (&keys)[N], size_t index)
 {
-    const int index = static_cast<int>(kind) - 1;
-    if (index < 0 || index >= static_cast<int>(std::size(kResourceNameKeys))) {
-        return std::string();
-    }
-    std::string_view text = quoravel::i18n::get(quoravel::i18n::StringKey{kResourceNameKeys[index]});
-    while (!text.empty() && (text.back() == ' ' || text.back() == ':')) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
+    return quoravel::i18n::get(quoravel::i18n::StringKey{keys[index < N ? index : 0]});
+}
+
+bool isMeat(quoravel::shared::ResourceKind kind)
+{
+    const int value = static_cast<int>(kind);
+    return value >= 7 && value <= 11;
 }
 
 } // namespace
 
-std::string droppedItemTagText(const quoravel::DroppedResourceItem& item)
+const char* droppedItemTagText(const quoravel::DroppedResourceItem& item)
 {
     if (item.isEquipment) {
-        return buildBagItemFromEquipmentLoot(item.loot).name;
+        return keyedText(kEquipmentNameKeys, item.loot.kind);
     }
-    std::string name = resourceName(item.kind);
-    if (name.empty()) {
-        return name;
+    if (isMeat(item.kind)) {
+        return keyedText(kMeatNameKeys, static_cast<size_t>(item.species));
     }
-    return name + " x" + std::to_string(item.amount);
+    return resourceInvLabelText(item.kind);
 }
 
 void drawDroppedItemNameTags(UITextSystem& layer, ecs::Registry& registry, const quoravel::GameplayState& state,
                              const core::Mat4& viewProjection, uint32_t screenWidth, uint32_t screenHeight)
 {
-    constexpr float kSize = 13.0f;
-    for (const auto& [entity, item] : state.droppedItems) {
-        if (!registry.hasComponent<ecs::Transform>(entity)) {
+    core::Vec3 reference;
+    if (state.playerEntity != 0 && registry.hasComponent<ecs::Transform>(state.playerEntity)) {
+        reference = registry.getComponent<ecs::Transform>(state.playerEntity).position;
+    }
+    for (const uint32_t entity : state.lootDropEntities) {
+        if (entity == 0 || !registry.hasComponent<ecs::Transform>(entity)) {
             continue;
         }
-        const core::Vec3 point = registry.getComponent<ecs::Transform>(entity).position + core::Vec3{0.0f, 0.8f, 0.0f};
-        const OverheadAnchor anchor = projectOverheadAnchor(viewProjection, point, screenWidth, screenHeight);
+        const auto record = state.droppedItems.find(entity);
+        if (record == state.droppedItems.end()) {
+            continue;
+        }
+        const core::Vec3 position = registry.getComponent<ecs::Transform>(entity).position;
+        const core::Vec3 offset = position - reference;
+        const float d = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+        const float alpha = 1.0f - std::clamp((d - 7.0f) / 3.0f, 0.0f, 1.0f);
+        if (!(alpha > 0.0f)) {
+            continue;
+        }
+        const OverheadAnchor anchor = projectOverheadAnchor(viewProjection, position + core::Vec3{0.0f, kTagLift, 0.0f},
+                                                            screenWidth, screenHeight);
         if (!anchor.visible) {
             continue;
         }
-        const std::string text = droppedItemTagText(item);
-        if (text.empty()) {
-            continue;
-        }
-        const core::Vec3 colour = item.isEquipment ? hudRarityTierColor(item.loot.tier) : kChartIvory;
-        const float width = measureUiTextWidth(layer.atlas, text, kSize);
-        drawOutlinedText(layer, text, anchor.x - width / 2.0f, anchor.y, kSize, colour, screenWidth, screenHeight,
-                         1.0f, 1.0f);
+        const quoravel::DroppedResourceItem& item = record->second;
+        const char* text = droppedItemTagText(item);
+        const core::Vec3 colour = item.isEquipment ? hudRarityTierColor(item.loot.tier) : kDroppedItemNameTagColor;
+        const float width = measureUiTextWidth(layer.atlas, text, kTagSize);
+        drawOutlinedText(layer, text, anchor.x - width / 2.0f, anchor.y, kTagSize, colour, screenWidth, screenHeight,
+                         alpha);
     }
 }
 

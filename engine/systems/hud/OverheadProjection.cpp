@@ -28,7 +28,7 @@ float pointSegmentDistanceSquared(const Point2& p, const Point2& a, const Point2
     const float dz = b.z - a.z;
     const float lengthSquared = dx * dx + dz * dz;
     float t = 0.0f;
-    if (lengthSquared >= kShortSegment * kShortSegment) {
+    if (lengthSquared > kShortSegment * kShortSegment) {
         t = std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / lengthSquared, 0.0f, 1.0f);
     }
     const float ex = a.x + dx * t - p.x;
@@ -90,7 +90,7 @@ OverheadAnchor projectOverheadAnchor(const core::Mat4& viewProjection, const cor
 
 float overheadTagScale(const OverheadViewContext& view, float clipW)
 {
-    return std::clamp(view.referenceDistance / clipW, view.minScale, view.maxScale);
+    return std::clamp(view.scaleNumerator / clipW, view.minScale, view.maxScale);
 }
 
 bool isOverheadAnchorOccluded(const core::Vec3& cameraPosition, const core::Vec3& anchor,
@@ -118,6 +118,27 @@ bool isOverheadAnchorOccluded(const core::Vec3& cameraPosition, const core::Vec3
         }
     }
     return false;
+}
+
+bool projectUnoccludedOverheadAnchor(const OverheadViewContext& view, const core::Vec3& worldPoint,
+                                     OverheadAnchorScreen& out)
+{
+    if (view.viewProjection == nullptr) {
+        return false;
+    }
+    const OverheadAnchor anchor =
+        projectOverheadAnchor(*view.viewProjection, worldPoint, view.screenWidth, view.screenHeight);
+    if (!anchor.visible) {
+        return false;
+    }
+    out.x = anchor.x;
+    out.y = anchor.y;
+    out.scale = overheadTagScale(view, anchor.clipW);
+    if (view.cameraPosition != nullptr && view.colliders != nullptr &&
+        isOverheadAnchorOccluded(*view.cameraPosition, worldPoint, *view.colliders)) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace vendrel::systems::hud

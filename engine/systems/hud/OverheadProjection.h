@@ -17,10 +17,10 @@ namespace vendrel::systems::hud {
 struct OverheadViewContext {
     const core::Mat4* viewProjection = nullptr;
     const core::Vec3* cameraPosition = nullptr;
-    const std::vector<quoravel::Collider>* occluders = nullptr;
+    const std::vector<quoravel::Collider>* colliders = nullptr; // null: nothing hides a tag
     uint32_t screenWidth = 0;
     uint32_t screenHeight = 0;
-    float referenceDistance = 10.0f;
+    float scaleNumerator = 10.0f;
     float minScale = 0.45f;
     float maxScale = 1.0f;
 };
@@ -52,12 +52,23 @@ struct OverheadAnchor {
 OverheadAnchor projectOverheadAnchor(const core::Mat4& viewProjection, const core::Vec3& point, uint32_t screenWidth,
                                      uint32_t screenHeight);
 
-// clamp(referenceDistance / clipW, minScale, maxScale).
+// clamp(scaleNumerator / clipW, minScale, maxScale).
 float overheadTagScale(const OverheadViewContext& view, float clipW);
 
 // Whether the XZ segment from the camera to the anchor passes closer than a collider's radius to the
 // collider's axis segment (centre -/+ half-segment). Heights play no part; a radius of 0 hides nothing.
 bool isOverheadAnchorOccluded(const core::Vec3& cameraPosition, const core::Vec3& anchor,
                               const std::vector<quoravel::Collider>& colliders);
+
+struct OverheadAnchorScreen {
+    float x = 0.0f;
+    float y = 0.0f;
+    float scale = 1.0f;
+};
+
+// The anchor on screen with its distance scale, unless a static collider of the view hides it. `out`
+// is written once the point passes the screen test, even when a collider then hides it.
+bool projectUnoccludedOverheadAnchor(const OverheadViewContext& view, const core::Vec3& worldPoint,
+                                     OverheadAnchorScreen& out);
 
 } // namespace vendrel::systems::hud

@@ -11,8 +11,9 @@
 
 namespace vendrel::systems::hud {
 
-// Anchored 2.2 x the entity's scale y above its position, sized by the view's distance scale and
-// faded by alpha. Nothing for an entity without a Transform, a hidden anchor or alpha <= 0.
+// Anchored 1.2 m above the entity's position, sized by the view's distance scale and faded by alpha;
+// a collider between camera and player hides it. Nothing for an entity without a Transform, a hidden
+// anchor or alpha <= 0; no bar for a reading whose maximum is not above 0.
 void drawPlayerNameplateAtEntity(UITextSystem& layer, ecs::Registry& registry, uint32_t entity,
                                  std::string_view name, const OverheadHealthReading* reading,
                                  const OverheadViewContext& view, float alpha);

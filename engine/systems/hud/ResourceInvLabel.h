@@ -10,4 +10,7 @@ namespace vendrel::systems::hud {
 // empty text for kinds outside 1..11.
 std::string resourceInvLabelKey(quoravel::shared::ResourceKind kind);
 
+// The same label without a copy: a text valid for the whole run ("" for kinds outside 1..11).
+const char* resourceInvLabelText(quoravel::shared::ResourceKind kind);
+
 } // namespace vendrel::systems::hud

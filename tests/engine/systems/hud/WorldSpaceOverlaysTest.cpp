@@ -5,8 +5,10 @@
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/OverheadProjection.h"
 #include "engine/systems/hud/WorldHealthBar.h"
+#include "engine/systems/hud/WorldContextMenuPanel.h"
 #include "engine/systems/hud/WorldOverlayPalette.h"
 #include "game/combat/ArrowComponent.h"
+#include "game/i18n/I18n.h"
 #include "game/state/GameplayComponents.h"
 #include "game/state/RegisterGameplayComponents.h"
 #include "tests/engine/systems/UiTextTestAtlas.h"
@@ -109,7 +111,7 @@ struct OverlayFixture : ::testing::Test {
         viewProjection = computeOverheadViewProjection(transformOf(camera), vendrel::ecs::Camera{}, kW, kH);
         view.viewProjection = &viewProjection;
         view.cameraPosition = &cameraPosition;
-        view.occluders = &colliders;
+        view.colliders = &colliders;
         view.screenWidth = kW;
         view.screenHeight = kH;
     }
@@ -241,6 +243,7 @@ TEST(OverheadProjection, CapsulesHideWhatLiesBehindThemInThePlane)
         {"diagonal wall across the ray", {{5.0f, 0.4f, 0.0f}, 0.1f, 0, {2.0f, 0.0f, -2.0f}}, true},
         {"wall reaching the ray only by its radius", {{5.0f, 0.4f, 2.0f}, 1.1f, 0, {0.0f, 0.0f, 1.0f}}, true},
         {"wall short of the ray by its radius", {{5.0f, 0.4f, 2.0f}, 0.9f, 0, {0.0f, 0.0f, 1.0f}}, false},
+        {"wall touching the ray at exactly its radius", {{5.0f, 0.4f, 2.0f}, 1.0f, 0, {0.0f, 0.0f, 1.0f}}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(isOverheadAnchorOccluded(cameraAt, anchor, {c.collider}), c.hidden) << c.name;
@@ -615,7 +618,7 @@ TEST_F(OverlayFixture, FireWarningShowsOverThePlayer)
     EXPECT_NEAR(centreX(topTextGlyphs(world, 19)), 400.0f, 6.0f); // "(Too close to fire!)" without spaces
 }
 
-TEST_F(OverlayFixture, ContextMenuOffersMineStoneOnlyWhileNoMiningRuns)
+TEST_F(OverlayFixture, ContextMenuRowsKeepTheirActionsAndPrecedeTheCard)
 {
     drawFrame();
     EXPECT_TRUE(state.uiButtons.empty());
@@ -625,35 +628,163 @@ TEST_F(OverlayFixture, ContextMenuOffersMineStoneOnlyWhileNoMiningRuns)
         state.craftInProgress = mining ? 1 : 0;
         drawFrame();
         ASSERT_EQ(state.uiButtons.size(), 3u);
-        EXPECT_EQ(state.uiButtons[1].action, mining ? 0u : 31u);
-        EXPECT_EQ(state.uiButtons[2].action, 32u);
-        EXPECT_FALSE(hud.vertices.empty());
+        const auto& mine = state.uiButtons[0];
+        const auto& close = state.uiButtons[1];
+        const auto& card = state.uiButtons[2];
+        EXPECT_EQ(mine.action, 31u) << "a disabled row keeps its action";
+        EXPECT_EQ(close.action, 32u);
+        EXPECT_EQ(card.action, 0u);
+        EXPECT_FLOAT_EQ(mine.h, 34.0f);
+        EXPECT_FLOAT_EQ(close.y - mine.y, 42.0f);
+        EXPECT_FLOAT_EQ(mine.y - card.y, 50.0f);
+        EXPECT_FLOAT_EQ(card.h, 50.0f + 76.0f + 16.0f);
+        EXPECT_NEAR(card.x + card.w / 2.0f, kW / 2.0f, 1e-3f);
+        EXPECT_NEAR(card.y + card.h / 2.0f, kH / 2.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(mine.w, close.w);
+        // Row bodies: the Mine Stone body is drawn in the disabled colours while a craft runs.
+        bool disabledBody = false;
+        for (const Quad& q : rectsOf(hud)) {
+            disabledBody = disabledBody || (sameColour(q.colour, kWorldContextMenuDisabledButtonColors.body) &&
+                                            std::fabs(q.y0 - mine.y) < 1e-3f);
+        }
+        EXPECT_EQ(disabledBody, mining);
     }
     state.craftInProgress = 0;
     state.craftResultShown = 1;
     drawFrame();
-    EXPECT_EQ(state.uiButtons[1].action, 0u);
+    EXPECT_EQ(state.uiButtons[0].action, 31u);
 }
 
-TEST_F(OverlayFixture, DroppedItemsAndFlyingArrowsAreTagged)
+TEST_F(OverlayFixture, HoveredAndSuccessRowsUseTheirColours)
 {
+    const std::vector<WorldContextMenuButton> rows = {{"Go", 7, true, false}, {"Done", 8, false, true}};
+    drawWorldContextMenuPanel(hud, "T", rows, state, input, kW, kH);
+    const vendrel::quoravel::UIButton go = state.uiButtons[0];
+    const auto bodyColourAt = [&](float y) {
+        Vec3 colour{-1.0f, -1.0f, -1.0f};
+        for (const Quad& q : rectsOf(hud)) {
+            if (std::fabs(q.y0 - y) < 1e-3f && std::fabs(q.y1 - q.y0 - 34.0f) < 1e-3f) {
+                colour = q.colour;
+            }
+        }
+        return colour;
+    };
+    EXPECT_TRUE(sameColour(bodyColourAt(go.y), kWorldContextMenuEnabledButtonColors.body));
+    EXPECT_TRUE(sameColour(bodyColourAt(state.uiButtons[1].y), kWorldContextMenuSuccessButtonColors.body));
+    hud.vertices.clear();
+    state.uiButtons.clear();
+    input.mouseX = go.x + go.w; // the right edge counts
+    input.mouseY = go.y + 34.0f;
+    drawWorldContextMenuPanel(hud, "T", rows, state, input, kW, kH);
+    EXPECT_TRUE(sameColour(bodyColourAt(go.y), kWorldContextMenuHoveredButtonColors.body));
+}
+
+TEST(DroppedItemTagText, NamesEquipmentMeatAndResources)
+{
+    vendrel::quoravel::i18n::setLanguage(vendrel::quoravel::i18n::Language::English);
+    vendrel::quoravel::DroppedResourceItem item;
+    struct Case {
+        bool equipment;
+        uint8_t equipmentKind;
+        vendrel::quoravel::shared::ResourceKind kind;
+        vendrel::quoravel::shared::AnimalSpecies species;
+        const char* text;
+    };
+    using vendrel::quoravel::shared::AnimalSpecies;
+    using vendrel::quoravel::shared::ResourceKind;
+    const Case cases[] = {
+        {true, 1, ResourceKind::None, AnimalSpecies::Rooster, "Bamboo Bow"},
+        {true, 5, ResourceKind::None, AnimalSpecies::Rooster, "Jade Pendant"},
+        {true, 9, ResourceKind::None, AnimalSpecies::Rooster, "Iron Sword"},
+        {false, 0, ResourceKind::Wood, AnimalSpecies::Rooster, "Wood: "},
+        {false, 0, static_cast<ResourceKind>(9), AnimalSpecies::Cow, "Cow Meat"},
+        {false, 0, static_cast<ResourceKind>(7), static_cast<AnimalSpecies>(9), "Chicken Meat"},
+        {false, 0, ResourceKind::None, AnimalSpecies::Rooster, ""},
+    };
+    for (const Case& c : cases) {
+        item.isEquipment = c.equipment;
+        item.loot.kind = c.equipmentKind;
+        item.kind = c.kind;
+        item.species = c.species;
+        item.amount = 3;
+        EXPECT_STREQ(droppedItemTagText(item), c.text);
+    }
+}
+
+TEST_F(OverlayFixture, DroppedItemTagsFadeFrom7To10MetresAndNeedTheirRecord)
+{
+    vendrel::quoravel::i18n::setLanguage(vendrel::quoravel::i18n::Language::English);
     vendrel::quoravel::DroppedResourceItem wood;
     wood.kind = vendrel::quoravel::shared::ResourceKind::Wood;
     wood.amount = 3;
-    EXPECT_EQ(droppedItemTagText(wood), "Wood x3");
-    vendrel::quoravel::DroppedResourceItem none;
-    EXPECT_EQ(droppedItemTagText(none), "");
-
-    state.droppedItems[spawn({10.0f, 0.0f, 0.0f})] = wood;
+    const uint32_t drop = spawn({8.5f, 0.0f, 0.0f});
+    state.droppedItems[drop] = wood;
     drawFrame();
-    EXPECT_EQ(glyphCount(world), 60u); // "Wood" and "x3"
+    EXPECT_EQ(glyphCount(world), 0u) << "only drops in the loot list are tagged";
 
+    state.lootDropEntities = {spawn({9.0f, 0.0f, 1.0f}), drop}; // the first has no record
+    drawFrame();
+    ASSERT_EQ(glyphCount(world), 50u); // "Wood:" at ten copies
+    const std::vector<Quad> glyphs = topTextGlyphs(world, 5);
+    EXPECT_NEAR(glyphs.back().alpha, 0.5f, 1e-3f);
+    EXPECT_TRUE(sameColour(glyphs.back().colour, kDroppedItemNameTagColor));
+    EXPECT_NEAR(centreX(glyphs), kW / 2.0f, 3.0f);
+
+    transformOf(drop).position = {10.0f, 0.0f, 0.0f};
+    drawFrame();
+    EXPECT_EQ(glyphCount(world), 0u);
+}
+
+TEST_F(OverlayFixture, FlyingArrowsAreLabelledOnlyWhileAsked)
+{
     const uint32_t arrow = spawn({10.0f, 0.0f, 2.0f});
     ui.registry.addComponent(arrow, vendrel::systems::combat::ArrowComponent{});
     drawFrame(false);
-    EXPECT_EQ(glyphCount(world), 60u);
+    EXPECT_EQ(glyphCount(world), 0u);
     drawFrame(true);
-    EXPECT_GT(glyphCount(world), 60u);
+    EXPECT_GT(glyphCount(world), 0u);
+}
+
+TEST_F(OverlayFixture, NameplateSitsAboveThePlayerAndHidesBehindAWall)
+{
+    state.playerEntity = spawn({5.0f, -1.2f, 0.0f}); // anchor on the camera's axis, 5 m ahead
+    state.playerName = "Ann";
+    state.hp = 50.0f;
+    state.hpMax = 100.0f;
+    drawFrame();
+    const std::vector<Quad> glyphs = topTextGlyphs(world, 3);
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_TRUE(sameColour(glyphs.back().colour, kPlayerNameTagColor));
+    EXPECT_NEAR(centreX(glyphs), kW / 2.0f, 2.0f);
+    const std::vector<Quad> bar = rectsOf(world);
+    ASSERT_EQ(bar.size(), 4u);
+    // Scale 1 within 10 m: a 40 x 3 track 4 px under the centre line, half filled in the wounded colour.
+    EXPECT_NEAR(bar[2].x0, kW / 2.0f - 20.0f, 1e-2f);
+    EXPECT_NEAR(bar[2].y0, kH / 2.0f + 4.0f, 1e-2f);
+    EXPECT_NEAR(bar[2].x1 - bar[2].x0, 40.0f, 1e-2f);
+    EXPECT_NEAR(bar[2].y1 - bar[2].y0, 3.0f, 1e-2f);
+    EXPECT_NEAR(bar[3].x1 - bar[3].x0, 20.0f, 1e-2f);
+    EXPECT_TRUE(sameColour(bar[3].colour, kWorldHealthBarWoundedFillColor));
+
+    state.colliders.push_back(Collider{{2.5f, 0.0f, 0.0f}, 0.5f, 0, {0.0f, 0.0f, 2.0f}});
+    drawFrame();
+    EXPECT_EQ(glyphCount(world), 0u);
+    EXPECT_TRUE(rectsOf(world).empty());
+}
+
+TEST_F(OverlayFixture, UnoccludedAnchorIsPlacedEvenWhenAColliderHidesIt)
+{
+    colliders.push_back(Collider{{2.5f, 0.0f, 0.0f}, 0.5f, 0, {0.0f, 0.0f, 2.0f}});
+    OverheadAnchorScreen at;
+    EXPECT_FALSE(projectUnoccludedOverheadAnchor(view, {20.0f, 0.0f, 0.0f}, at));
+    EXPECT_NEAR(at.x, kW / 2.0f, 1e-3f);
+    EXPECT_NEAR(at.scale, 0.5f, 1e-3f) << "clip w 20";
+    at = {};
+    EXPECT_FALSE(projectUnoccludedOverheadAnchor(view, {-5.0f, 0.0f, 0.0f}, at));
+    EXPECT_FLOAT_EQ(at.x, 0.0f) << "behind the camera nothing is written";
+    colliders.clear();
+    EXPECT_TRUE(projectUnoccludedOverheadAnchor(view, {40.0f, 0.0f, 0.0f}, at));
+    EXPECT_NEAR(at.scale, 0.45f, 1e-3f);
 }
 
 } // namespace
