@@ -102,3 +102,17 @@ inline constexpr core::Vec3 kChatTabActiveColor{0.9f, 0.7f, 0.33f};
 inline constexpr core::Vec3 kChatTabIdleColor{0.47f, 0.55f, 0.56f};
 
 } // namespace vendrel::systems::hud
+
+namespace vendrel::systems::hud {
+
+// The character status panel.
+inline constexpr core::Vec3 kCharacterStatusAvatarRimColor{0.85098f, 0.643137f, 0.254902f};
+inline constexpr core::Vec3 kCharacterStatusAvatarFaceColor{0.164706f, 0.101961f, 0.054902f};
+inline constexpr core::Vec3 kCharacterStatusLevelLabelColor{0.768627f, 0.603922f, 0.360784f};
+inline constexpr core::Vec3 kCharacterStatusLevelNumberColor{0.964706f, 0.835294f, 0.478431f};
+inline constexpr core::Vec3 kCharacterStatusExperiencePigment{0.184314f, 0.435294f, 0.576471f};
+inline constexpr core::Vec3 kCharacterStatusHealthPigment{0.619608f, 0.164706f, 0.121569f};
+inline constexpr core::Vec3 kCharacterStatusInnerForcePigment{0.184314f, 0.419608f, 0.227451f};
+inline constexpr core::Vec3 kCharacterStatusOuterForcePigment{198.0f / 255.0f, 148.0f / 255.0f, 66.0f / 255.0f};
+
+} // namespace vendrel::systems::hud

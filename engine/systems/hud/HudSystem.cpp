@@ -2,6 +2,7 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiTextLayout.h"
+#include "engine/systems/hud/CharacterStatusPanel.h"
 #include "engine/systems/hud/ChartScaleBandFrame.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/ProgressNoticeOverlays.h"
@@ -246,7 +247,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawHudWorldSpaceOverlays(registry, batchSet.worldTextLayer, batchSet.hudLayer, state, playerEntity,
                               cameraEntity, input, window, flyingArrowLabelsShown, w, h);
     drawEnvironmentPanel(environmentState, state, w, h);
-    // status panel: drawCharacterStatusPanel on hudLayer goes here.
+    drawCharacterStatusPanel(batchSet.hudLayer, state, w, h);
     drawChatPanel(state, input, w, h);
     // bottom bar: drawBottomHudBar(hudLayer, registry, playerEntity, state, w, h, input, hudIcons,
     // hotbarBadgeLayer) goes here.

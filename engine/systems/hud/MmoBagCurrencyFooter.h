@@ -23,4 +23,11 @@ void drawMmoBagCurrencyFooter(UITextSystem& layer, IconSpriteSet& icons, const M
                               float firstRowY, uint64_t money, uint64_t diamondBalance, uint32_t screenWidth,
                               uint32_t screenHeight);
 
+// The diamond amount a panel shows for the signed balance the server reported: a negative balance
+// reads 0 rather than wrapping to a twenty-digit number.
+constexpr uint64_t diamondAmountForDisplay(int64_t balance)
+{
+    return balance < 0 ? 0u : static_cast<uint64_t>(balance);
+}
+
 } // namespace vendrel::systems::hud
