@@ -180,6 +180,20 @@ void focusRendererOnPlayer(PlayingFrameTargets& t)
     }
 }
 
+// The HUD lays out in the window's logical pixels; without a renderer (tests) there is no HUD.
+void drawHud(PlayingFrameTargets& t, const platform::InputState& input, const EnvironmentState& weather)
+{
+    if (t.renderer == nullptr) {
+        return;
+    }
+    const uint32_t width = t.window ? t.window->getWidth() : 0;
+    const uint32_t height = t.window ? t.window->getHeight() : 0;
+    GameplayState& state = t.gameplayState;
+    t.systems.hud.update(t.registry, &t.device, width, height, weather, t.systems.environment, state,
+                         state.playerEntity, t.cameraEntity, input, t.window, *t.renderer, t.questPresentation,
+                         t.elapsedSeconds);
+}
+
 void renderFrame(PlayingFrameTargets& t, uint32_t width, uint32_t height, const EnvironmentState& weather)
 {
     if (t.renderer == nullptr) {
@@ -245,6 +259,7 @@ void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputStat
     uint32_t height = 0;
     giveDeviceTheRenderSize(t, width, height);
     const EnvironmentState& weather = t.systems.environment.state;
+    drawHud(t, input, weather);
     renderFrame(t, width, height, weather);
     playFrameSounds(t, input, weather);
     rememberMouseButtons(t.gameplayState, input);

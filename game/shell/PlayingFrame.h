@@ -1,8 +1,8 @@
 #pragma once
 
 // One frame of the game once the first town has been entered: town travel, the game connection, the
-// pause key, the gameplay update, the world's effects, music, the sun and sky, the render size, the
-// frame's rendering and the frame's sounds, always in this order.
+// pause key, the gameplay update, the world's effects, music, the sun and sky, the render size, the HUD,
+// the frame's rendering and the frame's sounds, always in this order.
 
 #include "engine/platform/InputState.h"
 

@@ -182,6 +182,9 @@ struct GameplayUIModalState {
     float settingsScroll = 0.0f;
     int32_t heldSettingsSlider = 0; // 0 = none
     uint8_t merchantShopOpen = 0;
+    uint8_t guildOpen = 0;    // toggled by the 'g' key
+    uint8_t cashShopOpen = 0; // toggled by the 'c' key
+    uint8_t activeChatTab = 0; // channel shown by the chat panel
     std::array<core::Vec2, kModalIdCount> modalOffsets{}; // window offsets by ModalId
     int32_t selectedSkillSlot = -1;
     int32_t draggedModal = -1; // modal whose header is being dragged

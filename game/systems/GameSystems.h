@@ -14,7 +14,7 @@
 #include "engine/systems/PlayerAuraSystem.h"
 #include "engine/systems/RainSplashSystem.h"
 #include "engine/systems/RainSystem.h"
-#include "engine/systems/hud/HudTextBatchSet.h"
+#include "engine/systems/hud/HudSystem.h"
 #include "game/combat/ArrowSystem.h"
 #include "game/combat/DroppedItemLightPillars.h"
 #include "game/combat/QuestRegistry.h"
@@ -48,8 +48,7 @@ struct GameSystems {
     systems::PlayerAuraSystem playerAura;
     systems::DroppedItemLightPillarSystem lightPillars;
     // playerController: the PlayerControllerSystem joins here.
-    // The HUD's UI layers and icon sets; the HudSystem that draws into them takes them over.
-    systems::hud::HudTextBatchSet hudText;
+    systems::HudSystem hud; // the HUD's layers and icon sets, drawn once per playing frame
     // attachment: the held-gear attachment state (clock and the three draw-glow lights) joins here.
     systems::combat::ArrowSystem arrows; // keeps the arrows it finished this frame until it destroys them
     systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows

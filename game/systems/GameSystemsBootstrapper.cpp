@@ -157,14 +157,14 @@ void GameSystemsBootstrapper::initSystems(GameContext& context, ecs::Registry& r
     PlayerAuraRandomizer::equip(context, registry, systems.playerAura, state, PlayerAuraRandomizer::kDefaultRingIndex,
                                 PlayerAuraRandomizer::kDefaultSparkIndex, PlayerAuraRandomizer::kDefaultColorIndex);
 
-    vendrel::systems::hud::initHudTextBatchSet(systems.hudText, registry, device, kHudFontPath, resources.flatNormalTexture,
-                                      resources.defaultRoughnessTexture);
+    vendrel::systems::hud::initHudTextBatchSet(systems.hud.batchSet, registry, device, kHudFontPath,
+                                               resources.flatNormalTexture, resources.defaultRoughnessTexture);
 
     initGameConnection(context, state, systems);
 
     combat::registerCoreActionSkills(systems.skillRegistry);
     registerSkillProfiles(state, systems.skillRegistry);
-    // The HudSystem's skill-registry pointer is set here once the HudSystem is a member of GameSystems.
+    systems.hud.skillRegistry = &systems.skillRegistry;
     quests::registerCoreQuests(systems.quests);
     bindSkillSlots(state, hotbarSkillTreeNodes());
 

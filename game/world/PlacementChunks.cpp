@@ -150,4 +150,14 @@ std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(std::span<const Wor
     return chunks;
 }
 
+PlacementChunk placementChunkOf(std::span<const WorldPlacement> placements)
+{
+    PlacementChunk chunk;
+    chunk.placements.assign(placements.begin(), placements.end());
+    if (!chunk.placements.empty()) {
+        finishChunk(chunk);
+    }
+    return chunk;
+}
+
 } // namespace vendrel::quoravel::mekongtown

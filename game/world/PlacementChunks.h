@@ -28,4 +28,8 @@ struct PlacementChunk {
 std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(std::span<const WorldPlacement> placements,
                                                              float cellSize);
 
+// All placements in one chunk, its centre, radius and largest scale found as for one cell; empty input
+// gives a chunk without placements.
+PlacementChunk placementChunkOf(std::span<const WorldPlacement> placements);
+
 } // namespace vendrel::quoravel::mekongtown

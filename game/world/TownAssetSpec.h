@@ -6,6 +6,8 @@
 
 #include "game/world/TownPlacement.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vendrel::quoravel::mekongtown {
@@ -28,5 +30,14 @@ struct MekongTownAssetSpec {
     bool auxFlag = false;               // set in most catalog rows; nothing reads it
     bool castsShadow = false;           // copied into every batch of the kind
 };
+
+// Copies each source row (a `kind` and its `spec`) to the catalog entry of its kind.
+template <typename Row, std::size_t N, std::size_t KindCount>
+void copyCatalogRows(std::array<MekongTownAssetSpec, KindCount>& catalog, const std::array<Row, N>& rows)
+{
+    for (const Row& row : rows) {
+        catalog[static_cast<uint32_t>(row.kind)] = row.spec;
+    }
+}
 
 } // namespace vendrel::quoravel::mekongtown

@@ -19,8 +19,6 @@ namespace {
 using core::Logger;
 using core::LogLevel;
 
-constexpr float kGroundOverlayLift = 0.01f;
-
 // The bound of larger magnitude (the lower one on a tie).
 float fartherBound(float low, float high)
 {
@@ -122,8 +120,8 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
     return batch;
 }
 
-size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
-                               std::span<const mekongtown::WorldPlacement> placements, bool groundOverlay)
+size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
+                        std::span<const mekongtown::WorldPlacement> placements, const KindBatchLayout& layout)
 {
     if (placements.empty()) {
         return 0;
@@ -139,20 +137,34 @@ size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const
                                         " placements are not drawn");
         return 0;
     }
-    const float heightOffset = groundOverlay ? kGroundOverlayLift : 0.0f;
+    std::vector<mekongtown::PlacementChunk> chunks;
+    if (layout.cellSize == 0.0f) {
+        chunks.push_back(mekongtown::placementChunkOf(placements));
+    } else {
+        chunks = mekongtown::groupPlacementsIntoSpatialChunks(placements, layout.cellSize);
+    }
     size_t created = 0;
-    for (const mekongtown::PlacementChunk& chunk :
-         mekongtown::groupPlacementsIntoSpatialChunks(placements, mekongtown::kTownChunkCellSize)) {
+    for (const mekongtown::PlacementChunk& chunk : chunks) {
         const ecs::Entity entity = context.registry->createEntity();
         if (entity == 0) {
             return created; // the registry logged it
         }
-        context.registry->addComponent(
-            entity, makeMekongTownInstanceBatch(context, resources, chunk, heightOffset, spec.castsShadow));
+        ecs::InstancedVegetationBatch batch =
+            makeMekongTownInstanceBatch(context, resources, chunk, layout.heightOffset, spec.castsShadow);
+        batch.maxDrawDistance = layout.maxDrawDistance;
+        context.registry->addComponent(entity, std::move(batch));
         state.townEntities.push_back(entity);
         ++created;
     }
     return created;
+}
+
+size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
+                               std::span<const mekongtown::WorldPlacement> placements, bool groundOverlay)
+{
+    KindBatchLayout layout;
+    layout.heightOffset = groundOverlay ? kGroundOverlayLift : 0.0f;
+    return spawnKindBatches(context, state, spec, placements, layout);
 }
 
 } // namespace vendrel::quoravel::detail

@@ -50,6 +50,23 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
                                                           const mekongtown::PlacementChunk& chunk, float heightOffset,
                                                           bool castsShadow);
 
+// Flat kinds lying on the ground are drawn this far up, clear of the ground plane.
+inline constexpr float kGroundOverlayLift = 0.01f;
+
+// How one kind's placements become batches.
+struct KindBatchLayout {
+    float cellSize = mekongtown::kTownChunkCellSize; // 0: every placement in one chunk
+    float heightOffset = 0.0f;                       // lift above the town ground, metres
+    float maxDrawDistance = 0.0f;                    // beyond it the renderer skips a batch; 0: no limit
+};
+
+// The whole of one kind: nothing for no placements (no model loaded); otherwise its resources, then one
+// entity per chunk of the layout in chunk order with the batch as its only component, each appended to
+// the town's entity list. When the near model cannot be had, nothing is placed and a WARN line names the
+// model and the placements left out. Returns the entities created.
+size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
+                        std::span<const mekongtown::WorldPlacement> placements, const KindBatchLayout& layout);
+
 // The whole of one kind: nothing for no placements (no model loaded); otherwise its resources, then one
 // entity per 32 m chunk in chunk order with the batch as its only component, each appended to the town's
 // entity list. A ground overlay kind is lifted by 0.01 m. When the near model cannot be had, nothing is

@@ -18,6 +18,7 @@
 #include "game/world/bluedragon/BlueDragonJungleKarstSpawner.h"
 #include "game/world/golden/GoldenContinentHighlandsSpawner.h"
 #include "game/world/goldensand/GoldenSandDuneVillageSpawner.h"
+#include "game/world/mekong/MekongOldTownDistrictSpawner.h"
 #include "game/world/mist/MistRiversideVillageSpawner.h"
 #include "game/world/storm/StormHarborTownSpawner.h"
 #include "game/world/whitestone/WhiteStoneMarbleTownSpawner.h"
@@ -50,10 +51,7 @@ void applyThemeToRenderer(renderer::ForwardRenderer& renderer, GameContext& cont
 void spawnContent(GameContext& context, GameplayState& state, const TownTheme& theme)
 {
     if (theme.hasMekongOldTownDistrict) {
-        // The old-town district has no content tables in this build; the town still gets its ground,
-        // paving, scenery and characters.
-        core::Logger::log(core::LogLevel::Info,
-                          std::string("spawnTown: no district content for ") + theme.slug + " in this build");
+        spawnMekongOldTownDistrict(context, state);
     }
     if (theme.hasMistRiversideVillage) {
         spawnMistRiversideVillage(context, state);

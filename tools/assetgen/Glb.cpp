@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstring>
 
 namespace vendrel::tools::assetgen {
@@ -57,6 +58,22 @@ public:
     ordered_json accessors = ordered_json::array();
 };
 
+// Colours are chosen in sRGB; glTF vertex colours are linear.
+float linearFromSrgb(float c)
+{
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+std::vector<float> linearColors(const std::vector<V3>& colors)
+{
+    std::vector<float> out;
+    out.reserve(colors.size() * 3);
+    for (const V3& c : colors) {
+        out.insert(out.end(), {linearFromSrgb(c.x), linearFromSrgb(c.y), linearFromSrgb(c.z)});
+    }
+    return out;
+}
+
 std::vector<float> flatten(const std::vector<V3>& v)
 {
     std::vector<float> out;
@@ -91,7 +108,7 @@ std::vector<uint8_t> writeGlb(const GlbModel& model)
         b.accessors[size_t(position)]["max"] = {hi.x, hi.y, hi.z};
         attributes["POSITION"] = position;
         attributes["NORMAL"] = b.floats(flatten(mesh.normals), mesh.normals.size(), "VEC3", 34962);
-        attributes["COLOR_0"] = b.floats(flatten(mesh.colors), mesh.colors.size(), "VEC3", 34962);
+        attributes["COLOR_0"] = b.floats(linearColors(mesh.colors), mesh.colors.size(), "VEC3", 34962);
         if (skinned) {
             std::vector<uint8_t> joints(mesh.joints.size() * 4, 0);
             std::vector<float> weights(mesh.joints.size() * 4, 0.0f);

@@ -90,3 +90,15 @@ constexpr core::Vec3 hudRarityTierColor(int32_t tier)
 }
 
 } // namespace vendrel::systems::hud
+
+namespace vendrel::systems::hud {
+
+// The environment readout and the chat panel frame.
+inline constexpr core::Vec3 kChartCardBodyPigment{0.356863f, 0.227451f, 0.117647f};
+inline constexpr core::Vec3 kEnvironmentPanelTextColor{0.956863f, 0.901961f, 0.768627f};
+inline constexpr core::Vec3 kChatBackgroundColor{0.03f, 0.06f, 0.07f};
+inline constexpr core::Vec3 kChatTabRowColor{0.0f, 0.0f, 0.0f};
+inline constexpr core::Vec3 kChatTabActiveColor{0.9f, 0.7f, 0.33f};
+inline constexpr core::Vec3 kChatTabIdleColor{0.47f, 0.55f, 0.56f};
+
+} // namespace vendrel::systems::hud

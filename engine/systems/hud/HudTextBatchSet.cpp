@@ -6,10 +6,11 @@
 #include "engine/core/TextureLoader.h"
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiFontAtlasTexture.h"
+#include "engine/systems/hud/BoundedLoads.h"
 #include "engine/systems/hud/HudIconNames.h"
 #include "game/i18n/I18n.h"
 
-#include <future>
+#include <optional>
 #include <utility>
 
 namespace vendrel::systems::hud {
@@ -24,12 +25,11 @@ struct LoadedIconMesh {
 
 // Worker threads only decode: the device is entered from the game thread alone, and the decoded
 // image is then a cache hit for loadTexture.
-std::shared_ptr<rhi::Texture> loadBackgroundTexture(rhi::Device* device, std::future<bool>& decoded,
-                                                    const char* path)
+std::shared_ptr<rhi::Texture> loadBackgroundTexture(rhi::Device* device, bool decoded, const std::string& path)
 {
-    // The loader has said why on its worker thread; this line names what the HUD does about it.
-    if (!decoded.get()) {
-        core::Logger::log(core::LogLevel::Warn, std::string("HudTextBatchSet: UI background ") + path +
+    // The loader (or the task runner) has said why; this line names what the HUD does about it.
+    if (!decoded) {
+        core::Logger::log(core::LogLevel::Warn, "HudTextBatchSet: UI background " + path +
                                                     " is missing; its layers show the fallback texture");
         return nullptr;
     }
@@ -78,16 +78,16 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
     };
     initLayer(set.worldTextLayer, nullptr, true, nullptr, 0);
 
-    const char* const backgroundPaths[] = {kHudPanelGrainTexturePath, kHudTravelPatternTexturePath,
-                                           kHudWorldMapChartTexturePath};
-    std::future<bool> decodes[3];
-    for (size_t i = 0; i < 3; ++i) {
-        decodes[i] = std::async(std::launch::async,
-                                [path = backgroundPaths[i]] { return core::TextureLoader::preloadImage(path); });
-    }
-    set.panelGrainTexture = loadBackgroundTexture(device, decodes[0], backgroundPaths[0]);
-    set.travelPatternTexture = loadBackgroundTexture(device, decodes[1], backgroundPaths[1]);
-    set.worldMapChartTexture = loadBackgroundTexture(device, decodes[2], backgroundPaths[2]);
+    const std::vector<std::string> backgroundPaths = {kHudPanelGrainTexturePath, kHudTravelPatternTexturePath,
+                                                      kHudWorldMapChartTexturePath};
+    std::shared_ptr<rhi::Texture>* const backgrounds[] = {&set.panelGrainTexture, &set.travelPatternTexture,
+                                                          &set.worldMapChartTexture};
+    runBoundedLoads<bool>(
+        "HudTextBatchSet", backgroundPaths, kMaxConcurrentHudLoads,
+        [](const std::string& path) { return core::TextureLoader::preloadImage(path); },
+        [&](size_t i, std::optional<bool> decoded) {
+            *backgrounds[i] = loadBackgroundTexture(device, decoded.value_or(false), backgroundPaths[i]);
+        });
 
     const std::shared_ptr<rhi::Texture>& grain = set.panelGrainTexture;
     const std::shared_ptr<rhi::Texture>& pattern = set.travelPatternTexture;
@@ -103,23 +103,20 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
 
     set.iconRenderer = std::make_unique<renderer::IconRenderer>(device, std::string());
 
-    std::vector<std::future<LoadedIconMesh>> meshLoads;
-    meshLoads.reserve(kHudIconNamesWithObjMesh.size());
-    for (const std::string& name : kHudIconNamesWithObjMesh) {
-        meshLoads.push_back(std::async(std::launch::async, [name] {
+    runBoundedLoads<LoadedIconMesh>(
+        "HudTextBatchSet", kHudIconNamesWithObjMesh, kMaxConcurrentHudLoads,
+        [](const std::string& name) {
             LoadedIconMesh result;
             result.name = name;
             result.loaded = core::MeshLoader::loadOBJ(kHudIconMeshFolder + name + ".obj", result.mesh);
             return result;
-        }));
-    }
-    for (std::future<LoadedIconMesh>& load : meshLoads) {
-        const LoadedIconMesh result = load.get();
-        // A mesh that did not load has no vertices, which registers nothing.
-        if (result.loaded) {
-            set.iconRenderer->registerIconData(result.name, result.mesh);
-        }
-    }
+        },
+        [&](size_t, std::optional<LoadedIconMesh> result) {
+            // A mesh that did not load has no vertices, which registers nothing.
+            if (result && result->loaded) {
+                set.iconRenderer->registerIconData(result->name, result->mesh);
+            }
+        });
 
     const std::vector<std::string> allNames =
         concatenateIconNameLists(concatenateIconNameLists(kHudIconNames, kItemIconNames), kSkillIconNames);
@@ -150,28 +147,30 @@ void HudTextBatchSet::endFrame(ecs::Registry& registry, rhi::Device* device)
     }
 }
 
-void sortHudTierLayers(HudTextBatchSet& set, ecs::Registry& registry, const std::vector<int>& modalOpenOrder)
+HudModalTiers sortHudTierLayers(HudTextBatchSet& set, ecs::Registry& registry, const std::vector<int>& modalOpenOrder)
 {
+    HudModalTiers tiers;
     struct Tier {
         int modalId;
         UITextSystem& layer;
         IconSpriteSet& icons;
+        ModalRenderTier& record;
     };
-    const Tier tiers[] = {{kBagModalId, set.bagTierLayer, set.bagTierIcons},
-                          {kPlayerShopModalId, set.shopTierLayer, set.shopTierIcons},
-                          {kCharacterSheetModalId, set.characterTierLayer, set.characterTierIcons}};
-    for (const Tier& tier : tiers) {
-        int position = 0;
-        for (size_t k = 0; k < modalOpenOrder.size(); ++k) {
-            if (modalOpenOrder[k] == tier.modalId) {
-                position = static_cast<int>(k);
-                break;
+    const Tier known[] = {{kBagModalId, set.bagTierLayer, set.bagTierIcons, tiers.bag},
+                          {kPlayerShopModalId, set.shopTierLayer, set.shopTierIcons, tiers.shop},
+                          {kCharacterSheetModalId, set.characterTierLayer, set.characterTierIcons, tiers.character}};
+    for (size_t k = 0; k < modalOpenOrder.size(); ++k) {
+        const uint32_t order = static_cast<uint32_t>(kTierBaseSortOrder) + 10u * static_cast<uint32_t>(k);
+        for (const Tier& tier : known) {
+            if (tier.modalId != modalOpenOrder[k]) {
+                continue;
             }
+            setLayerSortOrder(registry, tier.layer, static_cast<int>(order));
+            tier.icons.setAllIconsUiSortOrder(static_cast<int>(order + 1));
+            tier.record = {order, order + 1};
         }
-        const int order = kTierBaseSortOrder + 10 * position;
-        setLayerSortOrder(registry, tier.layer, order);
-        tier.icons.setAllIconsUiSortOrder(order + 1);
     }
+    return tiers;
 }
 
 } // namespace vendrel::systems::hud

@@ -95,9 +95,22 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
                          const std::shared_ptr<rhi::Texture>& normalFallback,
                          const std::shared_ptr<rhi::Texture>& roughnessFallback);
 
-// Sorts the three tiers by the open-modal order (last = topmost): a tier whose modal id stands at
-// position k draws its layer at 30 + 10k and its icons at 31 + 10k; a tier whose modal is not listed
-// goes back to 30 / 31.
-void sortHudTierLayers(HudTextBatchSet& set, ecs::Registry& registry, const std::vector<int>& modalOpenOrder);
+// The UI sort orders of one modal tier: its layer and its icons.
+struct ModalRenderTier {
+    uint32_t layerOrder = kTierBaseSortOrder;
+    uint32_t iconOrder = kTierBaseSortOrder + 1;
+};
+
+struct HudModalTiers {
+    ModalRenderTier bag;
+    ModalRenderTier shop;
+    ModalRenderTier character;
+};
+
+// Walks the open-modal order from the oldest entry: the k-th entry, when it is the bag, the player
+// shop or the character sheet, puts that tier's layer at 30 + 10k and its icons at 31 + 10k. A tier
+// whose modal is not listed keeps whatever order its entities had (its record reads 30 / 31), so the
+// modal opened last draws above the others. A tier layer without an entity is skipped.
+HudModalTiers sortHudTierLayers(HudTextBatchSet& set, ecs::Registry& registry, const std::vector<int>& modalOpenOrder);
 
 } // namespace vendrel::systems::hud

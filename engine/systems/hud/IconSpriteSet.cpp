@@ -3,10 +3,11 @@
 #include "engine/core/TextureLoader.h"
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiQuadBuilders.h"
+#include "engine/systems/hud/BoundedLoads.h"
 #include "engine/systems/hud/HudIconNames.h"
 #include "engine/systems/hud/ItemIconAtlas.h"
 
-#include <future>
+#include <optional>
 #include <utility>
 
 namespace vendrel::systems::hud {
@@ -60,15 +61,14 @@ void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, con
 
     // Images decode in parallel; textures are created here on the calling thread, so the device is
     // never entered from two threads at once.
-    std::vector<std::future<bool>> decodes;
-    decodes.reserve(names.size());
-    for (const std::string& name : names) {
-        decodes.push_back(std::async(std::launch::async,
-                                     [path = iconImagePath(name)] { return core::TextureLoader::preloadImage(path); }));
-    }
+    std::vector<uint8_t> decoded(names.size(), 0);
+    runBoundedLoads<bool>(
+        "IconSpriteSet", names, kMaxConcurrentHudLoads,
+        [](const std::string& name) { return core::TextureLoader::preloadImage(iconImagePath(name)); },
+        [&](size_t i, std::optional<bool> ok) { decoded[i] = ok.value_or(false) ? 1 : 0; });
 
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!decodes[i].get()) {
+        if (!decoded[i]) {
             continue;
         }
         const std::string& name = names[i];

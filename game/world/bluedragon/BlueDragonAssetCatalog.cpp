@@ -118,21 +118,13 @@ constexpr std::array<BlueDragonAssetSpecRow, 8> kBlueDragonWildSpecs{{
 }};
 
 
-template <std::size_t N>
-void copyRows(BlueDragonAssetCatalog& catalog, const std::array<BlueDragonAssetSpecRow, N>& rows)
-{
-    for (const BlueDragonAssetSpecRow& row : rows) {
-        catalog[static_cast<uint32_t>(row.kind)] = row.spec;
-    }
-}
-
 BlueDragonAssetCatalog buildCatalog()
 {
     BlueDragonAssetCatalog catalog{};
-    copyRows(catalog, kBlueDragonSanctumAndKarstSpecs);
-    copyRows(catalog, kBlueDragonGraveAndVillageSpecs);
-    copyRows(catalog, kBlueDragonFortressSpecs);
-    copyRows(catalog, kBlueDragonWildSpecs);
+    mekongtown::copyCatalogRows(catalog, kBlueDragonSanctumAndKarstSpecs);
+    mekongtown::copyCatalogRows(catalog, kBlueDragonGraveAndVillageSpecs);
+    mekongtown::copyCatalogRows(catalog, kBlueDragonFortressSpecs);
+    mekongtown::copyCatalogRows(catalog, kBlueDragonWildSpecs);
     return catalog;
 }
 

@@ -119,22 +119,14 @@ constexpr std::array<GoldenContinentAssetSpecRow, 6> kGoldenContinentWildSpecs{{
       {-3.7f, 3.7f, -8.0f, 8.0f}, 0.39f, 0, false, false}},
 }};
 
-template <std::size_t N>
-void copyRows(GoldenContinentAssetCatalog& catalog, const std::array<GoldenContinentAssetSpecRow, N>& rows)
-{
-    for (const GoldenContinentAssetSpecRow& row : rows) {
-        catalog[static_cast<uint32_t>(row.kind)] = row.spec;
-    }
-}
-
 GoldenContinentAssetCatalog buildCatalog()
 {
     GoldenContinentAssetCatalog catalog{};
-    copyRows(catalog, kGoldenContinentSettlementSpecs);
-    copyRows(catalog, kGoldenContinentRuinSpecs);
-    copyRows(catalog, kGoldenContinentMineSpecs);
-    copyRows(catalog, kGoldenContinentCampSpecs);
-    copyRows(catalog, kGoldenContinentWildSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenContinentSettlementSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenContinentRuinSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenContinentMineSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenContinentCampSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenContinentWildSpecs);
     return catalog;
 }
 

@@ -108,21 +108,13 @@ constexpr std::array<GoldenSandVillageAssetSpecRow, 7> kGoldenSandVillageGreener
       {-4.98f, 4.98f, -0.9f, 0.9f}, 4.8f, 1, false, true}},
 }};
 
-template <std::size_t N>
-void copyRows(GoldenSandVillageAssetCatalog& catalog, const std::array<GoldenSandVillageAssetSpecRow, N>& rows)
-{
-    for (const GoldenSandVillageAssetSpecRow& row : rows) {
-        catalog[static_cast<uint32_t>(row.kind)] = row.spec;
-    }
-}
-
 GoldenSandVillageAssetCatalog buildCatalog()
 {
     GoldenSandVillageAssetCatalog catalog{};
-    copyRows(catalog, kGoldenSandVillageDwellingSpecs);
-    copyRows(catalog, kGoldenSandVillageYardSpecs);
-    copyRows(catalog, kGoldenSandVillageShoreSpecs);
-    copyRows(catalog, kGoldenSandVillageGreeneryAndEnclosureSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenSandVillageDwellingSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenSandVillageYardSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenSandVillageShoreSpecs);
+    mekongtown::copyCatalogRows(catalog, kGoldenSandVillageGreeneryAndEnclosureSpecs);
     return catalog;
 }
 

@@ -91,20 +91,12 @@ constexpr std::array<MistVillageAssetSpecRow, 9> kMistVillageWaterAndGreenerySpe
       {-1.8f, 1.8f, -1.8f, 1.8f}, 17.0f, 1, true, true}},
 }};
 
-template <std::size_t N>
-void copyRows(MistVillageAssetCatalog& catalog, const std::array<MistVillageAssetSpecRow, N>& rows)
-{
-    for (const MistVillageAssetSpecRow& row : rows) {
-        catalog[static_cast<uint32_t>(row.kind)] = row.spec;
-    }
-}
-
 MistVillageAssetCatalog buildCatalog()
 {
     MistVillageAssetCatalog catalog{};
-    copyRows(catalog, kMistVillageDwellingSpecs);
-    copyRows(catalog, kMistVillageEnclosureSpecs);
-    copyRows(catalog, kMistVillageWaterAndGreenerySpecs);
+    mekongtown::copyCatalogRows(catalog, kMistVillageDwellingSpecs);
+    mekongtown::copyCatalogRows(catalog, kMistVillageEnclosureSpecs);
+    mekongtown::copyCatalogRows(catalog, kMistVillageWaterAndGreenerySpecs);
     return catalog;
 }
 

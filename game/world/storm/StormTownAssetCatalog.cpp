@@ -102,21 +102,13 @@ constexpr std::array<StormTownAssetSpecRow, 7> kStormTownGreeneryAndSeawallSpecs
       {-4.98f, 4.98f, -0.9f, 0.9f}, 7.5f, 1, false, true}},
 }};
 
-template <std::size_t N>
-void copyRows(StormTownAssetCatalog& catalog, const std::array<StormTownAssetSpecRow, N>& rows)
-{
-    for (const StormTownAssetSpecRow& row : rows) {
-        catalog[static_cast<uint32_t>(row.kind)] = row.spec;
-    }
-}
-
 StormTownAssetCatalog buildCatalog()
 {
     StormTownAssetCatalog catalog{};
-    copyRows(catalog, kStormTownDwellingSpecs);
-    copyRows(catalog, kStormTownYardSpecs);
-    copyRows(catalog, kStormTownHarborSpecs);
-    copyRows(catalog, kStormTownGreeneryAndSeawallSpecs);
+    mekongtown::copyCatalogRows(catalog, kStormTownDwellingSpecs);
+    mekongtown::copyCatalogRows(catalog, kStormTownYardSpecs);
+    mekongtown::copyCatalogRows(catalog, kStormTownHarborSpecs);
+    mekongtown::copyCatalogRows(catalog, kStormTownGreeneryAndSeawallSpecs);
     return catalog;
 }
 

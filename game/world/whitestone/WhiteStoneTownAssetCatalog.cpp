@@ -98,21 +98,13 @@ constexpr std::array<WhiteStoneTownAssetSpecRow, 3> kWhiteStoneTownEnclosureSpec
       {-4.0f, 4.0f, -0.9f, 0.9f}, 9.66f, 1, false, true}},
 }};
 
-template <std::size_t N>
-void copyRows(WhiteStoneTownAssetCatalog& catalog, const std::array<WhiteStoneTownAssetSpecRow, N>& rows)
-{
-    for (const WhiteStoneTownAssetSpecRow& row : rows) {
-        catalog[static_cast<uint32_t>(row.kind)] = row.spec;
-    }
-}
-
 WhiteStoneTownAssetCatalog buildCatalog()
 {
     WhiteStoneTownAssetCatalog catalog{};
-    copyRows(catalog, kWhiteStoneTownBuildingSpecs);
-    copyRows(catalog, kWhiteStoneTownYardSpecs);
-    copyRows(catalog, kWhiteStoneTownLandscapeSpecs);
-    copyRows(catalog, kWhiteStoneTownEnclosureSpecs);
+    mekongtown::copyCatalogRows(catalog, kWhiteStoneTownBuildingSpecs);
+    mekongtown::copyCatalogRows(catalog, kWhiteStoneTownYardSpecs);
+    mekongtown::copyCatalogRows(catalog, kWhiteStoneTownLandscapeSpecs);
+    mekongtown::copyCatalogRows(catalog, kWhiteStoneTownEnclosureSpecs);
     return catalog;
 }
 

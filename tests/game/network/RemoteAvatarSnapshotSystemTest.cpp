@@ -186,6 +186,24 @@ TEST_F(RemoteAvatars, StaleAvatarsDisappearWithTheirGearAndNameTag) {
     EXPECT_TRUE(log.hasInfo("spawned remote avatar for entityId=42"));
 }
 
+// Town travel: every remote player goes with its gear and name; the same ids come back as new avatars.
+TEST_F(RemoteAvatars, TownTravelDropsEveryAvatarWithItsGearAndName) {
+    frame({avatarBatch(1.0f, {{42, 0.0f}, {43, 1.0f}})});
+    const uint32_t aliveBefore = registry.aliveCount;
+    const uint32_t entity = entityOf(42);
+    const BowAttachment gear = registry.getComponent<BowAttachment>(entity);
+
+    world.dropEveryone(registry, state);
+    EXPECT_EQ(registry.aliveCount, aliveBefore - 10);
+    EXPECT_FALSE(registry.isAlive(gear.bowEntity));
+    EXPECT_TRUE(state.remotePlayerNames.empty());
+    EXPECT_TRUE(world.avatars.avatars().empty());
+    EXPECT_EQ(entityOf(43), 0u);
+
+    frame({avatarBatch(2.0f, {{42, 0.0f}})});
+    EXPECT_NE(entityOf(42), 0u);
+}
+
 TEST_F(RemoteAvatars, NameTagFollowsThePlayerNames) {
     frame({avatarBatch(1.0f, {{42, 0.0f}})});
     const uint32_t entity = entityOf(42);

@@ -13,6 +13,7 @@
 #include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 #include "game/world/golden/GoldenContinentAssetCatalog.h"
 #include "game/world/goldensand/GoldenSandVillageAssetCatalog.h"
+#include "game/world/mekong/MekongTownAssetCatalog.h"
 #include "game/world/mist/MistVillageAssetCatalog.h"
 #include "game/world/storm/StormTownAssetCatalog.h"
 #include "game/world/whitestone/WhiteStoneTownAssetCatalog.h"
@@ -46,8 +47,7 @@ constexpr const char* kCharacterFiles[] = {
 
 constexpr const char* kRockObj = "v -1 0 0\nv 1 0 0\nv 0 3 0\nf 1 2 3\n";
 
-// Every town with the content line its spawn logs; PineForest has no content, and the coconut grove's
-// district has no content tables in this build.
+// Every town with the content line its spawn logs; PineForest has no content.
 struct TownCase {
     shared::TownId town;
     const char* slug;
@@ -56,7 +56,7 @@ struct TownCase {
 
 const TownCase kTowns[] = {
     {shared::TownId::CoconutGroveTown, "tran_rang_dua",
-     "[INFO] spawnTown: no district content for tran_rang_dua in this build\n"},
+     "[INFO] spawnMekongOldTownDistrict: placements=286 outskirts=1256 pavingTiles=436 curbs=664 colliders=597\n"},
     {shared::TownId::WhiteStoneTown, "tran_da_trang",
      "[INFO] spawnWhiteStoneMarbleTown: placements=242 colliders=365\n"},
     {shared::TownId::StormTown, "tran_phong_ba", "[INFO] spawnStormHarborTown: placements=439 colliders=592\n"},
@@ -73,7 +73,7 @@ const TownCase kTowns[] = {
 constexpr const char* kContentSpawners[] = {
     "spawnMistRiversideVillage:",  "spawnGoldenSandDuneVillage:",    "spawnStormHarborTown:",
     "spawnWhiteStoneMarbleTown:",  "spawnGoldenContinentHighlands:", "spawnBlueDragonJungleKarst:",
-    "spawnTown: no district content",
+    "spawnMekongOldTownDistrict:",
 };
 
 // What a town leaves in the registry and the state: live entities, the size of every gameplay component
@@ -122,6 +122,7 @@ protected:
         writeCatalog(bluedragon::blueDragonAssetCatalog(), triangle);
         writeCatalog(goldencontinent::goldenContinentAssetCatalog(), triangle);
         writeCatalog(goldensandvillage::goldenSandVillageAssetCatalog(), triangle);
+        writeCatalog(mekongtown::mekongTownAssetCatalog(), triangle);
         writeCatalog(mistvillage::mistVillageAssetCatalog(), triangle);
         writeCatalog(stormtown::stormTownAssetCatalog(), triangle);
         writeCatalog(whitestonetown::whiteStoneTownAssetCatalog(), triangle);
@@ -173,7 +174,7 @@ TEST_F(TownLifecycleTest, EveryTownSpawnsItsSceneWithItsOwnContentLine)
         EXPECT_EQ(counts.components[kGear], 1u);
         EXPECT_EQ(counts.components[kCameras], 1u);
         EXPECT_GE(counts.components[kLights], 2u); // the sun and the camera fill light
-        EXPECT_EQ(counts.components[kBatches] > 0, town.contentLine != nullptr && town.town != shared::TownId{0});
+        EXPECT_EQ(counts.components[kBatches] > 0, town.contentLine != nullptr);
         EXPECT_TRUE(registry.isAlive(cameraEntity));
         EXPECT_TRUE(registry.isAlive(skyEntity));
         EXPECT_TRUE(registry.isAlive(state.playerEntity));

@@ -217,24 +217,31 @@ TEST_F(BatchSetFixture, TiersFollowTheOpenModalOrder)
     build(set);
     struct Case {
         std::vector<int> order;
-        int bag, shop, character; // layer orders; icons draw one above
+        int bag, shop, character;             // layer orders the entities hold afterwards
+        int bagIcons, shopIcons, characterIcons; // icons: one above their layer once sorted, 30 before
     };
+    // Cases run in sequence: a tier left out of the list keeps its earlier order.
     const Case cases[] = {
-        {{15, 16}, 40, 30, 30},
-        {{0, 16}, 40, 30, 30},
-        {{18, 3, 15, 16}, 60, 30, 50},
-        {{}, 30, 30, 30},
+        {{15, 16}, 40, 30, 30, 41, 30, 31},
+        {{0, 16}, 40, 30, 30, 41, 30, 31},
+        {{18, 3, 15, 16}, 60, 30, 50, 61, 31, 51},
+        {{}, 60, 30, 50, 61, 31, 51},
+        {{16, 15}, 30, 30, 40, 31, 31, 41},
     };
     for (const Case& c : cases) {
-        sortHudTierLayers(set, ui.registry, c.order);
+        const HudModalTiers records = sortHudTierLayers(set, ui.registry, c.order);
         const std::pair<const UITextSystem*, IconSpriteSet*> tiers[] = {{&set.bagTierLayer, &set.bagTierIcons},
                                                                         {&set.shopTierLayer, &set.shopTierIcons},
                                                                         {&set.characterTierLayer,
                                                                          &set.characterTierIcons}};
         const int expected[] = {c.bag, c.shop, c.character};
+        const int expectedIcons[] = {c.bagIcons, c.shopIcons, c.characterIcons};
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(mesh(*tiers[i].first).uiSortOrder, expected[i]) << i;
-            EXPECT_EQ(mesh(tiers[i].second->batches.at("item_book")).uiSortOrder, expected[i] + 1) << i;
+            EXPECT_EQ(mesh(tiers[i].second->batches.at("item_book")).uiSortOrder, expectedIcons[i]) << i;
+        }
+        if (c.order.empty()) {
+            EXPECT_EQ(records.bag.layerOrder, 30u) << "this frame's record of an unlisted tier";
         }
     }
     // The other layers keep their orders.

@@ -1,0 +1,46 @@
+#pragma once
+
+// The shared frame of the HUD's modals (header band with title, close button and header dragging) and
+// the free-floating draggable panel. These read the raw input state and test hits inclusively (all
+// four edges inside). Game thread only.
+
+#include "engine/core/Math.h"
+#include "engine/platform/InputState.h"
+#include "engine/platform/Window.h"
+#include "engine/systems/UITextSystem.h"
+#include "engine/systems/hud/ModalBackdrop.h"
+#include "game/state/GameplayState.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vendrel::systems::hud {
+
+// A panel that the left button drags by any point inside it.
+struct DraggablePanelFrame {
+    float x = 0.0f;
+    float y = 0.0f;
+    bool dragging = false;
+    float grabOffsetX = 0.0f;
+    float grabOffsetY = 0.0f;
+    bool wasDown = false; // left button in the previous call
+
+    // A press that starts inside (x, y, width, height) begins a drag; the panel then follows the
+    // pointer until the button is released anywhere. Returns the current left button state.
+    bool updateDrag(const platform::InputState& input, float width, float height, quoravel::GameplayState& state);
+};
+
+// The header band with its rule, the centred title and the close button, and dragging the modal by
+// its band. Returns whether the pointer is over the close button (within 0.65 x its diameter of the
+// centre). Without a state, a position or with a negative modalId nothing is dragged.
+bool drawModalHeader(UITextSystem& layer, const ModalGeometry& geometry, const std::string& title,
+                     const platform::InputState& input, platform::Window* window, uint32_t screenWidth,
+                     uint32_t screenHeight, quoravel::GameplayState* state, core::Vec2* position, int modalId);
+
+// Backdrop and header of a right-menu modal, plus its hit rectangle. A fresh press inside the modal
+// brings it to the top. Returns true when the close button was pressed this frame.
+bool drawRightMenuModalFrame(UITextSystem& layer, const ModalGeometry& geometry, const platform::InputState& input,
+                             platform::Window* window, const std::string& title, core::Vec2& position, int modalId,
+                             quoravel::GameplayState& state, uint32_t screenWidth, uint32_t screenHeight);
+
+} // namespace vendrel::systems::hud

@@ -1,0 +1,224 @@
+// Every town spawned on the Vulkan device (lavapipe under the test's own Xvfb) twice: once with no
+// content files at all (bare ground) and once with this build's generated content. The frames from
+// the player's spawn camera, and a close-up of the player, are kept as PNG files beside the test, and
+// the generated frames must show far more than the bare ground does.
+#include "engine/core/AssetManager.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/View.h"
+#include "engine/renderer/ForwardRenderer.h"
+#include "game/camera/GameplayCamera.h"
+#include "game/camera/OrbitCameraTuning.h"
+#include "game/render/GameRenderResources.h"
+#include "game/state/GameplayState.h"
+#include "game/state/RegisterGameplayComponents.h"
+#include "game/world/TownLifecycleCoordinator.h"
+#include "game/world/TownTeardown.h"
+#include "game/world/TownThemes.h"
+#include "tests/engine/renderer/RealDeviceSuite.h"
+#include "tests/game/render/ScratchAssetsDirectory.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vendrel::quoravel {
+namespace {
+
+constexpr uint32_t kWidth = 1280;
+constexpr uint32_t kHeight = 720;
+
+struct Shot {
+    double variance = 0.0;
+};
+
+class TownScreenshotTest : public vendrel::test::RealDeviceSuite<kWidth, kHeight> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
+        const char* assets = std::getenv("VENDREL_ASSETS_DIR");
+        ASSERT_NE(assets, nullptr);
+        assetsDir = assets;
+        outputDir = std::filesystem::current_path() / "town-screenshots";
+        std::filesystem::create_directories(outputDir);
+        renderer = std::make_unique<renderer::ForwardRenderer>(device, assetsDir + "/shaders");
+        renderer->init();
+    }
+
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            frame(); // let the device retire what the renderer's objects used
+        }
+        renderer.reset();
+    }
+
+    void frame()
+    {
+        rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+        renderer->render(*registry, swapchain, kWidth, kHeight, 1.0f / 60.0f, 10.0f, 0.0f, 0.0f);
+    }
+
+    // Seconds per frame over `count` frames.
+    double timeFrames(int count)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+    }
+
+    // The town's frame with its models against the same frame with every instanced model hidden, in
+    // alternating rounds so that a change of machine load falls on both alike.
+    double modelFrameRatio()
+    {
+        std::vector<std::pair<ecs::InstancedVegetationBatch*, uint32_t>> batches;
+        ecs::View<ecs::InstancedVegetationBatch>(*registry).each(
+            [&](ecs::Entity, ecs::InstancedVegetationBatch& batch) { batches.push_back({&batch, batch.instanceCount}); });
+        double with = 0.0, without = 0.0;
+        for (int round = 0; round < 3; ++round) {
+            with += timeFrames(3);
+            for (auto& [batch, count] : batches) {
+                batch->instanceCount = 0;
+            }
+            frame();
+            without += timeFrames(3);
+            for (auto& [batch, count] : batches) {
+                batch->instanceCount = count;
+            }
+            frame();
+        }
+        return with / without;
+    }
+
+    // Renders a few frames and keeps the last: its luminance variance, and a PNG.
+    Shot capture(const std::string& name)
+    {
+        for (int i = 0; i < 3; ++i) {
+            frame();
+        }
+        Shot shot;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
+        if (rgb.size() != size_t(kWidth) * kHeight * 3) {
+            return shot;
+        }
+        double sum = 0.0, squares = 0.0;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            const double y = 0.299 * rgb[i] + 0.587 * rgb[i + 1] + 0.114 * rgb[i + 2];
+            sum += y;
+            squares += y * y;
+        }
+        const double n = double(kWidth) * kHeight;
+        shot.variance = squares / n - (sum / n) * (sum / n);
+        stbi_write_png((outputDir / (name + ".png")).string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
+        return shot;
+    }
+
+    // The player's spawn camera: the gameplay orbit around the player, settled.
+    void placeSpawnCamera(uint32_t camera, const GameplayState& state)
+    {
+        for (int i = 0; i < 60; ++i) {
+            updateOrbitCamera(*registry, camera, {}, state, tuning::g_activeOrbitCameraTuning);
+        }
+    }
+
+    // 2.6 m in front of the player's face, looking back at it.
+    void placeCloseUpCamera(uint32_t camera, const GameplayState& state)
+    {
+        const ecs::Transform& player = registry->getComponent<ecs::Transform>(state.playerEntity);
+        const float yaw = player.rotation.y;
+        const core::Vec3 facing{std::sin(yaw), 0.0f, std::cos(yaw)};
+        ecs::Transform& eye = registry->getComponent<ecs::Transform>(camera);
+        eye.position = player.position + facing * 2.6f + core::Vec3{0.0f, 0.35f, 0.0f};
+        eye.rotation = {-0.12f, std::atan2(-facing.z, -facing.x), 0.0f};
+    }
+
+    // Spawns every town in turn from the given assets folder; returns each town's shots.
+    std::map<std::string, std::pair<Shot, Shot>> spawnEveryTown(bool withContent)
+    {
+        std::map<std::string, std::pair<Shot, Shot>> shots;
+        vendrel::test::ScratchAssetsDirectory scratch;
+        std::error_code error;
+        if (withContent) {
+            std::filesystem::create_directory_symlink(assetsDir, "assets", error);
+        } else {
+            std::filesystem::create_directories("assets", error);
+            std::filesystem::create_directory_symlink(assetsDir + "/shaders", "assets/shaders", error);
+        }
+        EXPECT_FALSE(error) << error.message();
+
+        registry = std::make_unique<ecs::Registry>();
+        registerGameplayComponents(*registry);
+        core::AssetManager assets(device);
+        GameRenderResources resources;
+        resources.createDefaultTextures(device, &assets);
+        resources.createProceduralMaterials(device);
+        GameContext context = resources.makeGameContext(*registry, device, &assets);
+        for (uint8_t town = 0; town <= uint8_t(shared::TownId::PineForest); ++town) {
+            const TownTheme& theme = themeForTown(shared::TownId(town));
+            SCOPED_TRACE(theme.slug);
+            GameplayState state;
+            uint32_t camera = 0, sky = 0;
+            vendrel::test::LogCapture log;
+            TownLifecycleCoordinator::spawnTown(context, state, resources, renderer.get(), camera, sky, theme);
+            if (withContent) {
+                EXPECT_FALSE(log.hasWarn("")) << log.err();
+                EXPECT_FALSE(log.hasError("")) << log.err();
+            }
+            const std::string name = std::string(theme.slug) + (withContent ? "" : "_bare");
+            std::pair<Shot, Shot>& pair = shots[theme.slug];
+            placeSpawnCamera(camera, state);
+            pair.first = capture(name);
+            if (withContent && shared::TownId(town) == shared::TownId::BlueDragonContinent) {
+                densestTownFrameRatio = modelFrameRatio(); // the town with the most placements
+            }
+            if (registry->hasComponent<ecs::Transform>(state.playerEntity)) {
+                placeCloseUpCamera(camera, state);
+                pair.second = capture(name + "_player");
+            }
+            EXPECT_FALSE(log.hasError("Vulkan validation")) << log.err();
+            TownTeardown::destroyTown(*registry, state, camera, sky);
+            frame();
+        }
+        return shots;
+    }
+
+    std::string assetsDir;
+    std::filesystem::path outputDir;
+    std::unique_ptr<renderer::ForwardRenderer> renderer;
+    std::unique_ptr<ecs::Registry> registry;
+    double densestTownFrameRatio = 0.0;
+};
+
+TEST_F(TownScreenshotTest, GeneratedContentShowsFarMoreThanBareGround)
+{
+    // Bare first: a file that failed to load is not cached, one that loaded would be.
+    const auto bare = spawnEveryTown(false);
+    const auto generated = spawnEveryTown(true);
+    for (const auto& [slug, shots] : generated) {
+        const Shot& ground = bare.at(slug).first;
+        std::printf("%s: variance %.1f (bare %.1f), player close-up variance %.1f\n", slug.c_str(),
+                    shots.first.variance, ground.variance, shots.second.variance);
+        EXPECT_GT(shots.first.variance, 1.5 * ground.variance) << slug;
+        EXPECT_GT(shots.second.variance, 1.5 * bare.at(slug).second.variance) << slug << " player close-up";
+    }
+    // The densest town's frame costs at most three times the same frame without its models.
+    std::printf("densest town frame ratio (with models / without): %.2f\n", densestTownFrameRatio);
+    EXPECT_GT(densestTownFrameRatio, 0.0);
+    EXPECT_LE(densestTownFrameRatio, 3.0);
+}
+
+} // namespace
+} // namespace vendrel::quoravel
