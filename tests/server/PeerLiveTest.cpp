@@ -298,6 +298,23 @@ TEST(PeerLive, AnUnknownSessionValueIsClosedWithPolicyViolation) {
     EXPECT_FALSE(c.network.connection.connected);
 }
 
+TEST(PeerLive, StoppingWithClientsConnectedEndsTheirConnections) {
+    auto server = std::make_unique<peer::PeerServer>(testOptions());
+    ASSERT_TRUE(server->start());
+    LoginClient login(server->url());
+    const LoginResult entered = login.registerAndLogin("ezra");
+    GameClient c("Ezra", entered.session);
+    c.network.init(c.context, c.state, server->url());
+    ASSERT_TRUE(runUntil({&c}, [&] { return c.network.connection.connected; }));
+    bool ended = false;
+    c.network.transport->onDisconnected = [&] { ended = true; };
+    const auto stopping = Clock::now();
+    server.reset();
+    EXPECT_LT(Clock::now() - stopping, milliseconds(1000));
+    EXPECT_TRUE(runUntil({&c}, [&] { return ended; }));
+    EXPECT_TRUE(login.pollUntil([&] { return !login.client.isConnected(); }));
+}
+
 TEST(PeerLive, HooksReplaceAnswersAndSendWhatTestsAskFor) {
     peer::PeerServer server(testOptions());
     ASSERT_TRUE(server.start());

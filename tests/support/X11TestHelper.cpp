@@ -2,6 +2,8 @@
 //   x11-test-helper screenshot <out.png>    the whole root window as an RGB PNG
 //   x11-test-helper close <window id>       asks the window to close (WM_DELETE_WINDOW), as a title-bar
 //                                           close button does
+//   x11-test-helper focus-other <window id> gives the keyboard focus to the topmost other visible
+//                                           window (a dialog the program opened) and prints its id
 // Exit status 0 on success, 1 with a message on standard error otherwise.
 
 #include <X11/Xlib.h>
@@ -86,12 +88,50 @@ int closeWindow(Display* display, const char* idText)
     return 0;
 }
 
+unsigned long parseWindowId(const char* text)
+{
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(text, &end, 0);
+    return end == text || *end != '\0' ? 0 : id;
+}
+
+int focusOther(Display* display, const char* idText)
+{
+    const unsigned long skip = parseWindowId(idText);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return fail("cannot list the windows");
+    }
+    Window found = 0;
+    for (unsigned int i = count; i-- > 0 && found == 0;) { // topmost first
+        XWindowAttributes attributes{};
+        if (children[i] != skip && XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1) {
+            found = children[i];
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    if (found == 0) {
+        return fail("no other visible window");
+    }
+    XRaiseWindow(display, found);
+    XSetInputFocus(display, found, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+    std::printf("%lu\n", static_cast<unsigned long>(found));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        return fail("usage: x11-test-helper screenshot <out.png> | close <window id>");
+        return fail("usage: x11-test-helper screenshot <out.png> | close <window id> | focus-other <window id>");
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -103,6 +143,8 @@ int main(int argc, char** argv)
         status = screenshot(display, argv[2]);
     } else if (command == "close") {
         status = closeWindow(display, argv[2]);
+    } else if (command == "focus-other") {
+        status = focusOther(display, argv[2]);
     } else {
         status = fail("unknown command " + command);
     }
