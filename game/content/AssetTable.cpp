@@ -25,6 +25,7 @@
 #include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 #include "game/world/golden/GoldenContinentAssetCatalog.h"
 #include "game/world/goldensand/GoldenSandVillageAssetCatalog.h"
+#include "game/world/mekong/MekongTownAssetCatalog.h"
 #include "game/world/mist/MistVillageAssetCatalog.h"
 #include "game/world/storm/StormTownAssetCatalog.h"
 #include "game/world/whitestone/WhiteStoneTownAssetCatalog.h"
@@ -244,6 +245,7 @@ const std::vector<AssetRow>& gameAssetTable()
         addTownCatalog(table, bluedragon::blueDragonAssetCatalog(), "blue_dragon_continent");
         addTownCatalog(table, goldencontinent::goldenContinentAssetCatalog(), "golden_continent");
         addTownCatalog(table, goldensandvillage::goldenSandVillageAssetCatalog(), "golden_sand_village");
+        addTownCatalog(table, mekongtown::mekongTownAssetCatalog(), "mekong_town");
         addTownCatalog(table, mistvillage::mistVillageAssetCatalog(), "mist_village");
         addTownCatalog(table, stormtown::stormTownAssetCatalog(), "storm_town");
         addTownCatalog(table, whitestonetown::whiteStoneTownAssetCatalog(), "white_stone_town");
