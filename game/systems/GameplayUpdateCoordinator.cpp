@@ -309,7 +309,7 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
         handleAttackRequests(registry, input, state, systems);
         // PlayerControllerSystem::update goes here.
     }
-    // The character debug driver's update goes here.
+    systems.characterDebugDriver.update(registry, state, systems.skillRegistry, context.device, dt);
 
     if (state.characterDebugStudioOpen != 0) {
         // The studio's inspect pick goes here.

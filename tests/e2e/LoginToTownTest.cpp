@@ -133,6 +133,23 @@ double differingShare(const Image& a, const Image& b)
     return static_cast<double>(differing) / static_cast<double>(a.rgb.size() / 3);
 }
 
+// Share of pixels inside (x0, y0, x1, y1) that differ between two images of the same size.
+double differingShareIn(const Image& a, const Image& b, int x0, int y0, int x1, int y1)
+{
+    if (a.width != b.width || a.height != b.height || x1 > a.width || y1 > a.height) {
+        return 0.0;
+    }
+    size_t differing = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            differing += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>((x1 - x0) * (y1 - y0));
+}
+
 // Gold pixels where the title stands above the login panel.
 double goldTitleShare(const Image& image)
 {
@@ -379,6 +396,26 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     const Image town = screenshot("town");
     EXPECT_GT(differingShare(town, login), 0.5) << "the town replaces the login screen";
     EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
+
+    // Each developer panel opens with its Ctrl+letter key and closes with it again. All of them open
+    // in the top-left part of the screen; the centre of that part is inside every panel.
+    struct PanelKey {
+        const char* key;
+        const char* name;
+    };
+    const PanelKey panels[] = {{"ctrl+i", "panel_system_debug_info"}, {"ctrl+h", "panel_shadow_debug"},
+                               {"ctrl+k", "panel_wings_tuning"},      {"ctrl+j", "panel_particle_glow_tuning"},
+                               {"ctrl+o", "panel_camera_tuning"}};
+    for (const PanelKey& panel : panels) {
+        run(std::string("xdotool key ") + panel.key);
+        std::this_thread::sleep_for(1500ms);
+        const Image shown = screenshot(panel.name);
+        EXPECT_GT(differingShareIn(shown, town, 100, 150, 400, 450), 0.5) << panel.name << " opens";
+        run(std::string("xdotool key ") + panel.key);
+        std::this_thread::sleep_for(1500ms);
+        const Image closed = screenshot(std::string(panel.name) + "_closed");
+        EXPECT_LT(differingShareIn(closed, town, 100, 150, 400, 450), 0.5) << panel.name << " closes";
+    }
 
     // Closing the window asks first; Return confirms.
     ASSERT_EQ(std::system((helper + " close " + window).c_str()), 0);

@@ -217,7 +217,7 @@ void HudSystem::drawDragGhost(quoravel::GameplayState& state, const platform::In
 }
 
 void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t screenWidth, uint32_t screenHeight,
-                       const quoravel::EnvironmentState& environmentState, EnvironmentSystem& /*environmentSystem*/,
+                       const quoravel::EnvironmentState& environmentState, EnvironmentSystem& environmentSystem,
                        quoravel::GameplayState& state, uint32_t playerEntity, uint32_t cameraEntity,
                        const platform::InputState& input, platform::Window* window,
                        renderer::ForwardRenderer& renderer,
@@ -253,14 +253,18 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     // hotbarBadgeLayer) goes here.
     const bool hasMap = bindMinimapTexture(registry, renderer);
     (void)hasMap; // minimap: drawMinimap(hudLayer, minimapLayer, hasMap, ...) goes here.
-    // debug info panel (debugInfoPanelOpen): drawDebugInfoPanel goes here.
     if (!colorGradePanelOpen) {
         colorGradeActiveSlider = -1;
     }
-    // developer panels: wings, particle glow, environment, shadow tuning and the character debug studio
-    // go here, in that order.
+    const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
+                                         window,           renderer,          environmentSystem, skillRegistry,
+                                         playerEntity,     cameraEntity,      w,            h};
+    if (developerPanels != nullptr) {
+        developerPanels->drawPanels(panelFrame);
+    }
     state.colorGradePanelOpen = colorGradePanelOpen;
     flyingArrowLabelsShown = state.characterDebugStudioOpen != 0;
+    state.characterDebugStudioShown = state.characterDebugStudioOpen;
     drawProgressOverlays(state, w, h);
     drawCollectionNotificationOverlay(batchSet.hudLayer, batchSet.hudIcons, state, w, h);
     // goal chip: drawGuidanceGoalChip(hudLayer, state, 0, -1) goes here.
@@ -270,7 +274,9 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     // right menu modals: drawRightMenuModals with the three tiers goes here, then
     // submitCharacterSheetModelPreview with the character tier's order.
     // guild panel (guildOpen) and world map (worldMapOpen) go here.
-    // camera tuning panel goes here.
+    if (developerPanels != nullptr) {
+        developerPanels->drawLatePanels(panelFrame);
+    }
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);
 }
