@@ -24,6 +24,7 @@ using vendrel::test::kDevW;
 struct StudioFixture : DevtoolsFixture {
     StudioFixture()
     {
+        res.registry.registerComponent<ecs::SkinnedMesh>();
         state.characterDebugStudioOpen = 1;
         state.playerEntity = res.registry.createEntity();
         ecs::SkinnedMesh mesh;

@@ -61,6 +61,9 @@ struct InfoPanelFixture : DevtoolsFixture {
 
     InfoPanelFixture()
     {
+        registry().registerComponent<ecs::Transform>();
+        registry().registerComponent<ecs::CameraControllerComponent>();
+        registry().registerComponent<ecs::Light>();
         state.debugInfoOpen = 1;
         player = registry().createEntity();
         camera = registry().createEntity();
@@ -316,6 +319,8 @@ TEST_F(DevtoolsFixture, GlowTabsKeepTheScaleRowsInPlace)
 TEST_F(DevtoolsFixture, CameraTabsCopyTheirConstantsAndTheGameplayTabNeedsAController)
 {
     ecs::Registry& registry = res.registry;
+    registry.registerComponent<ecs::Transform>();
+    registry.registerComponent<ecs::CameraControllerComponent>();
     const ecs::Entity camera = registry.createEntity();
     const CameraTuningSceneRefs refs{registry, camera, 0};
     CameraTuningRowsDrawArgs args{&layer, &state, &input, nullptr, 16.0f, 100.0f, 372.0f, 28.0f, kDevW, kDevH,
