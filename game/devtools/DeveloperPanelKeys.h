@@ -11,7 +11,15 @@
 
 namespace vendrel::systems::hud {
 
-enum class DeveloperPanel : uint8_t { DebugInfo, Shadow, Wings, ParticleGlow, CameraTuning, CharacterStudio };
+enum class DeveloperPanel : uint8_t {
+    DebugInfo,
+    Environment,
+    Shadow,
+    Wings,
+    ParticleGlow,
+    CameraTuning,
+    CharacterStudio,
+};
 
 struct DeveloperPanelKey {
     char letter; // lower case, as InputState::keys stores it
@@ -21,6 +29,7 @@ struct DeveloperPanelKey {
 
 inline constexpr DeveloperPanelKey kDeveloperPanelKeys[] = {
     {'i', DeveloperPanel::DebugInfo, "System debug info"},
+    {'e', DeveloperPanel::Environment, "Environment tuning"},
     {'h', DeveloperPanel::Shadow, "Shadow debug"},
     {'k', DeveloperPanel::Wings, "Wings tuning"},
     {'j', DeveloperPanel::ParticleGlow, "Particle glow tuning"},

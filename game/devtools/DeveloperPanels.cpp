@@ -16,6 +16,9 @@ void DeveloperPanels::toggle(DeveloperPanel panel, quoravel::GameplayState& stat
     case DeveloperPanel::DebugInfo:
         state.debugInfoOpen = state.debugInfoOpen ? 0 : 1;
         break;
+    case DeveloperPanel::Environment:
+        environment.panel.open = !environment.panel.open;
+        break;
     case DeveloperPanel::Shadow:
         shadow.open = !shadow.open;
         break;
@@ -48,6 +51,9 @@ void DeveloperPanels::drawPanels(const DeveloperPanelFrame& f)
                        f.screenHeight);
     wings.update(f.layer, state, f.input, f.window, f.screenWidth, f.screenHeight);
     glow.update(f.layer, state, f.input, f.window, f.screenWidth, f.screenHeight);
+    environment.update(f.layer, state, f.input, f.window, f.renderer, f.environment, f.registry, f.screenWidth,
+                       f.screenHeight);
+    state.environmentTuningOpen = environment.panel.open ? 1 : 0;
     shadow.update(f.layer, state, f.input, f.window, f.renderer, f.screenWidth, f.screenHeight);
     state.shadowPanelOpen = shadow.open ? 1 : 0;
     studio.update(f.layer, f.registry, state, f.input, f.window, f.skills, f.screenWidth, f.screenHeight);

@@ -6,6 +6,7 @@
 #include "engine/systems/hud/DeveloperPanelHost.h"
 #include "game/devtools/CameraTuningPanel.h"
 #include "game/devtools/CharacterDebugStudio.h"
+#include "game/devtools/EnvTuningPanel.h"
 #include "game/devtools/DeveloperPanelKeys.h"
 #include "game/devtools/ParticleGlowTuningPanel.h"
 #include "game/devtools/ShadowDebugPanel.h"
@@ -15,6 +16,7 @@ namespace vendrel::systems::hud {
 
 class DeveloperPanels final : public DeveloperPanelHost {
 public:
+    EnvTuningPanel environment;
     ShadowDebugPanel shadow;
     WingsTuningPanel wings;
     ParticleGlowTuningPanel glow;

@@ -8,6 +8,7 @@
 #include "game/combat/SkillRegistry.h"
 #include "game/devtools/DebugInfoPanel.h"
 #include "game/devtools/DeveloperPanels.h"
+#include "game/devtools/EnvTuningPanel.h"
 #include "game/devtools/ParticleGlowTuningPanel.h"
 #include "game/devtools/ShadowDebugPanel.h"
 #include "game/devtools/WingsTuningPanel.h"
@@ -153,7 +154,7 @@ TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndThePanelKeys)
     const std::string text = window.clipboard.back();
     for (const char* line : {"[PLAYER]", "Pos X: 1.000000", "Pos Z: 3.000000", "Scale Y: 1.000000",
                              "NO WATER ENTITY FOUND", "Free Cam: false", "Radius: 9.000000", "Light G: 0.250000",
-                             "Intensity: 6.000000", "Ctrl+I  System debug info", "Ctrl+H  Shadow debug",
+                             "Intensity: 6.000000", "Ctrl+I  System debug info", "Ctrl+E  Environment tuning", "Ctrl+H  Shadow debug",
                              "Ctrl+K  Wings tuning", "Ctrl+J  Particle glow tuning", "Ctrl+O  Camera tuning",
                              "Ctrl+B  Character debug studio"}) {
         EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
@@ -314,6 +315,67 @@ TEST_F(DevtoolsFixture, GlowTabsKeepTheScaleRowsInPlace)
     EXPECT_FLOAT_EQ(state.wingGlowTuning.startScale, quoravel::defaultGlowTuning().startScale);
 }
 
+// --- environment -----------------------------------------------------------------------------------
+
+struct EnvFixture : DevtoolsFixture {
+    EnvFixture() : renderer(&res.device, std::string()) { panel.panel.open = true; }
+    void draw(float x, float y, bool down)
+    {
+        frame(x, y, down);
+        panel.update(layer, state, input, &window, renderer, environment, res.registry, kDevW, kDevH);
+    }
+    ClipboardWindow window;
+    renderer::ForwardRenderer renderer;
+    systems::EnvironmentSystem environment;
+    EnvTuningPanel panel;
+};
+
+TEST_F(EnvFixture, AWaterSliderWritesTheLiveValueAndCopyStateWritesTheRequest)
+{
+    // First open on 1280 x 720: the panel at (860, 80); WATER's first track runs from x 876 over 352 px
+    // at y 176.
+    draw(100.0f, 700.0f, false);
+    EXPECT_FLOAT_EQ(panel.panel.frame.x, 860.0f);
+    draw(876.0f + 176.0f, 181.0f, true);
+    EXPECT_FLOAT_EQ(renderer.water.wave1.x, 0.5f) << "applied in the same frame";
+    EXPECT_FLOAT_EQ(renderer.water.wave1.y, 0.1f);
+    draw(876.0f + 176.0f, 181.0f, false);
+
+    draw(876.0f + 20.0f, 80.0f + 516.0f + 14.0f, true); // COPY STATE
+    ASSERT_EQ(window.clipboard.size(), 1u);
+    const std::string& text = window.clipboard.back();
+    const std::string head = "I have adjusted the environment tuning in the debug panel. Please update the default "
+                             "constants in the code to match these new values:\n\n[State of WATER]\nWave1 "
+                             "amp/freq/speed, 0.500, 0.100, 1.100\nWave2 amp/freq/speed, 0.000, 0.160, 1.600\n";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
+    EXPECT_NE(text.find("\n\n[State of ROCK 1]\nCount, 12\nScale, 1.000\nPosition offset, 0.000, -1.000, "
+                        "0.000\nSelected index, 0\nSelected rotation, 0.000, 0.000, 0.000\n\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[State of SCAT. ROCK 2]\nCount, 10\n"), std::string::npos);
+    const std::string tail = "[State of WEATHER]\nTime of day, 0.250\nWeather intensity, 0.000\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST(EnvTuningRocks, SelectedRockFollowsTheIndexWithinTheCount)
+{
+    struct Case {
+        float count, index;
+        int expected;
+    };
+    const Case cases[] = {{12.0f, 150.0f, 11}, {0.0f, 5.0f, 0}, {200.0f, 199.0f, 199}, {12.0f, -3.0f, 0},
+                          {12.0f, 4.7f, 4}};
+    for (const Case& c : cases) {
+        EnvTuningRockFillerEdited rock;
+        rock.count = c.count;
+        rock.selectedIndex = c.index;
+        EXPECT_EQ(selectedRockIndex(rock), c.expected) << c.count << " " << c.index;
+    }
+    EnvTuningRockFillerEdited rock;
+    rock.count = -4.0f;
+    EXPECT_EQ(rockFillerFromEdited(rock).count, 0);
+}
+
 // --- camera ---------------------------------------------------------------------------------------
 
 TEST_F(DevtoolsFixture, CameraTabsCopyTheirConstantsAndTheGameplayTabNeedsAController)
@@ -380,6 +442,7 @@ TEST_F(KeysFixture, CtrlLetterTogglesItsPanelOncePerPress)
         auto isOpen = [&] {
             switch (key.panel) {
             case DeveloperPanel::DebugInfo: return state.debugInfoOpen != 0;
+            case DeveloperPanel::Environment: return panels.environment.panel.open;
             case DeveloperPanel::Shadow: return panels.shadow.open;
             case DeveloperPanel::Wings: return state.wingsPanelOpen != 0;
             case DeveloperPanel::ParticleGlow: return state.glowPanelOpen != 0;
