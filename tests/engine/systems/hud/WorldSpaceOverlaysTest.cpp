@@ -784,8 +784,10 @@ TEST_F(OverlayFixture, ArrowLabelIsPlainCentredTextSixTenthsOfAMetreUpInArrowGol
     ui.registry.addComponent(arrow, vendrel::systems::combat::ArrowComponent{});
     world.vertices.clear();
     drawFlyingArrowDebugLabels(world, ui.registry, viewProjection, kW, kH);
-    const std::string text = "arrow no-target spd=0.0";
-    const size_t visible = text.size() - static_cast<size_t>(std::count(text.begin(), text.end(), ' '));
+    hud.vertices.clear();
+    hud.drawText("arrow no-target spd=0.0", 0.0f, 100.0f, 14.0f, Vec3{1.0f, 1.0f, 1.0f}, kW, kH);
+    const size_t visible = glyphCount(hud);
+    ASSERT_GT(visible, 0u);
     ASSERT_EQ(glyphCount(world), visible) << "one plain copy: no outline or shadow";
     const std::vector<Quad> glyphs = topTextGlyphs(world, visible);
     for (const Quad& q : glyphs) {
