@@ -6,6 +6,7 @@
 // each: the network update, the gameplay update and the HUD against the baseline, the renderer's
 // recording of the same frame ("outside_over_renderer" is their sum divided by the renderer's time).
 
+#include "bench/game/network/SnapshotBatchBytes.h"
 #include "engine/rhi/recording/RecordingDevice.h"
 #include "game/QuoravelGame.h"
 #include "game/render/GameContext.h"
@@ -16,7 +17,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -47,23 +47,6 @@ uint8_t benchTown()
     return chosen != nullptr && chosen[0] >= '0' && chosen[0] <= '7' ? uint8_t(chosen[0] - '0') : kLargestTown;
 }
 
-void put(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-void put(std::vector<uint8_t>& out, float v) { put(out, std::bit_cast<uint32_t>(v)); }
-void putHeader(std::vector<uint8_t>& out, uint8_t type, float time, uint32_t count)
-{
-    out.push_back(type);
-    put(out, uint32_t(0));
-    put(out, uint32_t(0));
-    put(out, time);
-    out.push_back(uint8_t(count));
-    out.push_back(uint8_t(count >> 8));
-}
-
 core::Vec3 walkPoint(uint32_t index, float time)
 {
     return {float(index % 10) * 4.0f - 20.0f + std::cos(time + float(index)) * 2.0f, 1.4f,
@@ -73,17 +56,10 @@ core::Vec3 walkPoint(uint32_t index, float time)
 std::vector<uint8_t> avatarBatch(float time)
 {
     std::vector<uint8_t> out;
-    putHeader(out, 3, time, kRemotePlayers);
+    bench::putBatchHeader(out, bench::kAvatarBatchType, time, kRemotePlayers);
     for (uint32_t i = 0; i < kRemotePlayers; ++i) {
-        const core::Vec3 p = walkPoint(i, time);
-        put(out, 100 + i);
-        put(out, p.x);
-        put(out, p.y);
-        put(out, p.z);
-        put(out, std::fmod(time + float(i), 6.2f) - 3.1f);
-        out.push_back(uint8_t(i % 4));
-        put(out, 80.0f);
-        put(out, 100.0f);
+        bench::putAvatarRecord(out, 100 + i, walkPoint(i, time), std::fmod(time + float(i), 6.2f) - 3.1f,
+                               uint8_t(i % 4));
     }
     return out;
 }
@@ -91,19 +67,11 @@ std::vector<uint8_t> avatarBatch(float time)
 std::vector<uint8_t> animalBatch(float time)
 {
     std::vector<uint8_t> out;
-    putHeader(out, 10, time, kAnimals);
+    bench::putBatchHeader(out, bench::kAnimalBatchType, time, kAnimals);
     for (uint32_t i = 0; i < kAnimals; ++i) {
         const core::Vec3 p = walkPoint(kRemotePlayers + i, time);
-        put(out, 1000 + i);
-        out.push_back(uint8_t(i % shared::kAnimalSpeciesCount));
-        put(out, p.x);
-        put(out, 0.4f);
-        put(out, p.z);
-        put(out, std::fmod(time * 0.5f + float(i), 6.2f) - 3.1f);
-        put(out, 40.0f);
-        put(out, 50.0f);
-        out.push_back(uint8_t(i % 5));
-        put(out, 77u + i);
+        bench::putAnimalRecord(out, 1000 + i, uint8_t(i % shared::kAnimalSpeciesCount), {p.x, 0.4f, p.z},
+                               std::fmod(time * 0.5f + float(i), 6.2f) - 3.1f, uint8_t(i % 5), 77u + i);
     }
     return out;
 }
@@ -129,9 +97,9 @@ struct RunningGame {
             transport = new test::ScriptedTransport;
             transport->openOnNextPoll = true;
             std::vector<uint8_t> accepted{1, 0, 0, 0, 0, 0, 0, 0, 0};
-            put(accepted, kOwnId);
-            put(accepted, uint32_t(0x55));
-            put(accepted, uint32_t(0));
+            bench::put(accepted, kOwnId);
+            bench::put(accepted, uint32_t(0x55)); // the session value, low and high words
+            bench::put(accepted, uint32_t(0));
             transport->inbound.push_back(accepted);
             return transport;
         });
