@@ -3,6 +3,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/systems/UITextSystem.h"
 #include "game/camera/OrbitCameraTuning.h"
+#include "game/devtools/DebugPanelTab.h"
 #include "game/devtools/DebugPanelWidgets.h"
 #include "game/devtools/DebugWidgetState.h"
 #include "game/devtools/EnvTuningFooter.h"
@@ -197,18 +198,12 @@ void CameraTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state,
     const bool press = input.mouseLeftDown && state.previousMouseLeftDown == 0;
     for (int i = 0; i < 2; ++i) {
         const float tx = px + 210.0f * static_cast<float>(i);
-        const bool active = activeTab == i;
         const bool hovered = detail::debugPointerOver(&input, tx, py + 40.0f, 208.0f, 26.0f);
-        const core::Vec3 face = active ? core::Vec3{0.18f, 0.18f, 0.22f}
-                                : hovered ? core::Vec3{0.12f, 0.12f, 0.15f}
-                                          : core::Vec3{0.08f, 0.08f, 0.10f};
-        const float grey = active ? 1.0f : hovered ? 0.8f : 0.5f;
-        ui.drawRect(tx, py + 40.0f, 208.0f, 26.0f, face, w, h, 1.0f, false, 6.0f);
+        drawDebugPanelTab(ui,
+                          DebugPanelTab{tx, py + 40.0f, 208.0f, 26.0f, kCameraTuningTabLabels[i], tx + 8.0f, py + 57.0f,
+                                        12.0f, py + 64.0f, activeTab == i, hovered},
+                          false, w, h);
         state.uiButtons.push_back({tx, py + 40.0f, 208.0f, 26.0f, 0});
-        ui.drawText(kCameraTuningTabLabels[i], tx + 8.0f, py + 57.0f, 12.0f, core::Vec3{grey, grey, grey}, w, h);
-        if (active) {
-            ui.drawRect(tx, py + 64.0f, 208.0f, 2.0f, core::Vec3{0.85f, 0.65f, 0.30f}, w, h);
-        }
         if (press && hovered) {
             activeTab = i;
             state.pointerOverUi = 1;

@@ -3,6 +3,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/platform/Window.h"
 #include "engine/systems/UITextSystem.h"
+#include "game/devtools/DebugPanelTab.h"
 #include "game/devtools/DebugPanelWidgets.h"
 #include "game/devtools/DebugUIBuilder.h"
 #include "game/devtools/DebugWidgetState.h"
@@ -27,7 +28,6 @@ constexpr float kTabHeight = 28.0f;
 constexpr float kFooterHeight = 46.0f;
 constexpr float kScrollbarWidth = 12.0f;
 constexpr core::Vec3 kAccent{0.3f, 0.6f, 0.9f};
-constexpr core::Vec3 kUnderline{0.85f, 0.65f, 0.30f};
 constexpr const char* kTabLabels[4] = {"GENERAL", "SKILLS", "STATE", "AURA"};
 
 bool over(const platform::InputState& input, float x, float y, float w, float h)
@@ -38,17 +38,11 @@ bool over(const platform::InputState& input, float x, float y, float w, float h)
 void drawDebugInfoPanelTabsBar(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input,
                                const char* label, int index, float x, float y, uint32_t w, uint32_t h)
 {
-    const bool active = state.debugInfoActiveTab == index;
     const bool hovered = over(input, x, y, kTabWidth, kTabHeight);
-    const core::Vec3 face = active ? core::Vec3{0.18f, 0.18f, 0.22f}
-                            : hovered ? core::Vec3{0.12f, 0.12f, 0.15f}
-                                      : core::Vec3{0.08f, 0.08f, 0.10f};
-    const float grey = active ? 1.0f : hovered ? 0.8f : 0.5f;
-    ui.drawRect(x, y, kTabWidth, kTabHeight, face, w, h, 1.0f, true, 6.0f);
-    if (active) {
-        ui.drawRect(x, y + 26.0f, kTabWidth, 2.0f, kUnderline, w, h);
-    }
-    ui.drawText(label, x + 15.0f, y + 18.0f, 14.0f, core::Vec3{grey, grey, grey}, w, h);
+    drawDebugPanelTab(ui,
+                      DebugPanelTab{x, y, kTabWidth, kTabHeight, label, x + 15.0f, y + 18.0f, 14.0f, y + 26.0f,
+                                    state.debugInfoActiveTab == index, hovered},
+                      true, w, h);
     state.uiButtons.push_back({x, y, kTabWidth, kTabHeight, 0});
     if (hovered && detail::debugPressEdge(&state, &input)) {
         state.debugInfoActiveTab = index;

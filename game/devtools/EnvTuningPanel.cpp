@@ -5,6 +5,7 @@
 #include "engine/rhi/Device.h"
 #include "engine/systems/EnvironmentSystem.h"
 #include "engine/systems/UITextSystem.h"
+#include "game/devtools/DebugPanelTab.h"
 #include "game/devtools/DebugPanelWidgets.h"
 #include "game/devtools/DebugWidgetState.h"
 #include "game/devtools/EnvTuningFooter.h"
@@ -28,7 +29,6 @@ constexpr float kHeight = 560.0f;
 constexpr float kRowStep = 28.0f;
 constexpr float kToDegrees = 57.29578f;
 constexpr float kToRadians = 0.017453292f;
-constexpr core::Vec3 kUnderline{0.85f, 0.65f, 0.30f};
 
 // The rows of one frame: ids count from 0; a row is drawn and interactive only while its track
 // overlaps the view.
@@ -382,17 +382,11 @@ void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, co
     for (int i = 0; i < 9; ++i) {
         const float tx = px + static_cast<float>(i) * tabWidth;
         const float ty = py + 40.0f;
-        const bool active = p.activeTab == i;
         const bool hovered = detail::debugPointerOver(&input, tx, ty, tabWidth - 2.0f, 26.0f);
-        const core::Vec3 face = active ? core::Vec3{0.18f, 0.18f, 0.22f}
-                                : hovered ? core::Vec3{0.12f, 0.12f, 0.15f}
-                                          : core::Vec3{0.08f, 0.08f, 0.10f};
-        const float grey = active ? 1.0f : hovered ? 0.8f : 0.5f;
-        ui.drawRect(tx, ty, tabWidth - 2.0f, 26.0f, face, w, h, 1.0f, true, 6.0f);
-        if (active) {
-            ui.drawRect(tx, ty + 24.0f, tabWidth - 2.0f, 2.0f, kUnderline, w, h);
-        }
-        ui.drawText(kEnvTuningTabLabels[i], tx + 8.0f, ty + 17.0f, 12.0f, core::Vec3{grey, grey, grey}, w, h);
+        drawDebugPanelTab(ui,
+                          DebugPanelTab{tx, ty, tabWidth - 2.0f, 26.0f, kEnvTuningTabLabels[i], tx + 8.0f, ty + 17.0f,
+                                        12.0f, ty + 24.0f, p.activeTab == i, hovered},
+                          true, w, h);
         state.uiButtons.push_back({tx, ty, tabWidth - 2.0f, 26.0f, 0});
         if (hovered && detail::debugPressEdge(&state, &input)) {
             p.activeTab = i;
