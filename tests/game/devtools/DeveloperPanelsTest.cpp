@@ -106,8 +106,12 @@ TEST_F(InfoPanelFixture, OnA400PixelScreenThePanelIs360HighWith231PixelsOfConten
     EXPECT_FLOAT_EQ(state.uiButtons.front().h, 360.0f);
     // The footer starts where the content ends: 20 + 83 + 231.
     bool footer = false;
-    for (const test::DevRect& r : test::rectsOf(layer.vertices)) {
-        footer |= std::fabs(r.y - 334.0f) < 0.01f && std::fabs(r.h - 46.0f) < 0.01f && std::fabs(r.w - 500.0f) < 0.01f;
+    const std::vector<core::Vertex>& v = layer.vertices;
+    for (size_t i = 0; i + 3 < v.size(); i += 4) {
+        const float top = test::pixelY(v[i], static_cast<float>(kH));
+        const float height = test::pixelY(v[i + 2], static_cast<float>(kH)) - top;
+        const float width = test::pixelX(v[i + 2], kDevW) - test::pixelX(v[i], kDevW);
+        footer |= std::fabs(top - 334.0f) < 0.01f && std::fabs(height - 46.0f) < 0.01f && std::fabs(width - 500.0f) < 0.01f;
     }
     EXPECT_TRUE(footer);
 }
