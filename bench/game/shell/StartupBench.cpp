@@ -2,7 +2,8 @@
 // median is reported): process start to the first presented login frame, and the Enter Server click
 // that ends the login to the first presented town frame (this includes the Connecting screen's 1.5 s).
 // Baseline of the same run: process start to the window being mapped, before any Vulkan work shows.
-// Frames are observed by screenshots, so each time is late by at most one screenshot (about 0.1 s).
+// Frames are observed by screenshots of the X11 test helper, so each time is late by up to one of them
+// (about 0.6 s on the sanitized build under load).
 // Run it under tests/support/with-xvfb.sh, with UDP port 9002 free (the peer binds it).
 
 #include "tests/e2e/GameProcess.h"
@@ -50,11 +51,20 @@ void BM_StartUp(benchmark::State& bench)
             bench.SkipWithError("the program did not start");
             return;
         }
-        const double windowMapped =
-            secondsUntil(start, 60s, [] { return !run("xdotool search --name '^Quoravel$' 2>/dev/null").empty(); });
-        // The fonts are baked before the first frame, so the first presented frame already has the title.
-        const double firstLoginFrame =
-            secondsUntil(start, 120s, [&] { return goldTitleShare(game.screenshot("login")) > 0.05; });
+        Image beforeFirstFrame;
+        const double windowMapped = secondsUntil(start, 60s, [&] {
+            if (run("xdotool search --name '^Quoravel$' 2>/dev/null").empty()) {
+                return false;
+            }
+            beforeFirstFrame = game.screenshot("before_first_frame");
+            return true;
+        });
+        // The window shows what the X server put there until the first present replaces all of it.
+        const double firstLoginFrame = secondsUntil(start, 120s, [&] {
+            return differingShare(game.screenshot("login"), beforeFirstFrame) > 0.5;
+        });
+        // The title may still fade in: the pointer and keys go in once it shows.
+        secondsUntil(start, 120s, [&] { return goldTitleShare(game.screenshot("login")) > 0.05; });
 
         game.click(kUsernameField);
         game.typeText("Explorer7");
