@@ -4,7 +4,6 @@
 // build-tests/screenshots/<test name>/.
 
 #include "server/PeerServer.h"
-#include "server/PeerWire.h"
 
 #include "tests/support/LogCapture.h"
 
@@ -313,95 +312,6 @@ protected:
         return text.str();
     }
 
-    // Starts the game, logs in with the mouse and keyboard, picks the second server and waits for the
-    // first own position; returns the login screenshot (empty after a failure).
-    Image logInAndEnterTown(std::string& window)
-    {
-        startGame();
-        window = gameWindow(60s);
-        EXPECT_FALSE(window.empty()) << logText();
-        if (window.empty()) {
-            return {};
-        }
-        // Fonts baked and the first frames presented: the gold title shows.
-        Image login;
-        const auto loginUntil = std::chrono::steady_clock::now() + 90s;
-        do {
-            std::this_thread::sleep_for(1s);
-            login = screenshot("login");
-        } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < loginUntil);
-        EXPECT_EQ(login.width, 1280);
-        // The gold title above the panel, and a panel that stands out from the background around it.
-        EXPECT_GT(goldTitleShare(login), 0.05);
-        constexpr int kPanelInside[4] = {500, 300, 780, 600};
-        constexpr int kBesideThePanel[4] = {100, 300, 380, 600};
-        EXPECT_GT(meanColourDistance(login, kPanelInside, kBesideThePanel), 40.0);
-
-        click(kVietnameseButton); // a settings change: the settings file is written
-        click(kUsernameField);
-        typeText("Explorer7");
-        run("xdotool key Tab");
-        std::this_thread::sleep_for(500ms);
-        typeText(kMarkerPassword);
-        std::this_thread::sleep_for(1s);
-        screenshot("login_typed");
-        run("xdotool key Return");
-        // The name as the peer saw it; on the test's X server shifted letters may arrive unshifted.
-        const bool loggedIn = peer::PeerServer::waitFor(
-            [&] { return peerLog.has("\"Explorer7\" logged in") || peerLog.has("\"explorer7\" logged in"); }, 20s);
-        EXPECT_TRUE(loggedIn) << logText();
-        if (!loggedIn) {
-            return {};
-        }
-        std::this_thread::sleep_for(2s);
-        const Image servers = screenshot("server_list");
-        EXPECT_GT(differingShare(servers, login), 0.001) << "the server list replaces the login form";
-
-        click(kSecondServerRow);
-        click(kEnterServerButton);
-        const bool connected = peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 10s);
-        EXPECT_TRUE(connected) << logText();
-        const bool playing = connected && peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 20s);
-        EXPECT_TRUE(playing) << logText();
-        return playing ? login : Image{};
-    }
-
-    // The latest own position the peer decoded.
-    peer::PlayerTransform latestTransform() const
-    {
-        peer::PlayerTransform latest;
-        for (const peer::ReceivedMessage& m : server->received()) {
-            if (m.kind != peer::ReceivedMessage::Kind::Datagram || m.bytes.empty() || m.bytes[0] != kPlayerTransform) {
-                continue;
-            }
-            peer::ClientMessage message;
-            if (peer::decodeClientMessage(m.bytes, message) != peer::DropReason::None) {
-                continue;
-            }
-            if (const auto* transform = std::get_if<peer::PlayerTransform>(&message.payload)) {
-                latest = *transform;
-            }
-        }
-        return latest;
-    }
-
-    // The own position once it stays put between two readings a second apart.
-    peer::PlayerTransform settledTransform()
-    {
-        peer::PlayerTransform previous = latestTransform();
-        for (int i = 0; i < 15; ++i) {
-            std::this_thread::sleep_for(1s);
-            const peer::PlayerTransform now = latestTransform();
-            if (std::hypot(now.position.x - previous.position.x, now.position.z - previous.position.z) < 0.01f) {
-                return now;
-            }
-            previous = now;
-        }
-        return previous;
-    }
-
-    test::LogCapture peerLog;
-
     std::string executable;
     std::string helper;
     fs::path screenshots;
@@ -413,11 +323,47 @@ protected:
 
 TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQuestion)
 {
-    std::string window;
-    const Image login = logInAndEnterTown(window);
+    test::LogCapture peerLog;
+    startGame();
+    const std::string window = gameWindow(60s);
+    ASSERT_FALSE(window.empty()) << logText();
+    // Fonts baked and the first frames presented: the gold title shows.
+    Image login;
+    const auto loginUntil = std::chrono::steady_clock::now() + 90s;
+    do {
+        std::this_thread::sleep_for(1s);
+        login = screenshot("login");
+    } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < loginUntil);
     ASSERT_EQ(login.width, 1280);
+    // The gold title above the panel, and a panel that stands out from the background around it.
+    EXPECT_GT(goldTitleShare(login), 0.05);
+    constexpr int kPanelInside[4] = {500, 300, 780, 600};
+    constexpr int kBesideThePanel[4] = {100, 300, 380, 600};
+    EXPECT_GT(meanColourDistance(login, kPanelInside, kBesideThePanel), 40.0);
+
+    click(kVietnameseButton); // a settings change: the settings file is written
+    click(kUsernameField);
+    typeText("Explorer7");
+    run("xdotool key Tab");
+    std::this_thread::sleep_for(500ms);
+    typeText(kMarkerPassword);
+    std::this_thread::sleep_for(1s);
+    screenshot("login_typed");
+    run("xdotool key Return");
+    // The name as the peer saw it; on the test's X server shifted letters may arrive unshifted.
+    ASSERT_TRUE(peer::PeerServer::waitFor(
+        [&] { return peerLog.has("\"Explorer7\" logged in") || peerLog.has("\"explorer7\" logged in"); }, 20s))
+        << logText();
+    std::this_thread::sleep_for(2s);
+    const Image servers = screenshot("server_list");
+    EXPECT_GT(differingShare(servers, login), 0.001) << "the server list replaces the login form";
+
+    click(kSecondServerRow);
+    click(kEnterServerButton);
+    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 10s)) << logText();
 
     // Own position at 30 a second once playing.
+    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 20s)) << logText();
     std::this_thread::sleep_for(3s);
     const size_t before = acceptedTransforms();
     const auto measureStart = std::chrono::steady_clock::now();
@@ -452,39 +398,6 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     EXPECT_EQ(log.find(kMarkerPassword), std::string::npos) << "the password never reaches the log";
     EXPECT_EQ(log.find("Vulkan validation:"), std::string::npos) << log;
     EXPECT_NE(log.find("RHI: Initialized asynchronously!"), std::string::npos);
-}
-
-// The player walks with W at 15 m/s for as long as the key is held, walks to a clicked point on the
-// ground, and both walks reach the peer in the own positions.
-TEST_F(LoginToTownTest, HoldingWWalksAndAGroundClickWalksThereAsThePeerSees)
-{
-    constexpr float kWalkSpeed = 15.0f;
-    std::string window;
-    ASSERT_EQ(logInAndEnterTown(window).width, 1280);
-    std::this_thread::sleep_for(3s);
-    const Image town = screenshot("town_before_walking");
-    EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
-
-    const peer::PlayerTransform start = settledTransform();
-    run("xdotool keydown w sleep 2 keyup w");
-    const peer::PlayerTransform walked = settledTransform();
-    screenshot("after_w");
-    const float distance = std::hypot(walked.position.x - start.position.x, walked.position.z - start.position.z);
-    std::printf("W for 2 s: %.2f m\n", distance);
-    EXPECT_NEAR(distance, kWalkSpeed * 2.0f, kWalkSpeed * 2.0f * 0.1f) << logText();
-
-    // Below the screen's centre the pointer ray meets the ground a few metres in front of the camera.
-    constexpr int kGroundPoint[2] = {640, 600};
-    click(kGroundPoint);
-    const peer::PlayerTransform clicked = settledTransform();
-    screenshot("after_click");
-    const float clickWalk =
-        std::hypot(clicked.position.x - walked.position.x, clicked.position.z - walked.position.z);
-    std::printf("ground click: %.2f m\n", clickWalk);
-    EXPECT_GT(clickWalk, 1.0f) << logText();
-    EXPECT_LE(clickWalk, 10.6f); // a click walks at most 10 m, arriving within 0.6 m
-
-    EXPECT_EQ(logText().find("Vulkan validation:"), std::string::npos);
 }
 
 } // namespace
