@@ -59,7 +59,7 @@ std::vector<MockStatField> getMockBaseAttributes()
 
 float characterSheetScale(uint32_t screenWidth)
 {
-    return 0.8f * std::min(std::max(static_cast<float>(screenWidth) - 40.0f, 1.0f) / 910.0f, 1.0f);
+    return modalDesignScale(screenWidth, 910.0f);
 }
 
 void drawDesktopCharacterSheetPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,

@@ -97,10 +97,9 @@ void drawMissionModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState& 
         state.missionPanelOpen = 0;
         return;
     }
-    const float s = 0.8f * std::min(std::max(static_cast<float>(w) - 40.0f, 1.0f) / 480.0f, 1.0f);
     core::Vec2& offset = state.modalOffsets[quoravel::kModalMission];
-    const ModalGeometry g{(static_cast<float>(w) - 480.0f * s) / 2.0f + offset.x,
-                          (static_cast<float>(h) - 360.0f * s) / 2.0f + offset.y, 480.0f * s, 360.0f * s, s};
+    const ModalGeometry g = centredModalGeometry(w, h, 480.0f, 360.0f, offset);
+    const float s = g.scale;
     drawModalBackdrop(layer, g, w, h);
     const bool closeHovered =
         drawModalHeader(layer, g, presenter->title(), input, window, w, h, &state, &offset, quoravel::kModalMission);

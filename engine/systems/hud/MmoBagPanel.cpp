@@ -26,7 +26,7 @@ constexpr int kColumns = 5;
 
 float bagScale(uint32_t screenWidth)
 {
-    return 0.8f * std::min(std::max(static_cast<float>(screenWidth) - 40.0f, 1.0f) / 375.0f, 1.0f);
+    return modalDesignScale(screenWidth, 375.0f);
 }
 
 bool pressedNow(const platform::InputState& input, const GameplayState& state)

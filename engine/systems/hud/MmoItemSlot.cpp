@@ -10,24 +10,6 @@
 
 namespace vendrel::systems::hud {
 
-const char* resourceKindIconName(int32_t kind)
-{
-    switch (kind) {
-    case 1: return "res_coconut";
-    case 2: return "res_wood";
-    case 3: return "res_shell";
-    case 4: return "res_stone";
-    case 5: return "res_trunk";
-    case 6: return "res_leaf";
-    case 7: return "chicken_meat";
-    case 8: return "rabbit_meat";
-    case 9:
-    case 10:
-    case 11: return "raw_meat";
-    default: return "loot_pouch";
-    }
-}
-
 bool drawMmoItemSlot(UITextSystem& layer, IconSpriteSet& icons, float x, float y, float size, float scale,
                      const MockMmoItem* item, const platform::InputState& input, uint32_t w, uint32_t h)
 {

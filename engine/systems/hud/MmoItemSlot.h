@@ -6,6 +6,7 @@
 
 #include "engine/platform/InputState.h"
 #include "engine/systems/hud/MockMmoItem.h"
+#include "engine/systems/hud/ResourceInvLabel.h"
 #include "game/state/GameplayState.h"
 
 #include <cstdint>
@@ -20,9 +21,6 @@ class IconSpriteSet;
 
 // The resource kinds the bag mirrors as stacks, in bag order.
 inline constexpr int32_t kBagResourceKinds[11] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-
-// "res_coconut" .. "raw_meat" for kinds 1 to 11, "loot_pouch" for any other kind.
-const char* resourceKindIconName(int32_t kind);
 
 // Background, inset, the item's icon at 0.84 x size and its "x" + quantity badge when above 1, and the
 // hover veil. Draws nothing without a layer entity or screen size; returns whether the pointer is inside

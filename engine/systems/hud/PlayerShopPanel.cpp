@@ -30,9 +30,7 @@ ModalGeometry playerShopGeometry(const GameplayState& state, uint32_t w, uint32_
         const float s = bag->scale;
         return ModalGeometry{bag->x - 375.0f * s - 10.0f * s + offset.x, bag->y + offset.y, 375.0f * s, 647.0f * s, s};
     }
-    const float s = 0.8f * std::min(std::max(static_cast<float>(w) - 40.0f, 1.0f) / 375.0f, 1.0f);
-    return ModalGeometry{(static_cast<float>(w) - 375.0f * s) / 2.0f + offset.x,
-                         (static_cast<float>(h) - 647.0f * s) / 2.0f + offset.y, 375.0f * s, 647.0f * s, s};
+    return centredModalGeometry(w, h, 375.0f, 647.0f, offset);
 }
 
 void drawPlayerShopPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,

@@ -23,11 +23,6 @@ using quoravel::GameplayState;
 
 namespace {
 
-float smallModalScale(uint32_t w)
-{
-    return 0.8f * std::min(std::max(static_cast<float>(w) - 40.0f, 1.0f) / 380.0f, 1.0f);
-}
-
 // The frame of a small modal; false (and the flag cleared) when its close button was clicked.
 bool smallModalFrame(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
                      const platform::InputState& input, platform::Window* window, float designHeight,
@@ -112,10 +107,9 @@ void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint
         state.cashShopCatalogRequested = 1;
         state.cashShopCatalogRequestTime = cashShopSteadySeconds();
     }
-    const float s = 0.8f * std::min(std::max(static_cast<float>(w) - 40.0f, 1.0f) / 884.0f, 1.0f);
     core::Vec2& offset = state.modalOffsets[quoravel::kModalCashShop];
-    const ModalGeometry g{(static_cast<float>(w) - 884.0f * s) / 2.0f + offset.x,
-                          (static_cast<float>(h) - 592.0f * s) / 2.0f + offset.y, 884.0f * s, 592.0f * s, s};
+    const ModalGeometry g = centredModalGeometry(w, h, 884.0f, 592.0f, offset);
+    const float s = g.scale;
     UITextSystem& layer = *layers.modalLayer;
     if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{239}), offset, quoravel::kModalCashShop,
                                 state, w, h)) {
@@ -144,10 +138,7 @@ void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint
 
 ModalGeometry smallRightMenuModalGeometry(uint32_t w, uint32_t h, float designHeight, core::Vec2 offset)
 {
-    const float s = smallModalScale(w);
-    const float height = designHeight * s;
-    return ModalGeometry{(static_cast<float>(w) - 380.0f * s) / 2.0f + offset.x,
-                         (static_cast<float>(h) - height) / 2.0f + offset.y, 380.0f * s, height, s};
+    return centredModalGeometry(w, h, 380.0f, designHeight, offset);
 }
 
 RightMenuLayers rightMenuLayers(HudTextBatchSet& set, const HudModalTiers& tiers)

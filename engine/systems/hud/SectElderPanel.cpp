@@ -261,10 +261,9 @@ void drawSectElderGuildView(HudCanvas& c, const SectElderContentRects& r)
 void drawGuildPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
                     const platform::InputState& input, platform::Window* window, IconSpriteSet& icons)
 {
-    const float s = 0.8f * std::min(std::max(static_cast<float>(w) - 40.0f, 1.0f) / 824.0f, 1.0f);
     core::Vec2& offset = state.modalOffsets[quoravel::kModalGuild];
-    const ModalGeometry g{(static_cast<float>(w) - 824.0f * s) / 2.0f + offset.x,
-                          (static_cast<float>(h) - 500.0f * s) / 2.0f + offset.y, 824.0f * s, 500.0f * s, s};
+    const ModalGeometry g = centredModalGeometry(w, h, 824.0f, 500.0f, offset);
+    const float s = g.scale;
     if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{548}), offset, quoravel::kModalGuild,
                                 state, w, h)) {
         state.guildOpen = 0;

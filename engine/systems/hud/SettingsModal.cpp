@@ -144,10 +144,9 @@ void restoreDefaultSettings(quoravel::settings::GameSettings& settings)
 void drawSettingsModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState& state, uint32_t w, uint32_t h,
                        const platform::InputState& input, platform::Window* window)
 {
-    const float s = 0.8f * std::min(std::max(static_cast<float>(w) - 40.0f, 1.0f) / 520.0f, 1.0f);
     core::Vec2& offset = state.modalOffsets[quoravel::kModalSettings];
-    const ModalGeometry g{(static_cast<float>(w) - 520.0f * s) / 2.0f + offset.x,
-                          (static_cast<float>(h) - 342.0f * s) / 2.0f + offset.y, 520.0f * s, 342.0f * s, s};
+    const ModalGeometry g = centredModalGeometry(w, h, 520.0f, 342.0f, offset);
+    const float s = g.scale;
     if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{181}), offset, quoravel::kModalSettings,
                                 state, w, h)) {
         state.settingsModalOpen = 0;

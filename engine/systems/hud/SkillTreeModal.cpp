@@ -66,7 +66,7 @@ quoravel::combat::SkillId skillTreeNodeSkillId(int32_t nodeId)
 
 float skillTreeScale(uint32_t screenWidth)
 {
-    return 0.8f * std::min(std::max(static_cast<float>(screenWidth) - 40.0f, 1.0f) / 460.0f, 1.0f);
+    return modalDesignScale(screenWidth, 460.0f);
 }
 
 HudRect SkillTreeLayout::nodeSquare(const MockSkillNode& node) const
