@@ -4,6 +4,7 @@
 // measuring and wrapping their texts and handling the pointer.
 // Run with VENDREL_ASSETS_DIR pointing at the build's assets folder.
 
+#include "engine/ecs/Components.h"
 #include "engine/rhi/recording/RecordingDevice.h"
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/hud/CharacterSheetPanel.h"
@@ -51,6 +52,7 @@ vendrel::systems::hud::MockMmoItem benchItem(int i)
 struct Panels {
     Panels()
     {
+        registry.registerComponent<vendrel::ecs::MeshRenderer>();
         const char* assets = std::getenv("VENDREL_ASSETS_DIR");
         const std::string font = std::string(assets != nullptr ? assets : "assets") + "/fonts/NotoSans-Regular.ttf";
         std::vector<uint32_t> cps;

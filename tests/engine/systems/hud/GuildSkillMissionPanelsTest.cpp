@@ -92,8 +92,11 @@ TEST_F(Panels26, ClosingFrameDrawsNoTree)
     pointer(x + 460.0f * s - 26.0f * s, y + 26.0f * s, true);
     skillFrame();
     EXPECT_EQ(state.skillTreeOpen, 0);
+    // No connector (2 s wide or high) and no node shadow.
     for (const test::PanelQuad& q : test::panelQuads(set.modalLayer, kW, kH)) {
-        EXPECT_FALSE(test::sameColour(q.colour, kSkillTreeConnectorLineColor) && !q.glyph);
+        const bool thin = std::fabs(q.w - 2.0f * s) < 0.05f || std::fabs(q.h - 2.0f * s) < 0.05f;
+        EXPECT_FALSE(!q.glyph && thin && test::sameColour(q.colour, kSkillTreeConnectorLineColor));
+        EXPECT_FALSE(!q.glyph && test::sameColour(q.colour, kSkillTreeNodeShadowColor) && q.alpha < 0.6f);
     }
     EXPECT_TRUE(set.topLayer.vertices.empty());
 }
