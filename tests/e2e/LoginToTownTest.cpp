@@ -7,6 +7,7 @@
 #include "tests/server/PeerTestClients.h"
 #include "tests/support/LogCapture.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace vendrel::quoravel {
@@ -73,7 +74,12 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
 
     click(kSecondServerRow);
     click(kEnterServerButton);
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 10s)) << logText();
+    // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames a
+    // second (each early frame advances at most 1/15 s), so the limit leaves room and the time is printed.
+    const auto enterStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 60s)) << logText();
+    std::printf("ConnectRequest %.1f s after Enter Server\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - enterStart).count());
 
     // Own position at 30 a second once playing.
     ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 20s)) << logText();
