@@ -16,6 +16,7 @@ namespace {
 using namespace e2e;
 
 constexpr const char* kMarkerPassword = "pw-7f3c91-marker";
+constexpr uint8_t kCashShopCatalogRequest = 51;
 
 class LoginToTownTest : public ::testing::Test, protected GameProcess {
 protected:
@@ -96,6 +97,20 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
 
     const Image town = screenshot("town");
     EXPECT_GT(differingShare(town, login), 0.5) << "the town replaces the login screen";
+
+    // The 'c' key opens the cash shop, whose first opening asks the server for the catalogue; 'g' opens
+    // the sect elder's guild panel. Each key closes its panel again.
+    run("xdotool key c");
+    std::this_thread::sleep_for(3s);
+    const Image shop = screenshot("cash_shop");
+    EXPECT_EQ(countReceived(kCashShopCatalogRequest), 1u);
+    EXPECT_GT(differingShare(shop, town), 0.1) << "the cash shop covers the town";
+    run("xdotool key c");
+    run("xdotool key g");
+    std::this_thread::sleep_for(3s);
+    const Image guild = screenshot("guild_panel");
+    EXPECT_GT(differingShare(guild, town), 0.1) << "the guild panel covers the town";
+    run("xdotool key g");
     EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
 
     // A second player in the same world sees this one in its avatar batches, under the name typed.
