@@ -303,8 +303,8 @@ TEST_F(NetworkTransportTest, UnpolledMessagesPast64MiBEndTheConnectionAndAreDrop
     }
     EXPECT_TRUE(log.hasWarn("Network: received messages waiting for the game exceed 64 MiB; closing the connection"));
     EXPECT_GE(peer.waitForDisconnect(), 0);
-    transport->poll();
-    EXPECT_EQ(events.count("disconnected"), 1);
+    // The queue was emptied before the WARN: polling now delivers only the end.
+    EXPECT_TRUE(pollUntil(*transport, [&] { return events.count("disconnected") == 1; }));
     EXPECT_TRUE(events.messages.empty());  // what was waiting is freed with the connection
 }
 
