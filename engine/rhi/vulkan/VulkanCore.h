@@ -130,6 +130,9 @@ bool validationRequested(const char* value);
 // Whether VENDREL_VULKAN_VALIDATION asks for the validation layer: set, not empty, not starting with '0'.
 bool vulkanValidationRequested();
 
+// Whether a VENDREL_VULKAN_VALIDATION value also asks for synchronisation validation: exactly "sync".
+bool synchronizationValidationRequested(const char* value);
+
 // The GPU's device extensions.
 std::vector<VkExtensionProperties> deviceExtensions(VkPhysicalDevice physicalDevice);
 

@@ -232,6 +232,18 @@ protected:
 };
 
 
+// The run with synchronisation validation must really have it: otherwise hazards pass unseen.
+TEST_F(RealFrameTest, SynchronisationValidationIsOnWhenAskedFor)
+{
+    const char* validation = std::getenv("VENDREL_VULKAN_VALIDATION");
+    const bool asked = validation != nullptr && std::string(validation) == "sync";
+    EXPECT_EQ(initText.find("Vulkan RHI: synchronisation validation enabled") != std::string::npos, asked)
+        << initText;
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+}
+
 // The cube's top stands 2 m high; with the sun at 45 degrees in the east, its shadow covers the
 // ground from x = -1 to x = -3.
 TEST_F(RealFrameTest, GroundInTheCubesShadowIsDarkerWithCastingOn)
