@@ -142,7 +142,8 @@ public:
     virtual void destroyTexture(Texture* texture) = 0;
     // Null when no image can be had (minimised window); the same image within one frame.
     virtual Texture* acquireNextSwapchainTexture() = 0;
-    // Both delete `commands`.
+    // Both delete `commands`. submitAndPresent ends the frame: with no image acquired (or null `commands`)
+    // it still submits pending uploads and ends the frame, without presenting.
     virtual void submitAndPresent(CommandBuffer* commands) = 0;
     virtual void submit(CommandBuffer* commands) = 0;
 
