@@ -4,15 +4,18 @@
 // with its last holder. Start-up: createInstance, then createDeviceForSurface (GPU choice and logical
 // device), which ends with createSharedObjects; a half-started core tears down whatever exists.
 
+#include "engine/core/Logger.h"
 #include "engine/rhi/vulkan/VulkanApi.h"
 #include "engine/rhi/vulkan/VulkanDescriptorSets.h"
 #include "engine/rhi/vulkan/VulkanMemoryAllocator.h"
 #include "engine/rhi/vulkan/VulkanRenderPassCache.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -45,6 +48,21 @@ public:
 
 private:
     std::deque<PendingRelease> pending;
+};
+
+// A line that would repeat every frame (a swapchain that cannot be made, a refused submission) is logged
+// at most once a second per text.
+class VulkanRepeatedErrorLog {
+public:
+    // Logs `message` as an ERROR unless the same text was logged less than a second ago.
+    void error(const std::string& message) { log(core::LogLevel::Error, message); }
+    void log(core::LogLevel level, const std::string& message);
+    // Forgets every earlier line: the next of each text is logged.
+    void reset();
+
+private:
+    std::mutex mutex;
+    std::map<std::string, std::chrono::steady_clock::time_point> lastLogged;
 };
 
 class VulkanCore {
@@ -83,6 +101,7 @@ public:
     VulkanDescriptorSetAllocator descriptorSets;
     VulkanRenderPassCache renderPasses;
     VulkanDeferredReleaseQueue releaseQueue;
+    VulkanRepeatedErrorLog repeatedErrors;
     // Ids of buffers, textures and swapchain images (descriptor-set cache keys); never 0, never reused.
     std::atomic<uint64_t> nextObjectId{1};
 };

@@ -64,6 +64,11 @@ public:
     // One primary recording from `pool`, opened for one-time submission; null when refused.
     VkCommandBuffer allocateCommandBuffer(VkCommandPool pool);
 
+    // After an acquisition or present that failed: a lost device ends the program through the fatal
+    // path; a lost surface is made anew from the window (tried again next frame when that fails). True
+    // when a new surface is in place.
+    bool recoverFromSwapchainLoss();
+
     const std::shared_ptr<VulkanCore>& vulkanCore() const { return core; }
     VulkanSwapchain& vulkanSwapchain() { return swapchain; }
     uint64_t currentFrameNumber() const { return frameNumber; }
@@ -72,6 +77,8 @@ private:
     [[noreturn]] void quitBecauseGraphicsCannotStart(const std::string& message);
 
     std::shared_ptr<VulkanCore> core;
+    void* nativeWindow = nullptr;  // the window the surface belongs to, kept to make it anew
+    bool remakingSurface = false;  // a lost surface is not replaced yet (its WARN is out)
     VulkanSwapchain swapchain;
     VkCommandPool framePool = VK_NULL_HANDLE;
     VkCommandPool uploadPool = VK_NULL_HANDLE;
@@ -83,6 +90,9 @@ private:
     uint32_t imageIndex = 0;
     VulkanTexture* flatDetailNormal = nullptr;
 };
+
+// The reason the fatal box gives when the device is lost.
+inline constexpr const char* kGraphicsStoppedResponding = "The graphics card stopped responding.";
 
 // The text the fatal box shows after the reason.
 inline constexpr const char* kGraphicsDriverAdvice = "\n\nUpdate your graphics driver and start the game again.";

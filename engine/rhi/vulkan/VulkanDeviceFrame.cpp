@@ -68,7 +68,7 @@ void VulkanDevice::beginFrameIfNeeded()
     if (slot.inFlight) {
         const VkResult waited = vkWaitForFences(core->device, 1, &slot.fence, VK_TRUE, UINT64_MAX);
         if (waited == VK_ERROR_DEVICE_LOST) {
-            quitBecauseGraphicsCannotStart("The graphics card stopped responding.");
+            quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
         }
         vkResetFences(core->device, 1, &slot.fence);
         slot.inFlight = false;
@@ -82,7 +82,11 @@ Texture* VulkanDevice::acquireNextSwapchainTexture()
 {
     beginFrameIfNeeded();
     if (!imageAcquired) {
-        imageAcquired = swapchain.acquireNextImage(frameSlots[frameNumber % 2].imageAvailable, imageIndex);
+        VkSemaphore signal = frameSlots[frameNumber % 2].imageAvailable;
+        imageAcquired = swapchain.acquireNextImage(signal, imageIndex);
+        if (!imageAcquired && recoverFromSwapchainLoss()) {
+            imageAcquired = swapchain.acquireNextImage(signal, imageIndex);  // a failed acquisition signals nothing
+        }
     }
     return imageAcquired ? swapchain.imageAt(imageIndex) : nullptr;
 }
@@ -132,10 +136,10 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
     const VkResult result = vkQueueSubmit(core->queue, 1, &info, present ? slot.fence : VK_NULL_HANDLE);
     delete commands;
     if (result != VK_SUCCESS) {
-        core::Logger::log(core::LogLevel::Error,
-                          "Vulkan RHI: queue submission failed (" + std::to_string(static_cast<int>(result)) + ")");
+        core->repeatedErrors.error("Vulkan RHI: queue submission failed (" +
+                                   std::to_string(static_cast<int>(result)) + ")");
         if (result == VK_ERROR_DEVICE_LOST) {
-            quitBecauseGraphicsCannotStart("The graphics card stopped responding.");
+            quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
         }
     }
     if (!present) {
@@ -145,6 +149,7 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
         slot.inFlight = true;
         if (imageAcquired) {
             swapchain.present(imageIndex);
+            recoverFromSwapchainLoss();
         }
     } else if (imageAcquired) {
         // The held image is never presented and the slot's semaphore stays signalled: replace the

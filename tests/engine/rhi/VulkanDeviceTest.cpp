@@ -77,7 +77,8 @@ protected:
     VulkanCore& core() { return *device->vulkanCore(); }
 
     // One whole frame: acquire, clear the swapchain image, present. The acquired texture (or null).
-    Texture* clearFrame(float r, float g, float b)
+    Texture* clearFrame(float r, float g, float b) { return clearFrameStatic(r, g, b); }
+    static Texture* clearFrameStatic(float r = 0, float g = 0, float b = 0)
     {
         CommandBuffer* commands = device->createCommandBuffer();
         Texture* target = device->acquireNextSwapchainTexture();
@@ -334,6 +335,110 @@ TEST_F(VulkanDeviceTest, AFailedSubmissionIsLoggedAndDoesNotHangTheNextFrames)
     EXPECT_TRUE(log->hasError("Vulkan RHI: queue submission failed (-2)"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_NE(clearFrame(0, 0, 0), nullptr);
+    }
+}
+
+// --- lost surface and lost device -------------------------------------------------------------------------
+
+TEST_F(VulkanDeviceTest, ALostSurfaceIsMadeAnewAndTheFrameStillGetsAnImage)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    const VkSurfaceKHR before = device->vulkanSwapchain().surfaceHandle();
+    acquireScript = {vkAcquireNextImageKHR, {VK_ERROR_SURFACE_LOST_KHR}, 0};
+    {
+        ScopedVulkanSpy<PFN_vkAcquireNextImageKHR> spy(vkAcquireNextImageKHR, scriptedAcquire);
+        EXPECT_NE(clearFrame(0, 1, 0), nullptr);
+        EXPECT_EQ(acquireScript.calls, 2);
+    }
+    EXPECT_TRUE(log->hasWarn("Vulkan RHI: the window surface was lost; making it anew"));
+    EXPECT_NE(device->vulkanSwapchain().surfaceHandle(), before);
+    EXPECT_FALSE(device->vulkanSwapchain().surfaceLost());
+    vkQueueWaitIdle(core().queue);
+    ASSERT_NE(clearFrame(0, 0, 1), nullptr);
+    vkQueueWaitIdle(core().queue);
+    EXPECT_TRUE(windowShows(0, 0, 255));
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL surfaceLostPresent(VkQueue queue, const VkPresentInfoKHR* info)
+{
+    counted.realPresent(queue, info);  // the image goes back; the answer says the surface is gone
+    return VK_ERROR_SURFACE_LOST_KHR;
+}
+
+TEST_F(VulkanDeviceTest, APresentThatLostTheSurfaceMakesItAnewForTheNextFrame)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    const VkSurfaceKHR before = device->vulkanSwapchain().surfaceHandle();
+    counted.realPresent = vkQueuePresentKHR;
+    {
+        ScopedVulkanSpy<PFN_vkQueuePresentKHR> spy(vkQueuePresentKHR, surfaceLostPresent);
+        ASSERT_NE(clearFrame(1, 0, 0), nullptr);
+    }
+    EXPECT_TRUE(log->hasWarn("Vulkan RHI: the window surface was lost; making it anew"));
+    EXPECT_NE(device->vulkanSwapchain().surfaceHandle(), before);
+    EXPECT_NE(clearFrame(0, 0, 0), nullptr);
+}
+
+TEST_F(VulkanDeviceTest, ASwapchainRefusedFrameAfterFrameIsLoggedOnceASecond)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    core().repeatedErrors.reset();
+    device->vulkanSwapchain().markForRebuild();
+    {
+        ScopedVulkanSpy<PFN_vkCreateSwapchainKHR> spy(vkCreateSwapchainKHR, refusingCreateSwapchain);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(clearFrame(0, 0, 0), nullptr);
+        }
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "too slow to tell";
+        EXPECT_EQ(log->count("Vulkan RHI: failed to create the swapchain"), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(clearFrame(0, 0, 0), nullptr);
+        EXPECT_EQ(log->count("Vulkan RHI: failed to create the swapchain"), 2);
+    }
+    EXPECT_NE(clearFrame(0, 0, 0), nullptr);
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL deviceLostAcquire(VkDevice, VkSwapchainKHR, uint64_t, VkSemaphore, VkFence, uint32_t*)
+{
+    return VK_ERROR_DEVICE_LOST;
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL deviceLostCreateSwapchain(VkDevice, const VkSwapchainCreateInfoKHR*,
+                                                         const VkAllocationCallbacks*, VkSwapchainKHR*)
+{
+    return VK_ERROR_DEVICE_LOST;
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL deviceLostPresent(VkQueue queue, const VkPresentInfoKHR* info)
+{
+    counted.realPresent(queue, info);
+    return VK_ERROR_DEVICE_LOST;
+}
+
+// Each case runs in a fresh process (the suite's window and device made anew); without a display the
+// fatal box cannot wait for a click.
+TEST_F(VulkanDeviceTest, ALostDeviceEndsTheProgramThroughTheFatalPath)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto lose = [](const char* where) {
+        unsetenv("DISPLAY");
+        counted.realPresent = vkQueuePresentKHR;
+        if (std::strcmp(where, "acquire") == 0) {
+            vkAcquireNextImageKHR = deviceLostAcquire;
+        } else if (std::strcmp(where, "swapchain") == 0) {
+            vkCreateSwapchainKHR = deviceLostCreateSwapchain;
+            device->vulkanSwapchain().markForRebuild();
+        } else {
+            vkQueuePresentKHR = deviceLostPresent;
+        }
+        for (int i = 0; i < 3; ++i) {
+            VulkanDeviceTest::clearFrameStatic();
+        }
+        std::exit(0);  // not reached when the loss is escalated
+    };
+    for (const char* where : {"acquire", "swapchain", "present"}) {
+        EXPECT_EXIT(lose(where), ::testing::ExitedWithCode(1), "The graphics card stopped responding\\.") << where;
     }
 }
 
