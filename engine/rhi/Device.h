@@ -134,7 +134,8 @@ public:
     virtual Buffer* createBuffer(uint64_t size, BufferUsage usage) = 0;
     // Copies at once, cut at the end of the buffer; null buffer or offset past the end copies nothing.
     virtual void updateBuffer(Buffer* buffer, const void* data, uint64_t size, uint64_t offset) = 0;
-    // Zero width, height or samples count as 1.
+    // Zero width, height or samples count as 1. Null (with an ERROR) when a side exceeds the device's
+    // largest image: callers show their fallback texture.
     virtual Texture* createTexture(uint32_t width, uint32_t height, Format format, TextureUsage usage,
                                    uint32_t samples) = 0;
     // Fills level 0 of a sampled colour texture (first row first) and rebuilds its mip chain.

@@ -139,6 +139,14 @@ Texture* VulkanDevice::createTexture(uint32_t width, uint32_t height, Format for
     width = std::max(width, 1u);
     height = std::max(height, 1u);
     samples = std::max(samples, 1u);
+    const uint32_t limit = core->limits.maxImageDimension2D;
+    if (limit != 0 && (width > limit || height > limit)) {
+        // Creating it anyway is undefined behaviour in the driver; the caller shows its fallback instead.
+        core::Logger::log(core::LogLevel::Error, "Vulkan RHI: texture " + std::to_string(width) + "x" +
+                                                     std::to_string(height) + " exceeds the device limit of " +
+                                                     std::to_string(limit));
+        return nullptr;
+    }
     auto* texture = new VulkanTexture();
     texture->core = core;
     texture->id = core->nextObjectId.fetch_add(1);

@@ -613,6 +613,26 @@ TEST_F(VulkanDeviceTest, UploadsAreIgnoredForDepthUnsampledOrMissingInput)
     device->destroyTexture(nullptr);
 }
 
+TEST_F(VulkanDeviceTest, ATextureBeyondTheDeviceLimitIsRefusedWithItsSize)
+{
+    const uint32_t limit = core().limits.maxImageDimension2D;
+    ASSERT_GT(limit, 0u);
+    struct Case {
+        uint32_t width, height;
+        bool made;
+    };
+    for (const Case& c : {Case{limit + 1, 4, false}, Case{4, limit + 1, false}, Case{limit, 1, true}}) {
+        log->clear();
+        Texture* texture = device->createTexture(c.width, c.height, Format::RGBA8, TextureUsage::Sampled, 1);
+        const std::string text = "Vulkan RHI: texture " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 " exceeds the device limit of " + std::to_string(limit);
+        EXPECT_EQ(texture != nullptr, c.made) << c.width << "x" << c.height;
+        EXPECT_EQ(log->hasError(text), !c.made) << text;
+        delete texture;
+    }
+    flushUploads();
+}
+
 // --- refused memory ---------------------------------------------------------------------------------------
 
 VKAPI_ATTR VkResult VKAPI_CALL refusingAllocateMemory(VkDevice, const VkMemoryAllocateInfo*,
