@@ -29,6 +29,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     if (const auto cached = buffer->singleSetCache.find(layout.layout); cached != buffer->singleSetCache.end()) {
+        buffer->markBound();
         return cached->second.set;
     }
     DescriptorWritePlan plan(layout, *core);
@@ -42,6 +43,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
     }
     plan.write(allocated.set);
     buffer->singleSetCache.emplace(layout.layout, allocated);
+    buffer->markBound();
     return allocated.set;
 }
 
@@ -110,6 +112,8 @@ void VulkanCommandBuffer::bindVertexBuffer(Buffer* buffer, uint32_t offset, uint
         return;
     }
     const VkDeviceSize byteOffset = offset;
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    vulkanBuffer->markBound();
     vkCmdBindVertexBuffers(commandBuffer, binding, 1, &vulkanBuffer->buffer, &byteOffset);
 }
 
@@ -119,6 +123,8 @@ void VulkanCommandBuffer::bindIndexBuffer(Buffer* buffer, uint32_t offset)
     if (commandBuffer == VK_NULL_HANDLE || vulkanBuffer == nullptr || vulkanBuffer->buffer == VK_NULL_HANDLE) {
         return;
     }
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    vulkanBuffer->markBound();
     vkCmdBindIndexBuffer(commandBuffer, vulkanBuffer->buffer, offset, VK_INDEX_TYPE_UINT32);
 }
 
@@ -144,7 +150,10 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
     VulkanBuffer* buffers[4] = {static_cast<VulkanBuffer*>(b0), static_cast<VulkanBuffer*>(b1),
                                 static_cast<VulkanBuffer*>(b2), static_cast<VulkanBuffer*>(b3)};
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    const VulkanGroupSetKey key{layout->layout, {buffers[1]->id, buffers[2]->id, buffers[3]->id}};
+    const VulkanGroupSetKey key{layout->layout, {buffers[0]->id, buffers[1]->id, buffers[2]->id, buffers[3]->id}};
+    for (VulkanBuffer* buffer : buffers) {
+        buffer->markBound();
+    }
     VkDescriptorSet vkSet = VK_NULL_HANDLE;
     if (const auto cached = buffers[0]->groupSetCache.find(key); cached != buffers[0]->groupSetCache.end()) {
         vkSet = cached->second.set;

@@ -49,7 +49,8 @@ void VulkanCommandBuffer::bindMaterial(Material* material)
             detail = ownerDevice->flatDetailNormalTexture();
         }
     }
-    const VulkanGroupSetKey key{layout->layout, {normal->id, roughness->id, detail != nullptr ? detail->id : 0}};
+    const VulkanGroupSetKey key{layout->layout,
+                                {diffuse->id, normal->id, roughness->id, detail != nullptr ? detail->id : 0}};
     VkDescriptorSet vkSet = VK_NULL_HANDLE;
     if (const auto cached = diffuse->groupSetCache.find(key); cached != diffuse->groupSetCache.end()) {
         vkSet = cached->second.set;

@@ -102,6 +102,11 @@ public:
     VulkanRenderPassCache renderPasses;
     VulkanDeferredReleaseQueue releaseQueue;
     VulkanRepeatedErrorLog repeatedErrors;
+    // Queue submissions so far, and the first frame that may still be running on the GPU (every earlier
+    // one has finished). Guarded by the device mutex; buffers use them to tell when a write must not
+    // touch the storage a frame in flight reads.
+    uint64_t submissionCount = 0;
+    uint64_t firstUnfinishedFrame = 0;
     // Ids of buffers, textures and swapchain images (descriptor-set cache keys); never 0, never reused.
     std::atomic<uint64_t> nextObjectId{1};
 };

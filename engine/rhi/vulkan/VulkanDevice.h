@@ -17,6 +17,7 @@
 
 namespace vendrel::rhi {
 
+class VulkanBuffer;
 class VulkanCommandBuffer;
 class VulkanTexture;
 
@@ -61,6 +62,15 @@ public:
     void freeCommandBufferAfterCurrentFrame(VkCommandPool pool, VkCommandBuffer commands);
     void beginFrameIfNeeded();
     void submitCommands(VulkanCommandBuffer* commands, bool present);
+    // Before a CPU write: when a frame in flight may read the buffer's current storage, makes the spare
+    // (brought up to date) current instead, or waits for the GPU when the spare is in use too. The caller
+    // holds the device mutex.
+    void prepareBufferForWrite(VulkanBuffer& buffer);
+    // Waits until an ended frame has finished on the GPU (what the start of the frame after next would
+    // wait for anyway); false for the frame being recorded.
+    bool waitForFrame(uint64_t frame);
+    // Waits until the GPU has finished everything submitted; every earlier frame counts as finished.
+    void waitForQueueIdle();
     // One primary recording from `pool`, opened for one-time submission; null when refused.
     VkCommandBuffer allocateCommandBuffer(VkCommandPool pool);
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Logger.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -73,6 +74,7 @@ void VulkanDevice::beginFrameIfNeeded()
         vkResetFences(core->device, 1, &slot.fence);
         slot.inFlight = false;
         std::lock_guard<std::recursive_mutex> lock(core->mutex);
+        core->firstUnfinishedFrame = std::max(core->firstUnfinishedFrame, slot.frameNumber + 1);
         core->releaseQueue.runFinished(slot.frameNumber);
     }
     slot.frameNumber = frameNumber;
@@ -134,6 +136,7 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
     // Checked: the next use of this slot waits on its fence without a time limit, so a submission that
     // never happened must not leave the slot marked in flight.
     const VkResult result = vkQueueSubmit(core->queue, 1, &info, present ? slot.fence : VK_NULL_HANDLE);
+    ++core->submissionCount;
     delete commands;
     if (result != VK_SUCCESS) {
         core->repeatedErrors.error("Vulkan RHI: queue submission failed (" +

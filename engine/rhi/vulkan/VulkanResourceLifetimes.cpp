@@ -1,6 +1,8 @@
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 
+#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 // Destroying a buffer or texture only queues its GPU objects: frames still in flight may use them. The
@@ -25,6 +27,22 @@ std::vector<VulkanDescriptorSet> gatherSets(const SingleCache& single, const Gro
 
 } // namespace
 
+void VulkanBuffer::markBound()
+{
+    boundFrame = core->releaseQueue.currentFrame;
+    boundAtSubmission = core->submissionCount;
+}
+
+void VulkanBuffer::swapStorage()
+{
+    std::swap(id, spare->id);
+    std::swap(buffer, spare->buffer);
+    std::swap(allocation, spare->allocation);
+    std::swap(boundFrame, spare->boundFrame);
+    std::swap(boundAtSubmission, spare->boundAtSubmission);
+    std::swap(singleSetCache, spare->singleSetCache);
+}
+
 VulkanBuffer::~VulkanBuffer()
 {
     if (!core || buffer == VK_NULL_HANDLE) {
@@ -32,15 +50,22 @@ VulkanBuffer::~VulkanBuffer()
     }
     VulkanCore* owner = core.get();
     std::vector<VulkanDescriptorSet> sets = gatherSets(singleSetCache, groupSetCache);
-    VkBuffer handle = buffer;
-    VulkanAllocation memory = allocation;
+    std::vector<std::pair<VkBuffer, VulkanAllocation>> storages{{buffer, allocation}};
+    if (spare) {
+        for (const auto& entry : spare->singleSetCache) {
+            sets.push_back(entry.second);
+        }
+        storages.emplace_back(spare->buffer, spare->allocation);
+    }
     std::lock_guard<std::recursive_mutex> lock(owner->mutex);
-    owner->releaseQueue.push([owner, sets = std::move(sets), handle, memory] {
+    owner->releaseQueue.push([owner, sets = std::move(sets), storages = std::move(storages)] {
         for (const VulkanDescriptorSet& set : sets) {
             owner->descriptorSets.free(set);
         }
-        vkDestroyBuffer(owner->device, handle, nullptr);
-        owner->memoryAllocator.free(memory);
+        for (const auto& [handle, memory] : storages) {
+            vkDestroyBuffer(owner->device, handle, nullptr);
+            owner->memoryAllocator.free(memory);
+        }
     });
 }
 

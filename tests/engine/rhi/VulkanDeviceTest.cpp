@@ -521,6 +521,91 @@ TEST_F(VulkanDeviceTest, ObjectIdsAreDistinctAndNeverZero)
     delete c;
 }
 
+std::vector<VkBuffer> boundVertexBuffers;
+PFN_vkCmdBindVertexBuffers realBindVertexBuffers = nullptr;
+
+VKAPI_ATTR void VKAPI_CALL recordingBindVertexBuffers(VkCommandBuffer commands, uint32_t first, uint32_t count,
+                                                      const VkBuffer* buffers, const VkDeviceSize* offsets)
+{
+    boundVertexBuffers.insert(boundVertexBuffers.end(), buffers, buffers + count);
+    realBindVertexBuffers(commands, first, count, buffers, offsets);
+}
+
+// A buffer rewritten every frame (uniforms, light lists, UI vertices) while the previous frame may still
+// be read by the GPU: the write of frame N never lands in the storage frame N - 1 bound, whether it comes
+// before the frame's image is acquired or after, and the new storage carries every earlier write.
+TEST_F(VulkanDeviceTest, ABufferWrittenInFrameNIsNeverTheStorageFrameNMinus1Bound)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    boundVertexBuffers.clear();
+    realBindVertexBuffers = vkCmdBindVertexBuffers;
+    ScopedVulkanSpy<PFN_vkCmdBindVertexBuffers> spy(vkCmdBindVertexBuffers, recordingBindVertexBuffers);
+    auto* buffer = static_cast<VulkanBuffer*>(device->createBuffer(16, BufferUsage::Vertex));
+    const auto wordsOf = [&](VkBuffer handle) {
+        const VulkanAllocation& memory =
+            handle == buffer->buffer ? buffer->allocation : buffer->spare->allocation;
+        const auto* words = static_cast<const uint32_t*>(memory.mapped);
+        return std::vector<uint32_t>(words, words + 4);
+    };
+    std::vector<uint32_t> expected(4, 0);
+    std::vector<uint32_t> previousContents;
+    std::vector<VkBuffer> bound;
+    for (uint32_t frame = 1; frame <= 8; ++frame) {
+        const bool writeFirst = frame % 2 == 0;  // before the acquisition, or after it
+        const auto write = [&] {
+            device->updateBuffer(buffer, &frame, 4, 4 * (frame % 4));
+            expected[frame % 4] = frame;
+        };
+        if (writeFirst) {
+            write();
+        }
+        CommandBuffer* commands = device->createCommandBuffer();
+        Texture* target = device->acquireNextSwapchainTexture();
+        ASSERT_NE(target, nullptr);
+        if (!writeFirst) {
+            write();
+        }
+        if (!bound.empty()) {
+            EXPECT_NE(buffer->buffer, bound.back()) << "frame " << frame << " writes what frame " << frame - 1
+                                                    << " reads";
+            EXPECT_EQ(wordsOf(bound.back()), previousContents) << "frame " << frame;
+        }
+        EXPECT_EQ(wordsOf(buffer->buffer), expected) << "frame " << frame;
+        commands->beginRenderPass(target, nullptr, nullptr, 0, 0, 0, 1);
+        commands->bindVertexBuffer(buffer, 0, 0);
+        commands->endRenderPass();
+        device->submitAndPresent(commands);
+        ASSERT_FALSE(boundVertexBuffers.empty());
+        bound.push_back(boundVertexBuffers.back());
+        previousContents = expected;
+    }
+    EXPECT_EQ(bound[0], bound[2]) << "two storages take turns";
+    EXPECT_NE(bound[0], bound[1]);
+    delete buffer;
+}
+
+TEST_F(VulkanDeviceTest, ABufferOnlyWrittenBeforeItsFirstBindKeepsOneStorage)
+{
+    auto* buffer = static_cast<VulkanBuffer*>(device->createBuffer(16, BufferUsage::Vertex));
+    const uint32_t value = 7;
+    device->updateBuffer(buffer, &value, 4, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        CommandBuffer* commands = device->createCommandBuffer();
+        Texture* target = device->acquireNextSwapchainTexture();
+        ASSERT_NE(target, nullptr);
+        device->updateBuffer(buffer, &value, 4, 4);  // bound only by finished frames or not yet
+        commands->beginRenderPass(target, nullptr, nullptr, 0, 0, 0, 1);
+        commands->bindVertexBuffer(buffer, 0, 0);
+        commands->endRenderPass();
+        device->submitAndPresent(commands);
+        vkQueueWaitIdle(core().queue);
+        clearFrame(0, 0, 0);
+        clearFrame(0, 0, 0);
+    }
+    EXPECT_EQ(buffer->spare, nullptr);
+    delete buffer;
+}
+
 // --- textures --------------------------------------------------------------------------------------------
 
 TEST_F(VulkanDeviceTest, AnUploadLargerThanTheTextureCopiesTheTopLeftRegion)
