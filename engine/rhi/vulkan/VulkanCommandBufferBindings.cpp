@@ -7,8 +7,9 @@
 #include <mutex>
 
 // Graphics pipelines, vertex and index buffers, the single-resource and cluster-group descriptor sets,
-// and draws. Descriptor sets belong to the resources they describe and are written once per (resource,
-// layout) or (resource, layout, partners): a steady frame allocates and writes none.
+// and draws. A single-resource set belongs to its resource; a group set is cached in the core under every
+// resource it names and goes when the first of them is destroyed. Each is written once per (resource,
+// layout) or (layout, resources): a steady frame allocates and writes none.
 //
 // Unbound sets: a draw whose program declares a non-empty set that has no set of the same layout bound in
 // this pass is not recorded (sets are forgotten at every pass begin, and a bind that cannot apply binds
@@ -154,10 +155,8 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
     for (VulkanBuffer* buffer : buffers) {
         buffer->markBound();
     }
-    VkDescriptorSet vkSet = VK_NULL_HANDLE;
-    if (const auto cached = buffers[0]->groupSetCache.find(key); cached != buffers[0]->groupSetCache.end()) {
-        vkSet = cached->second.set;
-    } else {
+    VkDescriptorSet vkSet = core->groupSets.find(key);
+    if (vkSet == VK_NULL_HANDLE) {
         DescriptorWritePlan plan(*layout, *core);
         for (uint32_t binding = 0; binding < 4; ++binding) {
             plan.addBuffer(binding, buffers[binding]);
@@ -170,7 +169,7 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
             return;
         }
         plan.write(allocated.set);
-        buffers[0]->groupSetCache.emplace(key, allocated);
+        core->groupSets.insert(key, allocated);
         vkSet = allocated.set;
     }
     bindGraphicsSet(set, layout->layout, vkSet);

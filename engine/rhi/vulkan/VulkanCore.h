@@ -99,6 +99,7 @@ public:
     std::recursive_mutex mutex;
     VulkanMemoryAllocator memoryAllocator;
     VulkanDescriptorSetAllocator descriptorSets;
+    VulkanGroupSetCache groupSets;
     VulkanRenderPassCache renderPasses;
     VulkanDeferredReleaseQueue releaseQueue;
     VulkanRepeatedErrorLog repeatedErrors;

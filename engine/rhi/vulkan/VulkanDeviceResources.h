@@ -1,7 +1,8 @@
 #pragma once
 
 // The Vulkan device's buffer and texture records. Destroying one queues its GPU objects on the core's
-// release queue (VulkanResourceLifetimes.cpp); they go once the frames that may use them are finished.
+// release queue (VulkanResourceLifetimes.cpp), with its own descriptor sets and every group set that names
+// it; they go once the frames that may use them are finished.
 
 #include "engine/rhi/Device.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace vendrel::rhi {
-
-// Descriptor sets that bind a resource together with others: (set layout, ids of all four, the owner's
-// first).
-using VulkanGroupSetKey = std::pair<VkDescriptorSetLayout, std::array<uint64_t, 4>>;
 
 inline constexpr uint64_t kNeverBound = UINT64_MAX;
 
@@ -57,7 +54,6 @@ public:
     uint64_t size = 0;  // at least 4
     BufferUsage usage = BufferUsage::Vertex;
     std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
-    std::map<VulkanGroupSetKey, VulkanDescriptorSet> groupSetCache;
     std::unique_ptr<VulkanBufferStorage> spare;
     // Byte ranges [first, second) written into the current storage since it became current, merged.
     std::vector<std::pair<uint64_t, uint64_t>> writtenRanges;
@@ -86,7 +82,6 @@ public:
     bool sampled = false;
     bool presentable = false;  // a swapchain image wrapper
     std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
-    std::map<VulkanGroupSetKey, VulkanDescriptorSet> groupSetCache;
 };
 
 VkFormat vulkanFormatFor(Format format);

@@ -385,6 +385,33 @@ TEST_F(RealFrameTest, FramesWithoutAnImageDoNotPileUpUploads)
     frame();
 }
 
+// Every resize remakes the cluster grid and the targets; the descriptor sets naming the old ones go with
+// them instead of adding one set per resize.
+TEST_F(RealFrameTest, SixtyResizesDoNotGrowTheDescriptorSetCount)
+{
+    auto* vulkan = static_cast<rhi::VulkanDevice*>(device);
+    const auto liveSets = [&] {
+        std::lock_guard<std::recursive_mutex> lock(vulkan->vulkanCore()->mutex);
+        return vulkan->vulkanCore()->descriptorSets.liveSetCount();
+    };
+    const auto frameOfWidth = [&](uint32_t width) {
+        rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+        renderer->render(registry, swapchain, width, kHeight, 1.0f, 0.5f, 0.0f, 0.0f);
+    };
+    const auto resizeAndSettle = [&](int resizes) {
+        for (int i = 0; i < resizes; ++i) {
+            frameOfWidth(i % 2 == 0 ? kWidth - 32 : kWidth);
+        }
+        for (int i = 0; i < 3; ++i) {
+            frameOfWidth(kWidth);
+        }
+    };
+    resizeAndSettle(2);
+    const size_t settled = liveSets();
+    resizeAndSettle(60);
+    EXPECT_LE(liveSets(), settled);
+}
+
 TEST_F(RealFrameTest, FrameTimeOfASmallScene)
 {
     addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -567,6 +568,53 @@ TEST_F(CommandRecording, AMaterialFillsSetTwoWithTheFlatDetailAsFallback)
         commands->endRenderPass();
         finish(commands);
     }
+}
+
+// A group set names several resources; replacing any one of them (a cluster grid remade at every resize, a
+// material's normal map) must free the set that named the old one, not keep one set per replacement.
+TEST_F(CommandRecording, ReplacingAResourceOfAGroupSetSixtyTimesKeepsTheSetCount)
+{
+    VulkanPipeline* full = pipeline("pipe_full");
+    auto material = std::make_shared<Material>();
+    for (const char* slot : {"diffuse", "normal", "roughness"}) {
+        material->setTexture(slot, sharedTexture());
+    }
+    std::shared_ptr<Buffer> clusterGrid(device->createBuffer(64, BufferUsage::Storage));
+    struct Case {
+        const char* name;
+        std::function<void()> replace;
+    };
+    const std::vector<Case> cases = {
+        {"cluster grid", [&] { clusterGrid.reset(device->createBuffer(64, BufferUsage::Storage)); }},
+        {"normal map", [&] { material->setTexture("normal", sharedTexture()); }},
+    };
+    const auto liveSets = [&] {
+        std::lock_guard<std::recursive_mutex> lock(core().mutex);
+        return std::make_pair(core().groupSets.size(), core().descriptorSets.liveSetCount());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::pair<size_t, size_t> settled;
+        for (int round = 0; round < 61; ++round) {
+            VulkanCommandBuffer* commands = beginPass();
+            commands->bindPipeline(full);
+            bindFrameSets(commands);
+            commands->bindClusterGroup(3, clusterParams, lights, clusterGrid.get(), bounds, 0, 0, 0, 0);
+            commands->bindMaterial(material.get());
+            commands->endRenderPass();
+            finish(commands);
+            c.replace();
+            for (int frame = 0; frame < 3; ++frame) {
+                device->submitAndPresent(device->createCommandBuffer());  // frames end: releases run
+            }
+            if (round == 0) {
+                settled = liveSets();
+            }
+        }
+        EXPECT_EQ(liveSets().first, settled.first);
+        EXPECT_LE(liveSets().second, settled.second);
+    }
+    vkQueueWaitIdle(core().queue);
 }
 
 TEST_F(CommandRecording, AMaterialMissingATextureLeavesTheSetBoundBefore)
