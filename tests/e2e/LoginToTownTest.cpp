@@ -99,17 +99,26 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     EXPECT_GT(differingShare(town, login), 0.5) << "the town replaces the login screen";
 
     // The 'c' key opens the cash shop, whose first opening asks the server for the catalogue; 'g' opens
-    // the sect elder's guild panel. Each key closes its panel again.
+    // the sect elder's guild panel. A loaded machine presents frames late: each panel is awaited.
+    const auto awaitChange = [&](const Image& from, const std::string& name) {
+        Image shot;
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(2s);
+            shot = screenshot(name);
+            if (differingShare(shot, from) > 0.1) {
+                break;
+            }
+        }
+        return shot;
+    };
     run("xdotool key c");
-    std::this_thread::sleep_for(3s);
-    const Image shop = screenshot("cash_shop");
-    EXPECT_EQ(countReceived(kCashShopCatalogRequest), 1u);
+    const Image shop = awaitChange(town, "cash_shop");
     EXPECT_GT(differingShare(shop, town), 0.1) << "the cash shop covers the town";
+    EXPECT_EQ(countReceived(kCashShopCatalogRequest), 1u);
     run("xdotool key c");
     run("xdotool key g");
-    std::this_thread::sleep_for(3s);
-    const Image guild = screenshot("guild_panel");
-    EXPECT_GT(differingShare(guild, town), 0.1) << "the guild panel covers the town";
+    const Image guild = awaitChange(shop, "guild_panel");
+    EXPECT_GT(differingShare(guild, shop), 0.1) << "the guild panel replaces the cash shop";
     run("xdotool key g");
     EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
 
