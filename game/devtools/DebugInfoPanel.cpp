@@ -85,7 +85,7 @@ void resetDebugDefaults(ecs::Registry& registry, ecs::Entity player, ecs::Entity
                                     ResourceKind::ChickenMeat}) {
         quoravel::resourceCountRef(state, kind) = 0;
     }
-    state.silver = 0;
+    state.silverTaels = 0;
 }
 
 } // namespace

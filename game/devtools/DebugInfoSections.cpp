@@ -211,7 +211,7 @@ void drawStateDebugSection(DebugUIBuilder& b, quoravel::GameplayState& state)
         intRow(b, text(488), quoravel::resourceCountRef(state, ResourceKind::Stone), 0, 999, 28);
         intRow(b, text(489), quoravel::resourceCountRef(state, ResourceKind::ChickenMeat), 0, 999, 29);
         intRow(b, text(490), quoravel::resourceCountRef(state, ResourceKind::Shell), 0, 999, 30);
-        intRow(b, text(491), state.silver, 0, 999, 31);
+        intRow(b, text(491), state.silverTaels, 0, 999, 31);
     }
     b.cursorY += kSectionGap;
 }

@@ -129,7 +129,7 @@ TEST_F(InfoPanelFixture, StateTabCopiesItsRowsWithThePreparedValuesAndTheDefault
     quoravel::resourceCountRef(state, quoravel::shared::ResourceKind::ChickenMeat) = 7;
     quoravel::resourceCountRef(state, quoravel::shared::ResourceKind::Shell) = 8;
     quoravel::resourceCountRef(state, quoravel::shared::ResourceKind::Coconut) = 4;
-    state.silver = 9;
+    state.silverTaels = 9;
     clickFooter(kCopyX);
     ASSERT_EQ(window.clipboard.size(), 1u);
     EXPECT_EQ(window.clipboard.back(), "\n[SURVIVAL STATE]\nLevel: 7\nEXP: 3.500000\nHP: 42.000000\nNoiCong: "
