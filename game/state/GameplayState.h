@@ -186,7 +186,10 @@ struct GameplayUIModalState {
     uint8_t cashShopOpen = 0; // toggled by the 'c' key
     uint8_t activeChatTab = 0; // channel shown by the chat panel
     std::array<core::Vec2, kModalIdCount> modalOffsets{}; // window offsets by ModalId
-    int32_t selectedSkillSlot = -1;
+    int32_t selectedSkillSlot = -1; // the highlighted hotbar slot
+    // A skill dragged out of the skill tree towards the hotbar; 0 none. Ends on the release frame.
+    combat::SkillId draggedSkillId{};
+    std::string draggedSkillIcon;
     int32_t draggedModal = -1; // modal whose header is being dragged
     core::Vec2 modalDragPointerStart;
     core::Vec2 modalDragOffsetStart;
@@ -237,7 +240,7 @@ struct GameplayChatAndTownTravelState {
     float travelProgress = 0.0f;
     core::Vec3 worldMapCameraOffset{28.900043f, -15.199987f, 18.353271f};
     core::Vec2 worldMapCameraAngles{-0.219351f, -0.553611f};
-    uint8_t selectedResourceSlot = 0;
+    uint8_t selectedResourceSlot = 0; // ResourceKind taken from the storage chest, 0 none
     std::unordered_map<uint32_t, DroppedResourceItem> droppedItems;
     std::vector<uint32_t> lootDropEntities;
 };
