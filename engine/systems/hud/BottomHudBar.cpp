@@ -1,14 +1,15 @@
 #include "engine/systems/hud/BottomHudBar.h"
 
 #include "engine/ecs/Components.h"
+#include "engine/systems/EffectRandom.h"
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/IconBadgePalette.h"
+#include "engine/systems/hud/ProgressNoticeOverlays.h"
 #include "engine/systems/hud/RightMenu.h"
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <numbers>
 #include <string>
 
@@ -118,7 +119,7 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
     int32_t& amount = quoravel::resourceCountRef(state, static_cast<quoravel::shared::ResourceKind>(kind));
     layer.drawRect(px - 22.2f, py - 30.2f, 44.4f, 44.4f, kHeldResourceBrassTrimColor, w, h, 1.0f, true, 6.0f);
     layer.drawRect(px - 19.2f, py - 27.2f, 38.4f, 38.4f, kChartPanelFill, w, h, 1.0f, false, 6.0f);
-    icons.drawIcon(resourceIconName(kind), px, py - 8.0f, 40.0f, w, h, false, 1.0f);
+    icons.drawIcon(collectionNoticeIconName(kind), px, py - 8.0f, 40.0f, w, h, false, 1.0f);
     char text[16];
     std::snprintf(text, sizeof(text), "x%d", amount);
     const float textWidth = measureUiTextWidth(layer.atlas, text, 14.0f);
@@ -135,8 +136,8 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
     }
     if (registry.isAlive(playerEntity) && registry.hasComponent<ecs::Transform>(playerEntity) && amount > 0) {
         const core::Vec3 player = registry.getComponent<ecs::Transform>(playerEntity).position;
-        const float angle = static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX) * 2.0f * std::numbers::pi_v<float>;
-        const float distance = 1.5f + static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX) * 1.5f;
+        const float angle = randomFraction() * 2.0f * std::numbers::pi_v<float>;
+        const float distance = 1.5f + randomFraction() * 1.5f;
         quoravel::LootDropRequest drop;
         drop.kind = static_cast<quoravel::shared::ResourceKind>(kind);
         drop.amount = amount;
@@ -159,24 +160,6 @@ float bottomBarLeft(uint32_t w)
 core::Vec2 hotbarSlotOrigin(uint32_t w, uint32_t h, int slot)
 {
     return core::Vec2{bottomBarLeft(w) + kSlotPitch * static_cast<float>(slot), static_cast<float>(h) - 46.4f + 6.4f};
-}
-
-const char* resourceIconName(uint8_t kind)
-{
-    switch (kind) {
-    case 1: return "res_coconut";
-    case 2: return "res_wood";
-    case 3: return "res_shell";
-    case 4: return "res_stone";
-    case 5: return "res_trunk";
-    case 6: return "res_leaf";
-    case 7: return "chicken_meat";
-    case 8: return "rabbit_meat";
-    case 9:
-    case 10:
-    case 11: return "raw_meat";
-    default: return "loot_pouch";
-    }
 }
 
 void drawBottomHudBar(UITextSystem& hudLayer, ecs::Registry& registry, uint32_t playerEntity,

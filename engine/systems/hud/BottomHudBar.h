@@ -21,9 +21,6 @@ float bottomBarLeft(uint32_t w);
 // Top-left corner of hotbar slot k (0..9).
 core::Vec2 hotbarSlotOrigin(uint32_t w, uint32_t h, int slot);
 
-// Icon of a resource kind, shared with the storage chest: "res_coconut" .. "raw_meat", else "loot_pouch".
-const char* resourceIconName(uint8_t kind);
-
 // The number keys are read every frame a key is held: the key's slot is selected and, when it holds a
 // skill, a cast of that skill is requested. A drop needs the chest closed, a player Transform and an
 // amount above 0; it draws twice from the process-wide rand().
