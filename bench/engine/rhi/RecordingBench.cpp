@@ -6,7 +6,7 @@
 #include "engine/rhi/vulkan/VulkanCommandBuffer.h"
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 #include "engine/rhi/vulkan/VulkanPipelineVariants.h"
-#include "tests/engine/rhi/support/HeadlessVulkan.h"
+#include "tests/engine/rhi/support/HeadlessVulkanCore.h"
 #include "tests/engine/rhi/support/TestShaders.h"
 
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/IconBadgePalette.h"
+#include "engine/systems/hud/PanelPalette.h"
 #include "engine/systems/hud/ProgressNoticeOverlays.h"
 #include "engine/systems/hud/RightMenu.h"
 
@@ -117,7 +118,7 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
     const float px = input.mouseX;
     const float py = input.mouseY;
     int32_t& amount = quoravel::resourceCountRef(state, static_cast<quoravel::shared::ResourceKind>(kind));
-    layer.drawRect(px - 22.2f, py - 30.2f, 44.4f, 44.4f, kHeldResourceBrassTrimColor, w, h, 1.0f, true, 6.0f);
+    layer.drawRect(px - 22.2f, py - 30.2f, 44.4f, 44.4f, kChestBrassTrimColor, w, h, 1.0f, true, 6.0f);
     layer.drawRect(px - 19.2f, py - 27.2f, 38.4f, 38.4f, kChartPanelFill, w, h, 1.0f, false, 6.0f);
     icons.drawIcon(collectionNoticeIconName(kind), px, py - 8.0f, 40.0f, w, h, false, 1.0f);
     char text[16];

@@ -10,8 +10,13 @@
 #include "engine/systems/hud/GatherAndGoalChip.h"
 #include "engine/systems/hud/GuidanceBannerOverlay.h"
 #include "engine/systems/hud/HudPalette.h"
+#include "engine/systems/hud/CharacterSheetPanel.h"
 #include "engine/systems/hud/Minimap.h"
+#include "engine/systems/hud/MissionModal.h"
 #include "engine/systems/hud/ProgressNoticeOverlays.h"
+#include "engine/systems/hud/RightMenuModals.h"
+#include "engine/systems/hud/SectElderPanel.h"
+#include "engine/systems/hud/StorageChestModal.h"
 #include "engine/systems/hud/WorldMapPanel.h"
 #include "engine/systems/hud/WorldSpaceOverlays.h"
 #include "game/world/TownThemes.h"
@@ -227,7 +232,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
                        quoravel::GameplayState& state, uint32_t playerEntity, uint32_t cameraEntity,
                        const platform::InputState& input, platform::Window* window,
                        renderer::ForwardRenderer& renderer,
-                       const quoravel::quests::QuestPresentationSystem& /*questPresentation*/, float elapsedSeconds)
+                       const quoravel::quests::QuestPresentationSystem& questPresentation, float elapsedSeconds)
 {
     // The character sheet asks for its model preview again while it is open.
     renderer.uiModelPreviewRequest.enabled = false;
@@ -279,11 +284,20 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawCollectionNotificationOverlay(batchSet.hudLayer, batchSet.hudIcons, state, w, h);
     drawGuidanceGoalChip(batchSet.hudLayer, state, w, h, 0.0f, -1.0f);
     drawGuidanceBannerOverlay(batchSet.topLayer, state, w, h);
-    // mission modal (missionPanelOpen) and storage chest modal (storageChestOpen) go here, on modalLayer.
+    if (state.missionPanelOpen) {
+        drawMissionModal(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window, questPresentation);
+    }
+    if (state.storageChestOpen) {
+        drawStorageChestModal(batchSet.modalLayer, batchSet.modalIcons, batchSet.topLayer, batchSet.topIcons, state,
+                              input, w, h);
+    }
     modalTiers = sortHudTierLayers(batchSet, registry, state.modalOrder);
-    // right menu modals: drawRightMenuModals with the three tiers goes here, then
-    // submitCharacterSheetModelPreview with the character tier's order.
-    // guild panel (guildOpen) goes here.
+    drawRightMenuModals(rightMenuLayers(batchSet, modalTiers), state, w, h, input, window);
+    submitCharacterSheetModelPreview(renderer, registry, state, playerEntity,
+                                     static_cast<int32_t>(modalTiers.character.layerOrder), w, h);
+    if (state.guildOpen) {
+        drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
+    }
     if (state.worldMapOpen) {
         drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }

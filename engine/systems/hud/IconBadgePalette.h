@@ -15,7 +15,6 @@ inline constexpr core::Vec3 kHotbarSlotSelectedFillColor{0.85098f, 0.643137f, 0.
 inline constexpr core::Vec3 kHotbarSlotKeyLabelColor{0.964706f, 0.835294f, 0.478431f};
 inline constexpr core::Vec3 kRightMenuAbbreviationColor{0.956863f, 0.901961f, 0.768627f};
 inline constexpr core::Vec3 kDraggedSkillGhostFillColor{0.164706f, 0.101961f, 0.054902f};
-inline constexpr core::Vec3 kHeldResourceBrassTrimColor{0.709804f, 0.52549f, 0.235294f};
 inline constexpr core::Vec3 kPingQualityGoodColor{0.25f, 0.82f, 0.3f};
 
 // A pointer test that counts the edges as inside.
