@@ -225,6 +225,7 @@ TEST_F(HudFrameFixture, RightMenuEntriesSpanTheirWidthsAndToggleTheirModals)
 
 TEST_F(HudFrameFixture, TheShopKeyOpensTheShopWithoutACatalogueRequest)
 {
+    state.cashShopOpenedOnce = 1; // only the shop frame's first opening asks for the catalogue
     input.keys['c'] = 1;
     frame();
     EXPECT_EQ(state.cashShopOpen, 1);
