@@ -95,13 +95,8 @@ public:
     template <typename T>
     void addComponent(Entity entity, T value)
     {
-        if (!isAlive(entity)) {
-            logStaleHandle("addComponent", entity);
-            return;
-        }
-        ComponentArray<T>* store = storeOf<T>();
+        ComponentArray<T>* store = storeToChange<T>("addComponent", entity);
         if (!store) {
-            logUnregistered("addComponent", detail::componentTypeId<T>());
             return;
         }
         store->insertData(entity, std::move(value));
@@ -113,13 +108,8 @@ public:
     template <typename T>
     void removeComponent(Entity entity)
     {
-        if (!isAlive(entity)) {
-            logStaleHandle("removeComponent", entity);
-            return;
-        }
-        ComponentArray<T>* store = storeOf<T>();
+        ComponentArray<T>* store = storeToChange<T>("removeComponent", entity);
         if (!store) {
-            logUnregistered("removeComponent", detail::componentTypeId<T>());
             return;
         }
         store->entityDestroyed(entity);
@@ -157,6 +147,22 @@ public:
     }
 
 private:
+    // The store an add or remove may change, or null with an ERROR line for a stale handle or an
+    // unregistered type.
+    template <typename T>
+    ComponentArray<T>* storeToChange(const char* operation, Entity entity)
+    {
+        if (!isAlive(entity)) {
+            logStaleHandle(operation, entity);
+            return nullptr;
+        }
+        ComponentArray<T>* store = storeOf<T>();
+        if (!store) {
+            logUnregistered(operation, detail::componentTypeId<T>());
+        }
+        return store;
+    }
+
     void logStaleHandle(const char* operation, Entity entity) const
     {
         const uint32_t index = entityIndex(entity);

@@ -30,7 +30,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     if (const auto cached = buffer->singleSetCache.find(layout.layout); cached != buffer->singleSetCache.end()) {
-        buffer->markBound();
+        buffer->markBound(*core);
         return cached->second.set;
     }
     DescriptorWritePlan plan(layout, *core);
@@ -44,7 +44,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
     }
     plan.write(allocated.set);
     buffer->singleSetCache.emplace(layout.layout, allocated);
-    buffer->markBound();
+    buffer->markBound(*core);
     return allocated.set;
 }
 
@@ -114,7 +114,7 @@ void VulkanCommandBuffer::bindVertexBuffer(Buffer* buffer, uint32_t offset, uint
     }
     const VkDeviceSize byteOffset = offset;
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    vulkanBuffer->markBound();
+    vulkanBuffer->markBound(*core);
     vkCmdBindVertexBuffers(commandBuffer, binding, 1, &vulkanBuffer->buffer, &byteOffset);
 }
 
@@ -125,7 +125,7 @@ void VulkanCommandBuffer::bindIndexBuffer(Buffer* buffer, uint32_t offset)
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    vulkanBuffer->markBound();
+    vulkanBuffer->markBound(*core);
     vkCmdBindIndexBuffer(commandBuffer, vulkanBuffer->buffer, offset, VK_INDEX_TYPE_UINT32);
 }
 
@@ -153,7 +153,7 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     const VulkanGroupSetKey key{layout->layout, {buffers[0]->id, buffers[1]->id, buffers[2]->id, buffers[3]->id}};
     for (VulkanBuffer* buffer : buffers) {
-        buffer->markBound();
+        buffer->markBound(*core);
     }
     VkDescriptorSet vkSet = core->groupSets.find(key);
     if (vkSet == VK_NULL_HANDLE) {

@@ -40,8 +40,8 @@ class VulkanBuffer : public Buffer {
 public:
     ~VulkanBuffer() override;
 
-    // Binds the current storage to the frame being recorded; the caller holds the device mutex.
-    void markBound();
+    // Binds the current storage to the frame `recordingCore` records; the caller holds the device mutex.
+    void markBound(const VulkanCore& recordingCore);
     // Swaps the current storage with the spare.
     void swapStorage();
 

@@ -26,10 +26,10 @@ void gatherSets(VulkanCore& core, const std::map<VkDescriptorSetLayout, VulkanDe
 
 } // namespace
 
-void VulkanBuffer::markBound()
+void VulkanBuffer::markBound(const VulkanCore& recordingCore)
 {
-    boundFrame = core->releaseQueue.currentFrame;
-    boundAtSubmission = core->submissionCount;
+    boundFrame = recordingCore.releaseQueue.currentFrame;
+    boundAtSubmission = recordingCore.submissionCount;
 }
 
 void VulkanBuffer::swapStorage()

@@ -2,15 +2,22 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiTextLayout.h"
+#include "engine/systems/hud/BottomHudBar.h"
 #include "engine/systems/hud/CharacterStatusPanel.h"
+#include "engine/systems/hud/ChatPanel.h"
 #include "engine/systems/hud/ChartScaleBandFrame.h"
+#include "engine/systems/hud/ColorGradePanel.h"
+#include "engine/systems/hud/GatherAndGoalChip.h"
+#include "engine/systems/hud/GuidanceBannerOverlay.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/CharacterSheetPanel.h"
+#include "engine/systems/hud/Minimap.h"
 #include "engine/systems/hud/MissionModal.h"
 #include "engine/systems/hud/ProgressNoticeOverlays.h"
 #include "engine/systems/hud/RightMenuModals.h"
 #include "engine/systems/hud/SectElderPanel.h"
 #include "engine/systems/hud/StorageChestModal.h"
+#include "engine/systems/hud/WorldMapPanel.h"
 #include "engine/systems/hud/WorldSpaceOverlays.h"
 #include "game/world/TownThemes.h"
 
@@ -125,15 +132,15 @@ void HudSystem::drawEnvironmentPanel(const quoravel::EnvironmentState& environme
     state.uiButtons.push_back({15.0f, 75.4f, 176.0f, 60.0f, 0});
 }
 
-void HudSystem::drawChatPanel(quoravel::GameplayState& state, const platform::InputState& input, uint32_t w,
-                              uint32_t h)
+void HudSystem::drawChatPanel(quoravel::GameplayState& state, const platform::InputState& input,
+                              platform::Window* window, float elapsedSeconds, uint32_t w, uint32_t h)
 {
     UITextSystem& layer = batchSet.hudLayer;
     const float top = chatPanelTop(h);
     const bool click = input.mouseLeftDown && state.previousMouseLeftDown == 0;
     layer.drawRect(8.0f, top, kChatWidth, kChatHeight, kChatBackgroundColor, w, h, 0.7f, false, 4.0f);
     layer.drawRect(8.0f, top, kChatWidth, kChatHeight, kChartGoldLeaf, w, h, 0.5f, false, 4.0f);
-    // chat messages: drawChatMessages into (8, top, 304 x 132) goes here.
+    drawChatMessages(layer, state, 8.0f, top, kChatWidth, kChatMessagesHeight, w, h);
 
     const float rowY = top + kChatMessagesHeight;
     layer.drawRect(8.0f, rowY, kChatWidth, kChatTabHeight, kChatTabRowColor, w, h, 0.6f, false, 6.0f);
@@ -156,8 +163,7 @@ void HudSystem::drawChatPanel(quoravel::GameplayState& state, const platform::In
         state.uiButtons.push_back({x, rowY, width, kChatTabHeight, 0});
         x += width;
     }
-    // chat input row: drawChatInputRow at (8, top + 149.6), width 304, with the click and the elapsed
-    // time goes here.
+    drawChatInputRow(layer, state, input, window, 8.0f, top + 149.6f, kChatWidth, click, elapsedSeconds, w, h);
     state.uiButtons.push_back({8.0f, top, kChatWidth, kChatHeight, 0});
 }
 
@@ -188,7 +194,7 @@ void HudSystem::drawProgressOverlays(quoravel::GameplayState& state, uint32_t w,
     if (state.craftInProgress) {
         drawCraftingProgressBar(layer, state, w, h);
     } else if (state.gathering && state.targetEntity != 0) {
-        // gather bar: drawGatherProgressBar(layer, state, w, h) goes here.
+        drawGatherProgressBar(layer, state, w, h);
     } else if (state.craftResultShown) {
         drawCraftingSuccessOverlay(layer, state, w, h);
     }
@@ -226,11 +232,13 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
                        quoravel::GameplayState& state, uint32_t playerEntity, uint32_t cameraEntity,
                        const platform::InputState& input, platform::Window* window,
                        renderer::ForwardRenderer& renderer,
-                       const quoravel::quests::QuestPresentationSystem& questPresentation, float /*elapsedSeconds*/)
+                       const quoravel::quests::QuestPresentationSystem& questPresentation, float elapsedSeconds)
 {
     // The character sheet asks for its model preview again while it is open.
     renderer.uiModelPreviewRequest.enabled = false;
     renderer.uiModelPreviewRequest.extraEntities.clear();
+    // Every received line lands in the log; only the newest are kept, whether or not the HUD draws.
+    trimChatLog(state);
     const uint32_t w = screenWidth;
     const uint32_t h = screenHeight;
     if (w == 0 || h == 0) {
@@ -253,12 +261,18 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
                               cameraEntity, input, window, flyingArrowLabelsShown, w, h);
     drawEnvironmentPanel(environmentState, state, w, h);
     drawCharacterStatusPanel(batchSet.hudLayer, state, w, h);
-    drawChatPanel(state, input, w, h);
-    // bottom bar: drawBottomHudBar(hudLayer, registry, playerEntity, state, w, h, input, hudIcons,
-    // hotbarBadgeLayer) goes here.
+    drawChatPanel(state, input, window, elapsedSeconds, w, h);
+    drawBottomHudBar(batchSet.hudLayer, registry, playerEntity, state, w, h, input, batchSet.hudIcons,
+                     batchSet.hotbarBadgeLayer);
     const bool hasMap = bindMinimapTexture(registry, renderer);
-    (void)hasMap; // minimap: drawMinimap(hudLayer, minimapLayer, hasMap, ...) goes here.
-    if (!colorGradePanelOpen) {
+    drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity, input, w,
+                h);
+    if (colorGradePanelOpen) {
+        drawColorGradePanel(batchSet.hudLayer,
+                            ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
+                                                 colorGradeParams},
+                            state, input, window, renderer, w, h);
+    } else {
         colorGradeActiveSlider = -1;
     }
     const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
@@ -272,8 +286,8 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     state.characterDebugStudioShown = state.characterDebugStudioOpen;
     drawProgressOverlays(state, w, h);
     drawCollectionNotificationOverlay(batchSet.hudLayer, batchSet.hudIcons, state, w, h);
-    // goal chip: drawGuidanceGoalChip(hudLayer, state, 0, -1) goes here.
-    // guidance banner: drawGuidanceBannerOverlay on topLayer goes here.
+    drawGuidanceGoalChip(batchSet.hudLayer, state, w, h, 0.0f, -1.0f);
+    drawGuidanceBannerOverlay(batchSet.topLayer, state, w, h);
     if (state.missionPanelOpen) {
         drawMissionModal(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window, questPresentation);
     }
@@ -288,10 +302,17 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.guildOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
     }
+<<<<<<< HEAD
     // world map (worldMapOpen) goes here.
     if (developerPanels != nullptr) {
         developerPanels->drawLatePanels(panelFrame);
     }
+=======
+    if (state.worldMapOpen) {
+        drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
+    }
+    // camera tuning panel goes here.
+>>>>>>> main
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);
 }

@@ -85,7 +85,8 @@ private:
     void applyKeyShortcuts(quoravel::GameplayState& state, const platform::InputState& input);
     void drawEnvironmentPanel(const quoravel::EnvironmentState& environment, quoravel::GameplayState& state,
                               uint32_t w, uint32_t h);
-    void drawChatPanel(quoravel::GameplayState& state, const platform::InputState& input, uint32_t w, uint32_t h);
+    void drawChatPanel(quoravel::GameplayState& state, const platform::InputState& input, platform::Window* window,
+                       float elapsedSeconds, uint32_t w, uint32_t h);
     bool bindMinimapTexture(ecs::Registry& registry, renderer::ForwardRenderer& renderer);
     void drawProgressOverlays(quoravel::GameplayState& state, uint32_t w, uint32_t h);
     void drawTravelOverlay(const quoravel::GameplayState& state, uint32_t w, uint32_t h);

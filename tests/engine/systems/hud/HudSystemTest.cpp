@@ -7,6 +7,7 @@
 #include "game/state/RegisterGameplayComponents.h"
 #include "game/world/TownThemes.h"
 #include "tests/engine/systems/UiTextTestAtlas.h"
+#include "tests/engine/systems/hud/HudFrameFixture.h"
 #include "tests/engine/systems/hud/HudTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,62 +21,11 @@ using namespace vendrel;
 using namespace vendrel::systems;
 using namespace vendrel::systems::hud;
 using quoravel::GameplayState;
+using test::HudFrameFixture;
+using test::kW;
+using test::kH;
+using test::allLayers;
 namespace i18n = quoravel::i18n;
-
-constexpr uint32_t kW = 1280;
-constexpr uint32_t kH = 720;
-
-std::vector<UITextSystem*> allLayers(HudTextBatchSet& set)
-{
-    return {&set.worldTextLayer, &set.hudLayer,     &set.minimapLayer,  &set.hotbarBadgeLayer, &set.modalLayer,
-            &set.bagTierLayer,   &set.shopTierLayer, &set.topLayer,     &set.worldMapLayer,    &set.characterTierLayer};
-}
-
-struct HudFrameFixture : ::testing::Test {
-    HudFrameFixture() : renderer(&ui.device, std::string())
-    {
-        quoravel::registerGameplayComponents(ui.registry);
-        test::writeSolidPng("assets/textures/icons/item_book.png", 2, 2, 1, 2, 3);
-        HudTextBatchSet& set = hud.batchSet;
-        for (UITextSystem* layer : allLayers(set)) {
-            layer->initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture,
-                                       ui.normalFallback, ui.roughnessFallback, nullptr, false, nullptr,
-                                       kTierBaseSortOrder);
-        }
-        for (IconSpriteSet* icons : {&set.hudIcons, &set.modalIcons, &set.topIcons, &set.bagTierIcons,
-                                     &set.shopTierIcons, &set.characterTierIcons}) {
-            icons->init(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture, ui.normalFallback,
-                        ui.roughnessFallback, {"item_book"}, kTierBaseSortOrder);
-        }
-        input.mouseX = 640.0f;
-        input.mouseY = 360.0f;
-    }
-
-    void frame(uint32_t w = kW, uint32_t h = kH)
-    {
-        hud.update(ui.registry, &ui.device, w, h, environment.state, environment, state, state.playerEntity, 0,
-                   input, nullptr, renderer, quests, 1.0f);
-        state.previousMouseLeftDown = input.mouseLeftDown ? 1 : 0;
-    }
-
-    int sortOrder(const UITextSystem& layer)
-    {
-        return ui.registry.getComponent<ecs::MeshRenderer>(layer.batchEntity).uiSortOrder;
-    }
-    int sortOrder(const IconSpriteSet& icons)
-    {
-        return ui.registry.getComponent<ecs::MeshRenderer>(icons.batches.at("item_book").batchEntity).uiSortOrder;
-    }
-
-    test::ScopedWorkingDirectory cwd;
-    test::RecordingUiResources ui;
-    renderer::ForwardRenderer renderer;
-    EnvironmentSystem environment;
-    quoravel::quests::QuestPresentationSystem quests;
-    GameplayState state;
-    platform::InputState input;
-    HudSystem hud;
-};
 
 TEST_F(HudFrameFixture, HiddenHudUploadsEmptyLayersAndTheKeyLatchesCatchUpLater)
 {

@@ -1,0 +1,57 @@
+#pragma once
+
+// The chat log and the one-line chat input of the chat panel (the panel's frame and tabs are the HUD
+// frame driver's). Sending appends the line to the local log at once and queues it for the game
+// connection, which sends the queue at the start of the next playing frame.
+
+#include "engine/core/FontAtlas.h"
+#include "engine/platform/InputState.h"
+#include "engine/platform/Window.h"
+#include "engine/systems/UITextSystem.h"
+#include "game/state/GameplayState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vendrel::systems::hud {
+
+inline constexpr core::Vec3 kChatInputRowColor{0.0f, 0.0f, 0.0f};
+inline constexpr core::Vec3 kChatInputTextColor{1.0f, 1.0f, 1.0f};
+inline constexpr core::Vec3 kChatSendButtonColor{0.11f, 0.25f, 0.26f};
+inline constexpr core::Vec3 kChatSendButtonHoverColor{0.15f, 0.33f, 0.34f};
+
+// The log keeps the newest this many messages: every received line would otherwise stay for the run.
+inline constexpr size_t kChatLogLimit = 200;
+
+// Drops the oldest messages beyond kChatLogLimit.
+void trimChatLog(quoravel::GameplayState& state);
+
+// Colour of a channel's lines and its bracketed label key ("World", "System", "Guild", "Party", else
+// "Local").
+core::Vec3 chatChannelColour(uint8_t channel);
+quoravel::i18n::StringKey chatChannelLabelKey(uint8_t channel);
+
+// "[label] sender: text", without the sender on the System channel.
+std::string formatChatLine(const quoravel::ChatMessage& message);
+
+// Wraps like wrapUiTextIntoLines, then breaks any line still wider than maxWidth (one long word) at
+// UTF-8 character boundaries, so no line is wider than maxWidth unless one character is. Appends to
+// `out` and returns the number of lines appended.
+size_t wrapChatText(std::vector<std::string>& out, const core::FontAtlas& atlas, std::string_view text, float size,
+                    float maxWidth);
+
+// The newest lines of the selected tab that fit (x, y, width, height), oldest first. Only the newest
+// messages are wrapped, back until the area is full.
+void drawChatMessages(UITextSystem& layer, const quoravel::GameplayState& state, float x, float y, float width,
+                      float height, uint32_t w, uint32_t h);
+
+// Focus, typing, Backspace (a whole UTF-8 character), Escape, Enter or "Send" to send, the caret and the
+// placeholder. The window's text input follows the focus.
+void drawChatInputRow(UITextSystem& layer, quoravel::GameplayState& state, const platform::InputState& input,
+                      platform::Window* window, float x, float y, float width, bool click, float elapsedSeconds,
+                      uint32_t w, uint32_t h);
+
+} // namespace vendrel::systems::hud
