@@ -302,17 +302,12 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.guildOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
     }
-<<<<<<< HEAD
-    // world map (worldMapOpen) goes here.
-    if (developerPanels != nullptr) {
-        developerPanels->drawLatePanels(panelFrame);
-    }
-=======
     if (state.worldMapOpen) {
         drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }
-    // camera tuning panel goes here.
->>>>>>> main
+    if (developerPanels != nullptr) {
+        developerPanels->drawLatePanels(panelFrame);
+    }
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);
 }
