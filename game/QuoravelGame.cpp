@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/core/SentryIntegration.h"
+#include "engine/systems/EffectRandom.h"
 #include "game/i18n/I18n.h"
 #include "game/music/BackgroundMusicLoader.h"
 #include "game/state/RegisterGameplayComponents.h"
@@ -32,7 +33,9 @@ void QuoravelGame::onInit(platform::Window* window, std::function<void()> initFi
     this->window = window;
     Logger::log(LogLevel::Info, "Initializing Quoravel Game...");
     Logger::init();
+    // The C library's generator for the older effect draws, the game's own 15-bit one for the rest.
     std::srand(1337);
+    systems::seedEffectRandom(1337);
     if (window) {
         window->setCursorLocked(false);
     } else {

@@ -1,9 +1,9 @@
 #include "game/settings/GameSettings.h"
 
+#include "engine/core/AtomicFileWrite.h"
 #include "engine/core/Logger.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -12,9 +12,6 @@
 #include <locale.h>
 #include <sstream>
 #include <string_view>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vendrel::quoravel::settings {
 
@@ -129,34 +126,7 @@ GameSettings readGameSettingsFile(const std::string& path)
 
 bool writeGameSettingsFile(const GameSettings& settings, const std::string& path)
 {
-    // Written beside the file, flushed to the disk, then renamed over it: a crash or a full disk
-    // leaves either the old file or the new one, never a truncated one.
-    const std::string temporaryPath = path + ".tmp";
-    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Logger::log(LogLevel::Warn, "GameSettings: cannot open " + temporaryPath + " for writing");
-        return false;
-    }
-    const std::string text = formatGameSettingsText(settings);
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
-    const bool flushed = written == text.size() && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!flushed || !closed || ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-        Logger::log(LogLevel::Warn, "GameSettings: failed to write " + path);
-        ::unlink(temporaryPath.c_str());
-        return false;
-    }
-    return true;
+    return core::writeFileAtomically(path, formatGameSettingsText(settings));
 }
 
 } // namespace vendrel::quoravel::settings

@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/rhi/recording/RecordingDevice.h"
+#include "engine/systems/EffectRandom.h"
 #include "game/i18n/I18n.h"
 #include "game/music/BackgroundMusicLoader.h"
 #include "game/sfx/CueQueue.h"
@@ -191,6 +192,7 @@ TEST_F(QuoravelGameTest, StartUpRunsInOrderAndFinishesBeforeReturning)
 {
     test::LogCapture log;
     std::srand(7);
+    systems::seedEffectRandom(7);
     QuoravelGame& g = start();
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(g.window, &window);
@@ -200,6 +202,9 @@ TEST_F(QuoravelGameTest, StartUpRunsInOrderAndFinishesBeforeReturning)
     const int first = std::rand();
     std::srand(1337);
     EXPECT_EQ(first, std::rand());
+    const int firstOwn = systems::effectRand();
+    systems::seedEffectRandom(1337);
+    EXPECT_EQ(firstOwn, systems::effectRand()) << "the game's own generator starts from the same seed";
 
     // Log line, device start, ready callback, renderer pipelines, the sky-blue placeholder, the
     // default textures, then the login gate.

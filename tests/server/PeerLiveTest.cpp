@@ -6,6 +6,7 @@
 #include "game/network/RemoteSnapshotRecords.h"
 #include "server/PeerServer.h"
 #include "tests/game/network/NetworkTestSupport.h"
+#include "tests/server/PeerTestClients.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,6 @@ namespace shared = quoravel::shared;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const std::string kMarkerPassword = "Marker-Pw-7f3a9c";
-
 peer::PeerOptions testOptions() {
     peer::PeerOptions options;
     options.recordReceived = true;
@@ -34,114 +33,6 @@ peer::PeerOptions testOptions() {
     options.animals = 3;
     return options;
 }
-
-// One player's whole client side: its world state and its game connection.
-struct GameClient {
-    explicit GameClient(const std::string& name, uint64_t session) {
-        registry.registerComponent<ecs::Transform>();
-        player = registry.createEntity();
-        ecs::Transform transform;
-        transform.position = core::Vec3{-89.0f, 1.4f, -94.0f};
-        registry.addComponent(player, transform);
-        state.playerEntity = player;
-        state.playerName = name;
-        state.hp = state.hpMax = 100.0f;
-        state.loginReplyId = session;
-        context.registry = &registry;
-        network.setRemoteWorld(&world);
-    }
-    void update(float dt) { network.update(registry, dt, state, player, context); }
-    uint32_t id() const { return network.connection.assignedEntityId; }
-    // Whether any received avatar batch holds that player.
-    bool sees(uint32_t other) const {
-        for (const auto& batch : world.avatarBatches) {
-            float time = 0;
-            std::vector<net::AvatarSnapshotRecord> records;
-            if (!net::parseAvatarSnapshotBatch(batch, time, records)) continue;
-            for (const auto& r : records) {
-                if (r.networkId == other) return true;
-            }
-        }
-        return false;
-    }
-    uint32_t firstAnimal() const {
-        for (const auto& batch : world.animalBatches) {
-            float time = 0;
-            std::vector<net::AnimalSnapshotRecord> records;
-            if (net::parseAnimalSnapshotBatch(batch, time, records) && !records.empty()) return records[0].networkId;
-        }
-        return 0;
-    }
-
-    ecs::Registry registry;
-    ecs::Entity player = 0;
-    quoravel::GameplayState state;
-    quoravel::GameContext context;
-    RecordingRemoteWorld world;
-    systems::NetworkSystem network;
-};
-
-// Steps every client with the real elapsed time until `done` holds or the time-out passes.
-bool runUntil(std::initializer_list<GameClient*> clients, const std::function<bool()>& done,
-              milliseconds timeout = milliseconds(5000)) {
-    auto last = Clock::now();
-    const auto deadline = last + timeout;
-    while (!done()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(milliseconds(4));
-        const auto now = Clock::now();
-        const float dt = std::chrono::duration<float>(now - last).count();
-        last = now;
-        for (GameClient* c : clients) c->update(dt);
-    }
-    return true;
-}
-
-// The login connection: register (when asked) and log in; returns the session value.
-struct LoginResult {
-    bool ok = false;
-    uint64_t session = 0;
-    shared::SavedLoginLocation location;
-};
-struct LoginClient {
-    explicit LoginClient(const std::string& url) : client(url) {
-        client.onRegisterResponse = [this](bool ok, uint64_t, shared::AuthErrorCode code) {
-            registered = ok;
-            registerCode = uint8_t(code);
-        };
-        client.onLoginResponse = [this](bool ok, uint64_t, uint64_t session, const shared::SavedLoginLocation& l,
-                                        shared::AuthErrorCode) { result = LoginResult{ok, session, l}; };
-        client.onServerListResponse = [this](const std::vector<quoravel::auth::AuthServerListing>& s) {
-            servers = s;
-        };
-        client.connectToAuthServer();
-    }
-    bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000)) {
-        const auto deadline = Clock::now() + timeout;
-        while (!done()) {
-            if (Clock::now() >= deadline) return false;
-            client.poll();
-            std::this_thread::sleep_for(milliseconds(2));
-        }
-        return true;
-    }
-    LoginResult registerAndLogin(const std::string& name) {
-        EXPECT_TRUE(pollUntil([&] { return client.isConnected(); }));
-        registered.reset();
-        client.sendRegisterRequest(name, kMarkerPassword, "");
-        EXPECT_TRUE(pollUntil([&] { return registered.has_value(); }));
-        result.reset();
-        client.sendLoginRequest(name, kMarkerPassword);
-        EXPECT_TRUE(pollUntil([&] { return result.has_value(); }));
-        return result.value_or(LoginResult{});
-    }
-
-    quoravel::auth::LiveAuthNetworkClient client;
-    std::optional<bool> registered;
-    uint8_t registerCode = 0;
-    std::optional<LoginResult> result;
-    std::optional<std::vector<quoravel::auth::AuthServerListing>> servers;
-};
 
 TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     LogCapture log;

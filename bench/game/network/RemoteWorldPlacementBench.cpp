@@ -15,12 +15,12 @@
 #include "game/render/GameRenderResources.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
+#include "bench/game/network/SnapshotBatchBytes.h"
 #include "tests/engine/asset/RigFixture.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
 
 #include <benchmark/benchmark.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -55,51 +55,25 @@ core::Vec3 pathPoint(uint32_t index, int sample) {
 
 float pathYaw(uint32_t index, int sample) { return std::fmod(float(index) * 0.7f + float(sample) * 0.4f, 6.2f) - 3.1f; }
 
-void put(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-void put(std::vector<uint8_t>& out, float v) { put(out, std::bit_cast<uint32_t>(v)); }
-void putHeader(std::vector<uint8_t>& out, uint8_t type, float time, uint32_t count) {
-    out.push_back(type);
-    put(out, uint32_t(0));
-    put(out, uint32_t(0));
-    put(out, time);
-    out.push_back(uint8_t(count));
-    out.push_back(uint8_t(count >> 8));
-}
-
 network::SnapshotBatch avatarBatch(int sample) {
     network::SnapshotBatch out;
-    putHeader(out, 3, kFirstSampleTime + float(sample) * kSampleInterval, kAvatarCount);
+    bench::putBatchHeader(out, bench::kAvatarBatchType, kFirstSampleTime + float(sample) * kSampleInterval,
+                          kAvatarCount);
     for (uint32_t i = 0; i < kAvatarCount; ++i) {
         const core::Vec3 p = pathPoint(i, sample);
-        put(out, 100 + i);
-        put(out, p.x);
-        put(out, 1.4f);
-        put(out, p.z);
-        put(out, pathYaw(i, sample));
-        out.push_back(uint8_t(i % 4));
-        put(out, 80.0f);
-        put(out, 100.0f);
+        bench::putAvatarRecord(out, 100 + i, {p.x, 1.4f, p.z}, pathYaw(i, sample), uint8_t(i % 4));
     }
     return out;
 }
 
 network::SnapshotBatch animalBatch(int sample) {
     network::SnapshotBatch out;
-    putHeader(out, 10, kFirstSampleTime + float(sample) * kSampleInterval, kAnimalCount);
+    bench::putBatchHeader(out, bench::kAnimalBatchType, kFirstSampleTime + float(sample) * kSampleInterval,
+                          kAnimalCount);
     for (uint32_t i = 0; i < kAnimalCount; ++i) {
         const core::Vec3 p = pathPoint(kAvatarCount + i, sample);
-        put(out, 1000 + i);
-        out.push_back(uint8_t(i % shared::kAnimalSpeciesCount));
-        put(out, p.x);
-        put(out, 123.0f);
-        put(out, p.z);
-        put(out, pathYaw(kAvatarCount + i, sample));
-        put(out, 40.0f);
-        put(out, 50.0f);
-        out.push_back(uint8_t(i % 5));
-        put(out, 77u + i);
+        bench::putAnimalRecord(out, 1000 + i, uint8_t(i % shared::kAnimalSpeciesCount), {p.x, 123.0f, p.z},
+                               pathYaw(kAvatarCount + i, sample), uint8_t(i % 5), 77u + i);
     }
     return out;
 }

@@ -214,7 +214,7 @@ TEST_F(GameSettingsFileTest, UnwritableFileReportsFailure)
     test::LogCapture log;
     const std::string inMissingDir = (dir / "absent" / kGameSettingsFileName).string();
     EXPECT_FALSE(writeGameSettingsFile(GameSettings{}, inMissingDir));
-    EXPECT_TRUE(log.hasWarn("GameSettings: cannot open "));
+    EXPECT_TRUE(log.hasWarn("AtomicFileWrite: failed to open the temporary file for "));
     EXPECT_FALSE(std::filesystem::exists(inMissingDir));
 }
 
@@ -229,7 +229,7 @@ TEST_F(GameSettingsFileTest, FailedWriteKeepsTheOldFileAndSuccessLeavesNoTempora
     std::filesystem::create_directory(path + ".tmp"); // the temporary cannot be opened
     test::LogCapture log;
     EXPECT_FALSE(writeGameSettingsFile(GameSettings{}, path));
-    EXPECT_TRUE(log.hasWarn("GameSettings: cannot open "));
+    EXPECT_TRUE(log.hasWarn("AtomicFileWrite: failed to open the temporary file for "));
     EXPECT_EQ(readGameSettingsFile(path), old);
 }
 

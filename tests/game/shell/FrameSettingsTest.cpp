@@ -111,7 +111,7 @@ TEST_F(FrameSettingsTest, FailedWriteKeepsTheChangePendingWithoutRetryingEveryFr
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(frame());
     }
-    EXPECT_EQ(log.count("GameSettings: cannot open "), 1);
+    EXPECT_EQ(log.count("AtomicFileWrite: failed to open the temporary file for "), 1);
     EXPECT_TRUE(shell.lastSavedSettings.bloomEnabled) << "the last-written copy only follows a real write";
 
     std::filesystem::remove(path + ".tmp");

@@ -1,0 +1,63 @@
+#pragma once
+
+// Snapshot batch messages as the server sends them, written byte by byte for the benchmarks:
+// header (type, sender, sequence, server time, record count), then the records.
+
+#include "engine/core/Math.h"
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace vendrel::bench {
+
+inline void put(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(uint8_t(v >> (8 * i)));
+    }
+}
+inline void put(std::vector<uint8_t>& out, float v) { put(out, std::bit_cast<uint32_t>(v)); }
+
+inline constexpr uint8_t kAvatarBatchType = 3;
+inline constexpr uint8_t kAnimalBatchType = 10;
+
+inline void putBatchHeader(std::vector<uint8_t>& out, uint8_t type, float time, uint32_t count)
+{
+    out.push_back(type);
+    put(out, uint32_t(0));
+    put(out, uint32_t(0));
+    put(out, time);
+    out.push_back(uint8_t(count));
+    out.push_back(uint8_t(count >> 8));
+}
+
+inline void putAvatarRecord(std::vector<uint8_t>& out, uint32_t networkId, const core::Vec3& position, float yaw,
+                            uint8_t animation)
+{
+    put(out, networkId);
+    put(out, position.x);
+    put(out, position.y);
+    put(out, position.z);
+    put(out, yaw);
+    out.push_back(animation);
+    put(out, 80.0f);  // health
+    put(out, 100.0f); // maximum health
+}
+
+inline void putAnimalRecord(std::vector<uint8_t>& out, uint32_t networkId, uint8_t species, const core::Vec3& position,
+                            float yaw, uint8_t state, uint32_t seed)
+{
+    put(out, networkId);
+    out.push_back(species);
+    put(out, position.x);
+    put(out, position.y);
+    put(out, position.z);
+    put(out, yaw);
+    put(out, 40.0f); // health
+    put(out, 50.0f); // maximum health
+    out.push_back(state);
+    put(out, seed);
+}
+
+} // namespace vendrel::bench

@@ -1,0 +1,102 @@
+// Start-up of the real program under Xvfb on lavapipe, against an in-process peer, five runs (the
+// median is reported): process start to the first presented login frame, and the Enter Server click
+// that ends the login to the first presented town frame (this includes the Connecting screen's 1.5 s).
+// Baseline of the same run: process start to the window being mapped, before any Vulkan work shows.
+// Frames are observed by screenshots, so each time is late by at most one screenshot (about 0.1 s).
+// Run it under tests/support/with-xvfb.sh, with UDP port 9002 free (the peer binds it).
+
+#include "tests/e2e/GameProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace vendrel::quoravel::e2e;
+using Clock = std::chrono::steady_clock;
+
+// Seconds from `start` until `done` holds, or a negative value after the time-out.
+double secondsUntil(Clock::time_point start, std::chrono::seconds timeout, const std::function<bool()>& done)
+{
+    while (!done()) {
+        if (Clock::now() - start > timeout) {
+            return -1.0;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void clickAt(const int at[2])
+{
+    run("xdotool mousemove " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
+        " sleep 0.2 mousedown 1 sleep 0.2 mouseup 1");
+}
+
+void BM_StartUp(benchmark::State& bench)
+{
+    for (auto _ : bench) {
+        GameProcess game;
+        if (!game.prepare(QUORAVEL_BENCH_EXECUTABLE, QUORAVEL_BENCH_ASSETS_DIR, QUORAVEL_BENCH_X11_HELPER,
+                          fs::temp_directory_path() / "quoravel-startup-bench")) {
+            bench.SkipWithError("the peer did not start");
+            return;
+        }
+        const Clock::time_point start = Clock::now();
+        if (!game.startGame()) {
+            bench.SkipWithError("the program did not start");
+            return;
+        }
+        const double windowMapped =
+            secondsUntil(start, 60s, [] { return !run("xdotool search --name '^Quoravel$' 2>/dev/null").empty(); });
+        Image login;
+        const double firstLoginFrame = secondsUntil(start, 120s, [&] {
+            login = game.screenshot("login");
+            return login.width > 0 && mostFrequentColourShare(login) < 0.5;
+        });
+        // Let the title show before the pointer and keys go in.
+        secondsUntil(start, 120s, [&] { return goldTitleShare(game.screenshot("login")) > 0.05; });
+
+        game.click(kUsernameField);
+        game.typeText("Explorer7");
+        run("xdotool key Tab");
+        std::this_thread::sleep_for(500ms);
+        game.typeText("pw-startup-bench");
+        run("xdotool key Return");
+        // The reply and the server list come within a second on this machine.
+        std::this_thread::sleep_for(5s);
+        const Image servers = game.screenshot("server_list");
+        game.click(kSecondServerRow);
+
+        clickAt(kEnterServerButton);
+        const Clock::time_point entered = Clock::now();
+        const double townFrame = secondsUntil(entered, 120s, [&] {
+            if (game.countReceived(kConnectRequest) == 0) {
+                return false;
+            }
+            const Image town = game.screenshot("town");
+            return town.width > 0 && differingShare(town, servers) > 0.5 && mostFrequentColourShare(town) < 0.5;
+        });
+        game.finish();
+        if (windowMapped < 0.0 || firstLoginFrame < 0.0 || townFrame < 0.0) {
+            bench.SkipWithError("a step did not finish in time");
+            return;
+        }
+        bench.SetIterationTime(firstLoginFrame);
+        bench.counters["window_mapped_s"] = windowMapped;
+        bench.counters["first_login_frame_s"] = firstLoginFrame;
+        bench.counters["enter_server_to_town_frame_s"] = townFrame;
+        bench.counters["login_frame_over_window"] = firstLoginFrame / windowMapped;
+    }
+}
+BENCHMARK(BM_StartUp)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

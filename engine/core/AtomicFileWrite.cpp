@@ -1,0 +1,80 @@
+#include "engine/core/AtomicFileWrite.h"
+
+#include "engine/core/Logger.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vendrel::core {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+void failed(const std::string& path, const char* step)
+{
+    Logger::log(LogLevel::Warn, "AtomicFileWrite: failed to " + std::string(step) + " for " + path +
+                                    ", the old file is kept");
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes)
+{
+    const std::string temporaryPath = path + ".tmp";
+    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        failed(path, "open the temporary file");
+        return false;
+    }
+    const bool wrote = writeAll(fd, bytes);
+    const bool flushed = wrote && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!wrote || !flushed || !closed) {
+        ::unlink(temporaryPath.c_str());
+        failed(path, wrote ? "flush the temporary file" : "write the temporary file");
+        return false;
+    }
+    if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        ::unlink(temporaryPath.c_str());
+        failed(path, "rename the temporary file");
+        return false;
+    }
+    // The new contents are in place; a folder that cannot be flushed only weakens the power-loss
+    // guarantee, so it is reported but the write counts.
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0) {
+        Logger::log(LogLevel::Warn, "AtomicFileWrite: could not flush the folder of " + path);
+    }
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    return true;
+}
+
+} // namespace vendrel::core

@@ -1,0 +1,329 @@
+#pragma once
+
+// The real program under the test's X display, driven like a player (xdotool), against an in-process
+// peer: shared by the end-to-end test and the start-up benchmark. Needs DISPLAY, xdotool on PATH, the
+// program, the X11 test helper and the built assets folder.
+
+#include "server/PeerServer.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vendrel::quoravel::e2e {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+inline constexpr uint8_t kConnectRequest = 0;
+inline constexpr uint8_t kPlayerTransform = 2;
+
+// Screen positions of the login screens on the 1280 x 720 test display (logical pixels).
+inline constexpr int kUsernameField[2] = {640, 330};
+inline constexpr int kVietnameseButton[2] = {659, 561};
+inline constexpr int kSecondServerRow[2] = {640, 395};
+inline constexpr int kEnterServerButton[2] = {640, 525};
+
+inline std::string run(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) {
+            output += buffer;
+        }
+        ::pclose(pipe);
+    }
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) {
+        output.pop_back();
+    }
+    return output;
+}
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+inline Image loadPng(const std::string& path)
+{
+    Image image;
+    int channels = 0;
+    if (stbi_uc* pixels = stbi_load(path.c_str(), &image.width, &image.height, &channels, 3)) {
+        image.rgb.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 3);
+        stbi_image_free(pixels);
+    }
+    return image;
+}
+
+// Share of pixels in the rectangle for which `test` holds.
+template <typename Test>
+inline double share(const Image& image, int x0, int y0, int x1, int y1, Test test)
+{
+    size_t hits = 0;
+    size_t all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            hits += test(image.at(x, y)) ? 1 : 0;
+            ++all;
+        }
+    }
+    return all ? static_cast<double>(hits) / static_cast<double>(all) : 0.0;
+}
+
+// Distance between the mean colours of two rectangles (x0, y0, x1, y1).
+inline double meanColourDistance(const Image& image, const int a[4], const int b[4])
+{
+    auto mean = [&image](const int r[4]) {
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (int y = r[1]; y < r[3]; ++y) {
+            for (int x = r[0]; x < r[2]; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += image.at(x, y)[c];
+                }
+            }
+        }
+        const double n = static_cast<double>((r[2] - r[0]) * (r[3] - r[1]));
+        return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    const auto ma = mean(a);
+    const auto mb = mean(b);
+    return std::sqrt((ma[0] - mb[0]) * (ma[0] - mb[0]) + (ma[1] - mb[1]) * (ma[1] - mb[1]) +
+                     (ma[2] - mb[2]) * (ma[2] - mb[2]));
+}
+
+inline double differingShare(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height) {
+        return 1.0;
+    }
+    size_t differing = 0;
+    for (size_t i = 0; i + 2 < a.rgb.size(); i += 3) {
+        const int d = std::abs(a.rgb[i] - b.rgb[i]) + std::abs(a.rgb[i + 1] - b.rgb[i + 1]) +
+                      std::abs(a.rgb[i + 2] - b.rgb[i + 2]);
+        differing += d > 24 ? 1 : 0;
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.rgb.size() / 3);
+}
+
+// Gold pixels where the title stands above the login panel.
+inline double goldTitleShare(const Image& image)
+{
+    if (image.width < 880 || image.height < 230) {
+        return 0.0;
+    }
+    return share(image, 400, 100, 880, 230,
+                 [](const uint8_t* p) { return p[0] > 180 && p[1] > 140 && p[2] < 120 && p[0] >= p[1]; });
+}
+
+// Share of the image in its single most frequent colour: near 1 for a cleared frame.
+inline double mostFrequentColourShare(const Image& image)
+{
+    std::map<uint32_t, size_t> counts;
+    size_t best = 0;
+    for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+        const uint32_t key = (uint32_t(image.rgb[i]) << 16) | (uint32_t(image.rgb[i + 1]) << 8) | image.rgb[i + 2];
+        best = std::max(best, ++counts[key]);
+    }
+    return image.rgb.empty() ? 1.0 : static_cast<double>(best) / static_cast<double>(image.rgb.size() / 3);
+}
+
+// One run of the program in a fresh working folder that sees the assets, against its own peer
+// (auto-registering, two servers, four animals, UDP 9002).
+class GameProcess {
+public:
+    // False when a path is missing or the peer cannot start.
+    bool prepare(const std::string& binary, const std::string& assets, const std::string& helperPath,
+                 const fs::path& shots)
+    {
+        executable = binary;
+        helper = helperPath;
+        screenshots = shots;
+        fs::remove_all(screenshots);
+        fs::create_directories(screenshots);
+
+        std::string pattern = (fs::temp_directory_path() / "quoravel-e2e-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return false;
+        }
+        workDir = pattern;
+        fs::create_directory_symlink(assets, workDir / "assets");
+
+        peer::PeerOptions options;
+        options.autoRegister = true;
+        options.udpPort = 9002; // the game sends its datagrams to this port of the server's host
+        options.pbkdf2Iterations = 1000;
+        options.animals = 4;
+        options.servers = {{1, "Harbor", true}, {2, "Ridge", true}};
+        options.recordReceived = true;
+        server = std::make_unique<peer::PeerServer>(options);
+        return server->start();
+    }
+
+    // Keeps the log beside the screenshots, ends the program when it still runs and removes the folder.
+    void finish()
+    {
+        std::error_code copyError;
+        if (!screenshots.empty()) {
+            fs::copy_file(logPath, screenshots / "quoravel.log", fs::copy_options::overwrite_existing, copyError);
+        }
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            child = -1;
+        }
+        server.reset();
+        std::error_code ignored;
+        if (!workDir.empty()) {
+            fs::remove_all(workDir, ignored);
+        }
+    }
+
+    bool startGame()
+    {
+        const std::string url = "QUORAVEL_SERVER_URL=" + server->url();
+        std::vector<std::string> env{url};
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("QUORAVEL_SERVER_URL=", 0) != 0) {
+                env.emplace_back(*e);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : env) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        logPath = workDir / "quoravel.log";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+        char* argv[] = {executable.data(), nullptr};
+        const bool spawned = ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        return spawned;
+    }
+
+    std::string gameWindow(std::chrono::seconds timeout)
+    {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string id = run("xdotool search --name '^Quoravel$' 2>/dev/null | head -1");
+            if (!id.empty()) {
+                return id;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        return {};
+    }
+
+    // One key at a time by key name, so a slow frame cannot lose a shifted letter.
+    void typeText(const std::string& text)
+    {
+        std::string keys;
+        for (const char c : text) {
+            if (c >= 'A' && c <= 'Z') {
+                keys += std::string(" ") + c;
+            } else if (c == '-') {
+                keys += " minus";
+            } else {
+                keys += std::string(" ") + c;
+            }
+        }
+        run("xdotool key --delay 500" + keys);
+    }
+
+    void click(const int at[2])
+    {
+        run("xdotool mousemove " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
+            " sleep 0.2 mousedown 1 sleep 0.2 mouseup 1");
+        std::this_thread::sleep_for(1500ms); // the press is seen and text input follows the focus
+    }
+
+    Image screenshot(const std::string& name)
+    {
+        const std::string path = (screenshots / (name + ".png")).string();
+        if (std::system((helper + " screenshot " + path).c_str()) != 0) {
+            return {};
+        }
+        return loadPng(path);
+    }
+
+    size_t countReceived(uint8_t type) const
+    {
+        size_t n = 0;
+        for (const peer::ReceivedMessage& m : server->received()) {
+            n += m.kind != peer::ReceivedMessage::Kind::Text && !m.bytes.empty() && m.bytes[0] == type ? 1 : 0;
+        }
+        return n;
+    }
+
+    // PlayerTransform messages the peer took as this player's: other programs on this machine may send
+    // datagrams to the same port, and the peer refuses those as matching no connection.
+    size_t acceptedTransforms() const
+    {
+        size_t refused = 0;
+        for (const peer::Violation& v : server->violations()) {
+            refused += v.type == kPlayerTransform ? 1 : 0;
+        }
+        const size_t received = countReceived(kPlayerTransform);
+        return received > refused ? received - refused : 0;
+    }
+
+    // Exit status of the game, or -1 when it did not end within the time-out.
+    int waitForExit(std::chrono::seconds timeout)
+    {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                child = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return -1;
+    }
+
+    std::string logText() const
+    {
+        std::ifstream in(logPath);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string executable;
+    std::string helper;
+    fs::path screenshots;
+    fs::path workDir;
+    fs::path logPath;
+    std::unique_ptr<peer::PeerServer> server;
+    pid_t child = -1;
+};
+
+} // namespace vendrel::quoravel::e2e
