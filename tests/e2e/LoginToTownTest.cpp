@@ -72,7 +72,9 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
 
     click(kSecondServerRow);
     click(kEnterServerButton);
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 10s)) << logText();
+    // The town's spawn and every system's start-up come first: on a sanitizer build with the software
+    // renderer on a busy machine that alone takes over ten seconds.
+    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 40s)) << logText();
 
     // Own position at 30 a second once playing.
     ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 20s)) << logText();
