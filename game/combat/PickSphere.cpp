@@ -35,4 +35,32 @@ PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fal
     return sphere;
 }
 
+float rayEntryDistance(const core::Vec3& origin, const core::Vec3& direction, const core::Vec3& centre,
+                       float radius)
+{
+    const core::Vec3 c = origin - centre;
+    const float b = core::dot(direction, c);
+    const float d = b * b - (core::dot(c, c) - radius * radius);
+    if (d < 0.0f) {
+        return -1.0f;
+    }
+    const float t = -b - std::sqrt(d);
+    return t > 0.0f ? t : -1.0f;
+}
+
+void raySphereTest(ecs::Registry& registry, uint32_t entity, float radius, const core::Vec3& origin,
+                   const core::Vec3& direction, uint32_t& bestEntity, float& bestDistance,
+                   const core::Vec3& centreOffset)
+{
+    if (entity == 0 || !registry.hasComponent<ecs::Transform>(entity)) {
+        return;
+    }
+    const core::Vec3 centre = registry.getComponent<ecs::Transform>(entity).position + centreOffset;
+    const float t = rayEntryDistance(origin, direction, centre, radius);
+    if (t > 0.0f && t < bestDistance) {
+        bestEntity = entity;
+        bestDistance = t;
+    }
+}
+
 } // namespace vendrel::systems

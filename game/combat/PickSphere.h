@@ -26,4 +26,16 @@ core::Vec3 transformPoint(const core::Mat4& matrix, const core::Vec3& point);
 // `fallbackRadius`, with `found` clear.
 PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius);
 
+// The ray (unit `direction`) against the sphere of `radius` around the entity's position plus
+// `centreOffset`. The entity becomes `bestEntity` when the entry distance is positive and strictly
+// below `bestDistance` (which then takes it): a ray starting inside the sphere misses, and on an equal
+// distance the earlier candidate stays. An entity without a Transform is never hit.
+void raySphereTest(ecs::Registry& registry, uint32_t entity, float radius, const core::Vec3& origin,
+                   const core::Vec3& direction, uint32_t& bestEntity, float& bestDistance,
+                   const core::Vec3& centreOffset);
+
+// The entry distance of the ray into the sphere, or -1 when it misses or starts inside.
+float rayEntryDistance(const core::Vec3& origin, const core::Vec3& direction, const core::Vec3& centre,
+                       float radius);
+
 } // namespace vendrel::systems

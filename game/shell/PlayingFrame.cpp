@@ -10,10 +10,13 @@
 #include "game/effects/CampfireEmbers.h"
 #include "game/effects/PlayerAuraMotion.h"
 #include "game/effects/PlayerAuraRandomizer.h"
+#include "game/effects/WindStrength.h"
+#include "game/effects/WindSway.h"
 #include "game/render/GameRenderResources.h"
 #include "game/shell/GameShellState.h"
 #include "game/shell/MusicPhases.h"
 #include "game/shell/TownTravel.h"
+#include "game/spawn/SunAndCamera.h"
 #include "game/state/GameplayState.h"
 #include "game/systems/GameSystems.h"
 #include "game/systems/GameplayUpdateCoordinator.h"
@@ -136,6 +139,13 @@ void updateAura(PlayingFrameTargets& t, float dt, const core::Vec3& centre)
     updatePlayerAuraMotion(t.registry, t.systems.playerAura, t.gameplayState, dt, centre);
 }
 
+// Plants and cloth sway harder as the weather the player sees worsens.
+void updateWind(PlayingFrameTargets& t)
+{
+    const float strength = windStrengthForWeather(t.systems.environment.state.weatherIntensity);
+    systems::WindSystem::update(t.registry, strength, t.elapsedSeconds);
+}
+
 void updateMusic(PlayingFrameTargets& t, float dt)
 {
     t.systems.musicPlayer.update(dt);
@@ -252,8 +262,10 @@ void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputStat
     updateRain(t, dt, centre);
     updateFireAndGlow(t, dt, centre);
     updateAura(t, dt, centre);
+    updateWind(t);
     updateMusic(t, dt);
     t.elapsedSeconds += dt;
+    systems::updateSunTransform(t.registry);
     keepSkyAroundCamera(t);
     uint32_t width = 0;
     uint32_t height = 0;

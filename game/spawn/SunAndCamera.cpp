@@ -3,6 +3,8 @@
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "engine/ecs/View.h"
+#include "game/state/Tunings.h"
 
 namespace vendrel::quoravel {
 
@@ -57,3 +59,23 @@ void spawnSunAndCamera(GameContext& context, GameplayState& state, ecs::Entity& 
 }
 
 } // namespace vendrel::quoravel
+
+namespace vendrel::systems {
+
+void updateSunTransform(ecs::Registry& registry)
+{
+    const quoravel::tuning::SunTuning& sun = quoravel::tuning::g_activeSunTuning;
+    const core::Vec3 position =
+        core::dot(sun.position, sun.position) >= 0.000001f ? sun.position : quoravel::config::kSunPosition;
+    ecs::View<ecs::Light, ecs::Transform>(registry).each(
+        [&](uint32_t, ecs::Light& light, ecs::Transform& transform) {
+            if (light.type != 0) {
+                return;
+            }
+            transform.position = position;
+            light.color = sun.color;
+            light.intensity = sun.intensity;
+        });
+}
+
+} // namespace vendrel::systems

@@ -21,3 +21,15 @@ inline constexpr core::Vec3 kCameraFillLightColor{0.85f, 0.9f, 1.0f};
 void spawnSunAndCamera(GameContext& context, GameplayState& state, ecs::Entity& camera, ecs::Entity& fillLight);
 
 } // namespace vendrel::quoravel
+
+namespace vendrel::systems {
+
+// Every directional light stands where the sun tuning puts it (config::kSunPosition while the tuning's
+// position is zero) with the tuning's colour and intensity; point lights are left alone.
+void updateSunTransform(ecs::Registry& registry);
+
+} // namespace vendrel::systems
+
+namespace vendrel::quoravel {
+
+} // namespace vendrel::quoravel

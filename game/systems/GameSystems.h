@@ -25,6 +25,9 @@
 #include "game/music/BackgroundMusicLoader.h"
 #include "game/network/NetworkSystem.h"
 #include "game/network/RemoteWorldSnapshotIngestor.h"
+#include "game/player/AttachmentSystem.h"
+#include "game/player/HoverSystem.h"
+#include "game/player/PlayerControllerSystem.h"
 
 namespace vendrel::quoravel {
 
@@ -43,13 +46,13 @@ struct GameSystems {
     systems::ParticleSystem ambientGlowParticles; // riverbank sparkles, campfire embers
     systems::ClickMarkerSystem clickMarker;
     systems::ColliderDebugRenderSystem colliderOutlines;
-    // hover: the HoverSystem with its highlight effect joins here.
+    systems::HoverSystem hover; // the highlight of what the pointer rests on
     systems::ParticleSystem lootGlowParticles; // dropped-item glow and glow bursts
     systems::PlayerAuraSystem playerAura;
     systems::DroppedItemLightPillarSystem lightPillars;
-    // playerController: the PlayerControllerSystem joins here.
+    systems::PlayerControllerSystem playerController; // the local player's movement, targets and clip
     systems::HudSystem hud; // the HUD's layers and icon sets, drawn once per playing frame
-    // attachment: the held-gear attachment state (clock and the three draw-glow lights) joins here.
+    systems::AttachmentSystem attachment; // held gear: its clock and the three draw-glow lights
     systems::combat::ArrowSystem arrows; // keeps the arrows it finished this frame until it destroys them
     systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows
     // The skill effects' burst lights and caster light, with the fallback effect provider for skills

@@ -135,7 +135,9 @@ void GameSystemsBootstrapper::initSystems(GameContext& context, ecs::Registry& r
     systems.colliderOutlines.material = vendrel::systems::createColliderOutlineMaterial(context);
     systems.colliderOutlines.rebuild(context, state);
 
-    // hover: the highlight effect's init (glow "aura_mystic.png", motes "spark_star.png") goes here.
+    systems.hover.effect.init(registry, device, context.defaultMaterial,
+                              vendrel::systems::hover::makeHoverParticleMaterial(context, "aura_mystic.png"),
+                              vendrel::systems::hover::makeHoverParticleMaterial(context, "spark_star.png"));
 
     systems.lightPillars.createPillarEntity(registry, context);
 

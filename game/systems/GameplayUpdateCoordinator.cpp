@@ -8,6 +8,10 @@
 #include "game/effects/PlayerAuraRandomizer.h"
 #include "game/guidance/NewcomerGuidance.h"
 #include "game/i18n/I18n.h"
+#include "game/player/ClickTargeting.h"
+#include "game/player/DroppedItems.h"
+#include "game/player/PlayerControllerSystem.h"
+#include "engine/systems/SkinningSystem.h"
 #include "game/render/GameContext.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayComponents.h"
@@ -17,6 +21,7 @@
 #include "game/world/RiverbankBand.h"
 #include "game/world/TownGround.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +41,11 @@ constexpr float kCraftFinishLift = 2.5f; // the finish happens this far above th
 
 constexpr core::Vec3 kTargetMarkerColor{1.0f, 0.25f, 0.15f};
 constexpr float kAttackMarkerSize = 2.0f / 0.75f;
+constexpr core::Vec3 kGroundMarkerColor{0.35f, 1.0f, 0.4f};
+constexpr float kMarkerSizeDivisor = 0.75f;
+constexpr float kGroundMarkerSize = 0.5f / kMarkerSizeDivisor;
+constexpr float kClickPlaneY = 0.4f; // height of the plane a ground click lands on
+constexpr int32_t kDuelRunning = 2;
 
 constexpr uint8_t kSystemChatChannel = 2;
 constexpr int32_t kSystemSenderKey = 75;
@@ -182,6 +192,78 @@ void handleAttackRequests(ecs::Registry& registry, const platform::InputState& i
     }
 }
 
+// A ground click walks the player toward the clicked point, at most kGroundClickMaxDistance away.
+void clickGround(ecs::Registry& registry, GameplayState& state, GameSystems& systems, const core::Vec3& origin,
+                 const core::Vec3& direction)
+{
+    if (direction.y >= -0.0001f) {
+        return;
+    }
+    const float t = (kClickPlaneY - origin.y) / direction.y;
+    if (t <= 0.0f || !hasTransform(registry, state.playerEntity)) {
+        return;
+    }
+    core::Vec3 point = origin + direction * t;
+    const core::Vec3& player = registry.getComponent<ecs::Transform>(state.playerEntity).position;
+    const float dx = point.x - player.x;
+    const float dz = point.z - player.z;
+    const float distance = std::sqrt(dx * dx + dz * dz);
+    if (distance > kGroundClickMaxDistance) {
+        point.x = player.x + dx / distance * kGroundClickMaxDistance;
+        point.z = player.z + dz / distance * kGroundClickMaxDistance;
+    }
+    state.gathering = 0;
+    state.targetEntity = 0;
+    state.stuckSeconds = 0.0f;
+    state.walkingToDestination = 1;
+    state.moveDestination = pushPositionOutsideColliders(point, state, 0);
+    state.worldContextMenuTarget = 0;
+    systems.clickMarker.start(state.moveDestination, kGroundMarkerColor, kGroundMarkerSize);
+}
+
+// A fresh press into the world: another player to interact with, an NPC to talk to, an entity to
+// approach or attack, or the ground to walk to.
+void handleWorldClick(ecs::Registry& registry, const platform::InputState& input, GameplayState& state,
+                      GameSystems& systems, uint32_t camera, int viewportWidth, int viewportHeight)
+{
+    if (state.pointerOverUi != 0 || !hasTransform(registry, camera) || viewportWidth <= 0 || viewportHeight <= 0) {
+        return;
+    }
+    const ecs::Transform& eye = registry.getComponent<ecs::Transform>(camera);
+    const core::Vec3 direction =
+        vendrel::systems::computeMouseRayDir(eye, input.mouseX, input.mouseY, static_cast<uint32_t>(viewportWidth),
+                                             static_cast<uint32_t>(viewportHeight));
+    const vendrel::systems::ClickPick pick =
+        vendrel::systems::pickClickTargetEntity(registry, state, eye.position, direction);
+    const uint32_t hit = pick.entity;
+    if (hit == 0) {
+        clickGround(registry, state, systems, eye.position, direction);
+        return;
+    }
+    const core::Vec3 sphereCentre = registry.getComponent<ecs::Transform>(hit).position + pick.centreOffset;
+    const float markerSize = pick.pickRadius / kMarkerSizeDivisor;
+    if (state.remotePlayerNames.count(hit) != 0) {
+        if (!(state.playerInteractionState == kDuelRunning && hit == state.duelOpponent)) {
+            state.playerInteractionTarget = hit;
+            state.pointerOverUi = 1;
+            return;
+        }
+    }
+    if (registry.hasComponent<npc::NpcIdentity>(hit)) {
+        state.pendingNpcInteraction = hit;
+        state.targetEntity = 0;
+        state.walkingToDestination = 0;
+        systems.clickMarker.start(sphereCentre, kTargetMarkerColor, markerSize);
+        return;
+    }
+    state.targetEntity = hit;
+    state.walkingToDestination = 0;
+    state.stuckSeconds = 0.0f;
+    state.pendingSkillId = kNormalShootSkill;
+    systems.clickMarker.start(sphereCentre, kTargetMarkerColor, markerSize);
+    state.worldContextMenuTarget = 0;
+}
+
 // The wind-up of the pending skill: face the target (or aim ahead), the draw cue on its first frame,
 // and the cast once the skill's profile wind-up has passed.
 void advanceCast(ecs::Registry& registry, float dt, GameContext& context, GameplayState& state, GameSystems& systems)
@@ -305,9 +387,11 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
     advanceQuestProgress(state, quests, dt);
 
     if (!isAnyModalOrPanelOpen(state)) {
-        // World click (pointer ray, pick, ground click) goes here, before the attack requests.
+        if (freshPress) {
+            handleWorldClick(registry, input, state, systems, camera, viewportWidth, viewportHeight);
+        }
         handleAttackRequests(registry, input, state, systems);
-        // PlayerControllerSystem::update goes here.
+        systems.playerController.update(registry, dt, input, state.playerEntity, camera, state);
     }
     // The character debug driver's update goes here.
 
@@ -319,7 +403,8 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
         advanceCast(registry, dt, context, state, systems);
     }
 
-    // Skinning, then the held-gear attachment, go here.
+    vendrel::systems::SkinningSystem::update(registry, context.device, dt);
+    systems.attachment.update(registry, state, systems.skillGlowParticles, systems.skillFireParticles, dt);
     systems.arrows.update(registry, dt, state);
     systems.skillVfxLights.update(registry, state, systems.skillRegistry,
                                   {&systems.skillGlowParticles.particles, &systems.skillFireParticles.particles}, dt);
@@ -340,12 +425,13 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
         rebuildGroundMesh(context, state);
         rebuildRiverbankBandMesh(context, state);
     }
-    // Dropped items, their glow, riverbank sparkles, campfire embers and glow bursts go here.
+    updateDroppedItemsAndGlow(context, state, systems.ambientGlowParticles, systems.lootGlowParticles, dt);
     systems.lightPillars.update(registry, state, dt);
     updateGameplayCamera(registry, dt, input, state, camera, systems.clickMarker, systems.colliderOutlines);
-    // Hover highlighting goes here, last, when no modal or panel is open.
-    (void)viewportWidth;
-    (void)viewportHeight;
+    if (!isAnyModalOrPanelOpen(state)) {
+        systems.hover.update(registry, dt, input, static_cast<uint32_t>(std::max(viewportWidth, 0)),
+                             static_cast<uint32_t>(std::max(viewportHeight, 0)), camera, state);
+    }
 }
 
 } // namespace vendrel::quoravel

@@ -299,7 +299,7 @@ TEST_F(RemoteAnimals, KillByAnotherPlayerDropsMeatAndEquipmentAroundTheDeath) {
     EXPECT_EQ(meat.kind, shared::ResourceKind::CowMeat);
     EXPECT_EQ(meat.amount, 1);
     EXPECT_EQ(meat.position, (core::Vec3{10.0f, 0.4f, 20.0f}));
-    EXPECT_STREQ(meat.modelPath, "assets/models/meat/raw_meat.glb");
+    EXPECT_EQ(meat.modelPath, "assets/models/meat/raw_meat.glb");
     EXPECT_EQ(meat.species, shared::AnimalSpecies::Cow);
     EXPECT_EQ(meat.dropId, 96u);
     EXPECT_FALSE(meat.isEquipment);
@@ -311,7 +311,7 @@ TEST_F(RemoteAnimals, KillByAnotherPlayerDropsMeatAndEquipmentAroundTheDeath) {
         EXPECT_EQ(drop.dropId, 97u + j);
         EXPECT_TRUE(drop.isEquipment);
         EXPECT_EQ(drop.kind, shared::ResourceKind::None);
-        EXPECT_EQ(drop.modelPath, nullptr);
+        EXPECT_TRUE(drop.modelPath.empty());
         EXPECT_EQ(drop.amount, 1);
         EXPECT_EQ(drop.species, shared::AnimalSpecies::Cow);
         EXPECT_NEAR(drop.position.x, 10.0f + 1.6f * std::cos(a), 1e-4f);
@@ -355,10 +355,10 @@ TEST_F(RemoteAnimals, RepeatedUnknownAndOutOfRangeDeathsStillShowAndDrop) {
     }
     ASSERT_EQ(meats.size(), 3u);
     EXPECT_EQ(meats[0]->kind, shared::ResourceKind::RabbitMeat);
-    EXPECT_STREQ(meats[0]->modelPath, "assets/models/meat/rabbit_meat.glb");
+    EXPECT_EQ(meats[0]->modelPath, "assets/models/meat/rabbit_meat.glb");
     EXPECT_EQ(meats[1]->dropId, 96u);
     EXPECT_EQ(meats[2]->kind, shared::ResourceKind::ChickenMeat);
-    EXPECT_STREQ(meats[2]->modelPath, "assets/models/meat/chicken_meat.glb");
+    EXPECT_EQ(meats[2]->modelPath, "assets/models/meat/chicken_meat.glb");
     EXPECT_EQ(meats[2]->species, shared::AnimalSpecies::Rooster);
     for (const LootDropRequest& d : state.pendingLootDrops) {
         if (d.isEquipment && d.species == shared::AnimalSpecies::Rooster) {
@@ -387,7 +387,7 @@ TEST_F(RemoteAnimals, MeatOfEachSpecies) {
         RemoteAnimalDeathApplier::queueNetworkedLootDrops(fresh, {5, c.species, 0.0f, 0.0f, 99, 0, 0});
         ASSERT_FALSE(fresh.pendingLootDrops.empty());
         EXPECT_EQ(fresh.pendingLootDrops[0].kind, c.kind);
-        EXPECT_STREQ(fresh.pendingLootDrops[0].modelPath, c.model);
+        EXPECT_EQ(fresh.pendingLootDrops[0].modelPath, c.model);
         EXPECT_EQ(fresh.pendingLootDrops[0].dropId, 40u);
     }
 }

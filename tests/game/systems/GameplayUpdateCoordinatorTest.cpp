@@ -64,7 +64,7 @@ protected:
         context.registry = &registry;
         context.device = &device;
         context.defaultMaterial = std::make_shared<rhi::Material>();
-        state.playerEntity = spawnAt({0, 0.4f, 0});
+        state.playerEntity = spawnAt({0, 1.4f, 0}); // standing on the ground
         // The normal and cluster shots record their casts and wind up for 0.3 s.
         for (const combat::SkillId id : {kNormalShoot, kClusterShoot}) {
             combat::SkillDefinition definition;
@@ -237,7 +237,7 @@ TEST_F(Coordinator, AnAttackWithNothingInReachCastsAtAPointTenMetresAhead)
     step(0.1f);
     ASSERT_EQ(casts.size(), 1u);
     EXPECT_NEAR(casts[0].target.x, 10.0f, 1e-4f);
-    EXPECT_NEAR(casts[0].target.y, 0.4f, 1e-4f);
+    EXPECT_NEAR(casts[0].target.y, 1.4f, 1e-4f); // at the player's height
     EXPECT_NEAR(casts[0].target.z, 0.0f, 1e-4f);
     EXPECT_EQ(casts[0].targetEntity, 0u);
     EXPECT_EQ(state.castPending, 0);
@@ -253,7 +253,7 @@ TEST_F(Coordinator, AnAttackOnATargetInReachMarksItAndLeavesTheApproachToThePlay
     step();
     EXPECT_EQ(state.targetEntity, cow);
     EXPECT_EQ(state.pendingSkillId, kClusterShoot);
-    EXPECT_EQ(state.castPending, 0);
+    EXPECT_EQ(state.castPending, 1); // the player controller starts the wind-up on an animal
     EXPECT_EQ(state.walkingToDestination, 0);
     EXPECT_EQ(state.worldContextMenuTarget, 0u);
     EXPECT_EQ(systems.clickMarker.active, 1);
@@ -335,17 +335,17 @@ TEST_F(Coordinator, AZeroWindUpCastsInItsFirstFrameFacingTheTarget)
     EXPECT_EQ(state.pendingSkillId, kNormalShoot);
 }
 
-TEST_F(Coordinator, AWindUpWithoutAPlayerEndsAndAGoneTargetTurnsIntoAStraightShot)
+TEST_F(Coordinator, AWindUpWithoutAPlayerEndsAndAGoneTargetEndsItWithoutAShot)
 {
     const uint32_t target = spawnAt({0, 0.4f, 6});
     state.castPending = 1;
     state.pendingSkillId = kNormalShoot;
     state.targetEntity = target;
     registry.destroyEntity(target);
-    step(0.3f);
-    ASSERT_EQ(casts.size(), 1u);
-    EXPECT_EQ(casts[0].targetEntity, 0u);
-    EXPECT_NEAR(casts[0].target.z, 10.0f, 1e-4f);
+    step(0.3f); // the player controller forgets the target and the wind-up with it
+    EXPECT_TRUE(casts.empty());
+    EXPECT_EQ(state.castPending, 0);
+    EXPECT_EQ(state.targetEntity, 0u);
 
     registry.destroyEntity(state.playerEntity);
     state.castPending = 1;
@@ -353,7 +353,7 @@ TEST_F(Coordinator, AWindUpWithoutAPlayerEndsAndAGoneTargetTurnsIntoAStraightSho
     step(0.3f);
     EXPECT_EQ(state.castPending, 0);
     EXPECT_EQ(state.targetEntity, 0u);
-    EXPECT_EQ(casts.size(), 1u);
+    EXPECT_TRUE(casts.empty());
 }
 
 TEST_F(Coordinator, TheAttackKeyAttacksOncePerPressHoweverLongItIsHeld)

@@ -1,0 +1,188 @@
+#include "game/player/ClickTargeting.h"
+
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/systems/PickBounds.h"
+#include "game/combat/PickSphere.h"
+#include "game/state/GameplayComponents.h"
+#include "game/state/GameplayState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vendrel::systems {
+
+namespace {
+
+bool contains(const std::vector<uint32_t>& list, uint32_t entity)
+{
+    return std::find(list.begin(), list.end(), entity) != list.end();
+}
+
+struct ClickSearch {
+    ecs::Registry& registry;
+    const core::Vec3& origin;
+    const core::Vec3& direction;
+    ClickPick pick;
+    float best = std::numeric_limits<float>::max();
+
+    void testSphere(uint32_t entity, const core::Vec3& centre, float radius)
+    {
+        const float t = rayEntryDistance(origin, direction, centre, radius);
+        if (t > 0.0f && t < best) {
+            best = t;
+            pick.entity = entity;
+            pick.pickRadius = radius;
+            pick.centreOffset = centre - registry.getComponent<ecs::Transform>(entity).position;
+        }
+    }
+
+    void testAtPosition(uint32_t entity, float radius)
+    {
+        if (entity != 0 && registry.hasComponent<ecs::Transform>(entity)) {
+            testSphere(entity, registry.getComponent<ecs::Transform>(entity).position, radius);
+        }
+    }
+
+    void testAnimal(uint32_t entity)
+    {
+        if (!registry.hasComponent<ecs::Transform>(entity)) {
+            return;
+        }
+        const PickSphere sphere = resolvePickSphere(registry, entity, 2.0f);
+        const core::Vec3& position = registry.getComponent<ecs::Transform>(entity).position;
+        testSphere(entity, position + sphere.centerOffset, std::max(2.0f, sphere.radius));
+    }
+};
+
+} // namespace
+
+int classifyPlayerTarget(const quoravel::GameplayState& state, uint32_t entity)
+{
+    if (state.droppedItems.count(entity) != 0) {
+        return DroppedItem;
+    }
+    if (state.worldChests.count(entity) != 0) {
+        return WorldChest;
+    }
+    if (entity == state.campfireEntity) {
+        return Campfire;
+    }
+    if (entity == state.storageChestEntity) {
+        return StorageChest;
+    }
+    if (entity == state.rockMountainEntity) {
+        return RockMountain;
+    }
+    for (const std::vector<uint32_t>& species : state.animalsBySpecies) {
+        if (contains(species, entity)) {
+            return Animal;
+        }
+    }
+    if (state.remotePlayerNames.count(entity) != 0) {
+        return Animal;
+    }
+    if (contains(state.treeEntities, entity)) {
+        return Tree;
+    }
+    if (contains(state.shellEntities, entity)) {
+        return Shell;
+    }
+    if (contains(state.stoneEntities, entity)) {
+        return Stone;
+    }
+    return Coconut;
+}
+
+ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
+                                const core::Vec3& direction)
+{
+    ClickSearch search{registry, origin, direction, {}};
+    for (const uint32_t entity : state.coconutEntities) {
+        search.testAtPosition(entity, 1.0f);
+    }
+    for (const uint32_t entity : state.lootDropEntities) {
+        search.testAtPosition(entity, 1.75f);
+    }
+    for (const uint32_t entity : state.shellEntities) {
+        search.testAtPosition(entity, 1.0f);
+    }
+    for (const uint32_t entity : state.worldChestEntities) {
+        search.testAtPosition(entity, 1.1f);
+    }
+    for (const std::vector<uint32_t>& species : state.animalsBySpecies) {
+        for (const uint32_t entity : species) {
+            search.testAnimal(entity);
+        }
+    }
+    search.testAtPosition(state.campfireEntity, 4.0f);
+    search.testAtPosition(state.storageChestEntity, 3.0f);
+    for (const auto& [entity, name] : state.remotePlayerNames) {
+        search.testAtPosition(entity, 2.0f);
+    }
+    if (ecs::ComponentArray<quoravel::npc::NpcIdentity>* npcs = registry.storeOf<quoravel::npc::NpcIdentity>()) {
+        for (const ecs::Entity npc : npcs->entities) {
+            search.testAtPosition(npc, 2.0f);
+        }
+    }
+    return search.pick;
+}
+
+core::Vec3 computeMouseRayDir(const ecs::Transform& camera, float pointerX, float pointerY, uint32_t viewportWidth,
+                              uint32_t viewportHeight)
+{
+    constexpr float kTanHalfFov = 0.41421357f; // tan 22.5 degrees
+    const float pitch = camera.rotation.x;
+    const float yaw = camera.rotation.y;
+    const core::Vec3 forward{std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw)};
+    const core::Vec3 right = core::Vec3{-forward.z, 0.0f, forward.x}.normalize();
+    const core::Vec3 up = core::cross(right, forward).normalize();
+    const float w = static_cast<float>(viewportWidth);
+    const float h = static_cast<float>(viewportHeight);
+    const float sx = (2.0f * pointerX / w - 1.0f) * (w / h) * kTanHalfFov;
+    const float sy = (1.0f - 2.0f * pointerY / h) * kTanHalfFov;
+    return (forward + right * sx + up * sy).normalize();
+}
+
+} // namespace vendrel::systems
+
+namespace vendrel::quoravel {
+
+core::Vec3 closestPointOnCollider(const core::Vec3& centre, const core::Vec3& h, const core::Vec3& point)
+{
+    const float lengthSquared = h.x * h.x + h.z * h.z;
+    float t = 0.0f;
+    if (lengthSquared > 0.0001f) {
+        t = std::clamp(((point.x - centre.x) * h.x + (point.z - centre.z) * h.z) / lengthSquared, -1.0f, 1.0f);
+    }
+    return {centre.x + h.x * t, centre.y, centre.z + h.z * t};
+}
+
+core::Vec3 pushPositionOutsideColliders(core::Vec3 p, const GameplayState& state, uint32_t ignoredOwner)
+{
+    for (const Collider& collider : state.colliders) {
+        if (collider.owner != 0 && collider.owner == ignoredOwner) {
+            continue;
+        }
+        const core::Vec3 q = closestPointOnCollider(collider.center, collider.halfSegment, p);
+        const float reach = collider.radius + kColliderClearance;
+        const float ex = p.x - q.x;
+        const float ez = p.z - q.z;
+        const float distanceSquared = ex * ex + ez * ez;
+        if (distanceSquared >= reach * reach) {
+            continue;
+        }
+        const float distance = std::sqrt(distanceSquared);
+        if (distance <= 0.0001f) {
+            p.x = q.x + reach;
+            p.z = q.z;
+        } else {
+            p.x = q.x + ex / distance * reach;
+            p.z = q.z + ez / distance * reach;
+        }
+    }
+    return p;
+}
+
+} // namespace vendrel::quoravel

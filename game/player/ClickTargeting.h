@@ -1,0 +1,68 @@
+#pragma once
+
+// What the pointer ray points at: the ray itself, the entity a click hits, what kind of thing a target
+// is, and the push of a ground point out of the town's colliders.
+
+#include "engine/core/Math.h"
+
+#include <cstdint>
+
+namespace vendrel::ecs {
+class Registry;
+struct Transform;
+} // namespace vendrel::ecs
+
+namespace vendrel::quoravel {
+struct GameplayState;
+}
+
+namespace vendrel::systems {
+
+// What a target is, by the state's entity lists.
+enum PlayerTargetClass : int {
+    Campfire = 0,
+    StorageChest = 1,
+    Tree = 2,
+    Shell = 3,
+    Stone = 4,
+    Coconut = 5, // also everything not listed elsewhere
+    RockMountain = 6,
+    DroppedItem = 7,
+    Animal = 8, // animals and other players
+    WorldChest = 9,
+};
+
+// The hit of a click ray: entity 0 with radius 0.5 and a zero offset when nothing was hit.
+struct ClickPick {
+    uint32_t entity = 0;
+    float pickRadius = 0.5f;
+    core::Vec3 centreOffset; // from the entity's position to the hit sphere's centre
+};
+
+int classifyPlayerTarget(const quoravel::GameplayState& state, uint32_t entity);
+
+// The nearest clickable entity along the ray (unit `direction`); on an equal distance the earlier
+// candidate stays. Trees, stones and the rock mountain are not clickable.
+ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
+                                const core::Vec3& direction);
+
+// The unit ray through a pointer position (logical pixels) for a camera with a 45 degree vertical field
+// of view, from the camera Transform's pitch (rotation x) and yaw (rotation y).
+core::Vec3 computeMouseRayDir(const ecs::Transform& camera, float pointerX, float pointerY, uint32_t viewportWidth,
+                              uint32_t viewportHeight);
+
+} // namespace vendrel::systems
+
+namespace vendrel::quoravel {
+
+// Clearance kept from a collider beyond its radius (the player's own half width).
+inline constexpr float kColliderClearance = 0.5f;
+
+// `position` moved in XZ to `kColliderClearance` beyond every collider it lies within, one pass in list
+// order; colliders owned by `ignoredOwner` (when not 0) are skipped. The height is unchanged.
+core::Vec3 pushPositionOutsideColliders(core::Vec3 position, const GameplayState& state, uint32_t ignoredOwner);
+
+// The closest point of a collider's segment to `point` in the XZ plane.
+core::Vec3 closestPointOnCollider(const core::Vec3& centre, const core::Vec3& halfSegment, const core::Vec3& point);
+
+} // namespace vendrel::quoravel
