@@ -51,6 +51,27 @@ std::string format(StringKey key, std::initializer_list<std::string> args)
     return detail::expandPlaceholders(get(key), args);
 }
 
+std::string formatIntegers(StringKey key, std::initializer_list<long long> values)
+{
+    return detail::replaceIntegerTokens(get(key), values);
+}
+
+std::string detail::replaceIntegerTokens(std::string_view text, std::initializer_list<long long> values)
+{
+    std::string result;
+    result.reserve(text.size() + 8 * values.size());
+    auto next = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'd' && next != values.end()) {
+            result += std::to_string(*next++);
+            ++i;
+            continue;
+        }
+        result += text[i];
+    }
+    return result;
+}
+
 std::string detail::expandPlaceholders(std::string_view text, std::initializer_list<std::string> args)
 {
     const std::size_t argCount = args.size();

@@ -36,6 +36,10 @@ const char* get(StringKey key);
 // Any other brace, and a placeholder without its argument, is copied as it stands.
 std::string format(StringKey key, std::initializer_list<std::string> args);
 
+// The key's text with its "%d" tokens replaced by the values in order. The text is never used as a
+// printf format: any other '%' sequence, and a "%d" beyond the values, is copied as it stands.
+std::string formatIntegers(StringKey key, std::initializer_list<long long> values);
+
 // What the UI font must contain: printable ASCII 32..126, then the code points of every key's
 // Vietnamese and English text (key order, Vietnamese first), then the Vietnamese letters with
 // diacritics and four punctuation marks. Not deduplicated.
@@ -44,6 +48,8 @@ std::vector<uint32_t> getRequiredCodepoints();
 namespace detail {
 // The placeholder expansion of format on any text.
 std::string expandPlaceholders(std::string_view text, std::initializer_list<std::string> args);
+// The "%d" replacement of formatIntegers on any text.
+std::string replaceIntegerTokens(std::string_view text, std::initializer_list<long long> values);
 } // namespace detail
 
 } // namespace vendrel::quoravel::i18n

@@ -103,11 +103,13 @@ enum ModalId : int32_t {
     kModalPkStatus = 12,
     kModalBattlefield = 13,
     kModalGuild = 14,
-    kModalCharacterSheet = 15, // also the help panel
+    kModalCharacterSheet = 15,
     kModalBag = 16,
-    kModalSkillTree = 17, // also the settings page
+    kModalSkillTree = 17,
     kModalPlayerShop = 18,
     kModalCashShop = 20,
+    kModalHelp = 21,
+    kModalSettings = 22,
 };
 
 struct SkillSlot {

@@ -32,7 +32,7 @@ inline constexpr int kEquipmentSlotCount = 6;
 inline constexpr int kEquipmentExtraSlotCount = 4;
 inline constexpr int kSkillSlotCount = 10;
 inline constexpr int kResourceCounterCount = 11; // ResourceKind 1..11
-inline constexpr int kModalIdCount = 21;         // ModalId values 0..20
+inline constexpr int kModalIdCount = 23;         // ModalId values 0..22
 
 // Entity handles of the player and the town fixtures, and the login identity.
 struct GameplayLeadingState {
@@ -171,8 +171,13 @@ struct GameplayUIModalState {
     // Character model preview on the character sheet.
     float characterPreviewYaw = 0.0f;
     float characterPreviewZoom = 0.0f;
+    // Set by the character sheet each frame it is drawn; the HUD frame turns it into the renderer's
+    // model preview and clears it.
+    uint8_t characterPreviewRequested = 0;
+    std::array<float, 4> characterPreviewRect{}; // x, y, width, height in pixels
     uint8_t skillTreeOpen = 0;
     uint8_t pkStatusOpen = 0;
+    uint8_t pkModeEnabled = 0;
     uint8_t battlefieldOpen = 0;
     uint8_t sectElderPanelOpen = 0;
     uint8_t helpPanelOpen = 0;
@@ -181,12 +186,16 @@ struct GameplayUIModalState {
     settings::GameSettings settings;
     float settingsScroll = 0.0f;
     int32_t heldSettingsSlider = 0; // 0 = none
+    int32_t settingsTab = 0;        // 0 Audio, 1 Graphics, 2 Camera, 3 Interface
     uint8_t merchantShopOpen = 0;
     uint8_t guildOpen = 0;    // toggled by the 'g' key
     uint8_t cashShopOpen = 0; // toggled by the 'c' key
     uint8_t activeChatTab = 0; // channel shown by the chat panel
     std::array<core::Vec2, kModalIdCount> modalOffsets{}; // window offsets by ModalId
-    int32_t selectedSkillSlot = -1;
+    int32_t selectedSkillSlot = -1; // the highlighted hotbar slot
+    // A skill dragged out of the skill tree towards the hotbar; 0 none. Ends on the release frame.
+    combat::SkillId draggedSkillId{};
+    std::string draggedSkillIcon;
     int32_t draggedModal = -1; // modal whose header is being dragged
     core::Vec2 modalDragPointerStart;
     core::Vec2 modalDragOffsetStart;
@@ -237,7 +246,7 @@ struct GameplayChatAndTownTravelState {
     float travelProgress = 0.0f;
     core::Vec3 worldMapCameraOffset{28.900043f, -15.199987f, 18.353271f};
     core::Vec2 worldMapCameraAngles{-0.219351f, -0.553611f};
-    uint8_t selectedResourceSlot = 0;
+    uint8_t selectedResourceSlot = 0; // ResourceKind taken from the storage chest, 0 none
     std::unordered_map<uint32_t, DroppedResourceItem> droppedItems;
     std::vector<uint32_t> lootDropEntities;
 };
@@ -270,6 +279,7 @@ struct GameplayState : GameplayLeadingState,
                        GameplayNetworkPendingQueuesState {
     // Cash shop (online subsystem and HUD).
     uint64_t gold = 0;
+    int32_t silverTaels = 0; // shown in the storage chest's footer
     int64_t diamondBalance = 0;
     uint8_t cashShopSelectedCategory = 0;
     uint32_t cashShopSelectedListingId = 0; // 0 none

@@ -68,7 +68,7 @@ struct Image {
     const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
-inline Image loadPng(const std::string& path)
+inline Image loadImage(const std::string& path)
 {
     Image image;
     int channels = 0;
@@ -264,13 +264,14 @@ public:
         std::this_thread::sleep_for(1500ms); // the press is seen and text input follows the focus
     }
 
+    // The screen as it is now, kept as `name` + ".png"; an empty image when it cannot be taken.
     Image screenshot(const std::string& name)
     {
         const std::string path = (screenshots / (name + ".png")).string();
         if (std::system((helper + " screenshot " + path).c_str()) != 0) {
             return {};
         }
-        return loadPng(path);
+        return loadImage(path);
     }
 
     size_t countReceived(uint8_t type) const

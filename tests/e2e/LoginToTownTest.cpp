@@ -7,6 +7,7 @@
 #include "tests/server/PeerTestClients.h"
 #include "tests/support/LogCapture.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace vendrel::quoravel {
@@ -15,6 +16,7 @@ namespace {
 using namespace e2e;
 
 constexpr const char* kMarkerPassword = "pw-7f3c91-marker";
+constexpr uint8_t kCashShopCatalogRequest = 51;
 
 class LoginToTownTest : public ::testing::Test, protected GameProcess {
 protected:
@@ -72,9 +74,12 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
 
     click(kSecondServerRow);
     click(kEnterServerButton);
-    // The town's spawn and every system's start-up come first: on a sanitizer build with the software
-    // renderer on a busy machine that alone takes over ten seconds.
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 40s)) << logText();
+    // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames a
+    // second (each early frame advances at most 1/15 s), so the limit leaves room and the time is printed.
+    const auto enterStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 60s)) << logText();
+    std::printf("ConnectRequest %.1f s after Enter Server\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - enterStart).count());
 
     // Own position at 30 a second once playing.
     ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 20s)) << logText();
@@ -92,6 +97,20 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
 
     const Image town = screenshot("town");
     EXPECT_GT(differingShare(town, login), 0.5) << "the town replaces the login screen";
+
+    // The 'c' key opens the cash shop, whose first opening asks the server for the catalogue; 'g' opens
+    // the sect elder's guild panel. Each key closes its panel again.
+    run("xdotool key c");
+    std::this_thread::sleep_for(3s);
+    const Image shop = screenshot("cash_shop");
+    EXPECT_EQ(countReceived(kCashShopCatalogRequest), 1u);
+    EXPECT_GT(differingShare(shop, town), 0.1) << "the cash shop covers the town";
+    run("xdotool key c");
+    run("xdotool key g");
+    std::this_thread::sleep_for(3s);
+    const Image guild = screenshot("guild_panel");
+    EXPECT_GT(differingShare(guild, town), 0.1) << "the guild panel covers the town";
+    run("xdotool key g");
     EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
 
     // A second player in the same world sees this one in its avatar batches, under the name typed.

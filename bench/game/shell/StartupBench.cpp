@@ -2,7 +2,8 @@
 // median is reported): process start to the first presented login frame, and the Enter Server click
 // that ends the login to the first presented town frame (this includes the Connecting screen's 1.5 s).
 // Baseline of the same run: process start to the window being mapped, before any Vulkan work shows.
-// Frames are observed by screenshots, so each time is late by at most one screenshot (about 0.1 s).
+// Frames are observed by screenshots of the X11 test helper, so each time is late by up to one of them
+// (about 0.6 s on the sanitized build under load).
 // Run it under tests/support/with-xvfb.sh, with UDP port 9002 free (the peer binds it).
 
 #include "tests/e2e/GameProcess.h"
@@ -50,14 +51,19 @@ void BM_StartUp(benchmark::State& bench)
             bench.SkipWithError("the program did not start");
             return;
         }
-        const double windowMapped =
-            secondsUntil(start, 60s, [] { return !run("xdotool search --name '^Quoravel$' 2>/dev/null").empty(); });
-        Image login;
-        const double firstLoginFrame = secondsUntil(start, 120s, [&] {
-            login = game.screenshot("login");
-            return login.width > 0 && mostFrequentColourShare(login) < 0.5;
+        Image beforeFirstFrame;
+        const double windowMapped = secondsUntil(start, 60s, [&] {
+            if (run("xdotool search --name '^Quoravel$' 2>/dev/null").empty()) {
+                return false;
+            }
+            beforeFirstFrame = game.screenshot("before_first_frame");
+            return true;
         });
-        // Let the title show before the pointer and keys go in.
+        // The window shows what the X server put there until the first present replaces all of it.
+        const double firstLoginFrame = secondsUntil(start, 120s, [&] {
+            return differingShare(game.screenshot("login"), beforeFirstFrame) > 0.5;
+        });
+        // The title may still fade in: the pointer and keys go in once it shows.
         secondsUntil(start, 120s, [&] { return goldTitleShare(game.screenshot("login")) > 0.05; });
 
         game.click(kUsernameField);
@@ -78,7 +84,7 @@ void BM_StartUp(benchmark::State& bench)
                 return false;
             }
             const Image town = game.screenshot("town");
-            return town.width > 0 && differingShare(town, servers) > 0.5 && mostFrequentColourShare(town) < 0.5;
+            return town.width > 0 && differingShare(town, servers) > 0.5;
         });
         game.finish();
         if (windowMapped < 0.0 || firstLoginFrame < 0.0 || townFrame < 0.0) {

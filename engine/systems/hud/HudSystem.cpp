@@ -5,7 +5,12 @@
 #include "engine/systems/hud/CharacterStatusPanel.h"
 #include "engine/systems/hud/ChartScaleBandFrame.h"
 #include "engine/systems/hud/HudPalette.h"
+#include "engine/systems/hud/CharacterSheetPanel.h"
+#include "engine/systems/hud/MissionModal.h"
 #include "engine/systems/hud/ProgressNoticeOverlays.h"
+#include "engine/systems/hud/RightMenuModals.h"
+#include "engine/systems/hud/SectElderPanel.h"
+#include "engine/systems/hud/StorageChestModal.h"
 #include "engine/systems/hud/WorldSpaceOverlays.h"
 #include "game/world/TownThemes.h"
 
@@ -221,7 +226,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
                        quoravel::GameplayState& state, uint32_t playerEntity, uint32_t cameraEntity,
                        const platform::InputState& input, platform::Window* window,
                        renderer::ForwardRenderer& renderer,
-                       const quoravel::quests::QuestPresentationSystem& /*questPresentation*/, float /*elapsedSeconds*/)
+                       const quoravel::quests::QuestPresentationSystem& questPresentation, float /*elapsedSeconds*/)
 {
     // The character sheet asks for its model preview again while it is open.
     renderer.uiModelPreviewRequest.enabled = false;
@@ -265,11 +270,21 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawCollectionNotificationOverlay(batchSet.hudLayer, batchSet.hudIcons, state, w, h);
     // goal chip: drawGuidanceGoalChip(hudLayer, state, 0, -1) goes here.
     // guidance banner: drawGuidanceBannerOverlay on topLayer goes here.
-    // mission modal (missionPanelOpen) and storage chest modal (storageChestOpen) go here, on modalLayer.
+    if (state.missionPanelOpen) {
+        drawMissionModal(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window, questPresentation);
+    }
+    if (state.storageChestOpen) {
+        drawStorageChestModal(batchSet.modalLayer, batchSet.modalIcons, batchSet.topLayer, batchSet.topIcons, state,
+                              input, w, h);
+    }
     modalTiers = sortHudTierLayers(batchSet, registry, state.modalOrder);
-    // right menu modals: drawRightMenuModals with the three tiers goes here, then
-    // submitCharacterSheetModelPreview with the character tier's order.
-    // guild panel (guildOpen) and world map (worldMapOpen) go here.
+    drawRightMenuModals(rightMenuLayers(batchSet, modalTiers), state, w, h, input, window);
+    submitCharacterSheetModelPreview(renderer, registry, state, playerEntity,
+                                     static_cast<int32_t>(modalTiers.character.layerOrder), w, h);
+    if (state.guildOpen) {
+        drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
+    }
+    // world map (worldMapOpen) goes here.
     // camera tuning panel goes here.
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);

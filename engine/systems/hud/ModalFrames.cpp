@@ -4,6 +4,8 @@
 #include "engine/systems/hud/HudCloseButton.h"
 #include "engine/systems/hud/HudPalette.h"
 
+#include <algorithm>
+
 namespace vendrel::systems::hud {
 
 namespace {
@@ -93,6 +95,19 @@ bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, const std::str
 
     drawHudCloseButton(layer, HudCloseButtonDisc{cx, cy, diameter}, closeHovered, screenWidth, screenHeight);
     return closeHovered;
+}
+
+float modalDesignScale(uint32_t screenWidth, float designWidth)
+{
+    return 0.8f * std::min(std::max(static_cast<float>(screenWidth) - 40.0f, 1.0f) / designWidth, 1.0f);
+}
+
+ModalGeometry centredModalGeometry(uint32_t w, uint32_t h, float designWidth, float designHeight, core::Vec2 offset)
+{
+    const float s = modalDesignScale(w, designWidth);
+    return ModalGeometry{(static_cast<float>(w) - designWidth * s) / 2.0f + offset.x,
+                         (static_cast<float>(h) - designHeight * s) / 2.0f + offset.y, designWidth * s,
+                         designHeight * s, s};
 }
 
 bool drawRightMenuModalFrame(UITextSystem& layer, const ModalGeometry& g, const platform::InputState& input,

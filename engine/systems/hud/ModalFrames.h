@@ -37,6 +37,13 @@ bool drawModalHeader(UITextSystem& layer, const ModalGeometry& geometry, const s
                      const platform::InputState& input, platform::Window* window, uint32_t screenWidth,
                      uint32_t screenHeight, quoravel::GameplayState* state, core::Vec2* position, int modalId);
 
+// The scale of a modal designed designWidth wide: 0.8 x min(max(W - 40, 1) / designWidth, 1).
+float modalDesignScale(uint32_t screenWidth, float designWidth);
+
+// A modal of the design size at that scale, centred on the screen, moved by its drag offset.
+ModalGeometry centredModalGeometry(uint32_t screenWidth, uint32_t screenHeight, float designWidth,
+                                   float designHeight, core::Vec2 offset);
+
 // Backdrop and header of a right-menu modal, plus its hit rectangle. A fresh press inside the modal
 // brings it to the top. Returns true when the close button was pressed this frame.
 bool drawRightMenuModalFrame(UITextSystem& layer, const ModalGeometry& geometry, const platform::InputState& input,

@@ -5,6 +5,7 @@
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/IconSpriteSet.h"
+#include "engine/systems/hud/ResourceInvLabel.h"
 #include "game/i18n/I18n.h"
 
 #include <algorithm>
@@ -74,21 +75,7 @@ float clampedProgress(float progress)
 
 const char* collectionNoticeIconName(uint32_t kind)
 {
-    switch (kind) {
-    case 0: return "";
-    case 1: return "res_coconut";
-    case 2: return "res_wood";
-    case 3: return "res_shell";
-    case 4: return "res_stone";
-    case 5: return "res_trunk";
-    case 6: return "res_leaf";
-    case 7: return "chicken_meat";
-    case 8: return "rabbit_meat";
-    case 9:
-    case 10:
-    case 11: return "raw_meat";
-    default: return "loot_pouch";
-    }
+    return kind == 0 ? "" : resourceKindIconName(static_cast<int32_t>(std::min<uint32_t>(kind, 12u)));
 }
 
 void drawCraftingProgressBar(UITextSystem& layer, const quoravel::GameplayState& state, uint32_t w, uint32_t h)

@@ -22,4 +22,22 @@ const char* resourceInvLabelText(quoravel::shared::ResourceKind kind)
     return quoravel::i18n::get(quoravel::i18n::StringKey{kKeys[index - 1]});
 }
 
+const char* resourceKindIconName(int32_t kind)
+{
+    switch (kind) {
+    case 1: return "res_coconut";
+    case 2: return "res_wood";
+    case 3: return "res_shell";
+    case 4: return "res_stone";
+    case 5: return "res_trunk";
+    case 6: return "res_leaf";
+    case 7: return "chicken_meat";
+    case 8: return "rabbit_meat";
+    case 9:
+    case 10:
+    case 11: return "raw_meat";
+    default: return "loot_pouch";
+    }
+}
+
 } // namespace vendrel::systems::hud

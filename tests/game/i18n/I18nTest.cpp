@@ -100,7 +100,7 @@ TEST_F(I18nTest, EdgeBlanksMatchAcrossLanguagesAndSharedTextsAreCounted)
     EXPECT_EQ(same, 171);
 }
 
-TEST_F(I18nTest, CoordinateLineIsAPrintfFormatInBothLanguages)
+TEST_F(I18nTest, CoordinateLineFillsItsTwoIntegerTokensWithoutPrintf)
 {
     struct Case {
         Language language;
@@ -108,10 +108,29 @@ TEST_F(I18nTest, CoordinateLineIsAPrintfFormatInBothLanguages)
     };
     for (const Case& c : {Case{Language::English, "Coordinates: 12, -7"}, Case{Language::Vietnamese, "Tọa độ: 12, -7"}}) {
         setLanguage(c.language);
-        char line[128];
-        std::snprintf(line, sizeof line, get(key(180)), 12, -7);
-        EXPECT_STREQ(line, c.expected);
+        EXPECT_EQ(formatIntegers(key(180), {12, -7}), c.expected);
     }
+    // Only key 180 holds "%d", exactly the two its caller fills; other '%' signs are plain text.
+    for (const TableRef& t : kTables) {
+        SCOPED_TRACE(t.name);
+        for (int32_t k = 0; k < kStringKeyCount; ++k) {
+            const std::string text = t.table[k];
+            size_t percents = 0;
+            size_t integers = 0;
+            for (size_t i = 0; i < text.size(); ++i) {
+                percents += text[i] == '%' ? 1 : 0;
+                integers += text.compare(i, 2, "%d") == 0 ? 1 : 0;
+            }
+            if (k == 180) {
+                EXPECT_EQ(integers, 2u);
+                EXPECT_EQ(percents, 2u);
+            } else {
+                EXPECT_EQ(integers, 0u) << k << ": " << text;
+            }
+        }
+    }
+    // A stray conversion is copied, never interpreted; tokens beyond the values stay as they are.
+    EXPECT_EQ(detail::replaceIntegerTokens("%s %d %n %d", {5}), "%s 5 %n %d");
 }
 
 TEST_F(I18nTest, LookupFollowsTheStoredLanguage)
