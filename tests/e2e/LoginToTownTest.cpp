@@ -100,15 +100,25 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
 
     // The 'c' key opens the cash shop, whose first opening asks the server for the catalogue; 'g' opens
     // the sect elder's guild panel. Each key closes its panel again.
+    // A sanitizer build on the software renderer of a busy machine may take seconds per frame, so each
+    // panel gets up to half a minute to show.
+    const auto shotCovering = [&](const char* name) {
+        Image shot;
+        const auto until = std::chrono::steady_clock::now() + 30s;
+        do {
+            std::this_thread::sleep_for(1s);
+            shot = screenshot(name);
+        } while (differingShare(shot, town) <= 0.1 && std::chrono::steady_clock::now() < until);
+        return shot;
+    };
     run("xdotool key c");
-    std::this_thread::sleep_for(3s);
-    const Image shop = screenshot("cash_shop");
+    const Image shop = shotCovering("cash_shop");
     EXPECT_EQ(countReceived(kCashShopCatalogRequest), 1u);
     EXPECT_GT(differingShare(shop, town), 0.1) << "the cash shop covers the town";
     run("xdotool key c");
+    std::this_thread::sleep_for(1s);
     run("xdotool key g");
-    std::this_thread::sleep_for(3s);
-    const Image guild = screenshot("guild_panel");
+    const Image guild = shotCovering("guild_panel");
     EXPECT_GT(differingShare(guild, town), 0.1) << "the guild panel covers the town";
     run("xdotool key g");
     EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
