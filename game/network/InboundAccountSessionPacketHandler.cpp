@@ -29,7 +29,7 @@ void InboundAccountSessionPacketHandler::handleSessionKicked(const uint8_t*, siz
     state.collectionNotice.kind = shared::ResourceKind::None;
     state.collectionNotice.negative = 1;
     sfx::requestCue(sfx::SfxCue::UiError);
-    state.chatMessages.push_back(
+    appendChatMessage(state,
         ChatMessage{kSystemChatChannel, i18n::get(i18n::StringKey{kSystemSenderKey}), text});
 }
 

@@ -43,7 +43,7 @@ void InboundSystemPacketHandler::handleChatMessage(const uint8_t* data, size_t s
     if (!fits(PacketType::ChatMessage, size)) {
         return;
     }
-    state.chatMessages.push_back(ChatMessage{data[9], readPacketText(std::span<const uint8_t>(data + 10, 64)),
+    appendChatMessage(state, ChatMessage{data[9], readPacketText(std::span<const uint8_t>(data + 10, 64)),
                                              readPacketText(std::span<const uint8_t>(data + 74, 256))});
     sfx::requestCue(sfx::SfxCue::ChatReceive);
 }

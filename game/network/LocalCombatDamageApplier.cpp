@@ -49,7 +49,7 @@ void LocalCombatDamageApplier::triggerDeathIfDefeated(GameplayState& state) {
     sfx::requestCue(sfx::SfxCue::PlayerDie);
     state.respawnSeconds = kRespawnSeconds;
     const std::string text = std::string(" ") + i18n::get(i18n::StringKey{kFallenTextKey});
-    state.chatMessages.push_back(ChatMessage{kSystemChatChannel, state.playerName, text});
+    appendChatMessage(state, ChatMessage{kSystemChatChannel, state.playerName, text});
     state.pendingChatMessages.push_back(PendingChatMessage{kSystemChatChannel, text});
 }
 

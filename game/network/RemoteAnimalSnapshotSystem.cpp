@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "game/network/PacketType.h"
 #include "game/render/GameContext.h"
 #include "game/state/GameplayState.h"
 
@@ -23,6 +24,13 @@ void RemoteAnimalSnapshotSystem::init(GameContext& context) {
 
 void RemoteAnimalSnapshotSystem::applyBatch(ecs::Registry& registry, GameplayState& state,
                                             std::span<const uint8_t> message) {
+    const size_t claimed = claimedSnapshotRecords(message);
+    if (claimed > kMaxAnimals) {
+        oversizedBatches.drop(unsigned(shared::PacketType::AnimalSnapshotBatch),
+                              "dropped an animal batch of " + std::to_string(claimed) + " records, more than the " +
+                                  std::to_string(kMaxAnimals) + " animals shown at once");
+        return;
+    }
     float serverTime = 0.0f;
     if (!parseAnimalSnapshotBatch(message, serverTime, records)) {
         return;
@@ -37,6 +45,16 @@ void RemoteAnimalSnapshotSystem::applyBatch(ecs::Registry& registry, GameplaySta
                                                             std::to_string(record.species));
                 continue;
             }
+            if (animalsById.size() >= kMaxAnimals) {
+                refusedSpawns.drop(unsigned(shared::PacketType::AnimalSnapshotBatch),
+                                   "did not spawn animal " + std::to_string(record.networkId) + ": " +
+                                       std::to_string(kMaxAnimals) + " remote animals are shown already");
+                continue;
+            }
+            if (spawnsLeftThisFrame == 0) {
+                continue; // a later batch names it again
+            }
+            --spawnsLeftThisFrame;
             createAnimal(registry, state, record, serverTime);
             found = animalsById.find(record.networkId);
         } else {
@@ -74,6 +92,7 @@ void RemoteAnimalSnapshotSystem::createAnimal(ecs::Registry& registry, GameplayS
 
 void RemoteAnimalSnapshotSystem::placeAgeAndRemoveStale(ecs::Registry& registry, GameplayState& state,
                                                         float renderTime, float dt) {
+    spawnsLeftThisFrame = kMaxSpawnsPerFrame;
     for (auto& [networkId, animal] : animalsById) {
         sampleRemoteAvatarAtRenderTime(animal.interpolation, renderTime);
         if (registry.isAlive(animal.entity) && registry.hasComponent<ecs::Transform>(animal.entity)) {

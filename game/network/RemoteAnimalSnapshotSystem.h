@@ -4,6 +4,7 @@
 // in the gameplay lists combat, picking and the HUD use), moved along the server's samples with the
 // avatars' clock and sampler, removed when stale or dead. Game thread only.
 
+#include "game/network/DroppedMessageLog.h"
 #include "game/network/RemoteAnimalPresentation.h"
 #include "game/network/RemoteAvatarInterpolation.h"
 #include "game/network/RemoteSnapshotRecords.h"
@@ -40,6 +41,12 @@ struct RemoteAnimal {
 class RemoteAnimalSnapshotSystem {
 public:
     static constexpr float kStaleSeconds = 3.0f;
+    // The server decides how many animals there are: at most kMaxAnimals live at once, and at most
+    // kMaxSpawnsPerFrame are created in one frame (the rest are created from later batches, which name
+    // them again). A batch claiming more records than kMaxAnimals is dropped whole. Each refusal logs a
+    // rate-limited WARN.
+    static constexpr size_t kMaxAnimals = 512;
+    static constexpr size_t kMaxSpawnsPerFrame = 32;
 
     // Takes the context's device and asset manager and loads the species models.
     void init(GameContext& context);
@@ -49,6 +56,7 @@ public:
     void applyBatch(ecs::Registry& registry, GameplayState& state, std::span<const uint8_t> message);
 
     // Places every animal at renderTime, then ages all by dt and removes those past kStaleSeconds.
+    // Ends the frame: the next one may spawn kMaxSpawnsPerFrame again.
     void placeAgeAndRemoveStale(ecs::Registry& registry, GameplayState& state, float renderTime, float dt);
 
     // Removes the animal of that id from the species list, the id and loot maps and the scene; false
@@ -79,6 +87,9 @@ private:
     std::unordered_map<uint32_t, uint32_t> networkIdsByEntity;
     std::vector<AnimalSnapshotRecord> records; // reused per batch
     std::vector<uint32_t> staleIds;            // reused per frame
+    size_t spawnsLeftThisFrame = kMaxSpawnsPerFrame;
+    DroppedMessageLog oversizedBatches{"RemoteAnimalSnapshotSystem"};
+    DroppedMessageLog refusedSpawns{"RemoteAnimalSnapshotSystem"};
 };
 
 } // namespace vendrel::quoravel::network

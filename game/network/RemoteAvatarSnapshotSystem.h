@@ -8,6 +8,7 @@
 #include "engine/ecs/Entity.h"
 #include "engine/rhi/Device.h"
 #include "engine/systems/SkinnedMeshSpawner.h"
+#include "game/network/DroppedMessageLog.h"
 #include "game/network/RemoteAvatarInterpolation.h"
 #include "game/network/RemoteSnapshotRecords.h"
 
@@ -44,6 +45,12 @@ public:
     static constexpr float kStaleSeconds = 3.0f;
     static constexpr float kRunSpeed = 1.5f;          // m/s over the ground between samples
     static constexpr float kClipBlendSeconds = 0.15f;
+    // The server decides how many avatars there are: at most kMaxAvatars live at once, and at most
+    // kMaxSpawnsPerFrame are created in one frame (the rest are created from later batches, which name
+    // them again). A batch claiming more records than kMaxAvatars is dropped whole. Each refusal logs a
+    // rate-limited WARN.
+    static constexpr size_t kMaxAvatars = 512;
+    static constexpr size_t kMaxSpawnsPerFrame = 32;
 
     // Takes the context's device, asset manager and fallback textures and loads the player's skin and
     // clips. A failed load leaves avatars without a skinned model (gear and name tag still show).
@@ -58,6 +65,7 @@ public:
     void placeAll(ecs::Registry& registry, float renderTime);
 
     // Ages every avatar by dt and removes those past kStaleSeconds with their gear and name entry.
+    // Ends the frame: the next one may spawn kMaxSpawnsPerFrame again.
     void ageAndRemoveStale(ecs::Registry& registry, GameplayState& state, float dt);
 
     // Town travel: removes every avatar with its held gear and name entry.
@@ -87,6 +95,9 @@ private:
     std::unordered_map<uint32_t, uint32_t> networkIdsByEntity;
     std::vector<AvatarSnapshotRecord> records; // reused per batch
     std::vector<uint32_t> staleIds;            // reused per frame
+    size_t spawnsLeftThisFrame = kMaxSpawnsPerFrame;
+    DroppedMessageLog oversizedBatches{"RemoteAvatarSnapshotSystem"};
+    DroppedMessageLog refusedSpawns{"RemoteAvatarSnapshotSystem"};
 };
 
 // The clip an avatar plays for its animation state and moving flag.

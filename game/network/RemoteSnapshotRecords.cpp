@@ -48,6 +48,10 @@ bool readBatchHead(std::span<const uint8_t> message, size_t recordSize, const ch
 
 } // namespace
 
+size_t claimedSnapshotRecords(std::span<const uint8_t> message) {
+    return message.size() < kSnapshotBatchRecordsOffset ? 0 : readU16Le(message.data() + 13);
+}
+
 bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
                               std::vector<AvatarSnapshotRecord>& out) {
     out.clear();

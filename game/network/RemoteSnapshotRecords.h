@@ -56,6 +56,9 @@ bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTim
 bool parseAnimalSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
                               std::vector<AnimalSnapshotRecord>& out);
 
+// The record count a batch claims (0 when it is too short to say), whatever it carries.
+size_t claimedSnapshotRecords(std::span<const uint8_t> message);
+
 // The fields of a whole (35-byte) AnimalDied message.
 AnimalDiedFields parseAnimalDied(std::span<const uint8_t, 35> message);
 

@@ -36,7 +36,7 @@ void cancelTravel(GameplayState& state)
     state.travelSeconds = 0.0f;
     state.travelProgress = 0.0f;
     state.pendingTravelRequests.push_back(state.currentTown);
-    state.chatMessages.push_back(
+    appendChatMessage(state,
         ChatMessage{kSystemChatChannel, i18n::get(kSystemSenderKey), i18n::get(kDestinationFailedKey)});
 }
 

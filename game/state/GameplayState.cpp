@@ -100,4 +100,13 @@ void bringModalToTop(GameplayUIModalState& ui, int modalId)
     ui.modalOrder.push_back(modalId);
 }
 
+void appendChatMessage(GameplayState& state, ChatMessage message)
+{
+    auto& lines = state.chatMessages;
+    if (lines.size() >= kMaxChatLines) {
+        lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(lines.size() - kMaxChatLines + 1));
+    }
+    lines.push_back(std::move(message));
+}
+
 } // namespace vendrel::quoravel

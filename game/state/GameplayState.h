@@ -392,4 +392,10 @@ void bringModalToTop(GameplayUIModalState& ui, int modalId);
 // The three chat lines a new game starts with, in the current UI language.
 std::vector<ChatMessage> defaultMockChatMessages();
 
+// The chat log keeps the newest lines only: the server decides how many arrive.
+inline constexpr size_t kMaxChatLines = 200;
+
+// Appends one line to the chat log, dropping the oldest past kMaxChatLines.
+void appendChatMessage(GameplayState& state, ChatMessage message);
+
 } // namespace vendrel::quoravel

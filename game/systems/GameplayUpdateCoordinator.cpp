@@ -314,7 +314,7 @@ void advanceCast(ecs::Registry& registry, float dt, GameContext& context, Gamepl
 
 void appendSystemChat(GameplayState& state, int32_t textKey)
 {
-    state.chatMessages.push_back(ChatMessage{kSystemChatChannel, i18n::get(i18n::StringKey{kSystemSenderKey}),
+    appendChatMessage(state, ChatMessage{kSystemChatChannel, i18n::get(i18n::StringKey{kSystemSenderKey}),
                                              i18n::get(i18n::StringKey{textKey})});
 }
 

@@ -15,15 +15,13 @@ namespace vendrel::systems::hud {
 
 namespace i18n = quoravel::i18n;
 
-void drawMmoItemTooltipAt(UITextSystem& layer, IconSpriteSet& icons, const MockMmoItem& item, float x, float y,
-                          float scale, uint32_t w, uint32_t h)
+namespace {
+
+void drawItemCard(UITextSystem& layer, IconSpriteSet& icons, const MockMmoItem& item, float x, float y, float scale,
+                  float height, uint32_t w, uint32_t h)
 {
-    if (item.name.empty()) {
-        return;
-    }
     const float s = scale;
     const float width = 340.0f * s;
-    const float height = computeMmoItemTooltipHeight(layer, item, s);
     const core::Vec3 rarity = hudRarityTierColor(item.rarity);
     layer.drawRect(x, y, width, height, kMmoTooltipBackgroundColor, w, h, 0.95f, true, 6.0f);
     layer.drawRect(x, y, width, 2.0f, kMmoTooltipBorderColor, w, h);
@@ -116,6 +114,16 @@ void drawMmoItemTooltipAt(UITextSystem& layer, IconSpriteSet& icons, const MockM
     }
 }
 
+} // namespace
+
+void drawMmoItemTooltipAt(UITextSystem& layer, IconSpriteSet& icons, const MockMmoItem& item, float x, float y,
+                          float scale, uint32_t w, uint32_t h)
+{
+    if (!item.name.empty()) {
+        drawItemCard(layer, icons, item, x, y, scale, computeMmoItemTooltipHeight(layer, item, scale), w, h);
+    }
+}
+
 TooltipPlacement placeMmoItemTooltip(float px, float py, float height, float s, uint32_t screenHeight)
 {
     TooltipPlacement at{px - 340.0f * s - 15.0f * s, py};
@@ -138,8 +146,9 @@ void drawMmoItemTooltipNearPointer(UITextSystem& layer, IconSpriteSet& icons, co
     if (item.name.empty()) {
         return;
     }
-    const TooltipPlacement at = placeMmoItemTooltip(px, py, computeMmoItemTooltipHeight(layer, item, scale), scale, h);
-    drawMmoItemTooltipAt(layer, icons, item, at.x, at.y, scale, w, h);
+    const float height = computeMmoItemTooltipHeight(layer, item, scale);
+    const TooltipPlacement at = placeMmoItemTooltip(px, py, height, scale, h);
+    drawItemCard(layer, icons, item, at.x, at.y, scale, height, w, h);
 }
 
 namespace {

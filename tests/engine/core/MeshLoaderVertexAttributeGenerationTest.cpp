@@ -67,7 +67,9 @@ TEST(VertexAttributeGenerationTest, TangentPointsAlongIncreasingU)
 
 TEST(VertexAttributeGenerationTest, DegenerateUvsGiveNoTangent)
 {
-    const Vec2 cases[][3] = {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}, {{0, 0}, {1, 1}, {2, 2}}};
+    const Vec2 cases[][3] = {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}},
+                             {{0, 0}, {1, 1}, {2, 2}},
+                             {{0.25f, 0.25f}, {0.25f + 1e-3f, 0.25f + 1e-3f}, {0.25f + 2e-3f, 0.25f + 2e-3f}}};
     for (const auto& uvs : cases) {
         MeshData mesh = meshOf({{0, 0, 0}, {0, 0, 2}, {0, 3, 0}}, {0, 1, 2});
         for (int i = 0; i < 3; ++i) {
@@ -77,6 +79,38 @@ TEST(VertexAttributeGenerationTest, DegenerateUvsGiveNoTangent)
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(mesh.vertices[i].tangent, (Vec3{1, 0, 0}));
         }
+    }
+}
+
+// A finely tiled mapping (UV steps of 1/1024 across a 64x64 grid of quads in the XZ plane, U along +Z)
+// has tiny UV triangles that are far from degenerate: every vertex gets the grid's tangent, not the
+// +X fallback.
+TEST(VertexAttributeGenerationTest, FineUvGridGetsTangents)
+{
+    constexpr uint32_t kQuads = 64;
+    constexpr float kUvStep = 1.0f / 1024.0f;
+    MeshData mesh;
+    for (uint32_t z = 0; z <= kQuads; ++z) {
+        for (uint32_t x = 0; x <= kQuads; ++x) {
+            Vertex v;
+            v.position = {0.1f * float(x), 0.0f, 0.1f * float(z)};
+            v.uv = {0.5f + kUvStep * float(z), 0.25f + kUvStep * float(x)};
+            mesh.vertices.push_back(v);
+        }
+    }
+    for (uint32_t z = 0; z < kQuads; ++z) {
+        for (uint32_t x = 0; x < kQuads; ++x) {
+            const uint32_t i = z * (kQuads + 1) + x;
+            for (uint32_t corner : {i, i + kQuads + 1, i + 1, i + 1, i + kQuads + 1, i + kQuads + 2}) {
+                mesh.indices.push_back(corner);
+            }
+        }
+    }
+    MeshLoader::generateMissingVertexTangents(mesh);
+    for (const Vertex& v : mesh.vertices) {
+        EXPECT_NEAR(v.tangent.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(v.tangent.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(v.tangent.z, 1.0f, 1e-3f);
     }
 }
 

@@ -103,6 +103,17 @@ TEST_F(InboundGameplay, ChatLinesOfAnyChannelAreAddedAndShortOnesDropped) {
     EXPECT_EQ(cues(), std::vector<sfx::SfxCue>{sfx::SfxCue::ChatReceive});
 }
 
+TEST_F(InboundGameplay, TheChatLogKeepsTheNewest200Lines) {
+    state.chatMessages.clear();
+    for (int i = 0; i < 201; ++i) {
+        receive(bytes({header(14, 3), {1}, text("Ana", 64), text("line " + std::to_string(i), 256)}));
+    }
+    update(0.0f);
+    ASSERT_EQ(state.chatMessages.size(), 200u);
+    EXPECT_EQ(state.chatMessages.front().text, "line 1");
+    EXPECT_EQ(state.chatMessages.back().text, "line 200");
+}
+
 TEST_F(InboundGameplay, CampfireAndEnvironmentValuesArePassedOn) {
     std::vector<float> environment;
     network.environmentSync = [&](float t, float w, float l) { environment = {t, w, l}; };

@@ -52,6 +52,18 @@ Bytes animalBatch(float time, std::initializer_list<AnimalRec> records) {
     return out;
 }
 
+// Boars of ids first .. first + count - 1; `claimed` overrides the record count.
+Bytes animalBatchOfIds(float time, uint32_t first, size_t count, size_t claimed = 0) {
+    const size_t head = claimed != 0 ? claimed : count;
+    Bytes out = bytes({header(10), f32(time), {uint8_t(head & 0xff), uint8_t(head >> 8)}});
+    for (size_t k = 0; k < count; ++k) {
+        const Bytes record = bytes({u32(first + uint32_t(k)), {2}, f32(1.0f), f32(0.0f), f32(1.0f), f32(0.0f), f32(50.0f),
+                                    f32(50.0f), {0}, u32(0)});
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
 AnimalDiedRecord death(uint32_t animalId, uint8_t species, float x, float z, uint32_t killer, uint8_t tier,
                        uint32_t seed) {
     const Bytes message = bytes({header(13), u32(animalId), {species}, f32(x), f32(50.0f), f32(z), u32(killer),
@@ -165,6 +177,33 @@ TEST_F(RemoteAnimals, OnlyTheFirstClipIsKeptAsIdle) {
     EXPECT_FALSE(presentation.model(shared::AnimalSpecies::Cow)->loaded);
     presentation.loadSpecies(shared::AnimalSpecies(9), "assets/models/wild/three.glb", 1.0f);
     EXPECT_TRUE(log.hasError("RemoteAnimalPresentation: no species 9"));
+}
+
+TEST_F(RemoteAnimals, ABatchClaimingMoreThan512RecordsSpawnsNothingAndLogsOnce) {
+    writeSpecies();
+    init();
+    vendrel::test::LogCapture log;
+    const uint32_t aliveBefore = registry.aliveCount;
+    frame({animalBatchOfIds(9.0f, 100, 65535), animalBatchOfIds(9.0f, 100, 20, 513)});
+    EXPECT_EQ(world.animals.animals().size(), 0u);
+    EXPECT_EQ(registry.aliveCount, aliveBefore);
+    EXPECT_TRUE(state.animalsBySpecies[2].empty());
+    EXPECT_EQ(log.count("RemoteAnimalSnapshotSystem: dropped an animal batch of 65535 records"), 1);
+    EXPECT_EQ(log.count("dropped an animal batch"), 1) << "the second drop waits for the next line";
+}
+
+TEST_F(RemoteAnimals, SpawnsAtMost32AFrameAndStopsAt512Shown) {
+    writeSpecies();
+    init();
+    vendrel::test::LogCapture log;
+    const std::vector<Bytes> herd{animalBatchOfIds(1.0f, 1000, 300), animalBatchOfIds(1.0f, 1300, 300)};
+    frame(herd, 0.02f);
+    EXPECT_EQ(world.animals.animals().size(), 32u);
+    for (int i = 1; i < 20; ++i) frame(herd, 0.02f);
+    EXPECT_EQ(world.animals.animals().size(), 512u);
+    EXPECT_EQ(state.animalsBySpecies[2].size(), 512u);
+    EXPECT_EQ(log.count("remote animals are shown already"), 1) << "rate-limited";
+    EXPECT_TRUE(log.hasWarn("RemoteAnimalSnapshotSystem: did not spawn animal "));
 }
 
 TEST_F(RemoteAnimals, FirstRecordRegistersTheAnimalAtItsTierSize) {

@@ -51,6 +51,18 @@ Bytes avatarBatch(float time, std::initializer_list<Rec> records) {
     return out;
 }
 
+// Records of ids first .. first + count - 1 in a row at x = 1; `claimed` overrides the record count.
+Bytes avatarBatchOfIds(float time, uint32_t first, size_t count, size_t claimed = 0) {
+    const size_t head = claimed != 0 ? claimed : count;
+    Bytes out = bytes({header(3), f32(time), {uint8_t(head & 0xff), uint8_t(head >> 8)}});
+    for (size_t k = 0; k < count; ++k) {
+        const Bytes record = bytes({u32(first + uint32_t(k)), f32(1.0f), f32(1.4f), f32(0.0f), f32(0.0f), {0}, f32(100.0f),
+                                    f32(100.0f)});
+        out.insert(out.end(), record.begin(), record.end());
+    }
+    return out;
+}
+
 class RemoteAvatars : public test::RemoteWorldFixture {
 protected:
     void SetUp() override {
@@ -225,6 +237,40 @@ TEST_F(RemoteAvatars, HealthFollowsEveryRecord) {
     ASSERT_TRUE(registry.hasComponent<ecs::Health>(entityOf(42)));
     EXPECT_EQ(registry.getComponent<ecs::Health>(entityOf(42)).current, 10.0f);
     EXPECT_EQ(registry.getComponent<ecs::Health>(entityOf(42)).max, 80.0f);
+}
+
+TEST_F(RemoteAvatars, ABatchClaimingMoreThan512RecordsSpawnsNothingAndLogsOnce) {
+    vendrel::test::LogCapture log;
+    const uint32_t aliveBefore = registry.aliveCount;
+    const float clockBefore = serverClock;
+    frame({avatarBatchOfIds(9.0f, 100, 65535), avatarBatchOfIds(9.0f, 100, 20, 513)});
+    EXPECT_EQ(world.avatars.avatars().size(), 0u);
+    EXPECT_EQ(registry.aliveCount, aliveBefore);
+    EXPECT_EQ(serverClock, clockBefore) << "a dropped batch does not move the clock";
+    EXPECT_EQ(log.count("RemoteAvatarSnapshotSystem: dropped an avatar batch of 65535 records"), 1);
+    EXPECT_EQ(log.count("dropped an avatar batch"), 1) << "the second drop waits for the next line";
+    frame({avatarBatchOfIds(9.1f, 100, 512)});
+    EXPECT_EQ(world.avatars.avatars().size(), 32u) << "512 records are a batch like any other";
+}
+
+TEST_F(RemoteAvatars, SpawnsAtMost32AFrameAndStopsAt512Shown) {
+    vendrel::test::LogCapture log;
+    const std::vector<Bytes> crowd{avatarBatchOfIds(1.0f, 1000, 300), avatarBatchOfIds(1.0f, 1300, 300)};
+    frame(crowd, 0.02f);
+    EXPECT_EQ(world.avatars.avatars().size(), 32u);
+    for (int i = 1; i < 16; ++i) frame(crowd, 0.02f);
+    EXPECT_EQ(world.avatars.avatars().size(), 512u);
+    for (int i = 0; i < 5; ++i) frame(crowd, 0.02f);
+    EXPECT_EQ(world.avatars.avatars().size(), 512u);
+    EXPECT_EQ(log.count("spawned remote avatar"), 512);
+    EXPECT_EQ(log.count("remote avatars are shown already"), 1) << "rate-limited";
+    EXPECT_TRUE(log.hasWarn("RemoteAvatarSnapshotSystem: did not spawn avatar "));
+
+    frame({}, 2.0f);
+    frame({avatarBatchOfIds(1.0f, 1000, 300)}, 1.5f); // the others go stale
+    ASSERT_EQ(world.avatars.avatars().size(), 300u);
+    frame({avatarBatchOfIds(1.0f, 1300, 300)});
+    EXPECT_EQ(world.avatars.avatars().size(), 332u) << "room again: the next 32 spawn";
 }
 
 class RemoteAvatarsWithoutSkin : public test::SpawnFixture {};

@@ -61,14 +61,17 @@ constexpr auto kOperationTimeout = std::chrono::seconds(10);
 // How long a closing connection waits for the server to answer the close frame.
 constexpr auto kCloseGrace = std::chrono::seconds(2);
 constexpr size_t kMaxMessageBytes = size_t(16) << 20;
+// Received messages the game has not polled yet; a server that outruns the game is dropped.
+constexpr size_t kMaxInboundBytes = size_t(64) << 20;
 constexpr size_t kReceiveChunkBytes = 16384;
 constexpr uint16_t kUdpPort = 9002;
 
 class Connection;
 
 struct ConnectionState {
-    std::mutex stateMutex;  // guards the next three
+    std::mutex stateMutex;  // guards the next four
     std::vector<Bytes> inboundMessages;
+    size_t inboundBytes = 0;
     bool openedSinceLastPoll = false;
     bool closedSinceLastPoll = false;
 
@@ -314,13 +317,29 @@ private:
         }
         if (ws.is_message_done()) {
             // Text messages are never delivered.
-            if (ws.got_binary()) {
-                std::lock_guard lock(state.stateMutex);
-                state.inboundMessages.push_back(std::move(readMessage));
+            if (ws.got_binary() && !queueReceived()) {
+                Logger::log(LogLevel::Warn,
+                            "Network: received messages waiting for the game exceed 64 MiB; closing the connection");
+                end();
+                return;
             }
             readBuffer.reset();
         }
         readNext();
+    }
+
+    // False when the message would take the unpolled queue past its cap; the queue is then dropped, as
+    // the connection ends.
+    bool queueReceived() {
+        std::lock_guard lock(state.stateMutex);
+        if (readMessage.size() > kMaxInboundBytes - state.inboundBytes) {
+            state.inboundMessages = {};
+            state.inboundBytes = 0;
+            return false;
+        }
+        state.inboundBytes += readMessage.size();
+        state.inboundMessages.push_back(std::move(readMessage));
+        return true;
     }
 
     void writeNext() {
@@ -404,18 +423,38 @@ void resolveUdpTarget(ConnectionState& state, const std::string& host) {
     state.udpAddressReady = true;
 }
 
-void runEventLoop(ConnectionState& state, Connection& connection) {
-    {
+// Clears the shared pointer to the connection on every way out of its event loop, exceptions from
+// Beast or Asio included: the connection dies with this stack frame, and the transport's destructor
+// must not post to it afterwards.
+class ConnectionPublication {
+public:
+    ConnectionPublication(ConnectionState& state, Connection& connection) : state(state) {
         std::lock_guard lock(state.sendMutex);
-        if (state.stopRequested.load()) {
-            return;
+        if (!state.stopRequested.load()) {
+            state.connection = &connection;
+            published = true;
         }
-        state.connection = &connection;
+    }
+    ~ConnectionPublication() {
+        std::lock_guard lock(state.sendMutex);
+        state.connection = nullptr;
+    }
+    ConnectionPublication(const ConnectionPublication&) = delete;
+    ConnectionPublication& operator=(const ConnectionPublication&) = delete;
+
+    bool published = false;
+
+private:
+    ConnectionState& state;
+};
+
+void runEventLoop(ConnectionState& state, Connection& connection) {
+    ConnectionPublication publication(state, connection);
+    if (!publication.published) {
+        return;
     }
     connection.start();
     connection.ioc.run();
-    std::lock_guard lock(state.sendMutex);
-    state.connection = nullptr;
 }
 
 void runConnection(std::shared_ptr<ConnectionState> state, WebSocketUrl url) {
@@ -518,6 +557,7 @@ public:
             opened = std::exchange(state->openedSinceLastPoll, false);
             closed = std::exchange(state->closedSinceLastPoll, false);
             messages.swap(state->inboundMessages);
+            state->inboundBytes = 0;
         }
         // Each callback runs from a local copy: a callback may replace or clear itself while it runs.
         if (opened) {

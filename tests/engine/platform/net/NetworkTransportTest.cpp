@@ -289,6 +289,37 @@ TEST_F(NetworkTransportTest, MessagesUpTo16MiBArriveAndALargerOneEndsTheConnecti
     EXPECT_TRUE(log.hasWarn("Network: received message exceeds 16 MiB"));
 }
 
+TEST_F(NetworkTransportTest, UnpolledMessagesPast64MiBEndTheConnectionAndAreDropped) {
+    LogCapture log;
+    open();
+    // Six 15 MiB messages the game never polls: the fifth takes the queue past 64 MiB.
+    const Bytes message(size_t(15) << 20, 0x3c);
+    for (int i = 0; i < 6; ++i) {
+        if (!peer.sendBinary(message)) break;  // the client hung up
+    }
+    auto deadline = std::chrono::steady_clock::now() + milliseconds(10000);
+    while (!log.hasWarn("Network: received messages waiting") && std::chrono::steady_clock::now() < deadline) {
+        letConnectionThreadSettle();
+    }
+    EXPECT_TRUE(log.hasWarn("Network: received messages waiting for the game exceed 64 MiB; closing the connection"));
+    EXPECT_GE(peer.waitForDisconnect(), 0);
+    // The queue was emptied before the WARN: polling now delivers only the end.
+    EXPECT_TRUE(pollUntil(*transport, [&] { return events.count("disconnected") == 1; }));
+    EXPECT_TRUE(events.messages.empty());  // what was waiting is freed with the connection
+}
+
+TEST_F(NetworkTransportTest, MessagesPolledAsTheyArriveMayExceed64MiBInTotal) {
+    LogCapture log;
+    open();
+    const Bytes message(size_t(15) << 20, 0x3d);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(peer.sendBinary(message)) << i;
+        ASSERT_TRUE(pollUntil(*transport, [&] { return events.messages.size() == size_t(i + 1); })) << i;
+    }
+    EXPECT_EQ(events.count("disconnected"), 0);
+    EXPECT_FALSE(log.hasWarn("Network: received messages waiting"));
+}
+
 TEST_F(NetworkTransportTest, DestroyWhileTheUpgradeIsWithheldReturnsAtOnceAndDropsTheCallbacks) {
     auto sentinel = std::make_shared<int>(0);
     transport->onConnected = [sentinel] {};

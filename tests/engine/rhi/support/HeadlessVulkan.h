@@ -1,11 +1,10 @@
 #pragma once
 
-// A headless Vulkan core for tests (no surface, no X): the instance through VulkanCore::createInstance
-// with validation as VENDREL_VULKAN_VALIDATION says, the first GPU with a graphics+compute queue
-// family, and the shared objects. Validation messages reach the log as "Vulkan validation: ...";
-// VulkanTest fails any test during which one of them is an ERROR.
+// The headless Vulkan core for gtest suites. Validation messages reach the log as
+// "Vulkan validation: ..."; VulkanTest fails any test during which one of them is an ERROR.
 
 #include "engine/rhi/vulkan/VulkanCore.h"
+#include "tests/engine/rhi/support/HeadlessVulkanCore.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +13,6 @@
 #include <optional>
 
 namespace vendrel::test {
-
-// Null (with the reason on the log) when no Vulkan device can be had.
-std::shared_ptr<rhi::VulkanCore> createHeadlessVulkanCore();
 
 // One core per test binary (volk's device entry points are process-wide), a captured log per test.
 class VulkanTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 // Shared by the panel tests: a fixture with every HUD layer and icon set on a recording device, readers
 // of a layer's quads, and a search for a text run drawn anywhere on a layer.
 
+#include "engine/platform/InputState.h"
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/hud/HudTextBatchSet.h"
 #include "game/sfx/CueQueue.h"
