@@ -2,8 +2,10 @@
 
 #include "engine/core/Logger.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,12 +44,27 @@ void failed(const std::string& path, const char* step)
                                     ", the old file is kept");
 }
 
+// Creates a temporary file beside `path` whose name no other writer (thread or process) uses:
+// `path` + ".tmp" + process id + "_" + a per-process number, created exclusively. -1 on failure.
+int openUniqueTemporary(const std::string& path, std::string& temporaryPath)
+{
+    static std::atomic<uint64_t> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporaryPath = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes)
 {
-    const std::string temporaryPath = path + ".tmp";
-    const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temporaryPath;
+    const int fd = openUniqueTemporary(path, temporaryPath);
     if (fd < 0) {
         failed(path, "open the temporary file");
         return false;

@@ -1,14 +1,12 @@
+#include "engine/core/AtomicFileWrite.h"
 #include "engine/core/GltfDocumentLoading.h"
 #include "engine/core/ImageFileCheck.h"
 #include "engine/core/Logger.h"
 #include "engine/core/MeshLoader.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <fstream>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace vendrel::core {
@@ -231,31 +229,6 @@ std::string gltfEmbeddedImageFileName(std::span<const uint8_t> bytes)
     return name + ".png";
 }
 
-bool writeFileAtomically(const fs::path& target, std::span<const uint8_t> bytes)
-{
-    static std::atomic<uint64_t> counter{0};
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
-    std::error_code ec;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        file.close();
-        if (!file) {
-            fs::remove(temporary, ec);
-            Logger::log(LogLevel::Warn, "GLTF: cannot write image " + target.string());
-            return false;
-        }
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        Logger::log(LogLevel::Warn, "GLTF: cannot write image " + target.string() + " (" + ec.message() + ")");
-        return false;
-    }
-    return true;
-}
-
 std::string gltfEmbeddedImageFile(const GltfDocument& document, int32_t bufferView, const fs::path& target)
 {
     const std::span<const uint8_t> bytes = gltfBufferViewData(document, bufferView);
@@ -270,7 +243,8 @@ std::string gltfEmbeddedImageFile(const GltfDocument& document, int32_t bufferVi
         }
         Logger::log(LogLevel::Warn, "GLTF: ignoring cached image " + target.string() + " (" + problem + ")");
     }
-    return writeFileAtomically(target, bytes) ? target.string() : "";
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return writeFileAtomically(target.string(), text) ? target.string() : "";
 }
 
 std::string resolveGltfTexturePath(const GltfDocument& document, const fs::path& dir, const std::string& stem,

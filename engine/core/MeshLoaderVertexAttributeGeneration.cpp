@@ -21,6 +21,17 @@ void forEachTriangle(MeshData& mesh, Fn fn)
     }
 }
 
+// True when some vertex lacks the attribute: a file that supplies it everywhere skips the triangle walk.
+bool anyMissing(const MeshData& mesh, Vec3 Vertex::*attribute)
+{
+    for (const Vertex& v : mesh.vertices) {
+        if (missing(v.*attribute)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Vec3 normalizedAbove(Vec3 v)
 {
     const float length = v.length();
@@ -31,6 +42,9 @@ Vec3 normalizedAbove(Vec3 v)
 
 void MeshLoader::generateMissingVertexNormals(MeshData& mesh)
 {
+    if (!anyMissing(mesh, &Vertex::normal)) {
+        return;
+    }
     forEachTriangle(mesh, [](Vertex& a, Vertex& b, Vertex& c) {
         const bool ma = missing(a.normal), mb = missing(b.normal), mc = missing(c.normal);
         if (!ma && !mb && !mc) {
@@ -54,6 +68,9 @@ void MeshLoader::generateMissingVertexNormals(MeshData& mesh)
 
 void MeshLoader::generateMissingVertexTangents(MeshData& mesh)
 {
+    if (!anyMissing(mesh, &Vertex::tangent)) {
+        return;
+    }
     forEachTriangle(mesh, [](Vertex& a, Vertex& b, Vertex& c) {
         const bool ma = missing(a.tangent), mb = missing(b.tangent), mc = missing(c.tangent);
         if (!ma && !mb && !mc) {

@@ -29,7 +29,7 @@ public:
 
     // A new sampled RGBA8 texture (full mip chain) of the image, owned by the caller; its first row is
     // the image's bottom row. Null when the image cannot be decoded (one ERROR line, nothing cached,
-    // so the next call tries again) or the device makes no texture (no line).
+    // so the next call tries again) or the device makes no texture (the device logs why).
     static rhi::Texture* loadTexture(rhi::Device* device, std::string_view path);
 
     // Decodes the image into the cache without touching a device, so worker threads can decode while

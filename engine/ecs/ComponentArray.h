@@ -72,20 +72,28 @@ public:
 
     bool hasData(Entity entity) const { return densePosition(entity) != kEmpty; }
 
+    // Removes the entity's component (none: nothing happens); its sparse slot is looked up once.
     void entityDestroyed(Entity entity) override
     {
-        const uint64_t position = densePosition(entity);
-        if (position == kEmpty) {
+        const uint32_t index = entityIndex(entity);
+        const uint32_t page = index >> 10;
+        if (page >= sparsePages.size() || !sparsePages[page]) {
+            return;
+        }
+        uint64_t& slot = (*sparsePages[page])[index & (kPageSize - 1)];
+        const uint64_t position = slot;
+        if (position == kEmpty || position >= entities.size() || entities[position] != entity) {
             return;
         }
         const uint64_t last = components.size() - 1;
         if (position != last) {
             components[position] = std::move(components[last]);
             entities[position] = entities[last];
+            // The moved handle's page exists: it was filled when that handle was inserted.
+            const uint32_t moved = entityIndex(entities[position]);
+            (*sparsePages[moved >> 10])[moved & (kPageSize - 1)] = position;
         }
-        // Moved handle first, then the removed one, so removing the last element ends empty.
-        sparseSlot(entities[position]) = position;
-        sparseSlot(entity) = kEmpty;
+        slot = kEmpty;
         components.pop_back();
         entities.pop_back();
     }

@@ -5,6 +5,7 @@
 #include "engine/ecs/Entity.h"
 
 #include <array>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ class Registry {
 public:
     std::vector<uint32_t> freeIndices; // LIFO
     std::vector<uint32_t> generations; // one destruction counter per index ever handed out
+    std::vector<uint64_t> componentMasks; // per index: bit id set while the entity may hold that type
     uint32_t nextIndex = 1;
     uint32_t aliveCount = 0;
     std::array<std::shared_ptr<IComponentArray>, kMaxComponentTypes> componentArrays;
@@ -43,6 +45,7 @@ public:
             index = nextIndex++;
             if (index >= generations.size()) {
                 generations.resize(index + 1, 0);
+                componentMasks.resize(index + 1, 0);
             }
         }
         ++aliveCount;
@@ -62,12 +65,15 @@ public:
             logStaleHandle("destroyEntity", entity);
             return;
         }
-        for (const std::shared_ptr<IComponentArray>& store : componentArrays) {
-            if (store) {
+        // Only the stores the entity was given a component in: most entities hold a few of the types.
+        const uint32_t index = entityIndex(entity);
+        for (uint64_t mask = componentMasks[index]; mask != 0; mask &= mask - 1) {
+            const unsigned id = static_cast<unsigned>(std::countr_zero(mask));
+            if (IComponentArray* store = componentArrays[id].get()) {
                 store->entityDestroyed(entity);
             }
         }
-        const uint32_t index = entityIndex(entity);
+        componentMasks[index] = 0;
         ++generations[index];
         freeIndices.push_back(index);
         --aliveCount;
@@ -89,16 +95,25 @@ public:
     template <typename T>
     void addComponent(Entity entity, T value)
     {
-        if (!isAlive(entity)) {
-            logStaleHandle("addComponent", entity);
-            return;
-        }
-        ComponentArray<T>* store = storeOf<T>();
+        ComponentArray<T>* store = storeToChange<T>("addComponent", entity);
         if (!store) {
-            logUnregistered("addComponent", detail::componentTypeId<T>());
             return;
         }
         store->insertData(entity, std::move(value));
+        componentMasks[entityIndex(entity)] |= uint64_t{1} << detail::componentTypeId<T>();
+    }
+
+    // Drops the entity's T; nothing happens when it has none. A stale handle or an unregistered type is
+    // refused with an ERROR line, as for addComponent.
+    template <typename T>
+    void removeComponent(Entity entity)
+    {
+        ComponentArray<T>* store = storeToChange<T>("removeComponent", entity);
+        if (!store) {
+            return;
+        }
+        store->entityDestroyed(entity);
+        componentMasks[entityIndex(entity)] &= ~(uint64_t{1} << detail::componentTypeId<T>());
     }
 
     // The entity's T, or the type's shared read-only default on a miss.
@@ -132,6 +147,22 @@ public:
     }
 
 private:
+    // The store an add or remove may change, or null with an ERROR line for a stale handle or an
+    // unregistered type.
+    template <typename T>
+    ComponentArray<T>* storeToChange(const char* operation, Entity entity)
+    {
+        if (!isAlive(entity)) {
+            logStaleHandle(operation, entity);
+            return nullptr;
+        }
+        ComponentArray<T>* store = storeOf<T>();
+        if (!store) {
+            logUnregistered(operation, detail::componentTypeId<T>());
+        }
+        return store;
+    }
+
     void logStaleHandle(const char* operation, Entity entity) const
     {
         const uint32_t index = entityIndex(entity);

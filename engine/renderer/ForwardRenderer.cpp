@@ -45,7 +45,13 @@ void ForwardRenderer::render(ecs::Registry& registry, rhi::Texture* swapchainTex
                              uint32_t height, float elapsedSeconds, float timeOfDay, float weatherIntensity,
                              float rain)
 {
-    if (!swapchainTexture || !device) {
+    if (!device) {
+        return;
+    }
+    if (!swapchainTexture) {
+        // No image to draw into (zero-size window, lost surface): the frame still ends, so pending texture
+        // uploads and deferred releases go to the GPU and the frame's slot is freed for the next one.
+        device->submitAndPresent(nullptr);
         return;
     }
     if (createRenderTargets(width, height)) {

@@ -138,7 +138,8 @@ public:
     void init();
     void createPipelines();
 
-    // Records, submits and presents one frame. A null swapchain texture (minimised window) does nothing.
+    // Records, submits and presents one frame. A null swapchain texture (minimised window, lost surface)
+    // records nothing and ends the frame without presenting: submitAndPresent(nullptr).
     void render(ecs::Registry& registry, rhi::Texture* swapchainTexture, uint32_t width, uint32_t height,
                 float elapsedSeconds, float timeOfDay, float weatherIntensity, float rain);
 

@@ -134,7 +134,8 @@ public:
     virtual Buffer* createBuffer(uint64_t size, BufferUsage usage) = 0;
     // Copies at once, cut at the end of the buffer; null buffer or offset past the end copies nothing.
     virtual void updateBuffer(Buffer* buffer, const void* data, uint64_t size, uint64_t offset) = 0;
-    // Zero width, height or samples count as 1.
+    // Zero width, height or samples count as 1. Null (with an ERROR) when a side exceeds the device's
+    // largest image: callers show their fallback texture.
     virtual Texture* createTexture(uint32_t width, uint32_t height, Format format, TextureUsage usage,
                                    uint32_t samples) = 0;
     // Fills level 0 of a sampled colour texture (first row first) and rebuilds its mip chain.
@@ -142,7 +143,8 @@ public:
     virtual void destroyTexture(Texture* texture) = 0;
     // Null when no image can be had (minimised window); the same image within one frame.
     virtual Texture* acquireNextSwapchainTexture() = 0;
-    // Both delete `commands`.
+    // Both delete `commands`. submitAndPresent ends the frame: with no image acquired (or null `commands`)
+    // it still submits pending uploads and ends the frame, without presenting.
     virtual void submitAndPresent(CommandBuffer* commands) = 0;
     virtual void submit(CommandBuffer* commands) = 0;
 

@@ -98,9 +98,14 @@ inline void emplaceUiVertex(std::vector<core::Vertex>& vertices, float px, float
                             float alpha, const core::Vec3& colour, float nx, float ny, core::Vec2 uv,
                             const core::Vec3& tangent, float joint0)
 {
-    core::Vertex& v = vertices.emplace_back(
-        core::Vec3{px / width * 2.0f - 1.0f, 1.0f - py / height * 2.0f, 1.0f - alpha}, core::Vec3{nx, ny, 0.0f}, uv,
-        colour, tangent);
+    // Filled field by field: building from a parenthesised aggregate list is C++20 that not every
+    // compiler accepts.
+    core::Vertex& v = vertices.emplace_back();
+    v.position = core::Vec3{px / width * 2.0f - 1.0f, 1.0f - py / height * 2.0f, 1.0f - alpha};
+    v.normal = core::Vec3{nx, ny, 0.0f};
+    v.uv = uv;
+    v.color = colour;
+    v.tangent = tangent;
     v.jointIndices[0] = joint0;
 }
 

@@ -1,5 +1,6 @@
 #include "game/auth/FileRememberedLoginStore.h"
 
+#include "engine/core/AtomicFileWrite.h"
 #include "engine/core/Logger.h"
 
 #include <filesystem>
@@ -22,18 +23,8 @@ std::string FileRememberedLoginStore::loadRememberedUsername() {
 }
 
 void FileRememberedLoginStore::saveRememberedUsername(const std::string& username) {
-    std::ofstream file(kRememberedLoginFileName, std::ios::binary | std::ios::trunc);
-    if (!file.is_open()) {
-        Logger::log(LogLevel::Warn,
-                    std::string("FileRememberedLoginStore: cannot write ") + kRememberedLoginFileName);
-        return;
-    }
-    file.write(username.data(), std::streamsize(username.size()));
-    file.close();
-    if (file.fail()) {
-        Logger::log(LogLevel::Warn,
-                    std::string("FileRememberedLoginStore: writing ") + kRememberedLoginFileName + " failed");
-    }
+    // A failure keeps the name remembered before and logs a WARN naming the file.
+    core::writeFileAtomically(kRememberedLoginFileName, username);
 }
 
 void FileRememberedLoginStore::clearRememberedUsername() {

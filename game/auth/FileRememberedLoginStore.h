@@ -13,7 +13,8 @@ class FileRememberedLoginStore final : public IRememberedLoginStore {
 public:
     // The file's first line (without its line feed), spaces kept.
     std::string loadRememberedUsername() override;
-    // Replaces the file's content with exactly the username's bytes.
+    // Replaces the file's content with exactly the username's bytes, through a flushed temporary file:
+    // a failed write keeps the name remembered before and logs a WARN naming the file.
     void saveRememberedUsername(const std::string& username) override;
     // Removes the file; a missing file is fine.
     void clearRememberedUsername() override;

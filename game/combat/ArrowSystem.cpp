@@ -48,6 +48,7 @@ bool outOfBounds(const core::Vec3& p, const core::Vec3& origin)
 void ArrowSystem::update(ecs::Registry& registry, float dt, quoravel::GameplayState& state)
 {
     toRemove.clear();
+    targets.clear();
     const float step = std::isfinite(dt) && dt > 0.0f ? dt * state.arrowTimeScale : 0.0f;
 
     ecs::View<ArrowComponent, ecs::Transform>(registry).each(
@@ -78,13 +79,14 @@ void ArrowSystem::update(ecs::Registry& registry, float dt, quoravel::GameplaySt
             if (target == 0) {
                 return; // free arrows hit nothing in the air
             }
-            if (!registry.hasComponent<ecs::Transform>(target)) {
+            const PickCentreCache::Entry& aim = targets.lookup(registry, target);
+            if (!aim.hasTransform) {
                 toRemove.push_back(arrow);
                 return;
             }
-            const core::Vec3 targetPosition = registry.getComponent<ecs::Transform>(target).position;
-            const PickSphere sphere = resolvePickSphere(registry, target, 0.0f);
-            const core::Vec3 centre = targetPosition + (sphere.found ? sphere.centerOffset : kNoBodyCenterOffset);
+            const core::Vec3 targetPosition = aim.position;
+            const core::Vec3 centre =
+                targetPosition + (aim.sphere.found ? aim.sphere.centerOffset : kNoBodyCenterOffset);
             if (distanceSquared(position, centre) < kHitDistanceSquared) {
                 ArrowHitResolver::resolveDirectHit(registry, state, target, targetPosition, component.damage,
                                                    component.skillId);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "game/combat/PickSphere.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,7 @@ public:
 
 private:
     std::vector<uint32_t> toRemove; // arrows ended this frame, destroyed after the walk
+    PickCentreCache targets;        // hits only change health, so aim points hold for the whole walk
 };
 
 } // namespace vendrel::systems::combat

@@ -35,6 +35,35 @@ PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fal
     return sphere;
 }
 
+void PickCentreCache::clear()
+{
+    if (++frame == 0) { // wrapped: forget every slot rather than trust a stale stamp
+        slots.assign(slots.size(), Slot{});
+        frame = 1;
+    }
+}
+
+const PickCentreCache::Entry& PickCentreCache::lookup(ecs::Registry& registry, uint32_t entity)
+{
+    const uint32_t index = ecs::entityIndex(entity);
+    if (index >= slots.size()) {
+        slots.resize(index + 1);
+    }
+    Slot& slot = slots[index];
+    if (slot.frame == frame && slot.entity == entity) {
+        return slot.entry;
+    }
+    slot.entity = entity;
+    slot.frame = frame;
+    slot.entry = Entry{};
+    if (registry.hasComponent<ecs::Transform>(entity)) {
+        slot.entry.hasTransform = true;
+        slot.entry.position = registry.getComponent<ecs::Transform>(entity).position;
+        slot.entry.sphere = resolvePickSphere(registry, entity, 0.0f);
+    }
+    return slot.entry;
+}
+
 float rayEntryDistance(const core::Vec3& origin, const core::Vec3& direction, const core::Vec3& centre,
                        float radius)
 {

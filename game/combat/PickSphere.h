@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vendrel::ecs {
 class Registry;
@@ -25,6 +26,30 @@ core::Vec3 transformPoint(const core::Mat4& matrix, const core::Vec3& point);
 // position, and the bounds' radius times the largest scale axis. Otherwise a zero offset and
 // `fallbackRadius`, with `found` clear.
 PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius);
+
+// Targets' aim points for one walk over projectiles: many projectiles share a few targets, so each
+// target's Transform and pick sphere are read once per frame. Valid while no Transform or PickBounds
+// changes; clear it at the start of every walk.
+class PickCentreCache {
+public:
+    struct Entry {
+        bool hasTransform = false; // false: the target is gone (no Transform), the rest is unset
+        core::Vec3 position;       // the target's Transform position
+        PickSphere sphere;         // resolvePickSphere with a zero fallback radius
+    };
+
+    void clear();
+    const Entry& lookup(ecs::Registry& registry, uint32_t entity);
+
+private:
+    struct Slot {
+        uint32_t entity = 0; // whole handle, so a reused index is not mistaken for the old target
+        uint32_t frame = 0;
+        Entry entry;
+    };
+    std::vector<Slot> slots; // by entity index
+    uint32_t frame = 1;
+};
 
 // The ray (unit `direction`) against the sphere of `radius` around the entity's position plus
 // `centreOffset`. The entity becomes `bestEntity` when the entry distance is positive and strictly

@@ -25,6 +25,7 @@ void VisualProjectileSystem::update(ecs::Registry& registry, float dt, ParticleS
                                     ParticleSystem& firePool)
 {
     toRemove.clear();
+    targets.clear();
     const float step = std::isfinite(dt) && dt > 0.0f ? dt : 0.0f;
 
     ecs::View<quoravel::VisualProjectile, ecs::Transform>(registry).each(
@@ -34,9 +35,9 @@ void VisualProjectileSystem::update(ecs::Registry& registry, float dt, ParticleS
             spawnGlowParticles(glowPool.particles, kMaxParticles, position);
 
             const uint32_t target = projectile.targetEntity;
-            if (target != 0 && registry.hasComponent<ecs::Transform>(target)) {
-                const PickSphere sphere = resolvePickSphere(registry, target, 0.0f);
-                const core::Vec3 centre = registry.getComponent<ecs::Transform>(target).position + sphere.centerOffset;
+            const PickCentreCache::Entry* aim = target != 0 ? &targets.lookup(registry, target) : nullptr;
+            if (aim && aim->hasTransform) {
+                const core::Vec3 centre = aim->position + aim->sphere.centerOffset;
                 if (distanceSquared(position, centre) < kBurstDistanceSquared) {
                     for (int round = 0; round < kBurstRounds; ++round) {
                         spawnFireParticles(firePool.particles, kMaxParticles, centre);

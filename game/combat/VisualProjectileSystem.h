@@ -4,6 +4,8 @@
 // explosion cue when they reach their target and vanish at the end of their range. They deal no damage
 // and queue nothing for the server.
 
+#include "game/combat/PickSphere.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,7 @@ public:
 
 private:
     std::vector<uint32_t> toRemove; // reused so a warm update allocates nothing
+    PickCentreCache targets;        // the walk moves only arrows, so aim points hold for all of it
 };
 
 } // namespace vendrel::systems::combat

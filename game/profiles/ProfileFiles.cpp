@@ -1,5 +1,6 @@
 #include "game/profiles/ProfileFiles.h"
 
+#include "engine/core/AtomicFileWrite.h"
 #include "engine/core/Logger.h"
 #include "game/profiles/CharacterAnimationProfileJson.h"
 #include "game/profiles/SkillVfxProfileJson.h"
@@ -67,38 +68,19 @@ bool readTextFile(const fs::path& path, std::string& text)
     return true;
 }
 
-// Writes beside the target and renames over it, so a failed write never leaves a truncated profile.
+// Replaces the file through a flushed temporary file, so a failed write never leaves a truncated profile.
 bool writeTextFile(const fs::path& path, const std::string& text)
 {
     if (path.empty()) {
         return false;
     }
     std::error_code error;
-    fs::create_directories(path.parent_path(), error); // a failure shows up as the open failing below
+    fs::create_directories(path.parent_path(), error); // a failure shows up as the write failing below
     // A file we could not open for writing stays as it is, even though its folder would allow a rename.
     if (fs::exists(path, error) && ::access(path.c_str(), W_OK) != 0) {
         return false;
     }
-    fs::path temporary = path;
-    temporary += ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::out | std::ios::trunc);
-        if (!file) {
-            return false;
-        }
-        file << text << '\n';
-        file.close(); // the flush happens here; a failed flush must fail the save
-        if (!file) {
-            fs::remove(temporary, error);
-            return false;
-        }
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return false;
-    }
-    return true;
+    return core::writeFileAtomically(path.string(), text + '\n');
 }
 
 template <typename Profile, typename Parse>

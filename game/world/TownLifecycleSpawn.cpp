@@ -9,6 +9,7 @@
 #include "game/spawn/PlayerSpawner.h"
 #include "game/spawn/SunAndCamera.h"
 #include "game/state/GameplayState.h"
+#include "game/world/GroundCoverScatterSpawn.h"
 #include "game/world/MapBoundaryOutline.h"
 #include "game/world/RockMountain.h"
 #include "game/world/TownCampfire.h"
@@ -97,8 +98,7 @@ void TownLifecycleCoordinator::spawnTown(GameContext& context, GameplayState& st
         spawnRockMountain(context, state);
     }
     spawnContent(context, state, theme);
-    // The ground-cover scatter belongs here, after the content: it finds the content's footprints in
-    // the placement tables, not in the spawned entities.
+    groundcover::spawnTownGroundCoverScatter(context, state, theme);
     spawnBoss(context, state);
     spawnWarrior(context, state);
     spawnPeasantGirl(context, state);

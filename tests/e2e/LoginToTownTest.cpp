@@ -4,6 +4,7 @@
 // Screenshots stay under build-tests/screenshots/<test name>/.
 
 #include "tests/e2e/GameProcess.h"
+#include "server/PeerWire.h"
 #include "tests/server/PeerTestClients.h"
 #include "tests/support/LogCapture.h"
 
@@ -33,56 +34,117 @@ protected:
     }
 
     void TearDown() override { finish(); }
+
+    // Starts the game, logs in with the mouse and keyboard, picks the second server and waits for the
+    // first own position the peer accepts. Returns the login screenshot; check it has width 1280.
+    Image logInAndEnterTown(test::LogCapture& peerLog, std::string& window)
+    {
+        startGame();
+        window = gameWindow(60s);
+        EXPECT_FALSE(window.empty()) << logText();
+        if (window.empty()) {
+            return {};
+        }
+        // Fonts baked and the first frames presented: the gold title shows.
+        Image login;
+        const auto loginUntil = std::chrono::steady_clock::now() + 90s;
+        do {
+            std::this_thread::sleep_for(1s);
+            login = screenshot("login");
+        } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < loginUntil);
+        // The gold title above the panel, and a panel that stands out from the background around it.
+        EXPECT_GT(goldTitleShare(login), 0.05);
+        constexpr int kPanelInside[4] = {500, 300, 780, 600};
+        constexpr int kBesideThePanel[4] = {100, 300, 380, 600};
+        EXPECT_GT(meanColourDistance(login, kPanelInside, kBesideThePanel), 40.0);
+
+        click(kVietnameseButton); // a settings change: the settings file is written
+        click(kUsernameField);
+        typeText("Explorer7");
+        run("xdotool key Tab");
+        std::this_thread::sleep_for(500ms);
+        typeText(kMarkerPassword);
+        std::this_thread::sleep_for(1s);
+        screenshot("login_typed");
+        run("xdotool key Return");
+        // The name as the peer saw it; on the test's X server shifted letters may arrive unshifted. The
+        // waits are long: a loaded machine slows the software renderer and with it every frame.
+        const bool loggedIn = peer::PeerServer::waitFor(
+            [&] { return peerLog.has("\"Explorer7\" logged in") || peerLog.has("\"explorer7\" logged in"); }, 60s);
+        EXPECT_TRUE(loggedIn) << logText();
+        if (!loggedIn) {
+            return {};
+        }
+        std::this_thread::sleep_for(2s);
+        const Image servers = screenshot("server_list");
+        EXPECT_GT(differingShare(servers, login), 0.001) << "the server list replaces the login form";
+
+        click(kSecondServerRow);
+        click(kEnterServerButton);
+        // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames
+        // a second (each early frame advances at most 1/15 s), so the limit leaves room and the time is printed.
+        const auto enterStart = std::chrono::steady_clock::now();
+        const bool connected = peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 60s);
+        EXPECT_TRUE(connected) << logText();
+        std::printf("ConnectRequest %.1f s after Enter Server\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - enterStart).count());
+        const bool playing = connected && peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 60s);
+        EXPECT_TRUE(playing) << logText();
+        return playing ? login : Image{};
+    }
+
+    // Every own position the peer decoded, in arrival order.
+    std::vector<peer::PlayerTransform> receivedTransforms() const
+    {
+        std::vector<peer::PlayerTransform> transforms;
+        for (const peer::ReceivedMessage& m : server->received()) {
+            peer::ClientMessage message;
+            if (m.bytes.empty() || m.bytes[0] != kPlayerTransform ||
+                peer::decodeClientMessage(m.bytes, message) != peer::DropReason::None) {
+                continue;
+            }
+            if (const auto* transform = std::get_if<peer::PlayerTransform>(&message.payload)) {
+                transforms.push_back(*transform);
+            }
+        }
+        return transforms;
+    }
+
+    peer::PlayerTransform latestTransform() const
+    {
+        const std::vector<peer::PlayerTransform> all = receivedTransforms();
+        return all.empty() ? peer::PlayerTransform{} : all.back();
+    }
+
+    // The own position once three frames in a row have sent the same one (frames may be a second or more
+    // apart on a loaded machine).
+    peer::PlayerTransform settledTransform()
+    {
+        const auto until = std::chrono::steady_clock::now() + 90s;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::vector<peer::PlayerTransform> all = receivedTransforms();
+            if (all.size() >= 3) {
+                const auto& a = all[all.size() - 3];
+                const auto& b = all.back();
+                if (std::hypot(a.position.x - b.position.x, a.position.z - b.position.z) < 0.01f &&
+                    b.clock > a.clock) {
+                    return b;
+                }
+            }
+            std::this_thread::sleep_for(250ms);
+        }
+        return latestTransform();
+    }
 };
 
 TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQuestion)
 {
     test::LogCapture peerLog;
-    startGame();
-    const std::string window = gameWindow(60s);
-    ASSERT_FALSE(window.empty()) << logText();
-    // Fonts baked and the first frames presented: the gold title shows.
-    Image login;
-    const auto loginUntil = std::chrono::steady_clock::now() + 90s;
-    do {
-        std::this_thread::sleep_for(1s);
-        login = screenshot("login");
-    } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < loginUntil);
+    std::string window;
+    const Image login = logInAndEnterTown(peerLog, window);
     ASSERT_EQ(login.width, 1280);
-    // The gold title above the panel, and a panel that stands out from the background around it.
-    EXPECT_GT(goldTitleShare(login), 0.05);
-    constexpr int kPanelInside[4] = {500, 300, 780, 600};
-    constexpr int kBesideThePanel[4] = {100, 300, 380, 600};
-    EXPECT_GT(meanColourDistance(login, kPanelInside, kBesideThePanel), 40.0);
-
-    click(kVietnameseButton); // a settings change: the settings file is written
-    click(kUsernameField);
-    typeText("Explorer7");
-    run("xdotool key Tab");
-    std::this_thread::sleep_for(500ms);
-    typeText(kMarkerPassword);
-    std::this_thread::sleep_for(1s);
-    screenshot("login_typed");
-    run("xdotool key Return");
-    // The name as the peer saw it; on the test's X server shifted letters may arrive unshifted.
-    ASSERT_TRUE(peer::PeerServer::waitFor(
-        [&] { return peerLog.has("\"Explorer7\" logged in") || peerLog.has("\"explorer7\" logged in"); }, 20s))
-        << logText();
-    std::this_thread::sleep_for(2s);
-    const Image servers = screenshot("server_list");
-    EXPECT_GT(differingShare(servers, login), 0.001) << "the server list replaces the login form";
-
-    click(kSecondServerRow);
-    click(kEnterServerButton);
-    // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames a
-    // second (each early frame advances at most 1/15 s), so the limit leaves room and the time is printed.
-    const auto enterStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 60s)) << logText();
-    std::printf("ConnectRequest %.1f s after Enter Server\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - enterStart).count());
 
     // Own position at 30 a second once playing.
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 20s)) << logText();
     std::this_thread::sleep_for(3s);
     const size_t before = acceptedTransforms();
     const auto measureStart = std::chrono::steady_clock::now();
@@ -158,6 +220,64 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     EXPECT_EQ(log.find(kMarkerPassword), std::string::npos) << "the password never reaches the log";
     EXPECT_EQ(log.find("Vulkan validation:"), std::string::npos) << log;
     EXPECT_NE(log.find("RHI: Initialized asynchronously!"), std::string::npos);
+}
+
+// The player walks with W at the walk speed (in the game's seconds) while the key is held, and the peer
+// sees the walk in the own positions and the run in their animation byte.
+TEST_F(LoginToTownTest, HoldingWWalksTheWalkSpeedAsThePeerSees)
+{
+    constexpr float kWalkSpeed = 15.0f;
+    test::LogCapture peerLog;
+    std::string window;
+    ASSERT_EQ(logInAndEnterTown(peerLog, window).width, 1280);
+    std::this_thread::sleep_for(3s);
+    screenshot("town_before_walking");
+
+    const peer::PlayerTransform start = settledTransform();
+    const size_t before = receivedTransforms().size();
+    // Held for 2 s, and longer while the peer has seen fewer than 8 frames of running: a loaded machine
+    // may draw a frame a second, and the first frame of a run starts at zero speed.
+    const auto runningSeen = [&] {
+        const std::vector<peer::PlayerTransform> all = receivedTransforms();
+        return std::count_if(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end(),
+                             [](const peer::PlayerTransform& t) { return t.animationState == 1; });
+    };
+    run("xdotool keydown w");
+    std::this_thread::sleep_for(2s);
+    peer::PeerServer::waitFor([&] { return runningSeen() >= 8; }, 60s);
+    run("xdotool keyup w");
+    const peer::PlayerTransform walked = settledTransform();
+    screenshot("after_w");
+    const float distance = std::hypot(walked.position.x - start.position.x, walked.position.z - start.position.z);
+
+    // The game's own seconds of the walk, from the session clock the positions carry: on a slow software
+    // renderer a frame is limited to 1/15 s of game time, so fewer than 2 game seconds may pass.
+    const std::vector<peer::PlayerTransform> during = receivedTransforms();
+    const auto awayFrom = [](const peer::PlayerTransform& a, const peer::PlayerTransform& b) {
+        return std::hypot(a.position.x - b.position.x, a.position.z - b.position.z) > 0.01f;
+    };
+    float walkStart = -1.0f;
+    float walkEnd = -1.0f;
+    int running = 0;
+    for (size_t i = std::max<size_t>(before, 1); i < during.size(); ++i) {
+        running += during[i].animationState == 1 ? 1 : 0;
+        if (walkStart < 0.0f && awayFrom(during[i], start)) {
+            walkStart = during[i - 1].clock;
+        }
+        if (walkStart >= 0.0f && walkEnd < 0.0f && !awayFrom(during[i], walked)) {
+            walkEnd = during[i].clock;
+        }
+    }
+    const float gameSeconds = walkEnd - walkStart;
+    std::printf("W held: %.2f m in %.2f game seconds (%.2f m/s), %d positions running\n", distance,
+                gameSeconds, gameSeconds > 0.0f ? distance / gameSeconds : 0.0f, running);
+    ASSERT_GT(gameSeconds, 0.0f) << "the peer saw no walk";
+    // The first frame of a run starts the cross-fade into the run clip at zero speed; allow it and 10 %.
+    EXPECT_NEAR(distance, kWalkSpeed * gameSeconds, kWalkSpeed * gameSeconds * 0.1f + kWalkSpeed / 15.0f)
+        << logText();
+    EXPECT_GT(running, 0) << "the peer sees the run in the animation byte";
+
+    EXPECT_EQ(logText().find("Vulkan validation:"), std::string::npos);
 }
 
 } // namespace

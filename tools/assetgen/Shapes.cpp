@@ -485,6 +485,178 @@ void crates(Mesh& m, const Box& b, const Palette& p, Rng& rng)
           {b.cx() + b.w() * 0.25f, b.h, b.cz() + b.d() * 0.25f}, p.wood * 0.85f);
 }
 
+void well(Mesh& m, const Box& b, const Palette& p, bool far)
+{
+    // A round brick or stone curb with water inside, two posts and a little roof over the winch.
+    const float r = 0.5f * std::fmin(b.w(), b.d());
+    const float curb = b.h * 0.28f;
+    m.frustum(b.cx(), b.cz(), 0.0f, curb, r * 0.8f, r * 0.78f, far ? 6 : 12, p.stone);
+    m.frustum(b.cx(), b.cz(), curb * 0.7f, curb * 1.02f, r * 0.62f, r * 0.62f, far ? 6 : 12, p.water);
+    const float roofBase = b.h * 0.72f;
+    for (float dx : {-1.0f, 1.0f}) {
+        const float x = b.cx() + dx * r * 0.7f;
+        m.box({x - 0.07f, curb, b.cz() - 0.07f}, {x + 0.07f, roofBase, b.cz() + 0.07f}, p.wood);
+    }
+    if (!far) {
+        m.tube({b.cx() - r * 0.7f, roofBase * 0.8f, b.cz()}, {b.cx() + r * 0.7f, roofBase * 0.8f, b.cz()}, 0.05f,
+               0.05f, 5, p.wood * 0.8f);
+    }
+    m.gableRoof(b.x0, b.x1, b.z0 + b.d() * 0.15f, b.z1 - b.d() * 0.15f, roofBase, b.h, p.roof);
+}
+
+void jars(Mesh& m, const Box& b, const Palette& p, Rng& rng)
+{
+    // Glazed water jars of a few sizes with wooden lids.
+    const float r = 0.5f * std::fmin(b.w(), b.d());
+    const float spots[4][3] = {{-0.45f, -0.4f, 1.0f}, {0.45f, -0.35f, 0.85f}, {-0.3f, 0.5f, 0.75f}, {0.5f, 0.5f, 0.6f}};
+    for (const auto& s : spots) {
+        const float x = b.cx() + s[0] * r, z = b.cz() + s[1] * r, k = s[2];
+        const float jr = r * 0.42f * k, jh = b.h * k;
+        const V3 glaze = rgb(0x6A3A24) * rng.range(0.85f, 1.15f);
+        m.sphere({x, jh * 0.45f, z}, {jr, jh * 0.48f, jr}, 4, 9, glaze);
+        m.frustum(x, z, jh * 0.85f, jh, jr * 0.55f, jr * 0.5f, 8, glaze * 0.9f);
+        m.frustum(x, z, jh * 0.96f, jh, jr * 0.6f, jr * 0.6f, 8, p.wood);
+    }
+}
+
+void haystack(Mesh& m, const Box& b, const Palette& p, bool far)
+{
+    // A rice straw stack around a centre pole: a fat drum and a conical top.
+    const float r = 0.5f * std::fmin(b.w(), b.d());
+    const V3 straw = rgb(0xC8A850);
+    m.frustum(b.cx(), b.cz(), 0.0f, b.h * 0.5f, r * 0.85f, r, far ? 7 : 12, straw);
+    m.frustum(b.cx(), b.cz(), b.h * 0.5f, b.h * 0.92f, r, r * 0.12f, far ? 7 : 12, straw * 0.92f);
+    m.frustum(b.cx(), b.cz(), b.h * 0.9f, b.h, 0.06f, 0.04f, 5, p.wood);
+}
+
+void cart(Mesh& m, const Box& b, const Palette& p, V3 load)
+{
+    // A two-wheeled cart: the bed at the long axis' back, the shaft reaching forward toward the animal.
+    const bool alongX = b.w() >= b.d();
+    const float len = alongX ? b.w() : b.d(), wide = alongX ? b.d() : b.w();
+    const float bedLen = len * 0.55f;
+    const float wheelR = std::fmin(b.h * 0.32f, bedLen * 0.3f);
+    auto at = [&](float u, float v, float y) {
+        return alongX ? V3{b.x0 + u, y, b.cz() + v} : V3{b.cx() + v, y, b.z0 + u};
+    };
+    auto slab = [&](float u0, float u1, float v0, float v1, float y0, float y1, V3 c) {
+        const V3 a = at(u0, v0, y0), d = at(u1, v1, y1);
+        m.box({std::fmin(a.x, d.x), y0, std::fmin(a.z, d.z)}, {std::fmax(a.x, d.x), y1, std::fmax(a.z, d.z)}, c);
+    };
+    const float half = wide * 0.5f;
+    slab(0.0f, bedLen, -half * 0.8f, half * 0.8f, wheelR, wheelR + 0.12f, p.wood);                 // floor
+    slab(0.0f, bedLen, -half * 0.8f, -half * 0.7f, wheelR, b.h * 0.62f, p.wood * 0.85f);           // sides
+    slab(0.0f, bedLen, half * 0.7f, half * 0.8f, wheelR, b.h * 0.62f, p.wood * 0.85f);
+    slab(bedLen, len, -0.06f, 0.06f, wheelR * 0.9f, wheelR + 0.05f, p.wood * 0.7f);                 // shaft
+    slab(bedLen * 0.1f, bedLen * 0.9f, -half * 0.6f, half * 0.6f, b.h * 0.62f, b.h, load);          // load
+    for (float v : {-half, half}) {
+        const V3 c = at(bedLen * 0.5f, v * 0.9f, wheelR);
+        const V3 axis = alongX ? V3{0.0f, 0.0f, v > 0 ? 0.08f : -0.08f} : V3{v > 0 ? 0.08f : -0.08f, 0.0f, 0.0f};
+        Mesh wheel;
+        wheel.tube(c - axis, c + axis, wheelR, wheelR, 12, p.wood * 0.6f);
+        m.append(wheel);
+    }
+}
+
+void teaTable(Mesh& m, const Box& b, const Palette& p)
+{
+    // A low table with four stools under a parasol.
+    const float r = 0.5f * std::fmin(b.w(), b.d());
+    const float top = b.h * 0.28f;
+    m.box({b.cx() - r * 0.35f, top - 0.05f, b.cz() - r * 0.35f}, {b.cx() + r * 0.35f, top, b.cz() + r * 0.35f}, p.wood);
+    m.box({b.cx() - 0.06f, 0.0f, b.cz() - 0.06f}, {b.cx() + 0.06f, top, b.cz() + 0.06f}, p.wood * 0.8f);
+    for (int i = 0; i < 4; ++i) {
+        const float a = kPi * 0.5f * float(i);
+        const float x = b.cx() + std::cos(a) * r * 0.68f, z = b.cz() + std::sin(a) * r * 0.68f;
+        m.frustum(x, z, 0.0f, top * 0.65f, r * 0.12f, r * 0.12f, 8, p.wood * 0.9f);
+    }
+    m.frustum(b.cx(), b.cz(), top, b.h * 0.85f, 0.03f, 0.03f, 5, p.wood);
+    m.frustum(b.cx(), b.cz(), b.h * 0.8f, b.h, r, 0.0f, 10, p.accent);
+}
+
+void paddy(Mesh& m, const Box& b, const Palette& p, bool ripe, bool far, Rng& rng)
+{
+    // Flooded field inside low earth bunds, the rice in rows.
+    const float bund = std::fmin(0.45f, 0.06f * std::fmin(b.w(), b.d()));
+    m.box({b.x0, 0.0f, b.z0}, {b.x1, b.h * 0.15f, b.z1}, p.water);
+    m.box({b.x0, 0.0f, b.z0}, {b.x1, b.h * 0.35f, b.z0 + bund}, p.ground);
+    m.box({b.x0, 0.0f, b.z1 - bund}, {b.x1, b.h * 0.35f, b.z1}, p.ground);
+    m.box({b.x0, 0.0f, b.z0}, {b.x0 + bund, b.h * 0.35f, b.z1}, p.ground);
+    m.box({b.x1 - bund, 0.0f, b.z0}, {b.x1, b.h * 0.35f, b.z1}, p.ground);
+    const V3 rice = ripe ? rgb(0xC8A838) : rgb(0x5E9A3A);
+    const int rows = far ? 3 : 12;
+    for (int i = 0; i < rows; ++i) {
+        const float t0 = (float(i) + 0.2f) / float(rows), t1 = (float(i) + 0.75f) / float(rows);
+        const float x0 = b.x0 + bund + (b.w() - 2.0f * bund) * t0, x1 = b.x0 + bund + (b.w() - 2.0f * bund) * t1;
+        m.box({x0, b.h * 0.1f, b.z0 + bund * 1.5f}, {x1, b.h * rng.range(0.85f, 1.0f), b.z1 - bund * 1.5f},
+              rice * rng.range(0.88f, 1.1f));
+    }
+}
+
+void channel(Mesh& m, const Box& b, const Palette& p, bool stoneBanks, bool corner)
+{
+    // Water between two banks along the long axis; a corner piece has banks on its two outer sides.
+    const bool alongX = b.w() >= b.d();
+    const V3 bank = stoneBanks ? p.stone : p.ground;
+    const float bankW = 0.12f * std::fmin(b.w(), b.d());
+    m.box({b.x0, 0.0f, b.z0}, {b.x1, b.h * 0.45f, b.z1}, p.water);
+    if (corner) {
+        m.box({b.x0, 0.0f, b.z0}, {b.x1, b.h, b.z0 + bankW}, bank);
+        m.box({b.x1 - bankW, 0.0f, b.z0}, {b.x1, b.h, b.z1}, bank);
+        m.box({b.x0, 0.0f, b.z1 - bankW * 0.6f}, {b.x0 + bankW * 0.6f, b.h * 0.8f, b.z1}, bank * 0.9f);
+        return;
+    }
+    if (alongX) {
+        m.box({b.x0, 0.0f, b.z0}, {b.x1, b.h, b.z0 + bankW}, bank);
+        m.box({b.x0, 0.0f, b.z1 - bankW}, {b.x1, b.h, b.z1}, bank);
+    } else {
+        m.box({b.x0, 0.0f, b.z0}, {b.x0 + bankW, b.h, b.z1}, bank);
+        m.box({b.x1 - bankW, 0.0f, b.z0}, {b.x1, b.h, b.z1}, bank);
+    }
+}
+
+void archBridge(Mesh& m, const Box& b, const Palette& p, bool far)
+{
+    // A humped stone deck over an arch along the long axis, with parapets.
+    const bool alongX = b.w() >= b.d();
+    const int steps = far ? 4 : 9;
+    const float deckTop = b.h * 0.75f;
+    for (int i = 0; i < steps; ++i) {
+        const float t0 = float(i) / float(steps), t1 = float(i + 1) / float(steps);
+        const float tm = 0.5f * (t0 + t1);
+        const float y = deckTop * (0.35f + 0.65f * std::sin(kPi * tm));
+        const float under = deckTop * 0.8f * std::sin(kPi * tm) - deckTop * 0.2f; // the arch's soffit
+        const float y0 = std::fmax(0.0f, i == 0 || i == steps - 1 ? 0.0f : under);
+        if (alongX) {
+            const float x0 = b.x0 + b.w() * t0, x1 = b.x0 + b.w() * t1;
+            m.box({x0, y0, b.z0}, {x1, y, b.z1}, p.stone * (0.92f + 0.04f * float(i % 2)));
+            m.box({x0, y, b.z0}, {x1, y + (b.h - deckTop), b.z0 + 0.25f}, p.stone * 0.85f);
+            m.box({x0, y, b.z1 - 0.25f}, {x1, y + (b.h - deckTop), b.z1}, p.stone * 0.85f);
+        } else {
+            const float z0 = b.z0 + b.d() * t0, z1 = b.z0 + b.d() * t1;
+            m.box({b.x0, y0, z0}, {b.x1, y, z1}, p.stone * (0.92f + 0.04f * float(i % 2)));
+            m.box({b.x0, y, z0}, {b.x0 + 0.25f, y + (b.h - deckTop), z1}, p.stone * 0.85f);
+            m.box({b.x1 - 0.25f, y, z0}, {b.x1, y + (b.h - deckTop), z1}, p.stone * 0.85f);
+        }
+    }
+}
+
+void hill(Mesh& m, const Box& b, const Palette& p, bool far, Rng& rng)
+{
+    // Rolling green hills: a broad displaced dome and two lower shoulders.
+    const V3 green = p.leaf * 0.8f;
+    const size_t first = m.positions.size();
+    m.sphere({b.cx(), 0.0f, b.cz()}, {b.w() * 0.32f, b.h, b.d() * 0.45f}, far ? 4 : 7, far ? 8 : 14, green, 0.08f, 7u);
+    for (float side : {-1.0f, 1.0f}) {
+        m.sphere({b.cx() + side * b.w() * 0.27f, 0.0f, b.cz() + rng.range(-0.1f, 0.1f) * b.d()},
+                 {b.w() * 0.23f, b.h * 0.55f, b.d() * 0.4f}, far ? 3 : 5, far ? 6 : 10, green * 1.1f, 0.1f,
+                 side > 0 ? 9u : 13u);
+    }
+    for (size_t i = first; i < m.positions.size(); ++i) {
+        m.positions[i].y = std::fmax(m.positions[i].y, 0.0f); // domes: the lower halves lie flat on the ground
+    }
+}
+
 // A footprint much narrower than the height is a trunk's or a pole's collider.
 bool spreadsPastFootprint(const Box& b) { return std::fmin(b.w(), b.d()) < b.h * 0.25f; }
 
@@ -508,8 +680,26 @@ Mesh townModel(const std::string& name, const std::string& town, const Footprint
     const Box b{fp.minX, fp.maxX, fp.minZ, fp.maxZ, std::fmax(fp.height, 0.02f)};
     Mesh m;
     const bool thin = b.h < 0.35f;
-    if (has(name, {"pond", "pool", "lotus", "lagoon_segment", "creek_segment", "harbor_segment", "salt_pan",
-                   "lagoon_mouth"})) {
+    if (has(name, {"rice_paddy"})) {
+        paddy(m, b, p, has(name, {"ripening"}), far, rng);
+    } else if (has(name, {"moat_", "canal_"})) {
+        channel(m, b, p, has(name, {"moat"}), has(name, {"corner"}));
+    } else if (has(name, {"arch_bridge"})) {
+        archBridge(m, b, p, far);
+    } else if (has(name, {"_well"})) {
+        well(m, b, p, far);
+    } else if (has(name, {"jar_cluster", "jar_yard"})) {
+        jars(m, b, p, rng);
+    } else if (has(name, {"straw_stack"})) {
+        haystack(m, b, p, far);
+    } else if (has(name, {"_cart", "wagon"})) {
+        cart(m, b, p, has(name, {"ore"}) ? p.stone * 0.6f : has(name, {"ox_"}) ? rgb(0xC8A850) : p.accent);
+    } else if (has(name, {"table_set"})) {
+        teaTable(m, b, p);
+    } else if (has(name, {"distant_hill"})) {
+        hill(m, b, p, far, rng);
+    } else if (has(name, {"pond", "pool", "lotus", "lagoon_segment", "creek_segment", "harbor_segment", "salt_pan",
+                          "lagoon_mouth"})) {
         const V3 water = has(name, {"salt_pan"}) ? rgb(0xE8E4DC) : p.water;
         if (thin || has(name, {"_segment"})) {
             flat(m, b, water, true, far, rng);
@@ -526,7 +716,11 @@ Mesh townModel(const std::string& name, const std::string& town, const Footprint
                           "dragon_fruit_plot"}) ||
                thin) {
         V3 color = p.ground;
-        if (has(name, {"flagstone", "cobble", "avenue"})) {
+        if (has(name, {"brick"})) {
+            color = rgb(0xA4553C);
+        } else if (has(name, {"bluestone"})) {
+            color = rgb(0x5C6670);
+        } else if (has(name, {"flagstone", "cobble", "avenue"})) {
             color = p.stone;
         } else if (has(name, {"rice", "terrace", "garlic", "plot"})) {
             color = has(name, {"ripe"}) ? rgb(0xC8A838) : rgb(0x5E8A3A);
@@ -564,8 +758,14 @@ Mesh townModel(const std::string& name, const std::string& town, const Footprint
     } else if (has(name, {"rock", "boulder", "outcrop", "pinnacle", "karst", "cliff", "rubble", "heap", "riprap",
                           "mound", "tailings", "block_stack"})) {
         rocks(m, b, p, has(name, {"pinnacle"}), far, rng);
-    } else if (has(name, {"boat", "junk"})) {
+    } else if (has(name, {"boat", "junk", "sampan"})) {
         boat(m, b, p, has(name, {"junk", "fishing"}), has(name, {"basket"}));
+        if (has(name, {"sampan"})) {
+            // The woven half-barrel awning over the middle.
+            const float r = 0.5f * std::fmin(b.w(), b.d());
+            m.box({b.cx() - b.w() * 0.15f, b.h * 0.55f, b.cz() - r * 0.85f},
+                  {b.cx() + b.w() * 0.15f, b.h, b.cz() + r * 0.85f}, rgb(0x9A7A48));
+        }
     } else if (has(name, {"pier", "jetty", "bridge", "slipway", "landing", "boardwalk"})) {
         deck(m, b, p, has(name, {"bridge"}), far);
     } else if (has(name, {"lantern"})) {
@@ -579,7 +779,7 @@ Mesh townModel(const std::string& name, const std::string& town, const Footprint
                           "net_"})) {
         shelter(m, b, p, has(name, {"tent"}), rng);
     } else if (has(name, {"house", "hut", "cottage", "hall", "temple", "sanctum", "longhouse", "granary", "workshop",
-                          "barracks", "shed", "sanctuary"})) {
+                          "barracks", "shed", "sanctuary", "store"})) {
         house(m, b, p, has(name, {"temple", "sanctum", "hall", "pagoda", "shrine", "merchant"}),
               has(name, {"stilt", "granary", "longhouse"}), far);
     } else {
@@ -604,20 +804,23 @@ Mesh groundCoverTile(const std::string& surface, uint32_t variant, uint32_t colo
     const float h = std::fmax(height, 0.02f);
     const bool setts = h <= 0.1f;
     const bool tall = h >= 0.75f;
+    // A whole town's ground is covered with these, so each stays near 300 vertices.
     if (setts) {
-        // Paving setts in a loose grid; variant 1 is more broken up.
+        // Paving setts in a loose grid over darker joints, tops only (their sides are a few centimetres);
+        // variant 1 is more broken up.
+        m.quad({-4.0f, 0.0f, 4.0f}, {4.0f, 0.0f, 4.0f}, {4.0f, 0.0f, -4.0f}, {-4.0f, 0.0f, -4.0f}, base * 0.6f);
         for (int i = 0; i < 8; ++i) {
             for (int k = 0; k < 8; ++k) {
                 if (variant == 1 && (i * 7 + k * 3) % 4 == 0) {
                     continue;
                 }
-                const float x = -4.0f + float(i), z = -4.0f + float(k);
-                m.box({x + 0.06f, 0.0f, z + 0.06f}, {x + 0.94f, h * rng.range(0.6f, 1.0f), z + 0.94f},
-                      base * rng.range(0.8f, 1.15f));
+                const float x = -4.0f + float(i), z = -4.0f + float(k), y = h * rng.range(0.6f, 1.0f);
+                m.quad({x + 0.06f, y, z + 0.94f}, {x + 0.94f, y, z + 0.94f}, {x + 0.94f, y, z + 0.06f},
+                       {x + 0.06f, y, z + 0.06f}, base * rng.range(0.8f, 1.15f));
             }
         }
     } else {
-        const int count = tall ? 26 : 34;
+        const int count = tall ? 12 : 16;
         for (int i = 0; i < count; ++i) {
             const float x = rng.range(-3.7f, 3.7f), z = rng.range(-3.7f, 3.7f);
             const V3 c = base * rng.range(0.75f, 1.25f);
@@ -633,7 +836,7 @@ Mesh groundCoverTile(const std::string& surface, uint32_t variant, uint32_t colo
                     m.quad(V3{x, bh, z} + lean - d * 0.2f, V3{x, bh, z} + lean + d * 0.2f, p1, p0, c * 0.9f);
                 }
             } else {
-                const float r = rng.range(0.1f, 0.3f);
+                const float r = rng.range(0.2f, 0.45f);
                 m.sphere({x, 0.0f, z}, {r, h * rng.range(0.4f, 1.0f), r * rng.range(0.7f, 1.3f)}, 2, 5, c, 0.2f,
                          uint32_t(i));
             }

@@ -168,7 +168,8 @@ void BM_BareVulkanCalls(benchmark::State& state)
     const VkDescriptorSet sets[3] = {
         f.buffers[0]->singleSetCache.begin()->second.set,
         f.buffers[1]->singleSetCache.begin()->second.set,
-        f.buffers[2]->groupSetCache.begin()->second.set,
+        f.core->groupSets.find({program.setLayouts[3]->layout,
+                                {f.buffers[2]->id, f.buffers[3]->id, f.buffers[4]->id, f.buffers[5]->id}}),
     };
     const uint32_t setNumbers[3] = {0, 1, 3};
     int rounds = 0;

@@ -7,8 +7,9 @@
 #include <mutex>
 
 // Graphics pipelines, vertex and index buffers, the single-resource and cluster-group descriptor sets,
-// and draws. Descriptor sets belong to the resources they describe and are written once per (resource,
-// layout) or (resource, layout, partners): a steady frame allocates and writes none.
+// and draws. A single-resource set belongs to its resource; a group set is cached in the core under every
+// resource it names and goes when the first of them is destroyed. Each is written once per (resource,
+// layout) or (layout, resources): a steady frame allocates and writes none.
 //
 // Unbound sets: a draw whose program declares a non-empty set that has no set of the same layout bound in
 // this pass is not recorded (sets are forgotten at every pass begin, and a bind that cannot apply binds
@@ -29,6 +30,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     if (const auto cached = buffer->singleSetCache.find(layout.layout); cached != buffer->singleSetCache.end()) {
+        buffer->markBound(*core);
         return cached->second.set;
     }
     DescriptorWritePlan plan(layout, *core);
@@ -42,6 +44,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
     }
     plan.write(allocated.set);
     buffer->singleSetCache.emplace(layout.layout, allocated);
+    buffer->markBound(*core);
     return allocated.set;
 }
 
@@ -110,6 +113,8 @@ void VulkanCommandBuffer::bindVertexBuffer(Buffer* buffer, uint32_t offset, uint
         return;
     }
     const VkDeviceSize byteOffset = offset;
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    vulkanBuffer->markBound(*core);
     vkCmdBindVertexBuffers(commandBuffer, binding, 1, &vulkanBuffer->buffer, &byteOffset);
 }
 
@@ -119,6 +124,8 @@ void VulkanCommandBuffer::bindIndexBuffer(Buffer* buffer, uint32_t offset)
     if (commandBuffer == VK_NULL_HANDLE || vulkanBuffer == nullptr || vulkanBuffer->buffer == VK_NULL_HANDLE) {
         return;
     }
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    vulkanBuffer->markBound(*core);
     vkCmdBindIndexBuffer(commandBuffer, vulkanBuffer->buffer, offset, VK_INDEX_TYPE_UINT32);
 }
 
@@ -144,11 +151,12 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
     VulkanBuffer* buffers[4] = {static_cast<VulkanBuffer*>(b0), static_cast<VulkanBuffer*>(b1),
                                 static_cast<VulkanBuffer*>(b2), static_cast<VulkanBuffer*>(b3)};
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    const VulkanGroupSetKey key{layout->layout, {buffers[1]->id, buffers[2]->id, buffers[3]->id}};
-    VkDescriptorSet vkSet = VK_NULL_HANDLE;
-    if (const auto cached = buffers[0]->groupSetCache.find(key); cached != buffers[0]->groupSetCache.end()) {
-        vkSet = cached->second.set;
-    } else {
+    const VulkanGroupSetKey key{layout->layout, {buffers[0]->id, buffers[1]->id, buffers[2]->id, buffers[3]->id}};
+    for (VulkanBuffer* buffer : buffers) {
+        buffer->markBound(*core);
+    }
+    VkDescriptorSet vkSet = core->groupSets.find(key);
+    if (vkSet == VK_NULL_HANDLE) {
         DescriptorWritePlan plan(*layout, *core);
         for (uint32_t binding = 0; binding < 4; ++binding) {
             plan.addBuffer(binding, buffers[binding]);
@@ -161,7 +169,7 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
             return;
         }
         plan.write(allocated.set);
-        buffers[0]->groupSetCache.emplace(key, allocated);
+        core->groupSets.insert(key, allocated);
         vkSet = allocated.set;
     }
     bindGraphicsSet(set, layout->layout, vkSet);

@@ -41,6 +41,18 @@ bool VulkanCommandBuffer::computeSetsComplete() const
 
 void VulkanCommandBuffer::beginComputePass()
 {
+    if (commandBuffer != VK_NULL_HANDLE && renderPass == VK_NULL_HANDLE) {
+        // The dispatch rewrites buffers (the cluster grid) that earlier draws and dispatches, of this
+        // recording or of the previous frame on the same queue, may still be reading.
+        VkMemoryBarrier barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_MEMORY_BARRIER;
+        barrier.srcAccessMask = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
+        barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT | VK_ACCESS_SHADER_WRITE_BIT;
+        vkCmdPipelineBarrier(commandBuffer,
+                             VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT |
+                                 VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                             VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, 0, 1, &barrier, 0, nullptr, 0, nullptr);
+    }
     computePipeline = nullptr;
 }
 

@@ -21,8 +21,8 @@ VulkanTexture* slotTexture(const Material& material, const char* slot)
 
 } // namespace
 
-// Set 2: diffuse at 0/1, normal at 2/3, roughness at 4/5, detail normal at 6/7. The set is cached by the
-// diffuse texture under (layout, ids of its three partners).
+// Set 2: diffuse at 0/1, normal at 2/3, roughness at 4/5, detail normal at 6/7. The set is cached under
+// (layout, ids of the four textures) and goes when any of them is destroyed.
 void VulkanCommandBuffer::bindMaterial(Material* material)
 {
     const VulkanSetLayout* layout = graphicsSetLayoutAt(kMaterialSet);
@@ -49,11 +49,10 @@ void VulkanCommandBuffer::bindMaterial(Material* material)
             detail = ownerDevice->flatDetailNormalTexture();
         }
     }
-    const VulkanGroupSetKey key{layout->layout, {normal->id, roughness->id, detail != nullptr ? detail->id : 0}};
-    VkDescriptorSet vkSet = VK_NULL_HANDLE;
-    if (const auto cached = diffuse->groupSetCache.find(key); cached != diffuse->groupSetCache.end()) {
-        vkSet = cached->second.set;
-    } else {
+    const VulkanGroupSetKey key{layout->layout,
+                                {diffuse->id, normal->id, roughness->id, detail != nullptr ? detail->id : 0}};
+    VkDescriptorSet vkSet = core->groupSets.find(key);
+    if (vkSet == VK_NULL_HANDLE) {
         DescriptorWritePlan plan(*layout, *core);
         plan.addTexture(0, diffuse);
         plan.addTexture(2, normal);
@@ -67,7 +66,7 @@ void VulkanCommandBuffer::bindMaterial(Material* material)
             return;
         }
         plan.write(allocated.set);
-        diffuse->groupSetCache.emplace(key, allocated);
+        core->groupSets.insert(key, allocated);
         vkSet = allocated.set;
     }
     bindGraphicsSet(kMaterialSet, layout->layout, vkSet);

@@ -37,6 +37,26 @@ VkSampler createSampler(VkDevice device, bool compare)
 
 } // namespace
 
+void VulkanRepeatedErrorLog::log(core::LogLevel level, const std::string& message)
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto last = lastLogged.find(message);
+        if (last != lastLogged.end() && now - last->second < std::chrono::seconds(1)) {
+            return;
+        }
+        lastLogged[message] = now;
+    }
+    core::Logger::log(level, message);
+}
+
+void VulkanRepeatedErrorLog::reset()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    lastLogged.clear();
+}
+
 void VulkanDeferredReleaseQueue::push(std::function<void()> release)
 {
     pending.push_back(PendingRelease{currentFrame, std::move(release)});

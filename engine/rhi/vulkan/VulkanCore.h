@@ -4,15 +4,18 @@
 // with its last holder. Start-up: createInstance, then createDeviceForSurface (GPU choice and logical
 // device), which ends with createSharedObjects; a half-started core tears down whatever exists.
 
+#include "engine/core/Logger.h"
 #include "engine/rhi/vulkan/VulkanApi.h"
 #include "engine/rhi/vulkan/VulkanDescriptorSets.h"
 #include "engine/rhi/vulkan/VulkanMemoryAllocator.h"
 #include "engine/rhi/vulkan/VulkanRenderPassCache.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -45,6 +48,21 @@ public:
 
 private:
     std::deque<PendingRelease> pending;
+};
+
+// A line that would repeat every frame (a swapchain that cannot be made, a refused submission) is logged
+// at most once a second per text.
+class VulkanRepeatedErrorLog {
+public:
+    // Logs `message` as an ERROR unless the same text was logged less than a second ago.
+    void error(const std::string& message) { log(core::LogLevel::Error, message); }
+    void log(core::LogLevel level, const std::string& message);
+    // Forgets every earlier line: the next of each text is logged.
+    void reset();
+
+private:
+    std::mutex mutex;
+    std::map<std::string, std::chrono::steady_clock::time_point> lastLogged;
 };
 
 class VulkanCore {
@@ -81,8 +99,15 @@ public:
     std::recursive_mutex mutex;
     VulkanMemoryAllocator memoryAllocator;
     VulkanDescriptorSetAllocator descriptorSets;
+    VulkanGroupSetCache groupSets;
     VulkanRenderPassCache renderPasses;
     VulkanDeferredReleaseQueue releaseQueue;
+    VulkanRepeatedErrorLog repeatedErrors;
+    // Queue submissions so far, and the first frame that may still be running on the GPU (every earlier
+    // one has finished). Guarded by the device mutex; buffers use them to tell when a write must not
+    // touch the storage a frame in flight reads.
+    uint64_t submissionCount = 0;
+    uint64_t firstUnfinishedFrame = 0;
     // Ids of buffers, textures and swapchain images (descriptor-set cache keys); never 0, never reused.
     std::atomic<uint64_t> nextObjectId{1};
 };
@@ -129,6 +154,9 @@ bool validationRequested(const char* value);
 
 // Whether VENDREL_VULKAN_VALIDATION asks for the validation layer: set, not empty, not starting with '0'.
 bool vulkanValidationRequested();
+
+// Whether a VENDREL_VULKAN_VALIDATION value also asks for synchronisation validation: exactly "sync".
+bool synchronizationValidationRequested(const char* value);
 
 // The GPU's device extensions.
 std::vector<VkExtensionProperties> deviceExtensions(VkPhysicalDevice physicalDevice);

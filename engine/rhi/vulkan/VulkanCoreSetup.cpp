@@ -23,6 +23,19 @@ bool offersExtension(const std::vector<VkExtensionProperties>& extensions, const
     return false;
 }
 
+// The instance extensions the loader offers, or those of one layer.
+std::vector<VkExtensionProperties> instanceExtensions(const char* layer)
+{
+    uint32_t count = 0;
+    vkEnumerateInstanceExtensionProperties(layer, &count, nullptr);
+    std::vector<VkExtensionProperties> extensions(count);
+    if (count != 0 && vkEnumerateInstanceExtensionProperties(layer, &count, extensions.data()) < 0) {
+        count = 0;
+    }
+    extensions.resize(count);
+    return extensions;
+}
+
 // Returns VK_FALSE so that the reported call goes on.
 VKAPI_ATTR VkBool32 VKAPI_CALL logValidationMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
                                                     VkDebugUtilsMessageTypeFlagsEXT /*types*/,
@@ -48,6 +61,11 @@ bool validationRequested(const char* value)
 bool vulkanValidationRequested()
 {
     return validationRequested(std::getenv("VENDREL_VULKAN_VALIDATION"));
+}
+
+bool synchronizationValidationRequested(const char* value)
+{
+    return value != nullptr && std::strcmp(value, "sync") == 0;
 }
 
 bool loadVulkanLoader()
@@ -174,14 +192,7 @@ bool VulkanCore::createInstance(const char* surfaceExtension, std::string& error
         return false;
     }
 
-    uint32_t extensionCount = 0;
-    vkEnumerateInstanceExtensionProperties(nullptr, &extensionCount, nullptr);
-    std::vector<VkExtensionProperties> offered(extensionCount);
-    if (extensionCount != 0 &&
-        vkEnumerateInstanceExtensionProperties(nullptr, &extensionCount, offered.data()) < 0) {
-        extensionCount = 0;
-    }
-    offered.resize(extensionCount);
+    const std::vector<VkExtensionProperties> offered = instanceExtensions(nullptr);
 
     bool portability = false;
     std::vector<const char*> extensions = vulkanInstanceExtensionList(offered, surfaceExtension, portability);
@@ -209,6 +220,22 @@ bool VulkanCore::createInstance(const char* surfaceExtension, std::string& error
             validation = true;
         }
     }
+    // Hazards between commands (a write while an earlier read may still run) are only checked on request.
+    bool synchronization = false;
+    if (validation && synchronizationValidationRequested(std::getenv("VENDREL_VULKAN_VALIDATION"))) {
+        if (offersExtension(instanceExtensions(kValidationLayer), VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME)) {
+            extensions.push_back(VK_EXT_VALIDATION_FEATURES_EXTENSION_NAME);
+            synchronization = true;
+        } else {
+            core::Logger::log(core::LogLevel::Warn,
+                              "Vulkan RHI: synchronisation validation requested but the layer cannot enable it");
+        }
+    }
+    const VkValidationFeatureEnableEXT enabledFeatures[] = {VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT};
+    VkValidationFeaturesEXT features{};
+    features.sType = VK_STRUCTURE_TYPE_VALIDATION_FEATURES_EXT;
+    features.enabledValidationFeatureCount = 1;
+    features.pEnabledValidationFeatures = enabledFeatures;
 
     VkApplicationInfo application{};
 
@@ -219,6 +246,7 @@ bool VulkanCore::createInstance(const char* surfaceExtension, std::string& error
     VkInstanceCreateInfo info{};
 
     info.sType = VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO;
+    info.pNext = synchronization ? &features : nullptr;
     info.flags = flags;
     info.pApplicationInfo = &application;
     info.enabledLayerCount = validation ? 1 : 0;
@@ -242,6 +270,9 @@ bool VulkanCore::createInstance(const char* surfaceExtension, std::string& error
         messenger.pfnUserCallback = logValidationMessage;
         vkCreateDebugUtilsMessengerEXT(instance, &messenger, nullptr, &debugMessenger);
         core::Logger::log(core::LogLevel::Info, "Vulkan RHI: validation layer enabled");
+        if (synchronization) {
+            core::Logger::log(core::LogLevel::Info, "Vulkan RHI: synchronisation validation enabled");
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vendrel::rhi {
 
@@ -14,6 +15,52 @@ void logError(const char* message)
 }
 
 } // namespace
+
+VkDescriptorSet VulkanGroupSetCache::find(const VulkanGroupSetKey& key) const
+{
+    const auto found = sets.find(key);
+    return found != sets.end() ? found->second.set : VK_NULL_HANDLE;
+}
+
+void VulkanGroupSetCache::insert(const VulkanGroupSetKey& key, const VulkanDescriptorSet& set)
+{
+    if (!sets.emplace(key, set).second) {
+        return;
+    }
+    std::array<uint64_t, 4> ids = key.second;
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] != 0 && (i == 0 || ids[i] != ids[i - 1])) {
+            keysById.emplace(ids[i], key);
+        }
+    }
+}
+
+std::vector<VulkanDescriptorSet> VulkanGroupSetCache::takeNaming(uint64_t id)
+{
+    std::vector<VulkanDescriptorSet> taken;
+    std::vector<VulkanGroupSetKey> keys;
+    const auto [first, last] = keysById.equal_range(id);
+    for (auto entry = first; entry != last; ++entry) {
+        keys.push_back(entry->second);
+    }
+    for (const VulkanGroupSetKey& key : keys) {
+        const auto found = sets.find(key);
+        if (found == sets.end()) {
+            continue;
+        }
+        taken.push_back(found->second);
+        sets.erase(found);
+        // Drop the key from the index of every id it names.
+        for (uint64_t named : key.second) {
+            const auto [from, to] = keysById.equal_range(named);
+            for (auto entry = from; entry != to;) {
+                entry = entry->second == key ? keysById.erase(entry) : std::next(entry);
+            }
+        }
+    }
+    return taken;
+}
 
 VulkanDescriptorSetAllocator::~VulkanDescriptorSetAllocator()
 {
@@ -85,6 +132,7 @@ VulkanDescriptorSet VulkanDescriptorSetAllocator::allocate(VkDescriptorSetLayout
         info.descriptorPool = *pool;
         VkDescriptorSet set = VK_NULL_HANDLE;
         if (vkAllocateDescriptorSets(device, &info, &set) == VK_SUCCESS && set != VK_NULL_HANDLE) {
+            ++liveSets;
             return VulkanDescriptorSet{set, *pool};
         }
     }
@@ -98,6 +146,7 @@ VulkanDescriptorSet VulkanDescriptorSetAllocator::allocate(VkDescriptorSetLayout
         logError("Vulkan RHI: failed to allocate descriptor set");
         return VulkanDescriptorSet{VK_NULL_HANDLE, pool};
     }
+    ++liveSets;
     return VulkanDescriptorSet{set, pool};
 }
 
@@ -107,6 +156,7 @@ void VulkanDescriptorSetAllocator::free(const VulkanDescriptorSet& set)
         return;
     }
     vkFreeDescriptorSets(device, set.pool, 1, &set.set);
+    --liveSets;
 }
 
 VkDescriptorPool VulkanDescriptorSetAllocator::createPool()
@@ -147,6 +197,7 @@ void VulkanDescriptorSetAllocator::destroy()
         }
     }
     pools.clear();
+    liveSets = 0;
     pipelineLayoutCache.clear();
     setLayoutCache.clear();
 }

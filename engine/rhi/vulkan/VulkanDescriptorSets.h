@@ -6,6 +6,7 @@
 
 #include "engine/rhi/vulkan/VulkanApi.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -23,6 +24,26 @@ struct VulkanSetLayout {
 struct VulkanDescriptorSet {
     VkDescriptorSet set = VK_NULL_HANDLE;
     VkDescriptorPool pool = VK_NULL_HANDLE;
+};
+
+// A set that binds several resources together (the cluster group, a material): (set layout, the ids of
+// the resources it names; 0 for none).
+using VulkanGroupSetKey = std::pair<VkDescriptorSetLayout, std::array<uint64_t, 4>>;
+
+// Group sets, found by their key and by every id they name, so that destroying any one of the named
+// resources takes out the sets that name it. No lock of its own: callers hold the device mutex.
+class VulkanGroupSetCache {
+public:
+    // Null when none is cached.
+    VkDescriptorSet find(const VulkanGroupSetKey& key) const;
+    void insert(const VulkanGroupSetKey& key, const VulkanDescriptorSet& set);
+    // Takes out and returns every set that names `id`.
+    std::vector<VulkanDescriptorSet> takeNaming(uint64_t id);
+    size_t size() const { return sets.size(); }
+
+private:
+    std::map<VulkanGroupSetKey, VulkanDescriptorSet> sets;
+    std::multimap<uint64_t, VulkanGroupSetKey> keysById;
 };
 
 class VulkanDescriptorSetAllocator {
@@ -57,11 +78,14 @@ public:
     void destroy();
 
     size_t poolCount() const { return pools.size(); }
+    // Sets allocated and not yet given back.
+    size_t liveSetCount() const { return liveSets; }
 
 private:
     using BindingList = std::vector<std::pair<uint32_t, VkDescriptorType>>;
 
     VkDevice device = VK_NULL_HANDLE;
+    size_t liveSets = 0;
     std::vector<VkDescriptorPool> pools;  // oldest first
     std::map<BindingList, VulkanSetLayout> setLayoutCache;
     std::map<std::vector<VkDescriptorSetLayout>, VkPipelineLayout> pipelineLayoutCache;

@@ -22,8 +22,9 @@ void VulkanDevice::quitBecauseGraphicsCannotStart(const std::string& message)
     std::exit(1);
 }
 
-void VulkanDevice::init(void* nativeWindow, uint32_t width, uint32_t height, std::function<void()> ready)
+void VulkanDevice::init(void* window, uint32_t width, uint32_t height, std::function<void()> ready)
 {
+    nativeWindow = window;
     core = std::make_shared<VulkanCore>();
     std::string error;
     if (!core->createInstance(vulkanSurfaceExtensionName(), error)) {
@@ -65,6 +66,36 @@ void VulkanDevice::init(void* nativeWindow, uint32_t width, uint32_t height, std
     if (ready) {
         ready();
     }
+}
+
+bool VulkanDevice::recoverFromSwapchainLoss()
+{
+    if (swapchain.deviceLost()) {
+        quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
+    }
+    if (!swapchain.surfaceLost()) {
+        return false;
+    }
+    if (!remakingSurface) {
+        core::Logger::log(core::LogLevel::Warn, "Vulkan RHI: the window surface was lost; making it anew");
+        remakingSurface = true;
+    }
+    VkSurfaceKHR fresh = createVulkanSurfaceForWindow(core->instance, nativeWindow);
+    VkBool32 presentable = VK_FALSE;
+    if (fresh != VK_NULL_HANDLE && vkGetPhysicalDeviceSurfaceSupportKHR(core->physicalDevice, core->queueFamilyIndex,
+                                                                        fresh, &presentable) != VK_SUCCESS) {
+        presentable = VK_FALSE;
+    }
+    if (presentable != VK_TRUE) {
+        if (fresh != VK_NULL_HANDLE) {
+            vkDestroySurfaceKHR(core->instance, fresh, nullptr);
+        }
+        core->repeatedErrors.error("Vulkan RHI: the window surface cannot be made anew");
+        return false;
+    }
+    swapchain.replaceSurface(fresh);
+    remakingSurface = false;
+    return true;
 }
 
 void VulkanDevice::resize(uint32_t width, uint32_t height)

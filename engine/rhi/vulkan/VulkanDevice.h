@@ -17,6 +17,7 @@
 
 namespace vendrel::rhi {
 
+class VulkanBuffer;
 class VulkanCommandBuffer;
 class VulkanTexture;
 
@@ -61,8 +62,22 @@ public:
     void freeCommandBufferAfterCurrentFrame(VkCommandPool pool, VkCommandBuffer commands);
     void beginFrameIfNeeded();
     void submitCommands(VulkanCommandBuffer* commands, bool present);
+    // Before a CPU write: when a frame in flight may read the buffer's current storage, makes the spare
+    // (brought up to date) current instead, or waits for the GPU when the spare is in use too. The caller
+    // holds the device mutex.
+    void prepareBufferForWrite(VulkanBuffer& buffer);
+    // Waits until an ended frame has finished on the GPU (what the start of the frame after next would
+    // wait for anyway); false for the frame being recorded.
+    bool waitForFrame(uint64_t frame);
+    // Waits until the GPU has finished everything submitted; every earlier frame counts as finished.
+    void waitForQueueIdle();
     // One primary recording from `pool`, opened for one-time submission; null when refused.
     VkCommandBuffer allocateCommandBuffer(VkCommandPool pool);
+
+    // After an acquisition or present that failed: a lost device ends the program through the fatal
+    // path; a lost surface is made anew from the window (tried again next frame when that fails). True
+    // when a new surface is in place.
+    bool recoverFromSwapchainLoss();
 
     const std::shared_ptr<VulkanCore>& vulkanCore() const { return core; }
     VulkanSwapchain& vulkanSwapchain() { return swapchain; }
@@ -72,6 +87,8 @@ private:
     [[noreturn]] void quitBecauseGraphicsCannotStart(const std::string& message);
 
     std::shared_ptr<VulkanCore> core;
+    void* nativeWindow = nullptr;  // the window the surface belongs to, kept to make it anew
+    bool remakingSurface = false;  // a lost surface is not replaced yet (its WARN is out)
     VulkanSwapchain swapchain;
     VkCommandPool framePool = VK_NULL_HANDLE;
     VkCommandPool uploadPool = VK_NULL_HANDLE;
@@ -83,6 +100,9 @@ private:
     uint32_t imageIndex = 0;
     VulkanTexture* flatDetailNormal = nullptr;
 };
+
+// The reason the fatal box gives when the device is lost.
+inline constexpr const char* kGraphicsStoppedResponding = "The graphics card stopped responding.";
 
 // The text the fatal box shows after the reason.
 inline constexpr const char* kGraphicsDriverAdvice = "\n\nUpdate your graphics driver and start the game again.";

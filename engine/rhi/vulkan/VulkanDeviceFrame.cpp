@@ -4,6 +4,7 @@
 
 #include "engine/core/Logger.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -68,11 +69,12 @@ void VulkanDevice::beginFrameIfNeeded()
     if (slot.inFlight) {
         const VkResult waited = vkWaitForFences(core->device, 1, &slot.fence, VK_TRUE, UINT64_MAX);
         if (waited == VK_ERROR_DEVICE_LOST) {
-            quitBecauseGraphicsCannotStart("The graphics card stopped responding.");
+            quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
         }
         vkResetFences(core->device, 1, &slot.fence);
         slot.inFlight = false;
         std::lock_guard<std::recursive_mutex> lock(core->mutex);
+        core->firstUnfinishedFrame = std::max(core->firstUnfinishedFrame, slot.frameNumber + 1);
         core->releaseQueue.runFinished(slot.frameNumber);
     }
     slot.frameNumber = frameNumber;
@@ -82,7 +84,11 @@ Texture* VulkanDevice::acquireNextSwapchainTexture()
 {
     beginFrameIfNeeded();
     if (!imageAcquired) {
-        imageAcquired = swapchain.acquireNextImage(frameSlots[frameNumber % 2].imageAvailable, imageIndex);
+        VkSemaphore signal = frameSlots[frameNumber % 2].imageAvailable;
+        imageAcquired = swapchain.acquireNextImage(signal, imageIndex);
+        if (!imageAcquired && recoverFromSwapchainLoss()) {
+            imageAcquired = swapchain.acquireNextImage(signal, imageIndex);  // a failed acquisition signals nothing
+        }
     }
     return imageAcquired ? swapchain.imageAt(imageIndex) : nullptr;
 }
@@ -130,12 +136,13 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
     // Checked: the next use of this slot waits on its fence without a time limit, so a submission that
     // never happened must not leave the slot marked in flight.
     const VkResult result = vkQueueSubmit(core->queue, 1, &info, present ? slot.fence : VK_NULL_HANDLE);
+    ++core->submissionCount;
     delete commands;
     if (result != VK_SUCCESS) {
-        core::Logger::log(core::LogLevel::Error,
-                          "Vulkan RHI: queue submission failed (" + std::to_string(static_cast<int>(result)) + ")");
+        core->repeatedErrors.error("Vulkan RHI: queue submission failed (" +
+                                   std::to_string(static_cast<int>(result)) + ")");
         if (result == VK_ERROR_DEVICE_LOST) {
-            quitBecauseGraphicsCannotStart("The graphics card stopped responding.");
+            quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
         }
     }
     if (!present) {
@@ -145,6 +152,7 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
         slot.inFlight = true;
         if (imageAcquired) {
             swapchain.present(imageIndex);
+            recoverFromSwapchainLoss();
         }
     } else if (imageAcquired) {
         // The held image is never presented and the slot's semaphore stays signalled: replace the

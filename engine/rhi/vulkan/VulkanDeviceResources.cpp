@@ -76,6 +76,80 @@ VkImageLayout VulkanTexture::layoutBetweenRenderPasses() const
     return isDepth ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
 }
 
+namespace {
+
+// A mapped, zero-filled host-visible buffer of `size` bytes; false (logged) when refused.
+bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkBuffer& handle,
+                         VulkanAllocation& memory)
+{
+    VkBufferCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
+    info.size = size;
+    info.usage = vulkanBufferUsage(usage);
+    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    handle = VK_NULL_HANDLE;
+    VkResult result = vkCreateBuffer(core.device, &info, nullptr, &handle);
+    if (result != VK_SUCCESS) {
+        logCreationFailure("buffer of " + std::to_string(size) + " bytes", result);
+        handle = VK_NULL_HANDLE;
+        return false;
+    }
+    VkMemoryRequirements requirements{};
+    vkGetBufferMemoryRequirements(core.device, handle, &requirements);
+    VulkanAllocation allocation =
+        core.memoryAllocator.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VulkanMemoryContent::Buffers);
+    if (allocation.memory == VK_NULL_HANDLE || allocation.mapped == nullptr) {
+        // The allocator has logged the missing memory.
+        core.memoryAllocator.free(allocation);
+        vkDestroyBuffer(core.device, handle, nullptr);
+        handle = VK_NULL_HANDLE;
+        return false;
+    }
+    result = vkBindBufferMemory(core.device, handle, allocation.memory, allocation.offset);
+    if (result != VK_SUCCESS) {
+        core::Logger::log(core::LogLevel::Error, "Vulkan RHI: failed to bind memory of 'buffer' (" +
+                                                     std::to_string(static_cast<int>(result)) + ")");
+        core.memoryAllocator.free(allocation);
+        vkDestroyBuffer(core.device, handle, nullptr);
+        handle = VK_NULL_HANDLE;
+        return false;
+    }
+    memory = allocation;
+    std::memset(allocation.mapped, 0, size);
+    return true;
+}
+
+// Whether a write now cannot change what a submitted recording reads: the storage was never bound, or
+// only by frames that have finished, or only by the frame being recorded with nothing submitted since.
+bool writableInPlace(const VulkanCore& core, uint64_t boundFrame, uint64_t boundAtSubmission)
+{
+    return boundFrame == kNeverBound || boundFrame < core.firstUnfinishedFrame ||
+           (boundFrame == core.releaseQueue.currentFrame && boundAtSubmission == core.submissionCount);
+}
+
+constexpr size_t kMaxWrittenRanges = 8;
+
+void noteWrittenRange(std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64_t first, uint64_t end)
+{
+    ranges.emplace_back(first, end);
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<uint64_t, uint64_t>> merged;
+    for (const auto& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, range.second);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    if (merged.size() > kMaxWrittenRanges) {
+        merged = {{merged.front().first, merged.back().second}};
+    }
+    ranges = std::move(merged);
+}
+
+} // namespace
+
 Buffer* VulkanDevice::createBuffer(uint64_t size, BufferUsage usage)
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
@@ -84,42 +158,69 @@ Buffer* VulkanDevice::createBuffer(uint64_t size, BufferUsage usage)
     buffer->id = core->nextObjectId.fetch_add(1);
     buffer->size = std::max<uint64_t>(size, 4);
     buffer->usage = usage;
-
-    VkBufferCreateInfo info{};
-
-    info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
-    info.size = buffer->size;
-    info.usage = vulkanBufferUsage(usage);
-    info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
-    VkBuffer handle = VK_NULL_HANDLE;
-    VkResult result = vkCreateBuffer(core->device, &info, nullptr, &handle);
-    if (result != VK_SUCCESS) {
-        logCreationFailure("buffer of " + std::to_string(buffer->size) + " bytes", result);
-        return buffer;  // without storage: updates and binds do nothing
-    }
-    VkMemoryRequirements requirements{};
-    vkGetBufferMemoryRequirements(core->device, handle, &requirements);
-    VulkanAllocation allocation =
-        core->memoryAllocator.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                       VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VulkanMemoryContent::Buffers);
-    if (allocation.memory == VK_NULL_HANDLE || allocation.mapped == nullptr) {
-        // The allocator has logged the missing memory.
-        core->memoryAllocator.free(allocation);
-        vkDestroyBuffer(core->device, handle, nullptr);
-        return buffer;
-    }
-    result = vkBindBufferMemory(core->device, handle, allocation.memory, allocation.offset);
-    if (result != VK_SUCCESS) {
-        core::Logger::log(core::LogLevel::Error, "Vulkan RHI: failed to bind memory of 'buffer' (" +
-                                                     std::to_string(static_cast<int>(result)) + ")");
-        core->memoryAllocator.free(allocation);
-        vkDestroyBuffer(core->device, handle, nullptr);
-        return buffer;
-    }
-    buffer->buffer = handle;
-    buffer->allocation = allocation;
-    std::memset(allocation.mapped, 0, buffer->size);
+    // Without storage updates and binds do nothing.
+    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation);
     return buffer;
+}
+
+void VulkanDevice::prepareBufferForWrite(VulkanBuffer& buffer)
+{
+    if (writableInPlace(*core, buffer.boundFrame, buffer.boundAtSubmission)) {
+        return;
+    }
+    if (!buffer.spare) {
+        auto spare = std::make_unique<VulkanBufferStorage>();
+        if (createBufferStorage(*core, buffer.size, buffer.usage, spare->buffer, spare->allocation)) {
+            spare->id = core->nextObjectId.fetch_add(1);
+            std::memcpy(spare->allocation.mapped, buffer.allocation.mapped, buffer.size);
+            buffer.spare = std::move(spare);
+            buffer.writtenRanges.clear();
+        }
+    } else if (!writableInPlace(*core, buffer.spare->boundFrame, buffer.spare->boundAtSubmission) &&
+               !waitForFrame(buffer.spare->boundFrame)) {
+        // The spare is in use by work the frame fences do not cover: wait for the GPU rather than change
+        // what it reads.
+        waitForQueueIdle();
+        return;
+    } else {
+        auto* from = static_cast<const uint8_t*>(buffer.allocation.mapped);
+        auto* to = static_cast<uint8_t*>(buffer.spare->allocation.mapped);
+        for (const auto& [first, end] : buffer.writtenRanges) {
+            std::memcpy(to + first, from + first, end - first);
+        }
+        buffer.writtenRanges.clear();
+    }
+    if (!buffer.spare) {
+        waitForQueueIdle();  // no second storage could be made
+        return;
+    }
+    buffer.swapStorage();
+}
+
+bool VulkanDevice::waitForFrame(uint64_t frame)
+{
+    // Only a frame that has ended has a fence to wait for; the frame being recorded never has.
+    if (frame >= frameNumber) {
+        return false;
+    }
+    const FrameSlot& slot = frameSlots[frame % 2];
+    if (slot.frameNumber == frame && slot.inFlight) {
+        // No reset: the next frame in this slot waits on the same fence and resets it.
+        if (vkWaitForFences(core->device, 1, &slot.fence, VK_TRUE, UINT64_MAX) == VK_ERROR_DEVICE_LOST) {
+            quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
+        }
+    }
+    // Submissions end in order: every frame up to this one is finished too.
+    core->firstUnfinishedFrame = std::max(core->firstUnfinishedFrame, frame + 1);
+    return true;
+}
+
+void VulkanDevice::waitForQueueIdle()
+{
+    if (vkQueueWaitIdle(core->queue) == VK_ERROR_DEVICE_LOST) {
+        quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
+    }
+    core->firstUnfinishedFrame = core->releaseQueue.currentFrame;
 }
 
 void VulkanDevice::updateBuffer(Buffer* target, const void* data, uint64_t size, uint64_t offset)
@@ -129,7 +230,12 @@ void VulkanDevice::updateBuffer(Buffer* target, const void* data, uint64_t size,
         return;
     }
     const uint64_t copied = std::min(size, buffer->size - offset);
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    prepareBufferForWrite(*buffer);
     std::memcpy(static_cast<uint8_t*>(buffer->allocation.mapped) + offset, data, copied);
+    if (buffer->spare) {
+        noteWrittenRange(buffer->writtenRanges, offset, offset + copied);
+    }
 }
 
 Texture* VulkanDevice::createTexture(uint32_t width, uint32_t height, Format format, TextureUsage usage,
@@ -139,6 +245,14 @@ Texture* VulkanDevice::createTexture(uint32_t width, uint32_t height, Format for
     width = std::max(width, 1u);
     height = std::max(height, 1u);
     samples = std::max(samples, 1u);
+    const uint32_t limit = core->limits.maxImageDimension2D;
+    if (limit != 0 && (width > limit || height > limit)) {
+        // Creating it anyway is undefined behaviour in the driver; the caller shows its fallback instead.
+        core::Logger::log(core::LogLevel::Error, "Vulkan RHI: texture " + std::to_string(width) + "x" +
+                                                     std::to_string(height) + " exceeds the device limit of " +
+                                                     std::to_string(limit));
+        return nullptr;
+    }
     auto* texture = new VulkanTexture();
     texture->core = core;
     texture->id = core->nextObjectId.fetch_add(1);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The Vulkan device's buffer and texture records. Destroying one queues its GPU objects on the core's
-// release queue (VulkanResourceLifetimes.cpp); they go once the frames that may use them are finished.
+// release queue (VulkanResourceLifetimes.cpp), with its own descriptor sets and every group set that names
+// it; they go once the frames that may use them are finished.
 
 #include "engine/rhi/Device.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
@@ -11,26 +12,51 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace vendrel::rhi {
 
-// Descriptor sets that bind a resource together with others: (set layout, ids of the other three).
-using VulkanGroupSetKey = std::pair<VkDescriptorSetLayout, std::array<uint64_t, 3>>;
+inline constexpr uint64_t kNeverBound = UINT64_MAX;
+
+// One storage of a buffer: the Vulkan buffer, its memory, the recording that last bound it and the sets
+// that name it alone.
+struct VulkanBufferStorage {
+    uint64_t id = 0;
+    VkBuffer buffer = VK_NULL_HANDLE;
+    VulkanAllocation allocation;
+    uint64_t boundFrame = kNeverBound;  // the frame whose recording last bound it
+    uint64_t boundAtSubmission = 0;     // the device's submission count at that bind
+    std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
+};
 
 // A host-visible buffer, mapped for its whole life. `buffer` null: it has no storage (creation or
 // memory was refused) and every update, upload or bind of it does nothing.
+//
+// A write while a frame in flight may still read the buffer goes to a second storage (`spare`, made on
+// the first such write), which then becomes current: the members below always describe the current
+// storage, and a recording keeps the storage it bound. The spare is brought up to date from the ranges
+// written since the swap, so a write costs about twice its bytes, never the whole buffer.
 class VulkanBuffer : public Buffer {
 public:
     ~VulkanBuffer() override;
+
+    // Binds the current storage to the frame `recordingCore` records; the caller holds the device mutex.
+    void markBound(const VulkanCore& recordingCore);
+    // Swaps the current storage with the spare.
+    void swapStorage();
 
     std::shared_ptr<VulkanCore> core;
     uint64_t id = 0;
     VkBuffer buffer = VK_NULL_HANDLE;
     VulkanAllocation allocation;
+    uint64_t boundFrame = kNeverBound;
+    uint64_t boundAtSubmission = 0;
     uint64_t size = 0;  // at least 4
     BufferUsage usage = BufferUsage::Vertex;
     std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
-    std::map<VulkanGroupSetKey, VulkanDescriptorSet> groupSetCache;
+    std::unique_ptr<VulkanBufferStorage> spare;
+    // Byte ranges [first, second) written into the current storage since it became current, merged.
+    std::vector<std::pair<uint64_t, uint64_t>> writtenRanges;
 };
 
 // An image with its view. `view` null: it has no storage (or is a swapchain wrapper whose view was
@@ -56,7 +82,6 @@ public:
     bool sampled = false;
     bool presentable = false;  // a swapchain image wrapper
     std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
-    std::map<VulkanGroupSetKey, VulkanDescriptorSet> groupSetCache;
 };
 
 VkFormat vulkanFormatFor(Format format);

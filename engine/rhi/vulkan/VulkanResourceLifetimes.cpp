@@ -1,6 +1,8 @@
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 
+#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 // Destroying a buffer or texture only queues its GPU objects: frames still in flight may use them. The
@@ -10,20 +12,35 @@ namespace vendrel::rhi {
 
 namespace {
 
-template <typename SingleCache, typename GroupCache>
-std::vector<VulkanDescriptorSet> gatherSets(const SingleCache& single, const GroupCache& group)
+// The resource's own sets and every group set naming `id`, taken out of the group cache; the caller holds
+// the device mutex.
+void gatherSets(VulkanCore& core, const std::map<VkDescriptorSetLayout, VulkanDescriptorSet>& single, uint64_t id,
+                std::vector<VulkanDescriptorSet>& sets)
 {
-    std::vector<VulkanDescriptorSet> sets;
     for (const auto& entry : single) {
         sets.push_back(entry.second);
     }
-    for (const auto& entry : group) {
-        sets.push_back(entry.second);
-    }
-    return sets;
+    std::vector<VulkanDescriptorSet> groups = core.groupSets.takeNaming(id);
+    sets.insert(sets.end(), groups.begin(), groups.end());
 }
 
 } // namespace
+
+void VulkanBuffer::markBound(const VulkanCore& recordingCore)
+{
+    boundFrame = recordingCore.releaseQueue.currentFrame;
+    boundAtSubmission = recordingCore.submissionCount;
+}
+
+void VulkanBuffer::swapStorage()
+{
+    std::swap(id, spare->id);
+    std::swap(buffer, spare->buffer);
+    std::swap(allocation, spare->allocation);
+    std::swap(boundFrame, spare->boundFrame);
+    std::swap(boundAtSubmission, spare->boundAtSubmission);
+    std::swap(singleSetCache, spare->singleSetCache);
+}
 
 VulkanBuffer::~VulkanBuffer()
 {
@@ -31,16 +48,22 @@ VulkanBuffer::~VulkanBuffer()
         return;
     }
     VulkanCore* owner = core.get();
-    std::vector<VulkanDescriptorSet> sets = gatherSets(singleSetCache, groupSetCache);
-    VkBuffer handle = buffer;
-    VulkanAllocation memory = allocation;
     std::lock_guard<std::recursive_mutex> lock(owner->mutex);
-    owner->releaseQueue.push([owner, sets = std::move(sets), handle, memory] {
+    std::vector<VulkanDescriptorSet> sets;
+    gatherSets(*owner, singleSetCache, id, sets);
+    std::vector<std::pair<VkBuffer, VulkanAllocation>> storages{{buffer, allocation}};
+    if (spare) {
+        gatherSets(*owner, spare->singleSetCache, spare->id, sets);
+        storages.emplace_back(spare->buffer, spare->allocation);
+    }
+    owner->releaseQueue.push([owner, sets = std::move(sets), storages = std::move(storages)] {
         for (const VulkanDescriptorSet& set : sets) {
             owner->descriptorSets.free(set);
         }
-        vkDestroyBuffer(owner->device, handle, nullptr);
-        owner->memoryAllocator.free(memory);
+        for (const auto& [handle, memory] : storages) {
+            vkDestroyBuffer(owner->device, handle, nullptr);
+            owner->memoryAllocator.free(memory);
+        }
     });
 }
 
@@ -50,11 +73,12 @@ VulkanTexture::~VulkanTexture()
         return;
     }
     VulkanCore* owner = core.get();
-    std::vector<VulkanDescriptorSet> sets = gatherSets(singleSetCache, groupSetCache);
+    std::lock_guard<std::recursive_mutex> lock(owner->mutex);
+    std::vector<VulkanDescriptorSet> sets;
+    gatherSets(*owner, singleSetCache, id, sets);
     VkImage ownedImage = presentable ? VK_NULL_HANDLE : image;
     VkImageView imageView = view;
     VulkanAllocation memory = allocation;
-    std::lock_guard<std::recursive_mutex> lock(owner->mutex);
     owner->releaseQueue.push([owner, sets = std::move(sets), ownedImage, imageView, memory] {
         for (const VulkanDescriptorSet& set : sets) {
             owner->descriptorSets.free(set);

@@ -4,6 +4,8 @@
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 
 namespace vendrel::rhi {
 
@@ -66,6 +68,13 @@ void VulkanSwapchain::init(std::shared_ptr<VulkanCore> newCore, VkSurfaceKHR new
     surface = newSurface;
 }
 
+bool VulkanSwapchain::noteLoss(VkResult result)
+{
+    lostDevice = lostDevice || result == VK_ERROR_DEVICE_LOST;
+    lostSurface = lostSurface || result == VK_ERROR_SURFACE_LOST_KHR;
+    return result == VK_ERROR_DEVICE_LOST || result == VK_ERROR_SURFACE_LOST_KHR;
+}
+
 void VulkanSwapchain::requestExtent(uint32_t newWidth, uint32_t newHeight)
 {
     if (newWidth == requestedWidth && newHeight == requestedHeight) {
@@ -91,7 +100,12 @@ bool VulkanSwapchain::acquireNextImage(VkSemaphore signal, uint32_t& imageIndex)
         if (result == VK_SUBOPTIMAL_KHR) {
             return true;  // use this image; the next acquisition rebuilds first
         }
+        if (noteLoss(result)) {
+            return false;
+        }
         if (result != VK_ERROR_OUT_OF_DATE_KHR) {
+            core->repeatedErrors.error("Vulkan RHI: failed to acquire a swapchain image (" +
+                                       std::to_string(static_cast<int>(result)) + ")");
             return false;
         }
     }
@@ -111,6 +125,10 @@ VkResult VulkanSwapchain::present(uint32_t imageIndex)
     const VkResult result = vkQueuePresentKHR(core->queue, &info);
     if (result != VK_SUCCESS) {
         needsRebuild = true;
+        if (!noteLoss(result) && result != VK_SUBOPTIMAL_KHR && result != VK_ERROR_OUT_OF_DATE_KHR) {
+            core->repeatedErrors.error("Vulkan RHI: presenting failed (" + std::to_string(static_cast<int>(result)) +
+                                       ")");
+        }
     }
     return result;
 }
@@ -132,8 +150,13 @@ bool VulkanSwapchain::rebuild()
     if (!core || core->device == VK_NULL_HANDLE) {
         return false;
     }
+    if (surface == VK_NULL_HANDLE) {
+        return false;
+    }
     VkSurfaceCapabilitiesKHR capabilities{};
-    if (vkGetPhysicalDeviceSurfaceCapabilitiesKHR(core->physicalDevice, surface, &capabilities) != VK_SUCCESS) {
+    const VkResult queried = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(core->physicalDevice, surface, &capabilities);
+    if (queried != VK_SUCCESS) {
+        noteLoss(queried);
         return false;
     }
     VkExtent2D extent{};
@@ -141,7 +164,9 @@ bool VulkanSwapchain::rebuild()
         return false;  // minimised: keep whatever exists and try again at the next acquisition
     }
 
-    vkDeviceWaitIdle(core->device);
+    if (noteLoss(vkDeviceWaitIdle(core->device))) {
+        return false;
+    }
     {
         std::lock_guard<std::recursive_mutex> lock(core->mutex);
         destroyImageResources();
@@ -164,7 +189,8 @@ bool VulkanSwapchain::rebuild()
     info.clipped = VK_TRUE;
     info.oldSwapchain = handle;
     VkSwapchainKHR created = VK_NULL_HANDLE;
-    if (vkCreateSwapchainKHR(core->device, &info, nullptr, &created) != VK_SUCCESS) {
+    const VkResult result = vkCreateSwapchainKHR(core->device, &info, nullptr, &created);
+    if (result != VK_SUCCESS) {
         created = VK_NULL_HANDLE;
     }
     if (handle != VK_NULL_HANDLE) {
@@ -172,7 +198,10 @@ bool VulkanSwapchain::rebuild()
     }
     handle = created;
     if (handle == VK_NULL_HANDLE) {
-        core::Logger::log(core::LogLevel::Error, "Vulkan RHI: failed to create the swapchain");
+        if (!noteLoss(result)) {
+            // Tried again at every acquisition: once a second is enough to tell.
+            core->repeatedErrors.error("Vulkan RHI: failed to create the swapchain");
+        }
         return false;
     }
 
@@ -235,6 +264,25 @@ void VulkanSwapchain::destroyImageResources()
         }
     }
     renderFinished.clear();
+}
+
+void VulkanSwapchain::replaceSurface(VkSurfaceKHR newSurface)
+{
+    vkDeviceWaitIdle(core->device);
+    {
+        std::lock_guard<std::recursive_mutex> lock(core->mutex);
+        destroyImageResources();
+    }
+    if (handle != VK_NULL_HANDLE) {
+        vkDestroySwapchainKHR(core->device, handle, nullptr);
+        handle = VK_NULL_HANDLE;
+    }
+    if (surface != VK_NULL_HANDLE) {
+        vkDestroySurfaceKHR(core->instance, surface, nullptr);
+    }
+    surface = newSurface;
+    lostSurface = false;
+    needsRebuild = true;
 }
 
 void VulkanSwapchain::destroy()

@@ -2,7 +2,7 @@
 
 // The window surface, its swapchain, one texture wrapper and one render-finished semaphore per image.
 // Built lazily: at the first acquisition and at every acquisition after a size change, an out-of-date or
-// suboptimal result or a failed present. Game thread only, except that the image resources are torn
+// suboptimal result or a failed present. A lost device or surface is only noted here: the device decides. Game thread only, except that the image resources are torn
 // down under the device mutex (the render-pass cache and releases are shared).
 
 #include "engine/rhi/vulkan/VulkanCore.h"
@@ -49,10 +49,18 @@ public:
     void destroyImageResources();
     // Everything, the surface included.
     void destroy();
+    // Lets go of the swapchain and the old surface and takes `newSurface`; the next acquisition rebuilds.
+    void replaceSurface(VkSurfaceKHR newSurface);
+
+    // Set by any call that answered VK_ERROR_DEVICE_LOST / VK_ERROR_SURFACE_LOST_KHR; the device reacts
+    // (VulkanDevice::recoverFromSwapchainLoss).
+    bool deviceLost() const { return lostDevice; }
+    bool surfaceLost() const { return lostSurface; }
 
     void markForRebuild() { needsRebuild = true; }
     bool rebuildPending() const { return needsRebuild; }
     VkSwapchainKHR swapchainHandle() const { return handle; }
+    VkSurfaceKHR surfaceHandle() const { return surface; }
     VulkanTexture* imageAt(uint32_t index) const { return index < images.size() ? images[index] : nullptr; }
     VkSemaphore renderFinishedAt(uint32_t index) const
     {
@@ -72,6 +80,11 @@ private:
     std::vector<VulkanTexture*> images;
     std::vector<VkSemaphore> renderFinished;
     bool needsRebuild = true;
+    bool lostDevice = false;
+    bool lostSurface = false;
+
+    // Notes a lost device or surface in `result`; true when it was one of them.
+    bool noteLoss(VkResult result);
 };
 
 } // namespace vendrel::rhi

@@ -28,33 +28,14 @@ namespace {
 constexpr int kCardsPerPage = 9;
 constexpr int32_t kTopUpAmount = 300;
 
-bool drawable(const HudCanvas& c)
-{
-    return c.layer != nullptr && c.layer->batchEntity != 0 && c.width != 0 && c.height != 0;
-}
-
 void outline(HudCanvas& c, const HudRect& r, const core::Vec3& colour, float border)
 {
-    if (drawable(c)) {
-        c.layer->drawRect(r.x, r.y, r.width, r.height, colour, c.width, c.height, 1.0f, false, 0.0f, border);
-    }
-}
-
-void textAt(HudCanvas& c, const std::string& value, float x, float baseline, float size, const core::Vec3& colour)
-{
-    if (drawable(c)) {
-        c.layer->drawText(value, x, baseline, size, colour, c.width, c.height);
-    }
-}
-
-float measure(const HudCanvas& c, const std::string& value, float size)
-{
-    return c.layer != nullptr ? measureUiTextWidth(c.layer->atlas, value, size) : 0.0f;
+    hudDrawRect(c, r, colour, 1.0f, 0.0f, border);
 }
 
 std::string ellipsized(const HudCanvas& c, const std::string& value, float width, float size)
 {
-    return hudEllipsizeToWidth(value, width, [&](const std::string& t) { return measure(c, t, size); });
+    return hudEllipsizeToWidth(value, width, [&](const std::string& t) { return hudMeasureText(c, t, size); });
 }
 
 void drawIcon(HudCanvas& c, const std::string& name, float cx, float cy, float size)
@@ -134,13 +115,13 @@ bool drawCashShopListingCard(HudCanvas& c, HudPointer& pointer, const HudRect& r
     const float textSize = 15.0f * k;
     const std::string name = ellipsized(c, listing.name, r.width - 12.0f * k, textSize);
     const float centreX = r.x + r.width / 2.0f;
-    textAt(c, name, centreX - measure(c, name, textSize) / 2.0f, r.y + 84.0f * k + 0.35f * textSize, textSize,
+    hudDrawText(c, name, centreX - hudMeasureText(c, name, textSize) / 2.0f, r.y + 84.0f * k + 0.35f * textSize, textSize,
            kHudTextPrimary);
     const std::string price = hudFormatGroupedAmount(listing.priceDiamonds);
     const float rowY = r.y + 106.0f * k;
-    const float left = centreX - (6.0f * k + 16.0f * k + measure(c, price, textSize)) / 2.0f;
+    const float left = centreX - (6.0f * k + 16.0f * k + hudMeasureText(c, price, textSize)) / 2.0f;
     drawIcon(c, "icon_diamond", left + 8.0f * k, rowY, 16.0f * k);
-    textAt(c, price, left + 16.0f * k + 6.0f * k, rowY + 0.35f * textSize, textSize, kHudTextAmountGold);
+    hudDrawText(c, price, left + 16.0f * k + 6.0f * k, rowY + 0.35f * textSize, textSize, kHudTextAmountGold);
     hudFillRect(c, HudRect{r.x, r.y + r.height - 4.0f * k, r.width, 4.0f * k}, rarity, 1.0f);
     if (hovered && !selected) {
         hudFillRect(c, r, kHudHoverOverlay, 0.12f);
@@ -208,7 +189,7 @@ void drawCashShopDetailPanel(HudCanvas& c, HudPointer& pointer, GameplayState& s
                                *listing);
     const float nameSize = 20.0f * cs;
     const std::string name = ellipsized(c, listing->name, columnWidth, nameSize);
-    textAt(c, name, columnCentre - measure(c, name, nameSize) / 2.0f, py(d.y + 136.0f + 15.0f) + 0.35f * nameSize,
+    hudDrawText(c, name, columnCentre - hudMeasureText(c, name, nameSize) / 2.0f, py(d.y + 136.0f + 15.0f) + 0.35f * nameSize,
            nameSize, kHudTextPrimary);
     const std::string rarityLabel =
         listing->rarity >= 0 && listing->rarity <= 4 ? i18n::get(StringKey{270 + listing->rarity}) : "";
@@ -228,7 +209,7 @@ void drawCashShopDetailPanel(HudCanvas& c, HudPointer& pointer, GameplayState& s
                 full = true;
                 break;
             }
-            textAt(c, part, columnLeft, baseline, textSize, kHudTextMuted);
+            hudDrawText(c, part, columnLeft, baseline, textSize, kHudTextMuted);
             baseline += 1.4f * textSize;
         }
         if (full) {
@@ -245,7 +226,7 @@ void drawCashShopDetailPanel(HudCanvas& c, HudPointer& pointer, GameplayState& s
                 kHudDividerColor, 1.0f);
     const auto amountRow = [&](int32_t key, float rowTop, uint64_t amount, const core::Vec3& colour) {
         const float centre = py(rowTop + 13.0f);
-        textAt(c, i18n::get(StringKey{key}), columnLeft, centre + 0.35f * textSize, textSize, kHudTextMuted);
+        hudDrawText(c, i18n::get(StringKey{key}), columnLeft, centre + 0.35f * textSize, textSize, kHudTextMuted);
         drawHudIconAmount(c, "icon_diamond", amount, columnLeft + columnWidth, centre, 18.0f, 16.0f, colour,
                           HudHorizontalAnchor::Right);
     };
@@ -274,26 +255,24 @@ void drawCashShopPurchaseConfirmDialog(HudCanvas& c, HudPointer& pointer, Gamepl
                                        const HudRect& shopRect, const CashShopListingView& listing)
 {
     const float s = c.scale;
-    if (drawable(c)) {
-        c.layer->drawRect(0.0f, 0.0f, static_cast<float>(c.width), static_cast<float>(c.height),
-                          core::Vec3{0.0f, 0.0f, 0.0f}, c.width, c.height, 0.6f, false, 0.0f, 0.0f);
-    }
+    hudDrawRect(c, HudRect{0.0f, 0.0f, static_cast<float>(c.width), static_cast<float>(c.height)},
+                core::Vec3{0.0f, 0.0f, 0.0f}, 0.6f, 0.0f, 0.0f);
     const float x = shopRect.x + shopRect.width / 2.0f - 200.0f * s;
     const float y = shopRect.y + shopRect.height / 2.0f - 118.0f * s;
     if (c.layer != nullptr) {
         drawModalBackdrop(*c.layer, ModalGeometry{x, y, 400.0f * s, 236.0f * s, s}, c.width, c.height);
     }
     const std::string title = i18n::get(StringKey{249});
-    textAt(c, title, x + 200.0f * s - measure(c, title, 20.0f * s) / 2.0f, y + 34.0f * s + 0.35f * 20.0f * s,
+    hudDrawText(c, title, x + 200.0f * s - hudMeasureText(c, title, 20.0f * s) / 2.0f, y + 34.0f * s + 0.35f * 20.0f * s,
            20.0f * s, kHudTextAccentGold);
     hudFillRect(c, HudRect{x + 20.0f * s, y + 59.0f * s, 360.0f * s, 2.0f * s}, kHudDividerColor, 1.0f);
     drawCashShopListingPreview(c, HudRect{x + 20.0f * s, y + 76.0f * s, 72.0f * s, 72.0f * s}, listing);
     const float column = x + 112.0f * s;
     const std::string name = ellipsized(c, listing.name, 268.0f * s, 18.0f * s);
-    textAt(c, name, column, y + 90.0f * s + 0.35f * 18.0f * s, 18.0f * s, kHudTextPrimary);
+    hudDrawText(c, name, column, y + 90.0f * s + 0.35f * 18.0f * s, 18.0f * s, kHudTextPrimary);
     drawHudIconAmount(c, "icon_diamond", listing.priceDiamonds, column, y + 118.0f * s, 18.0f, 16.0f,
                       kHudTextAmountGold, HudHorizontalAnchor::Left);
-    textAt(c, leftAfterPurchase(balanceOf(state), listing.priceDiamonds), column, y + 146.0f * s + 0.35f * 15.0f * s,
+    hudDrawText(c, leftAfterPurchase(balanceOf(state), listing.priceDiamonds), column, y + 146.0f * s + 0.35f * 15.0f * s,
            15.0f * s, kHudTextMuted);
     const float buttonTop = y + 174.0f * s;
     if (drawHudButton(c, pointer, HudRect{x + 206.0f * s, buttonTop, 174.0f * s, 42.0f * s}, i18n::get(StringKey{251}),
@@ -325,7 +304,7 @@ void drawCashShopStatusView(HudCanvas& c, HudPointer& pointer, GameplayState& st
     }
     if (phase == 1) {
         const std::string failed = i18n::get(StringKey{253});
-        textAt(c, failed, cx - measure(c, failed, 20.0f * s) / 2.0f, cy - 34.0f * s + 0.35f * 20.0f * s, 20.0f * s,
+        hudDrawText(c, failed, cx - hudMeasureText(c, failed, 20.0f * s) / 2.0f, cy - 34.0f * s + 0.35f * 20.0f * s, 20.0f * s,
                kHudTextDanger);
         hudDrawTextCentered(c, i18n::get(StringKey{254}), cx, cy, 15.0f, kHudTextMuted);
         if (drawHudButton(c, pointer, HudRect{cx - 70.0f * s, cy + 17.0f * s, 140.0f * s, 40.0f * s},
@@ -338,7 +317,7 @@ void drawCashShopStatusView(HudCanvas& c, HudPointer& pointer, GameplayState& st
     }
     const std::string loading = i18n::get(StringKey{252});
     const int dots = static_cast<int>(std::floor(2.0f * std::max(secondsSinceRequest, 0.0f))) % 4;
-    textAt(c, loading + std::string(static_cast<size_t>(dots), '.'), cx - measure(c, loading, 20.0f * s) / 2.0f,
+    hudDrawText(c, loading + std::string(static_cast<size_t>(dots), '.'), cx - hudMeasureText(c, loading, 20.0f * s) / 2.0f,
            cy + 0.35f * 20.0f * s, 20.0f * s, kHudTextPrimary);
 }
 
@@ -385,7 +364,7 @@ void drawCashShopBody(HudCanvas& shopCanvas, HudCanvas& topCanvas, HudPointer& p
     const float barMiddle = bar.y + bar.height / 2.0f;
     const float amountWidth = drawHudIconAmount(c, "icon_diamond", balanceOf(state), bar.x + 16.0f * s, barMiddle,
                                                 28.0f, 22.0f, kHudTextAmountGold, HudHorizontalAnchor::Left);
-    textAt(c, i18n::get(StringKey{240}), bar.x + 16.0f * s + amountWidth + 14.0f * s,
+    hudDrawText(c, i18n::get(StringKey{240}), bar.x + 16.0f * s + amountWidth + 14.0f * s,
            barMiddle + 0.35f * 15.0f * s, 15.0f * s, kHudTextMuted);
     const HudRect topUp{bar.x + bar.width - 16.0f * s - 124.0f * s, barMiddle - 17.0f * s, 124.0f * s, 34.0f * s};
     if (drawHudButton(c, body, topUp, i18n::get(StringKey{241}), HudButtonTone::Primary,

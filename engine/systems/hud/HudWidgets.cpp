@@ -67,6 +67,33 @@ int displayInt(float value)
 
 } // namespace
 
+bool hudCanvasDrawable(const HudCanvas& canvas)
+{
+    return canvasDrawable(canvas);
+}
+
+void hudDrawRect(HudCanvas& canvas, const HudRect& rect, const core::Vec3& colour, float alpha, float radius,
+                 float border, bool keepRadius)
+{
+    if (canvasDrawable(canvas)) {
+        canvas.layer->drawRect(rect.x, rect.y, rect.width, rect.height, colour, canvas.width, canvas.height, alpha,
+                               keepRadius, radius, border);
+    }
+}
+
+void hudDrawText(HudCanvas& canvas, std::string_view text, float x, float baseline, float size,
+                 const core::Vec3& colour)
+{
+    if (canvasDrawable(canvas)) {
+        canvas.layer->drawText(text, x, baseline, size, colour, canvas.width, canvas.height);
+    }
+}
+
+float hudMeasureText(const HudCanvas& canvas, std::string_view text, float size)
+{
+    return canvas.layer != nullptr ? measureUiTextWidth(canvas.layer->atlas, text, size) : 0.0f;
+}
+
 bool hudPointerInside(const HudPointer& pointer, const HudRect& rect)
 {
     return pointer.enabled && rect.x <= pointer.x && pointer.x < rect.x + rect.width && rect.y <= pointer.y &&

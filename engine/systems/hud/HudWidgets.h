@@ -17,6 +17,20 @@ namespace vendrel::systems::hud {
 // Inside the rectangle, right and bottom edges excluded, and the pointer enabled.
 bool hudPointerInside(const HudPointer& pointer, const HudRect& rect);
 
+// Whether widgets draw: a layer with an entity and a non-zero screen size.
+bool hudCanvasDrawable(const HudCanvas& canvas);
+
+// A rectangle with alpha, corner radius and border width (above 0: only a ring) when the canvas draws.
+void hudDrawRect(HudCanvas& canvas, const HudRect& rect, const core::Vec3& colour, float alpha, float radius,
+                 float border, bool keepRadius = false);
+
+// Text at pen position (x, baseline) and pixel size `size` when the canvas draws.
+void hudDrawText(HudCanvas& canvas, std::string_view text, float x, float baseline, float size,
+                 const core::Vec3& colour);
+
+// The text's width at pixel size `size`; 0 without a layer.
+float hudMeasureText(const HudCanvas& canvas, std::string_view text, float size);
+
 // One plain rectangle quad (no rounding, no border).
 void hudFillRect(HudCanvas& canvas, const HudRect& rect, const core::Vec3& colour, float alpha);
 

@@ -25,35 +25,16 @@ constexpr int32_t kSectElderTabOrder[2] = {0, 1};
 constexpr int32_t kSectElderGuildRankKeys[4] = {574, 575, 576, 577};
 constexpr int32_t kElderSectId = 2;
 
-bool drawable(const HudCanvas& c)
-{
-    return c.layer != nullptr && c.layer->batchEntity != 0 && c.width != 0 && c.height != 0;
-}
-
 void rect(HudCanvas& c, const HudRect& r, const core::Vec3& colour, float alpha = 1.0f, float radius = 0.0f,
           float border = 0.0f)
 {
-    if (drawable(c)) {
-        c.layer->drawRect(r.x, r.y, r.width, r.height, colour, c.width, c.height, alpha, false, radius, border);
-    }
+    hudDrawRect(c, r, colour, alpha, radius, border);
 }
 
 void filledFrame(HudCanvas& c, const HudRect& r, const core::Vec3& fill, const core::Vec3& border)
 {
     rect(c, r, fill);
     rect(c, r, border, 1.0f, 0.0f, 2.0f * c.scale);
-}
-
-void text(HudCanvas& c, std::string_view value, float x, float baseline, float size, const core::Vec3& colour)
-{
-    if (drawable(c)) {
-        c.layer->drawText(value, x, baseline, size, colour, c.width, c.height);
-    }
-}
-
-float measure(const HudCanvas& c, std::string_view value, float size)
-{
-    return c.layer != nullptr ? measureUiTextWidth(c.layer->atlas, value, size) : 0.0f;
 }
 
 // Wraps into `cache` only when the text, size or width changed.
@@ -128,7 +109,7 @@ void drawSectElderProfileCard(HudCanvas& c, const HudRect& card)
             rect(c, HudRect{bx, by, 3.0f, 18.0f}, kOrnateCornerBracketColor, 1.0f, 6.0f);
         }
     }
-    if (drawable(c)) {
+    if (hudCanvasDrawable(c)) {
         c.layer->drawCircle(px + 48.0f * m, py + 38.0f * m, 28.0f * m, kSectElderMoonlight, c.width, c.height);
         c.layer->drawCircle(px + 60.0f * m, py + 31.0f * m, 24.0f * m, kSectElderNightSky, c.width, c.height);
     }
@@ -140,7 +121,7 @@ void drawSectElderProfileCard(HudCanvas& c, const HudRect& card)
     const float centreX = card.x + card.width / 2.0f;
     const float ny = py + p + 26.0f * m;
     const char* name = i18n::get(StringKey{549});
-    text(c, name, centreX - measure(c, name, 22.0f * m) / 2.0f, ny + 0.35f * 22.0f * m, 22.0f * m, kHudTextAccentGold);
+    hudDrawText(c, name, centreX - hudMeasureText(c, name, 22.0f * m) / 2.0f, ny + 0.35f * 22.0f * m, 22.0f * m, kHudTextAccentGold);
     hudDrawTextCentered(c, i18n::get(StringKey{550}), centreX, ny + 26.0f * m, 15.0f, kSectElderMoonlight);
     hudDrawTextCentered(c, i18n::get(StringKey{551}), centreX, ny + 46.0f * m, 15.0f, kHudTextMuted);
     hudFillRect(c, HudRect{card.x + 16.0f * m, ny + 66.0f * m - m, card.width - 32.0f * m, 2.0f * m}, kHudDividerColor,
@@ -164,7 +145,7 @@ void drawSectElderContentBanner(HudCanvas& c, const HudRect& row, std::string_vi
     const float m = c.scale;
     float room = row.width;
     if (!badge.empty()) {
-        const float pw = measure(c, badge, 15.0f * m) + 24.0f * m;
+        const float pw = hudMeasureText(c, badge, 15.0f * m) + 24.0f * m;
         const HudRect pill{row.x + row.width - pw, row.y + row.height / 2.0f - 13.0f * m, pw, 26.0f * m};
         rect(c, pill, kHudInsetFill);
         rect(c, pill, badgeColour, 1.0f, 0.0f, 2.0f * m);
@@ -173,7 +154,7 @@ void drawSectElderContentBanner(HudCanvas& c, const HudRect& row, std::string_vi
         room = pill.x - row.x - 16.0f * m;
     }
     if (c.layer != nullptr) {
-        text(c, sectElderBannerTitle(*c.layer, title, 20.0f * m, room), row.x,
+        hudDrawText(c, sectElderBannerTitle(*c.layer, title, 20.0f * m, room), row.x,
              row.y + row.height / 2.0f + 0.35f * 20.0f * m, 20.0f * m, kHudTextAccentGold);
     }
     rect(c, HudRect{row.x, row.y + row.height - 2.0f * m, row.width, 2.0f * m}, kHudSelectionBorder, 0.8f);
@@ -195,16 +176,16 @@ void drawSectElderSectsView(HudCanvas& c, const SectElderContentRects& r)
             rect(c, row, accent, 1.0f, 0.0f, 2.0f * s);
         }
         rect(c, HudRect{row.x, row.y, 5.0f * s, row.height}, accent);
-        text(c, i18n::get(StringKey{sect.nameKey}), row.x + 20.0f * s, top + 0.36f * rowHeight + 0.35f * 19.0f * s,
+        hudDrawText(c, i18n::get(StringKey{sect.nameKey}), row.x + 20.0f * s, top + 0.36f * rowHeight + 0.35f * 19.0f * s,
              19.0f * s, accent);
-        text(c, i18n::get(StringKey{sect.mottoKey}), row.x + 20.0f * s, top + 0.7f * rowHeight + 0.35f * 15.0f * s,
+        hudDrawText(c, i18n::get(StringKey{sect.mottoKey}), row.x + 20.0f * s, top + 0.7f * rowHeight + 0.35f * 15.0f * s,
              15.0f * s, kHudTextMuted);
         const char* weapons = i18n::get(StringKey{sect.weaponsKey});
-        text(c, weapons, row.x + row.width - 16.0f * s - measure(c, weapons, 15.0f * s),
+        hudDrawText(c, weapons, row.x + row.width - 16.0f * s - hudMeasureText(c, weapons, 15.0f * s),
              top + 0.36f * rowHeight + 0.35f * 15.0f * s, 15.0f * s, kHudTextPrimary);
         if (sect.sectId == kElderSectId) {
             const char* badge = i18n::get(StringKey{556});
-            const float bw = 24.0f * s + measure(c, badge, 15.0f * s);
+            const float bw = 24.0f * s + hudMeasureText(c, badge, 15.0f * s);
             const HudRect pill{row.x + row.width - 16.0f * s - bw, top + 0.7f * rowHeight - 13.0f * s, bw, 26.0f * s};
             filledFrame(c, pill, kHudInsetFill, kSectElderMoonlight);
             hudDrawTextCentered(c, badge, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
@@ -236,25 +217,25 @@ void drawSectElderGuildView(HudCanvas& c, const SectElderContentRects& r)
         if (baseline > b.y + b.height) {
             break;
         }
-        text(c, line, textX, baseline, size, kHudTextMuted);
+        hudDrawText(c, line, textX, baseline, size, kHudTextMuted);
         lastBaseline = baseline;
         baseline += 22.5f * s;
     }
     const float after = lastBaseline < 0.0f ? b.y : lastBaseline + 7.5f * s;
     const float g = 12.0f * s + std::max(after, b.y + 84.0f * s);
     rect(c, HudRect{b.x, g + 12.0f * s - 3.0f * s, 6.0f * s, 6.0f * s}, kHudSelectionBorder);
-    text(c, i18n::get(StringKey{573}), b.x + 14.0f * s, g + 12.0f * s + 0.35f * size, size, kHudTextAccentGold);
+    hudDrawText(c, i18n::get(StringKey{573}), b.x + 14.0f * s, g + 12.0f * s + 0.35f * size, size, kHudTextAccentGold);
     float rowTop = g + 24.0f * s;
     for (int32_t i = 1; i <= 4; ++i) {
         const HudRect row{b.x, rowTop, b.width, 38.0f * s};
         filledFrame(c, row, kHudInsetFill, kHudInsetBorder);
         rect(c, HudRect{b.x, rowTop, 38.0f * s, 38.0f * s}, kHudSelectionFill);
         hudDrawTextCentered(c, std::to_string(i), b.x + 19.0f * s, rowTop + 19.0f * s, 15.0f, kHudTextAccentGold);
-        text(c, i18n::get(StringKey{kSectElderGuildRankKeys[i - 1]}), b.x + 57.0f * s,
+        hudDrawText(c, i18n::get(StringKey{kSectElderGuildRankKeys[i - 1]}), b.x + 57.0f * s,
              rowTop + 19.0f * s + 0.35f * size, size, kHudTextPrimary);
         rowTop += 38.0f * s + 8.0f * s;
     }
-    text(c, i18n::get(StringKey{578}), r.footer.x, r.footer.y + r.footer.height / 2.0f + 0.35f * size, size,
+    hudDrawText(c, i18n::get(StringKey{578}), r.footer.x, r.footer.y + r.footer.height / 2.0f + 0.35f * size, size,
          kHudTextDanger);
 }
 

@@ -23,24 +23,14 @@ namespace {
 constexpr float kTrackWidth = 190.0f;
 constexpr float kTextSize = 15.0f;
 
-bool canDraw(const HudCanvas& canvas)
-{
-    return canvas.layer != nullptr && canvas.layer->batchEntity != 0 && canvas.width != 0 && canvas.height != 0;
-}
-
 void fill(HudCanvas& canvas, const HudRect& r, const core::Vec3& colour, float alpha, float radius, float border)
 {
-    if (canDraw(canvas)) {
-        canvas.layer->drawRect(r.x, r.y, r.width, r.height, colour, canvas.width, canvas.height, alpha, true, radius,
-                               border);
-    }
+    hudDrawRect(canvas, r, colour, alpha, radius, border, true);
 }
 
 void text(HudCanvas& canvas, const std::string& value, float x, float baseline, const core::Vec3& colour)
 {
-    if (canDraw(canvas)) {
-        canvas.layer->drawText(value, x, baseline, kTextSize * canvas.scale, colour, canvas.width, canvas.height);
-    }
+    hudDrawText(canvas, value, x, baseline, kTextSize * canvas.scale, colour);
 }
 
 bool pointerIn(const HudPointer& p, const HudRect& r)
@@ -77,7 +67,7 @@ void drawSettingsToggleRow(SettingsPageContext& c, StringKey label, bool& value)
     const HudRect pill{row.x + row.width - 50.0f * s, row.y + (row.height - 24.0f * s) / 2.0f, 50.0f * s, 24.0f * s};
     fill(c.canvas, pill, value ? kSettingsToggleOnFill : kSettingsToggleOffFill, 1.0f, 12.0f * s, 0.0f);
     fill(c.canvas, pill, value ? kHudSelectionBorder : kHudInsetBorder, 1.0f, 12.0f * s, 2.0f * s);
-    if (canDraw(c.canvas)) {
+    if (hudCanvasDrawable(c.canvas)) {
         const float knobX = value ? pill.x + pill.width - 12.0f * s : pill.x + 12.0f * s;
         c.canvas.layer->drawCircle(knobX, pill.y + pill.height / 2.0f, 9.0f * s,
                                    over ? kSettingsToggleKnobHighlightColor : kSettingsToggleKnobColor,
@@ -119,7 +109,7 @@ void drawSettingsSliderRow(SettingsPageContext& c, StringKey label, SettingsSlid
     const float t = fraction(value);
     fill(c.canvas, HudRect{trackX, trackTop, track, 6.0f * s}, kSettingsSliderTrackColor, 1.0f, 3.0f * s, 0.0f);
     fill(c.canvas, HudRect{trackX, trackTop, t * track, 6.0f * s}, kSettingsSliderFillColor, 1.0f, 3.0f * s, 0.0f);
-    if (canDraw(c.canvas)) {
+    if (hudCanvasDrawable(c.canvas)) {
         c.canvas.layer->drawCircle(trackX + t * track, centreY, 8.0f * s,
                                    held ? kSettingsToggleKnobHighlightColor : kSettingsToggleKnobColor, c.canvas.width,
                                    c.canvas.height);

@@ -1,5 +1,6 @@
 #include "engine/core/AtomicFileWrite.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -46,9 +51,48 @@ TEST(AtomicFileWrite, ReplacesOrCreatesTheWholeFileAndLeavesNoTemporary)
         LogCapture log;
         ASSERT_TRUE(writeFileAtomically(target.string(), "a=1\n"));
         EXPECT_EQ(readText(target), "a=1\n");
-        EXPECT_FALSE(fs::exists(target.string() + ".tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
         EXPECT_EQ(log.err(), "");
     }
+}
+
+TEST(AtomicFileWrite, AFullDiskKeepsTheOldFileWholeAndLeavesNoTemporary)
+{
+    TempFolder folder;
+    const fs::path target = folder.path / "settings.txt";
+    std::ofstream(target) << "music=1\n";
+    LogCapture log;
+    {
+        vendrel::test::FileSizeLimit disk(16);
+        ASSERT_TRUE(disk.active);
+        EXPECT_FALSE(writeFileAtomically(target.string(), std::string(64, 'x')));
+    }
+    EXPECT_EQ(readText(target), "music=1\n");
+    EXPECT_TRUE(log.hasWarn("AtomicFileWrite: failed to write the temporary file for " + target.string() +
+                            ", the old file is kept"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFileWrite, ConcurrentWritersOfOneFileEachLeaveAWholeFile)
+{
+    TempFolder folder;
+    const fs::path target = folder.path / "profile.json";
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            const std::string text(4096, char('a' + w));
+            for (int i = 0; i < 20; ++i) {
+                if (!writeFileAtomically(target.string(), text)) ++failures;
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_EQ(failures.load(), 0);
+    const std::string text = readText(target);
+    ASSERT_EQ(text.size(), 4096u);
+    EXPECT_EQ(text, std::string(4096, text[0])) << "one writer's bytes, never a mix";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
 }
 
 TEST(AtomicFileWrite, AFailedStepKeepsTheOldFileAndWarns)
@@ -78,7 +122,9 @@ TEST(AtomicFileWrite, AFailedStepKeepsTheOldFileAndWarns)
         EXPECT_FALSE(writeFileAtomically(c.target.string(), "new\n"));
         EXPECT_TRUE(log.hasWarn(std::string("AtomicFileWrite: failed to ") + c.step + " for " + c.target.string()))
             << log.err();
-        EXPECT_FALSE(fs::exists(c.target.string() + ".tmp"));
+        EXPECT_FALSE(fs::exists(c.target.parent_path()) &&
+                     std::distance(fs::directory_iterator(c.target.parent_path()), fs::directory_iterator()) != 1)
+            << "the temporary file is removed";
     }
     EXPECT_EQ(readText(folder.path / "taken" / "keep.txt"), "kept");
 }

@@ -176,6 +176,95 @@ TEST_F(RegistryFixture, RemovalSwapsLastIntoHoleAndKeepsStoreConsistent)
     EXPECT_EQ(store.sparseSlot(d), 0u);
 }
 
+TEST_F(RegistryFixture, RemoveComponentDropsOnlyThatTypeAndKeepsTheStoreConsistent)
+{
+    const Entity a = registry.createEntity();
+    const Entity b = registry.createEntity();
+    const Entity c = registry.createEntity();
+    for (Entity e : {a, b, c}) {
+        registry.addComponent(e, Tag{static_cast<int>(e)});
+        registry.addComponent(e, Position{static_cast<float>(e)});
+    }
+    LogCapture log;
+    registry.removeComponent<Tag>(a); // first: the last one moves into its place
+    registry.removeComponent<Tag>(a); // already gone: nothing happens
+    registry.removeComponent<Velocity>(b); // never had one
+    EXPECT_EQ(log.err(), "");
+
+    EXPECT_FALSE(registry.hasComponent<Tag>(a));
+    EXPECT_EQ(registry.getComponent<Tag>(a).id, -1); // the shared default
+    EXPECT_TRUE(registry.hasComponent<Position>(a));
+    EXPECT_EQ(registry.getComponent<Position>(a).x, static_cast<float>(a));
+    EXPECT_EQ(registry.storeOf<Tag>()->entities, (std::vector<Entity>{c, b}));
+    for (Entity e : {b, c}) {
+        EXPECT_EQ(registry.getComponent<Tag>(e).id, static_cast<int>(e));
+    }
+
+    // Given again after the removal, it goes with the entity when that is destroyed.
+    registry.addComponent(a, Tag{9});
+    registry.destroyEntity(a);
+    EXPECT_EQ(registry.storeOf<Tag>()->entities, (std::vector<Entity>{c, b}));
+    EXPECT_EQ(registry.storeOf<Position>()->entities, (std::vector<Entity>{c, b}));
+}
+
+TEST_F(RegistryFixture, RemoveComponentRefusesStaleHandlesAndUnregisteredTypes)
+{
+    struct Unregistered {
+        int v = 0;
+    };
+    const Entity old = registry.createEntity();
+    registry.destroyEntity(old);
+    const Entity live = registry.createEntity(); // same index, next generation
+    registry.addComponent(live, Tag{5});
+
+    LogCapture log;
+    registry.removeComponent<Tag>(old);
+    EXPECT_TRUE(log.hasError(staleLine("removeComponent", 1, 0, 1))) << log.err();
+    EXPECT_EQ(registry.getComponent<Tag>(live).id, 5);
+
+    registry.removeComponent<Unregistered>(live);
+    EXPECT_TRUE(log.hasError("removeComponent: component type id ")) << log.err();
+    EXPECT_TRUE(log.hasError(" is not registered")) << log.err();
+}
+
+// Entities holding different sets of types: destroying some leaves exactly the survivors' components in
+// every store, and a reused index starts with none.
+TEST_F(RegistryFixture, DestroyRemovesEachComponentTheEntityHasAndNoOther)
+{
+    std::vector<Entity> entities;
+    for (int i = 0; i < 12; ++i) {
+        const Entity e = registry.createEntity();
+        if (i % 2 == 0) registry.addComponent(e, Position{static_cast<float>(i)});
+        if (i % 3 == 0) registry.addComponent(e, Velocity{static_cast<float>(i)});
+        if (i % 4 != 3) registry.addComponent(e, Tag{i});
+        entities.push_back(e);
+    }
+    for (int i : {0, 3, 5, 6, 11}) {
+        registry.destroyEntity(entities[i]);
+    }
+    for (int i = 0; i < 12; ++i) {
+        const Entity e = entities[i];
+        const bool alive = i != 0 && i != 3 && i != 5 && i != 6 && i != 11;
+        EXPECT_EQ(registry.hasComponent<Position>(e), alive && i % 2 == 0) << i;
+        EXPECT_EQ(registry.hasComponent<Velocity>(e), alive && i % 3 == 0) << i;
+        EXPECT_EQ(registry.hasComponent<Tag>(e), alive && i % 4 != 3) << i;
+        if (alive && i % 4 != 3) {
+            EXPECT_EQ(registry.getComponent<Tag>(e).id, i);
+        }
+    }
+    EXPECT_EQ(registry.storeOf<Position>()->entities.size(), 4u);  // 2 4 8 10
+    EXPECT_EQ(registry.storeOf<Velocity>()->entities.size(), 1u);  // 9
+    EXPECT_EQ(registry.storeOf<Tag>()->entities.size(), 6u);       // 1 2 4 8 9 10
+
+    const Entity reused = registry.createEntity(); // index of entities[11]
+    EXPECT_EQ(entityIndex(reused), entityIndex(entities[11]));
+    EXPECT_FALSE(registry.hasComponent<Position>(reused));
+    EXPECT_FALSE(registry.hasComponent<Tag>(reused));
+    registry.addComponent(reused, Velocity{1});
+    registry.destroyEntity(reused);
+    EXPECT_EQ(registry.storeOf<Velocity>()->entities.size(), 1u);
+}
+
 TEST_F(RegistryFixture, SparsePagesAreAllocatedOnlyWhereUsed)
 {
     Entity e = 0;

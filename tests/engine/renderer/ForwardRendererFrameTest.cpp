@@ -114,7 +114,8 @@ TEST_F(RendererFixture, SameSizeRecreatesNothingAndOnePixelMoreRecreatesEverythi
     EXPECT_TRUE(renderer->previousFrameValid);
 }
 
-TEST_F(RendererFixture, NullSwapchainTextureRecordsNothing)
+// Without an image the frame records nothing but still ends: the device submits what is pending.
+TEST_F(RendererFixture, NullSwapchainTextureOnlyEndsTheFrame)
 {
     makeRenderer();
     frame();
@@ -123,17 +124,18 @@ TEST_F(RendererFixture, NullSwapchainTextureRecordsNothing)
     renderer->previousFrameValid = true;
     renderer->render(registry, nullptr, 64, 64, 0.0f, 0.0f, 0.0f, 0.0f);
     renderer->render(registry, nullptr, 300, 200, 0.0f, 0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(mark(), before);
+    EXPECT_EQ(device->callsSince(before),
+              (std::vector<std::string>{"submitAndPresent null", "submitAndPresent null"}));
     EXPECT_TRUE(renderer->previousFrameValid);
     EXPECT_EQ(recorded(renderer->gpu.sceneColorTarget)->width, 64u);
 }
 
-TEST_F(RendererFixture, FirstFrameBeforeAnyTargetRecordsNothingWithoutSwapchain)
+TEST_F(RendererFixture, FirstFrameBeforeAnyTargetOnlyEndsTheFrameWithoutSwapchain)
 {
     makeRenderer();
     const size_t before = mark();
     renderer->render(registry, nullptr, 64, 64, 0.0f, 0.0f, 0.0f, 0.0f);
-    EXPECT_EQ(mark(), before);
+    EXPECT_EQ(device->callsSince(before), std::vector<std::string>{"submitAndPresent null"});
     EXPECT_FALSE(renderer->previousFrameValid);
     EXPECT_EQ(renderer->gpu.sceneColorTarget, nullptr);
 }

@@ -7,6 +7,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
+#include "engine/rhi/vulkan/VulkanDevice.h"
 #include "tests/engine/renderer/NoComputeDevice.h"
 #include "tests/engine/renderer/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -232,6 +234,18 @@ protected:
 };
 
 
+// The run with synchronisation validation must really have it: otherwise hazards pass unseen.
+TEST_F(RealFrameTest, SynchronisationValidationIsOnWhenAskedFor)
+{
+    const char* validation = std::getenv("VENDREL_VULKAN_VALIDATION");
+    const bool asked = validation != nullptr && std::string(validation) == "sync";
+    EXPECT_EQ(initText.find("Vulkan RHI: synchronisation validation enabled") != std::string::npos, asked)
+        << initText;
+    for (int i = 0; i < 3; ++i) {
+        frame();
+    }
+}
+
 // The cube's top stands 2 m high; with the sun at 45 degrees in the east, its shadow covers the
 // ground from x = -1 to x = -3.
 TEST_F(RealFrameTest, GroundInTheCubesShadowIsDarkerWithCastingOn)
@@ -344,6 +358,58 @@ TEST_F(RealFrameTest, CpuAndGpuLightCullingLightTheSamePicture)
     }
     EXPECT_GT(lampLit, gpu.size() / 20) << "the lamps must light a good part of the picture";
     EXPECT_LT(differing, gpu.size() / 1000) << "largest difference " << largest;
+}
+
+// While no image can be had, every frame still ends: 300 frames of one 256 x 256 upload each leave
+// no pile of staging buffers and released textures behind.
+TEST_F(RealFrameTest, FramesWithoutAnImageDoNotPileUpUploads)
+{
+    frame();
+    auto* vulkan = static_cast<rhi::VulkanDevice*>(device);
+    const uint64_t firstFrame = vulkan->currentFrameNumber();
+    const std::vector<uint8_t> pixels(256 * 256 * 4, 90);
+    size_t mostPending = 0;
+    for (int i = 0; i < 300; ++i) {
+        std::unique_ptr<rhi::Texture> upload(
+            device->createTexture(256, 256, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1));
+        device->updateTexture(upload.get(), pixels.data(), 256, 256);
+        upload.reset();
+        renderer->render(registry, nullptr, kWidth, kHeight, 1.0f, 0.5f, 0.0f, 0.0f);
+        std::lock_guard<std::recursive_mutex> lock(vulkan->vulkanCore()->mutex);
+        if (i >= 3) { // what earlier frames left has gone by now
+            mostPending = std::max(mostPending, vulkan->vulkanCore()->releaseQueue.size());
+        }
+    }
+    EXPECT_EQ(vulkan->currentFrameNumber(), firstFrame + 300);
+    EXPECT_LE(mostPending, 12u) << "releases wait only for the two frames in flight";
+    frame();
+}
+
+// Every resize remakes the cluster grid and the targets; the descriptor sets naming the old ones go with
+// them instead of adding one set per resize.
+TEST_F(RealFrameTest, SixtyResizesDoNotGrowTheDescriptorSetCount)
+{
+    auto* vulkan = static_cast<rhi::VulkanDevice*>(device);
+    const auto liveSets = [&] {
+        std::lock_guard<std::recursive_mutex> lock(vulkan->vulkanCore()->mutex);
+        return vulkan->vulkanCore()->descriptorSets.liveSetCount();
+    };
+    const auto frameOfWidth = [&](uint32_t width) {
+        rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+        renderer->render(registry, swapchain, width, kHeight, 1.0f, 0.5f, 0.0f, 0.0f);
+    };
+    const auto resizeAndSettle = [&](int resizes) {
+        for (int i = 0; i < resizes; ++i) {
+            frameOfWidth(i % 2 == 0 ? kWidth - 32 : kWidth);
+        }
+        for (int i = 0; i < 3; ++i) {
+            frameOfWidth(kWidth);
+        }
+    };
+    resizeAndSettle(2);
+    const size_t settled = liveSets();
+    resizeAndSettle(60);
+    EXPECT_LE(liveSets(), settled);
 }
 
 TEST_F(RealFrameTest, FrameTimeOfASmallScene)

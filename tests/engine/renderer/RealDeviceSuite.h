@@ -5,10 +5,12 @@
 
 #include "engine/rhi/Device.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 namespace vendrel::test {
 
@@ -24,8 +26,10 @@ protected:
         if (!window->isOpen()) {
             return;
         }
+        LogCapture initLog;
         device = rhi::createDevice();
         device->init(window->nativeHandle(), kWidth, kHeight, [] {});
+        initText = initLog.all();
     }
 
     static void TearDownTestSuite()
@@ -38,6 +42,7 @@ protected:
 
     static inline XlibTestWindow* window = nullptr;
     static inline rhi::Device* device = nullptr;
+    static inline std::string initText; // what the device logged while starting
 };
 
 } // namespace vendrel::test

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +53,13 @@ struct Recorded {
     std::vector<SetBind> setBinds;
     std::vector<Write> writes;
     std::vector<std::vector<VkClearValue>> passClears;
+    struct Barrier {
+        VkPipelineStageFlags source;
+        VkPipelineStageFlags destination;
+        VkAccessFlags sourceAccess;
+        int dispatchesBefore;
+    };
+    std::vector<Barrier> barriers;
     int allocations = 0;
     int draws = 0;
     int dispatches = 0;
@@ -64,6 +72,7 @@ struct Recorded {
     PFN_vkCmdDraw draw = nullptr;
     PFN_vkCmdDrawIndexed drawIndexed = nullptr;
     PFN_vkCmdDispatch dispatch = nullptr;
+    PFN_vkCmdPipelineBarrier barrier = nullptr;
     PFN_vkCmdBeginRenderPass beginPass = nullptr;
     PFN_vkCmdBindPipeline bindPipeline = nullptr;
     PFN_vkCreateGraphicsPipelines createGraphics = nullptr;
@@ -122,6 +131,21 @@ VKAPI_ATTR void VKAPI_CALL spyDispatch(VkCommandBuffer commands, uint32_t x, uin
     recorded.dispatch(commands, x, y, z);
 }
 
+VKAPI_ATTR void VKAPI_CALL spyBarrier(VkCommandBuffer commands, VkPipelineStageFlags source,
+                                      VkPipelineStageFlags destination, VkDependencyFlags flags, uint32_t memoryCount,
+                                      const VkMemoryBarrier* memory, uint32_t bufferCount,
+                                      const VkBufferMemoryBarrier* buffers, uint32_t imageCount,
+                                      const VkImageMemoryBarrier* images)
+{
+    VkAccessFlags sourceAccess = 0;
+    for (uint32_t i = 0; i < memoryCount; ++i) {
+        sourceAccess |= memory[i].srcAccessMask;
+    }
+    recorded.barriers.push_back({source, destination, sourceAccess, recorded.dispatches});
+    recorded.barrier(commands, source, destination, flags, memoryCount, memory, bufferCount, buffers, imageCount,
+                     images);
+}
+
 VKAPI_ATTR void VKAPI_CALL spyBeginPass(VkCommandBuffer commands, const VkRenderPassBeginInfo* info,
                                         VkSubpassContents contents)
 {
@@ -156,6 +180,7 @@ bool keepDriverEntryPoints()
     recorded.draw = vkCmdDraw;
     recorded.drawIndexed = vkCmdDrawIndexed;
     recorded.dispatch = vkCmdDispatch;
+    recorded.barrier = vkCmdPipelineBarrier;
     recorded.beginPass = vkCmdBeginRenderPass;
     recorded.bindPipeline = vkCmdBindPipeline;
     recorded.createGraphics = vkCreateGraphicsPipelines;
@@ -170,6 +195,7 @@ struct Spies {
     ScopedVulkanSpy<PFN_vkCmdDraw> draw{vkCmdDraw, spyDraw};
     ScopedVulkanSpy<PFN_vkCmdDrawIndexed> drawIndexed{vkCmdDrawIndexed, spyDrawIndexed};
     ScopedVulkanSpy<PFN_vkCmdDispatch> dispatch{vkCmdDispatch, spyDispatch};
+    ScopedVulkanSpy<PFN_vkCmdPipelineBarrier> barrier{vkCmdPipelineBarrier, spyBarrier};
     ScopedVulkanSpy<PFN_vkCmdBeginRenderPass> beginPass{vkCmdBeginRenderPass, spyBeginPass};
     ScopedVulkanSpy<PFN_vkCmdBindPipeline> bindPipeline{vkCmdBindPipeline, spyBindPipeline};
     ScopedVulkanSpy<PFN_vkCreateGraphicsPipelines> createGraphics{vkCreateGraphicsPipelines, spyCreateGraphics};
@@ -544,6 +570,53 @@ TEST_F(CommandRecording, AMaterialFillsSetTwoWithTheFlatDetailAsFallback)
     }
 }
 
+// A group set names several resources; replacing any one of them (a cluster grid remade at every resize, a
+// material's normal map) must free the set that named the old one, not keep one set per replacement.
+TEST_F(CommandRecording, ReplacingAResourceOfAGroupSetSixtyTimesKeepsTheSetCount)
+{
+    VulkanPipeline* full = pipeline("pipe_full");
+    auto material = std::make_shared<Material>();
+    for (const char* slot : {"diffuse", "normal", "roughness"}) {
+        material->setTexture(slot, sharedTexture());
+    }
+    std::shared_ptr<Buffer> clusterGrid(device->createBuffer(64, BufferUsage::Storage));
+    struct Case {
+        const char* name;
+        std::function<void()> replace;
+    };
+    const std::vector<Case> cases = {
+        {"cluster grid", [&] { clusterGrid.reset(device->createBuffer(64, BufferUsage::Storage)); }},
+        {"normal map", [&] { material->setTexture("normal", sharedTexture()); }},
+    };
+    const auto liveSets = [&] {
+        std::lock_guard<std::recursive_mutex> lock(core().mutex);
+        return std::make_pair(core().groupSets.size(), core().descriptorSets.liveSetCount());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::pair<size_t, size_t> settled;
+        for (int round = 0; round < 61; ++round) {
+            VulkanCommandBuffer* commands = beginPass();
+            commands->bindPipeline(full);
+            bindFrameSets(commands);
+            commands->bindClusterGroup(3, clusterParams, lights, clusterGrid.get(), bounds, 0, 0, 0, 0);
+            commands->bindMaterial(material.get());
+            commands->endRenderPass();
+            finish(commands);
+            c.replace();
+            for (int frame = 0; frame < 3; ++frame) {
+                device->submitAndPresent(device->createCommandBuffer());  // frames end: releases run
+            }
+            if (round == 0) {
+                settled = liveSets();
+            }
+        }
+        EXPECT_EQ(liveSets().first, settled.first);
+        EXPECT_LE(liveSets().second, settled.second);
+    }
+    vkQueueWaitIdle(core().queue);
+}
+
 TEST_F(CommandRecording, AMaterialMissingATextureLeavesTheSetBoundBefore)
 {
     VulkanPipeline* full = pipeline("pipe_full");
@@ -752,6 +825,37 @@ TEST_F(CommandRecording, DispatchesNeedAWorkingPipelineItsSetsAndNoOpenPass)
     commands->endComputePass();
     commands->dispatch(4, 1, 1);  // the pass forgot the pipeline
     EXPECT_EQ(recorded.dispatches, 1);
+    finish(commands);
+}
+
+// A dispatch that rewrites what the previous pass's fragments read (the cluster grid between two
+// frames' culls) waits for those reads: the barrier comes before the dispatch, not only after it.
+TEST_F(CommandRecording, AComputePassWaitsForEarlierShaderReadsBeforeItsDispatch)
+{
+    const std::string bytes = testShaderBytes("pipe_fill");
+    ComputePipelineDesc desc;
+    desc.spirv = bytes;
+    ComputePipeline* fill = keep(device->createComputePipeline(desc));
+    VulkanBuffer* values = buffer(256 * 4, BufferUsage::Storage);
+    VulkanCommandBuffer* commands = beginPass();
+    commands->endRenderPass();
+    for (int pass = 0; pass < 2; ++pass) {
+        recorded.barriers.clear();
+        const int dispatchesBefore = recorded.dispatches;
+        commands->beginComputePass();
+        commands->bindComputePipeline(fill);
+        commands->bindComputeBuffer(0, values, 0);
+        commands->dispatch(4, 1, 1);
+        commands->endComputePass();
+        ASSERT_EQ(recorded.dispatches, dispatchesBefore + 1);
+        ASSERT_FALSE(recorded.barriers.empty());
+        const Recorded::Barrier& first = recorded.barriers.front();
+        EXPECT_EQ(first.dispatchesBefore, dispatchesBefore) << "pass " << pass;
+        EXPECT_NE(first.source & VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0u);
+        EXPECT_NE(first.source & VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, 0u);
+        EXPECT_NE(first.destination & VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, 0u);
+        EXPECT_NE(first.sourceAccess & VK_ACCESS_SHADER_READ_BIT, 0u);
+    }
     finish(commands);
 }
 

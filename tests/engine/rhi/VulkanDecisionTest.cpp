@@ -138,8 +138,20 @@ TEST(VulkanValidation, RequestedOnlyByANonEmptyValueNotStartingWithZero)
         bool expected;
     };
     for (const Case& c : {Case{nullptr, false}, Case{"", false}, Case{"0", false}, Case{"0.5", false},
-                          Case{"1", true}, Case{"yes", true}}) {
+                          Case{"1", true}, Case{"yes", true}, Case{"sync", true}}) {
         EXPECT_EQ(validationRequested(c.value), c.expected) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(VulkanValidation, SynchronisationOnlyForSync)
+{
+    struct Case {
+        const char* value;
+        bool expected;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{"1", false}, Case{"syn", false}, Case{"sync2", false},
+                          Case{"sync", true}}) {
+        EXPECT_EQ(synchronizationValidationRequested(c.value), c.expected) << (c.value ? c.value : "(unset)");
     }
 }
 

@@ -77,7 +77,8 @@ protected:
     VulkanCore& core() { return *device->vulkanCore(); }
 
     // One whole frame: acquire, clear the swapchain image, present. The acquired texture (or null).
-    Texture* clearFrame(float r, float g, float b)
+    Texture* clearFrame(float r, float g, float b) { return clearFrameStatic(r, g, b); }
+    static Texture* clearFrameStatic(float r = 0, float g = 0, float b = 0)
     {
         CommandBuffer* commands = device->createCommandBuffer();
         Texture* target = device->acquireNextSwapchainTexture();
@@ -337,6 +338,110 @@ TEST_F(VulkanDeviceTest, AFailedSubmissionIsLoggedAndDoesNotHangTheNextFrames)
     }
 }
 
+// --- lost surface and lost device -------------------------------------------------------------------------
+
+TEST_F(VulkanDeviceTest, ALostSurfaceIsMadeAnewAndTheFrameStillGetsAnImage)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    const VkSurfaceKHR before = device->vulkanSwapchain().surfaceHandle();
+    acquireScript = {vkAcquireNextImageKHR, {VK_ERROR_SURFACE_LOST_KHR}, 0};
+    {
+        ScopedVulkanSpy<PFN_vkAcquireNextImageKHR> spy(vkAcquireNextImageKHR, scriptedAcquire);
+        EXPECT_NE(clearFrame(0, 1, 0), nullptr);
+        EXPECT_EQ(acquireScript.calls, 2);
+    }
+    EXPECT_TRUE(log->hasWarn("Vulkan RHI: the window surface was lost; making it anew"));
+    EXPECT_NE(device->vulkanSwapchain().surfaceHandle(), before);
+    EXPECT_FALSE(device->vulkanSwapchain().surfaceLost());
+    vkQueueWaitIdle(core().queue);
+    ASSERT_NE(clearFrame(0, 0, 1), nullptr);
+    vkQueueWaitIdle(core().queue);
+    EXPECT_TRUE(windowShows(0, 0, 255));
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL surfaceLostPresent(VkQueue queue, const VkPresentInfoKHR* info)
+{
+    counted.realPresent(queue, info);  // the image goes back; the answer says the surface is gone
+    return VK_ERROR_SURFACE_LOST_KHR;
+}
+
+TEST_F(VulkanDeviceTest, APresentThatLostTheSurfaceMakesItAnewForTheNextFrame)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    const VkSurfaceKHR before = device->vulkanSwapchain().surfaceHandle();
+    counted.realPresent = vkQueuePresentKHR;
+    {
+        ScopedVulkanSpy<PFN_vkQueuePresentKHR> spy(vkQueuePresentKHR, surfaceLostPresent);
+        ASSERT_NE(clearFrame(1, 0, 0), nullptr);
+    }
+    EXPECT_TRUE(log->hasWarn("Vulkan RHI: the window surface was lost; making it anew"));
+    EXPECT_NE(device->vulkanSwapchain().surfaceHandle(), before);
+    EXPECT_NE(clearFrame(0, 0, 0), nullptr);
+}
+
+TEST_F(VulkanDeviceTest, ASwapchainRefusedFrameAfterFrameIsLoggedOnceASecond)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    core().repeatedErrors.reset();
+    device->vulkanSwapchain().markForRebuild();
+    {
+        ScopedVulkanSpy<PFN_vkCreateSwapchainKHR> spy(vkCreateSwapchainKHR, refusingCreateSwapchain);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(clearFrame(0, 0, 0), nullptr);
+        }
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "too slow to tell";
+        EXPECT_EQ(log->count("Vulkan RHI: failed to create the swapchain"), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        EXPECT_EQ(clearFrame(0, 0, 0), nullptr);
+        EXPECT_EQ(log->count("Vulkan RHI: failed to create the swapchain"), 2);
+    }
+    EXPECT_NE(clearFrame(0, 0, 0), nullptr);
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL deviceLostAcquire(VkDevice, VkSwapchainKHR, uint64_t, VkSemaphore, VkFence, uint32_t*)
+{
+    return VK_ERROR_DEVICE_LOST;
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL deviceLostCreateSwapchain(VkDevice, const VkSwapchainCreateInfoKHR*,
+                                                         const VkAllocationCallbacks*, VkSwapchainKHR*)
+{
+    return VK_ERROR_DEVICE_LOST;
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL deviceLostPresent(VkQueue queue, const VkPresentInfoKHR* info)
+{
+    counted.realPresent(queue, info);
+    return VK_ERROR_DEVICE_LOST;
+}
+
+// Each case runs in a fresh process (the suite's window and device made anew); without a display the
+// fatal box cannot wait for a click.
+TEST_F(VulkanDeviceTest, ALostDeviceEndsTheProgramThroughTheFatalPath)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto lose = [](const char* where) {
+        unsetenv("DISPLAY");
+        counted.realPresent = vkQueuePresentKHR;
+        if (std::strcmp(where, "acquire") == 0) {
+            vkAcquireNextImageKHR = deviceLostAcquire;
+        } else if (std::strcmp(where, "swapchain") == 0) {
+            vkCreateSwapchainKHR = deviceLostCreateSwapchain;
+            device->vulkanSwapchain().markForRebuild();
+        } else {
+            vkQueuePresentKHR = deviceLostPresent;
+        }
+        for (int i = 0; i < 3; ++i) {
+            VulkanDeviceTest::clearFrameStatic();
+        }
+        std::exit(0);  // not reached when the loss is escalated
+    };
+    for (const char* where : {"acquire", "swapchain", "present"}) {
+        EXPECT_EXIT(lose(where), ::testing::ExitedWithCode(1), "The graphics card stopped responding\\.") << where;
+    }
+}
+
 // --- deferred releases -----------------------------------------------------------------------------------
 
 std::vector<VkImage> destroyedImages;
@@ -414,6 +519,91 @@ TEST_F(VulkanDeviceTest, ObjectIdsAreDistinctAndNeverZero)
     delete a;
     delete b;
     delete c;
+}
+
+std::vector<VkBuffer> boundVertexBuffers;
+PFN_vkCmdBindVertexBuffers realBindVertexBuffers = nullptr;
+
+VKAPI_ATTR void VKAPI_CALL recordingBindVertexBuffers(VkCommandBuffer commands, uint32_t first, uint32_t count,
+                                                      const VkBuffer* buffers, const VkDeviceSize* offsets)
+{
+    boundVertexBuffers.insert(boundVertexBuffers.end(), buffers, buffers + count);
+    realBindVertexBuffers(commands, first, count, buffers, offsets);
+}
+
+// A buffer rewritten every frame (uniforms, light lists, UI vertices) while the previous frame may still
+// be read by the GPU: the write of frame N never lands in the storage frame N - 1 bound, whether it comes
+// before the frame's image is acquired or after, and the new storage carries every earlier write.
+TEST_F(VulkanDeviceTest, ABufferWrittenInFrameNIsNeverTheStorageFrameNMinus1Bound)
+{
+    ASSERT_NE(clearFrame(0, 0, 0), nullptr);
+    boundVertexBuffers.clear();
+    realBindVertexBuffers = vkCmdBindVertexBuffers;
+    ScopedVulkanSpy<PFN_vkCmdBindVertexBuffers> spy(vkCmdBindVertexBuffers, recordingBindVertexBuffers);
+    auto* buffer = static_cast<VulkanBuffer*>(device->createBuffer(16, BufferUsage::Vertex));
+    const auto wordsOf = [&](VkBuffer handle) {
+        const VulkanAllocation& memory =
+            handle == buffer->buffer ? buffer->allocation : buffer->spare->allocation;
+        const auto* words = static_cast<const uint32_t*>(memory.mapped);
+        return std::vector<uint32_t>(words, words + 4);
+    };
+    std::vector<uint32_t> expected(4, 0);
+    std::vector<uint32_t> previousContents;
+    std::vector<VkBuffer> bound;
+    for (uint32_t frame = 1; frame <= 8; ++frame) {
+        const bool writeFirst = frame % 2 == 0;  // before the acquisition, or after it
+        const auto write = [&] {
+            device->updateBuffer(buffer, &frame, 4, 4 * (frame % 4));
+            expected[frame % 4] = frame;
+        };
+        if (writeFirst) {
+            write();
+        }
+        CommandBuffer* commands = device->createCommandBuffer();
+        Texture* target = device->acquireNextSwapchainTexture();
+        ASSERT_NE(target, nullptr);
+        if (!writeFirst) {
+            write();
+        }
+        if (!bound.empty()) {
+            EXPECT_NE(buffer->buffer, bound.back()) << "frame " << frame << " writes what frame " << frame - 1
+                                                    << " reads";
+            EXPECT_EQ(wordsOf(bound.back()), previousContents) << "frame " << frame;
+        }
+        EXPECT_EQ(wordsOf(buffer->buffer), expected) << "frame " << frame;
+        commands->beginRenderPass(target, nullptr, nullptr, 0, 0, 0, 1);
+        commands->bindVertexBuffer(buffer, 0, 0);
+        commands->endRenderPass();
+        device->submitAndPresent(commands);
+        ASSERT_FALSE(boundVertexBuffers.empty());
+        bound.push_back(boundVertexBuffers.back());
+        previousContents = expected;
+    }
+    EXPECT_EQ(bound[0], bound[2]) << "two storages take turns";
+    EXPECT_NE(bound[0], bound[1]);
+    delete buffer;
+}
+
+TEST_F(VulkanDeviceTest, ABufferOnlyWrittenBeforeItsFirstBindKeepsOneStorage)
+{
+    auto* buffer = static_cast<VulkanBuffer*>(device->createBuffer(16, BufferUsage::Vertex));
+    const uint32_t value = 7;
+    device->updateBuffer(buffer, &value, 4, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        CommandBuffer* commands = device->createCommandBuffer();
+        Texture* target = device->acquireNextSwapchainTexture();
+        ASSERT_NE(target, nullptr);
+        device->updateBuffer(buffer, &value, 4, 4);  // bound only by finished frames or not yet
+        commands->beginRenderPass(target, nullptr, nullptr, 0, 0, 0, 1);
+        commands->bindVertexBuffer(buffer, 0, 0);
+        commands->endRenderPass();
+        device->submitAndPresent(commands);
+        vkQueueWaitIdle(core().queue);
+        clearFrame(0, 0, 0);
+        clearFrame(0, 0, 0);
+    }
+    EXPECT_EQ(buffer->spare, nullptr);
+    delete buffer;
 }
 
 // --- textures --------------------------------------------------------------------------------------------
@@ -506,6 +696,26 @@ TEST_F(VulkanDeviceTest, UploadsAreIgnoredForDepthUnsampledOrMissingInput)
     device->destroyTexture(target);
     device->destroyTexture(sampled);
     device->destroyTexture(nullptr);
+}
+
+TEST_F(VulkanDeviceTest, ATextureBeyondTheDeviceLimitIsRefusedWithItsSize)
+{
+    const uint32_t limit = core().limits.maxImageDimension2D;
+    ASSERT_GT(limit, 0u);
+    struct Case {
+        uint32_t width, height;
+        bool made;
+    };
+    for (const Case& c : {Case{limit + 1, 4, false}, Case{4, limit + 1, false}, Case{limit, 1, true}}) {
+        log->clear();
+        Texture* texture = device->createTexture(c.width, c.height, Format::RGBA8, TextureUsage::Sampled, 1);
+        const std::string text = "Vulkan RHI: texture " + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 " exceeds the device limit of " + std::to_string(limit);
+        EXPECT_EQ(texture != nullptr, c.made) << c.width << "x" << c.height;
+        EXPECT_EQ(log->hasError(text), !c.made) << text;
+        delete texture;
+    }
+    flushUploads();
 }
 
 // --- refused memory ---------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "game/auth/FileRememberedLoginStore.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -98,8 +99,22 @@ TEST_F(FileRememberedLoginStoreTest, UnwritableDirectoryIsSkippedWithAWarning) {
     }
     vendrel::test::LogCapture log;
     store.saveRememberedUsername("mina");
-    EXPECT_TRUE(log.hasWarn("FileRememberedLoginStore: cannot write quoravel_remembered_login.txt"));
+    EXPECT_TRUE(log.hasWarn("AtomicFileWrite: failed to"));
+    EXPECT_TRUE(log.hasWarn("for quoravel_remembered_login.txt, the old file is kept"));
     EXPECT_EQ(store.loadRememberedUsername(), "");
+}
+
+TEST_F(FileRememberedLoginStoreTest, AFullDiskKeepsTheNameRememberedBefore) {
+    store.saveRememberedUsername("Mina");
+    vendrel::test::LogCapture log;
+    {
+        vendrel::test::FileSizeLimit disk(2);
+        ASSERT_TRUE(disk.active);
+        store.saveRememberedUsername("Trần Minh");
+    }
+    EXPECT_EQ(readFile(), "Mina");
+    EXPECT_TRUE(log.hasWarn("for quoravel_remembered_login.txt, the old file is kept"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 1) << "no temporary left";
 }
 
 TEST_F(FileRememberedLoginStoreTest, UnremovableFileIsLeftWithAWarning) {

@@ -190,6 +190,44 @@ TEST_F(ArrowFlight, ATargetDestroyedInFlightTakesItsArrowWithoutEffect)
     EXPECT_TRUE(state.pendingAnimalHits.empty());
 }
 
+// Several arrows share each target; aim points follow a target that moved between frames, and an arrow
+// whose target was destroyed does not decide for an arrow at the new entity in the same slot.
+TEST_F(ArrowFlight, ArrowsSharingTargetsHitTheCurrentPickCentreOfTheirOwnTarget)
+{
+    const uint32_t scaled = spawnAnimal(AnimalSpecies::Boar, {10, 0, 0}, 100.0f);
+    registry.getComponent<ecs::Transform>(scaled).scale = {2, 2, 2};
+    registry.addComponent(scaled, systems::PickBounds{{0, 1, 0}, {0.5f, 1, 0.5f}, 1.0f}); // centre (10, 2, 0)
+    const uint32_t bare = spawnAnimal(AnimalSpecies::Cow, {-10, 1, 0}, 100.0f);           // centre: its feet
+    // A zero frame time: nothing moves, every arrow is tested where it stands.
+    const uint32_t passing = fire({12.5f, 2, 0}, {1, 0, 0}, scaled);
+    const uint32_t atTwoMetres = fire({10, 0, 0}, {1, 0, 0}, scaled);
+    fire({10, 2, 1.9f}, {1, 0, 0}, scaled);
+    fire({10, 0.5f, 0}, {1, 0, 0}, scaled);
+    fire({-10, 1, 1.5f}, {1, 0, 0}, bare);
+    const uint32_t aboveBare = fire({-10, 3.5f, 0}, {1, 0, 0}, bare);
+
+    arrowSystem.update(registry, 0.0f, state);
+    EXPECT_EQ(arrows(), (std::vector<uint32_t>{passing, atTwoMetres, aboveBare}));
+    EXPECT_FLOAT_EQ(registry.getComponent<ecs::Health>(scaled).current, 80.0f);
+    EXPECT_FLOAT_EQ(registry.getComponent<ecs::Health>(bare).current, 90.0f);
+
+    registry.getComponent<ecs::Transform>(scaled).position.x = 12.0f; // centre (12, 2, 0)
+    registry.destroyEntity(bare);
+    const uint32_t successor = spawnAnimal(AnimalSpecies::Cow, {30, 1, 0}, 100.0f);
+    ASSERT_EQ(ecs::entityIndex(successor), ecs::entityIndex(bare));
+    fire({30, 1, 0.5f}, {1, 0, 0}, successor); // walked after the arrow still aimed at the old handle
+
+    arrowSystem.update(registry, 0.0f, state);
+    EXPECT_EQ(arrows(), (std::vector<uint32_t>{atTwoMetres}));
+    EXPECT_FLOAT_EQ(registry.getComponent<ecs::Health>(scaled).current, 70.0f);
+    EXPECT_FLOAT_EQ(registry.getComponent<ecs::Health>(successor).current, 90.0f);
+    std::vector<core::Vec3> impacts;
+    for (const auto& request : state.pendingSkillPhaseRequests) {
+        impacts.push_back(request.position);
+    }
+    EXPECT_EQ(impacts, (std::vector<core::Vec3>{{10, 2, 0}, {10, 2, 0}, {-10, 1, 0}, {12, 2, 0}, {30, 1, 0}}));
+}
+
 TEST_F(ArrowFlight, ATargetedArrowLandingOnlyShowsTheImpact)
 {
     const uint32_t target = spawnAnimal(AnimalSpecies::Cow, {50, 1, 0}, 100.0f);

@@ -220,6 +220,33 @@ TEST_F(VisualProjectiles, TheGlowTrailStopsAtThePoolCap)
     EXPECT_EQ(glow.particles.size(), systems::kMaxParticles);
 }
 
+// Arrows sharing a target burst at its pick centre; an arrow still aimed at a destroyed target does not
+// decide for one aimed at the new entity in the same slot, walked after it in the same frame.
+TEST_F(VisualProjectiles, ArrowsSharingTargetsBurstAtTheirOwnTargetsCentre)
+{
+    const uint32_t target = spawnAt({10, 0, 0});
+    registry.addComponent(target, systems::PickBounds{{0, 1.5f, 0}, {0.5f, 1.5f, 0.5f}, 1.5f});
+    const uint32_t gone = spawnAt({-10, 2, 0});
+    const uint32_t near = shoot({9, 1.5f, 0}, {0, 0, 0}, target);
+    const uint32_t far = shoot({10, 4, 0}, {0, 0, 0}, target); // 2.5 m above the centre
+    const uint32_t orphan = shoot({-10, 2, 0.5f}, {0, 0, 0}, gone);
+    registry.destroyEntity(gone);
+    const uint32_t successor = spawnAt({30, 2, 0});
+    ASSERT_EQ(ecs::entityIndex(successor), ecs::entityIndex(gone));
+    const uint32_t reaching = shoot({30, 2, 0.5f}, {0, 0, 0}, successor);
+
+    update(0.016f);
+    EXPECT_FALSE(registry.isAlive(near));
+    EXPECT_TRUE(registry.isAlive(far));
+    EXPECT_TRUE(registry.isAlive(orphan)); // flies on to its range
+    EXPECT_FALSE(registry.isAlive(reaching));
+    std::vector<core::Vec3> bursts;
+    for (const quoravel::sfx::CueRequest& request : cues()) {
+        bursts.push_back(request.position);
+    }
+    EXPECT_EQ(bursts, (std::vector<core::Vec3>{{10, 1.5f, 0}, {30, 2, 0}}));
+}
+
 TEST_F(VisualProjectiles, ReachesATargetThatMovesTowardsIt)
 {
     const uint32_t target = spawnAt({15, 2, 0});

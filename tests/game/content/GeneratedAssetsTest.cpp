@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 namespace vendrel::quoravel::content {
@@ -44,13 +45,18 @@ void expectQuiet(const test::LogCapture& log, const std::string& path)
         << path << ":\n" << log.all();
 }
 
-TEST(GeneratedAssetsTest, EveryPathOfTheTableExists)
+TEST(GeneratedAssetsTest, EveryPathOfTheTableExistsAndTheWholeSetStaysSmall)
 {
+    uint64_t total = 0;
     for (const AssetRow& row : gameAssetTable()) {
         std::error_code ec;
         EXPECT_TRUE(std::filesystem::is_regular_file(row.path, ec)) << row.path;
-        EXPECT_GT(std::filesystem::file_size(row.path, ec), 0u) << row.path;
+        const uint64_t size = std::filesystem::file_size(row.path, ec);
+        EXPECT_GT(ec ? 0u : size, 0u) << row.path;
+        total += ec ? 0u : size;
     }
+    std::printf("generated set: %zu files, %.1f MB\n", gameAssetTable().size(), double(total) / 1e6);
+    EXPECT_LT(total, 60u * 1000u * 1000u);
 }
 
 TEST(GeneratedAssetsTest, StaticModelsLoadAndFillTheirFootprint)

@@ -3,6 +3,7 @@
 #include "game/profiles/CharacterAnimationProfileJson.h"
 #include "game/profiles/SkillVfxProfileJson.h"
 #include "game/profiles/WeaponProfileJson.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +186,8 @@ TEST_F(ProfileFilesTest, SaveCreatesFoldersAndEndsWithOneLineFeed)
     read.weaponId = "bow_default";
     ASSERT_TRUE(overlayWeaponFromFile(locations, read));
     EXPECT_EQ(read, bow);
-    EXPECT_FALSE(fs::exists(dir / "assets/weapons/bow_default.json.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "assets/weapons"), fs::directory_iterator()), 1)
+        << "no temporary file is left";
 }
 
 TEST_F(ProfileFilesTest, SkillFilesGoToTheFolderOfTheKey)
@@ -227,14 +229,18 @@ TEST_F(ProfileFilesTest, FailedSaveReportsFalseAndKeepsThePreviousFile)
     EXPECT_FALSE(saveWeaponProfile(fileRoot, buildDefaultBowProfile()));
     EXPECT_EQ(readFile(dir / "plain/assets"), "not a folder");
 
-    // The temporary file cannot be created: the saved profile stays whole.
+    // A full disk: the saved profile stays whole and no temporary file is left.
     const WeaponProfile bow = buildDefaultBowProfile();
     ASSERT_TRUE(saveWeaponProfile(locations, bow));
-    fs::create_directories(dir / "assets/weapons/bow_default.json.tmp");
     WeaponProfile changed = bow;
     changed.projectile.speed = 99.0f;
-    EXPECT_FALSE(saveWeaponProfile(locations, changed));
+    {
+        vendrel::test::FileSizeLimit disk(64);
+        ASSERT_TRUE(disk.active);
+        EXPECT_FALSE(saveWeaponProfile(locations, changed));
+    }
     EXPECT_EQ(readFile(dir / "assets/weapons/bow_default.json"), serializeWeaponProfile(bow) + "\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "assets/weapons"), fs::directory_iterator()), 1);
 }
 
 TEST_F(ProfileFilesTest, RefusedIdsNeitherReadNorWrite)

@@ -1,5 +1,6 @@
 #include "game/settings/GameSettings.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -224,13 +225,20 @@ TEST_F(GameSettingsFileTest, FailedWriteKeepsTheOldFileAndSuccessLeavesNoTempora
 {
     const GameSettings old{false, 0.3f, true, false, 1.25f, 0.5f, true, Language::Vietnamese, false};
     ASSERT_TRUE(writeGameSettingsFile(old, path));
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+    };
+    EXPECT_EQ(entries(), 1) << "no temporary file is left";
 
-    std::filesystem::create_directory(path + ".tmp"); // the temporary cannot be opened
     test::LogCapture log;
-    EXPECT_FALSE(writeGameSettingsFile(GameSettings{}, path));
-    EXPECT_TRUE(log.hasWarn("AtomicFileWrite: failed to open the temporary file for "));
+    {
+        test::FileSizeLimit fullDisk(16); // the new text cannot be written whole
+        ASSERT_TRUE(fullDisk.active);
+        EXPECT_FALSE(writeGameSettingsFile(GameSettings{}, path));
+    }
+    EXPECT_TRUE(log.hasWarn("AtomicFileWrite: failed to write the temporary file for "));
     EXPECT_EQ(readGameSettingsFile(path), old);
+    EXPECT_EQ(entries(), 1);
 }
 
 TEST_F(GameSettingsFileTest, DefaultPathIsTheWorkingDirectory)

@@ -4,6 +4,7 @@
 #include "game/i18n/I18n.h"
 #include "game/state/GameplayState.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -105,16 +106,18 @@ TEST_F(FrameSettingsTest, LanguageSwitchWritesOnceAndRelabelsOnce)
 
 TEST_F(FrameSettingsTest, FailedWriteKeepsTheChangePendingWithoutRetryingEveryFrame)
 {
-    std::filesystem::create_directory(path + ".tmp"); // the file cannot be written
     state.settings.bloomEnabled = false;
     test::LogCapture log;
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_FALSE(frame());
+    {
+        test::FileSizeLimit fullDisk(16); // the file cannot be written
+        ASSERT_TRUE(fullDisk.active);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_FALSE(frame());
+        }
     }
-    EXPECT_EQ(log.count("AtomicFileWrite: failed to open the temporary file for "), 1);
+    EXPECT_EQ(log.count("AtomicFileWrite: failed to write the temporary file for "), 1);
     EXPECT_TRUE(shell.lastSavedSettings.bloomEnabled) << "the last-written copy only follows a real write";
 
-    std::filesystem::remove(path + ".tmp");
     EXPECT_FALSE(frame()) << "the same settings are not retried";
     state.settings.shadowsEnabled = false;
     EXPECT_TRUE(frame());

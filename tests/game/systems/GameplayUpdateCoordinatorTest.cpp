@@ -356,6 +356,41 @@ TEST_F(Coordinator, AWindUpWithoutAPlayerEndsAndAGoneTargetEndsItWithoutAShot)
     EXPECT_TRUE(casts.empty());
 }
 
+TEST_F(Coordinator, AGroundClickWalksThereAtMostTenMetresAndAClickOnACoconutTargetsIt)
+{
+    // A camera looking along +Z, 45 degrees down; the pointer at the viewport's centre.
+    const auto clickFrom = [&](const core::Vec3& eye) {
+        const uint32_t camera = spawnAt(eye);
+        registry.getComponent<ecs::Transform>(camera).rotation = {-0.7853982f, 1.5707964f, 0.0f};
+        pressAt(640.0f, 360.0f);
+        GameplayUpdateCoordinator::update(registry, 0.0f, input, context, state, systems, questManager, camera, 1280,
+                                          720, nullptr);
+        input.mouseLeftDown = false;
+        state.previousMouseLeftDown = 0;
+        registry.destroyEntity(camera);
+    };
+
+    clickFrom({0.0f, 6.4f, -10.0f}); // the ray meets the ground 4 m behind the player
+    EXPECT_EQ(state.walkingToDestination, 1);
+    EXPECT_NEAR(state.moveDestination.z, -4.0f, 1e-3f);
+    EXPECT_EQ(systems.clickMarker.active, 1);
+    EXPECT_EQ(systems.clickMarker.markerColor, (core::Vec3{0.35f, 1.0f, 0.4f}));
+    EXPECT_FLOAT_EQ(systems.clickMarker.markerSize, 0.5f / 0.75f);
+    step(0.1f);
+    EXPECT_NEAR(playerPosition().z, -1.5f, 1e-3f); // walking there at 15 m/s
+
+    clickFrom({0.0f, 50.4f, -80.0f}); // the ground 28.5 m away: the destination is 10 m off on that line
+    EXPECT_NEAR(state.moveDestination.z, -1.5f - 10.0f, 1e-3f);
+
+    const uint32_t coconut = spawnAt({0.0f, 1.0f, -6.0f});
+    state.coconutEntities.push_back(coconut);
+    clickFrom({0.0f, 6.4f, -10.0f});
+    EXPECT_EQ(state.targetEntity, coconut);
+    EXPECT_EQ(state.walkingToDestination, 0);
+    EXPECT_EQ(systems.clickMarker.markerColor, (core::Vec3{1.0f, 0.25f, 0.15f}));
+    EXPECT_FLOAT_EQ(systems.clickMarker.markerSize, 1.0f / 0.75f);
+}
+
 TEST_F(Coordinator, TheAttackKeyAttacksOncePerPressHoweverLongItIsHeld)
 {
     input.keys[246] = 1;

@@ -126,6 +126,16 @@ protected:
         writeCatalog(mistvillage::mistVillageAssetCatalog(), triangle);
         writeCatalog(stormtown::stormTownAssetCatalog(), triangle);
         writeCatalog(whitestonetown::whiteStoneTownAssetCatalog(), triangle);
+        for (const TownCase& town : kTowns) {
+            const groundcover::GroundCoverRecipe* recipe = themeForTown(town.town).groundCoverRecipe;
+            for (uint64_t s = 0; recipe != nullptr && s < recipe->surfaceCount; ++s) {
+                for (const char* model : recipe->surfaces[s].tileModels) {
+                    if (model != nullptr) {
+                        scratch.writeText(model, triangle);
+                    }
+                }
+            }
+        }
     }
 
     void writeCatalog(std::span<const mekongtown::MekongTownAssetSpec> catalog, const std::string& triangle)
@@ -166,6 +176,13 @@ TEST_F(TownLifecycleTest, EveryTownSpawnsItsSceneWithItsOwnContentLine)
             contentLines += log.count(spawner);
         }
         EXPECT_EQ(contentLines, town.contentLine != nullptr ? 1 : 0);
+        // Every town with a recipe gets its ground cover, after its content.
+        const bool hasRecipe = themeForTown(town.town).groundCoverRecipe != nullptr;
+        EXPECT_EQ(log.count("spawnTownGroundCoverScatter: town=" + std::string(town.slug) + " tiles="),
+                  hasRecipe ? 1 : 0);
+        if (hasRecipe && town.contentLine != nullptr) {
+            EXPECT_LT(log.all().find(town.contentLine), log.all().find("spawnTownGroundCoverScatter:"));
+        }
         EXPECT_FALSE(log.has("stale handle"));
 
         const WorldCounts counts = countsOf(registry, state);
@@ -174,7 +191,7 @@ TEST_F(TownLifecycleTest, EveryTownSpawnsItsSceneWithItsOwnContentLine)
         EXPECT_EQ(counts.components[kGear], 1u);
         EXPECT_EQ(counts.components[kCameras], 1u);
         EXPECT_GE(counts.components[kLights], 2u); // the sun and the camera fill light
-        EXPECT_EQ(counts.components[kBatches] > 0, town.contentLine != nullptr);
+        EXPECT_EQ(counts.components[kBatches] > 0, town.contentLine != nullptr || hasRecipe);
         EXPECT_TRUE(registry.isAlive(cameraEntity));
         EXPECT_TRUE(registry.isAlive(skyEntity));
         EXPECT_TRUE(registry.isAlive(state.playerEntity));

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build (configured with -DVENDREL_BUILD_FUZZ=ON) for a fixed time,
+# as many at once as there are cores, each from a fresh copy of its seed corpus. Prints each target's
+# executions and coverage; exits non-zero when any target crashed, reported a sanitizer error or a
+# leak, timed out on an input, or ran out of memory (the input is kept under fuzz/artifacts).
+#   scripts/run-fuzzers.sh <fuzz build folder> [seconds, default 20]
+set -euo pipefail
+build_dir=$(cd "$1" && pwd)
+seconds=${2:-20}
+fuzz_dir="$build_dir/fuzz"
+rm -rf "$fuzz_dir/corpus" "$fuzz_dir/artifacts" "$fuzz_dir/logs"
+mkdir -p "$fuzz_dir/corpus" "$fuzz_dir/artifacts" "$fuzz_dir/logs"
+
+run_one() {
+  local name=${1%%:*} seeds=${1##*:}
+  local corpus="$fuzz_dir/corpus/$name" artifacts="$fuzz_dir/artifacts/$name/"
+  mkdir -p "$corpus" "$artifacts"
+  cp -r "$fuzz_dir/seeds/$seeds/." "$corpus/"
+  local status=0
+  # -close_fd_mask=3 silences the program's own log lines; libFuzzer and the sanitizers still report.
+  "$fuzz_dir/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -close_fd_mask=3 \
+    -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$fuzz_dir/logs/$name.log" 2>&1 || status=$?
+  echo "$status" >"$fuzz_dir/logs/$name.status"
+}
+export -f run_one
+export fuzz_dir seconds
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+grep -v "^$" "$fuzz_dir/targets.txt" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$@"' _ {}
+
+failed=0
+printf '%-24s %12s %8s %8s  %s\n' target executions cov ft result
+while IFS= read -r entry; do
+  [ -z "$entry" ] && continue
+  name=${entry%%:*}
+  log="$fuzz_dir/logs/$name.log"
+  status=$(cat "$fuzz_dir/logs/$name.status" 2>/dev/null || echo missing)
+  runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' | tail -1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$' || true)
+  result=ok
+  if [ "$status" != 0 ]; then
+    result="FAILED (exit $status, log $log)"
+    failed=1
+  fi
+  printf '%-24s %12s %8s %8s  %s\n' "$name" "${runs:-?}" "${cov:-?}" "${ft:-?}" "$result"
+done <"$fuzz_dir/targets.txt"
+
+if [ "$failed" != 0 ]; then
+  for log in "$fuzz_dir"/logs/*.log; do
+    name=$(basename "$log" .log)
+    if [ "$(cat "$fuzz_dir/logs/$name.status")" != 0 ]; then
+      echo "==== $name"
+      grep -v '^#[0-9]' "$log" | tail -60
+    fi
+  done
+fi
+exit "$failed"
