@@ -121,7 +121,7 @@ void updateGameplayCamera(ecs::Registry& registry, float dt, const platform::Inp
 {
     updateOrbitCamera(registry, camera, gameplayCameraInput(input, state), state, tuning::g_activeOrbitCameraTuning);
     clickMarker.update(registry, dt);
-    colliderOutlines.applyVisibility(registry, state.showColliderOutlines != 0);
+    colliderOutlines.applyVisibility(registry, state.colliderOutlinesVisible != 0);
 }
 
 } // namespace vendrel::quoravel

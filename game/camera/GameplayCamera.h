@@ -48,7 +48,7 @@ void updateOrbitCamera(ecs::Registry& registry, uint32_t camera, const GameplayC
                        const GameplayState& state, const tuning::OrbitCameraTuning& tuning);
 
 // The gameplay update's camera step: the camera input and orbit with the live tuning, the click
-// marker's animation, and the collider outlines shown while `showColliderOutlines` is set.
+// marker's animation, and the collider outlines shown while `colliderOutlinesVisible` is set.
 void updateGameplayCamera(ecs::Registry& registry, float dt, const platform::InputState& input,
                           const GameplayState& state, uint32_t camera, systems::ClickMarkerSystem& clickMarker,
                           systems::ColliderDebugRenderSystem& colliderOutlines);

@@ -13,6 +13,9 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 
+static_assert(static_cast<std::size_t>(quoravel::combat::kMaxParticlesPerEmission) == kMaxParticles,
+              "profile counts are cut to the particle pool's size");
+
 } // namespace
 
 ParticleSkillVfxEmitter::ParticleSkillVfxEmitter(ecs::Registry& registry, const SkillParticlePools& pools,

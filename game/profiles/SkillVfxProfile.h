@@ -30,12 +30,16 @@ enum class SkillParticlePool : uint8_t {
 // JSON texts of the pools, indexed by SkillParticlePool.
 inline constexpr std::array<const char*, 2> kSkillParticlePoolKeys = {"glow", "fire"};
 
+// The particle pools hold at most this many particles (the engine's kMaxParticles); a profile's count
+// is read as at most this.
+inline constexpr int32_t kMaxParticlesPerEmission = 10000;
+
 // One burst of particles each time the phase is emitted. Horizontal speed goes in a random direction;
 // each "span" is a random extra of up to that much on top of its minimum.
 struct SkillParticleEmission {
     bool enabled = false;
     SkillParticlePool pool = SkillParticlePool::Glow;
-    int32_t particlesPerEmission = 1; // 0 or less emits none
+    int32_t particlesPerEmission = 1; // 0 or less emits none; at most kMaxParticlesPerEmission
     float spreadSpeedMin = 0.0f;
     float spreadSpeedSpan = 0.0f;
     float riseSpeedMin = 0.0f;

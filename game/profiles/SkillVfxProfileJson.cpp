@@ -1,5 +1,6 @@
 #include "game/profiles/SkillVfxProfileJson.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vendrel::quoravel::profiles {
@@ -18,6 +19,9 @@ void readSkillParticles(const OrderedJson& object, combat::SkillParticleEmission
         }
     }
     readInt(object, "particlesPerEmission", emission.particlesPerEmission);
+    // Each particle of an emission draws its random numbers even when the pool is full, so a count the
+    // pool can never hold is cut to the pool's size here, once.
+    emission.particlesPerEmission = std::min(emission.particlesPerEmission, combat::kMaxParticlesPerEmission);
     readFloat(object, "spreadSpeedMin", emission.spreadSpeedMin);
     readFloat(object, "spreadSpeedSpan", emission.spreadSpeedSpan);
     readFloat(object, "riseSpeedMin", emission.riseSpeedMin);

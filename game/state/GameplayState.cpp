@@ -76,9 +76,9 @@ bool isAnyModalOrPanelOpen(const GameplayState& state)
         state.worldMapOpen,         state.characterSheetOpen,     state.skillTreeOpen,
         state.pkStatusOpen,         state.battlefieldOpen,        state.sectElderPanelOpen,
         state.helpPanelOpen,        state.playerShopOpen,         state.settingsModalOpen,
-        state.merchantShopOpen,     state.debugInfoPanelOpen,     state.wingsTuningOpen,
-        state.particleGlowTuningOpen, state.colorGradePanelOpen,  state.environmentTuningOpen,
-        state.characterDebugStudioOpenCopy, state.cameraTuningOpen, state.shadowDebugOpen,
+        state.merchantShopOpen,     state.debugInfoOpen,     state.wingsPanelOpen,
+        state.glowPanelOpen, state.colorGradePanelOpen,  state.environmentTuningOpen,
+        state.characterDebugStudioShown, state.cameraTuningPanelOpen, state.shadowPanelOpen,
     };
     for (const uint8_t flag : flags) {
         if (flag != 0) {

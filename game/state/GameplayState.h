@@ -244,8 +244,12 @@ struct GameplayChatAndTownTravelState {
     uint8_t savedLocationTravelIssued = 0; // never cleared: a saved location starts one travel per run
     SavedLocation appliedSavedLocation;
     float travelProgress = 0.0f;
-    core::Vec3 worldMapCameraOffset{28.900043f, -15.199987f, 18.353271f};
-    core::Vec2 worldMapCameraAngles{-0.219351f, -0.553611f};
+    // A camera around the world map's viewport centre, edited and copied by the camera tuning panel.
+    float worldMapCameraYawDegrees = 28.900043f;
+    float worldMapCameraPitchDegrees = -15.199987f;
+    float worldMapCameraRadius = 18.353271f;
+    float worldMapCameraPanX = -0.219351f;
+    float worldMapCameraPanZ = -0.553611f;
     uint8_t selectedResourceSlot = 0; // ResourceKind taken from the storage chest, 0 none
     std::unordered_map<uint32_t, DroppedResourceItem> droppedItems;
     std::vector<uint32_t> lootDropEntities;
@@ -297,9 +301,12 @@ struct GameplayState : GameplayLeadingState,
     int32_t cashShopTopUpAmount = 0;
 
     // Wings tuning panel; the pose values are the wings' defaults.
-    uint8_t wingsTuningOpen = 0;
-    int32_t wingsTuningActiveSlider = -1;
-    int32_t wingsTuningSelectedWing = 0; // 0 left, 1 right
+    uint8_t wingsPanelOpen = 0;
+    int32_t wingsPanelActiveSlider = -1;
+    int32_t wingsPanelSelectedWing = 0; // 0 left, 1 right
+    core::Vec2 wingsPanelPosition{40.0f, 40.0f};
+    uint8_t wingsPanelDragging = 0;
+    core::Vec2 wingsPanelGrabOffset;
     core::Vec3 debugWingsOffsetL{-0.062f, -0.171f, -0.317f};
     core::Vec3 debugWingsPivotL{0.033f, -0.127f, 0.241f};
     core::Vec3 debugWingsRotationRadiansL{-3.142f, -0.531f, -0.248f};
@@ -312,8 +319,11 @@ struct GameplayState : GameplayLeadingState,
     float debugWingsFlapAmplitudeZ = 0.35f;
     float debugWingsFlapAmplitudeY = 0.15f;
 
-    uint8_t particleGlowTuningOpen = 0;
-    int32_t particleGlowTuningTab = 0;
+    uint8_t glowPanelOpen = 0;
+    int32_t glowPanelTab = 0;
+    core::Vec2 glowPanelPosition{40.0f, 40.0f};
+    uint8_t glowPanelDragging = 0;
+    core::Vec2 glowPanelGrabOffset;
 
     ParticleGlowTuning wingGlowTuning = defaultGlowTuning();
     ParticleGlowTuning riverbankGlowTuning = defaultGlowTuning();
@@ -332,22 +342,41 @@ struct GameplayState : GameplayLeadingState,
     float auraSparkSpawnRadius = 1.001562f;
     float auraSparkHeightVariance = 2.790402f;
 
-    // System debug info panel.
+    // System debug info panel: a negative corner coordinate is drawn at 20.
+    float debugInfoX = -1.0f;
+    float debugInfoY = -1.0f;
+    uint8_t debugInfoDragging = 0;
+    float debugInfoGrabX = 0.0f;
+    float debugInfoGrabY = 0.0f;
+    uint8_t debugInfoButtonLatch = 0; // the left button was down in the previous panel frame
+    float debugInfoScroll = 0.0f;     // in [-(content height - visible height), 0]
+    float debugInfoContentHeight = 0.0f;
+    uint8_t debugInfoScrollbarDragging = 0;
+    float debugInfoScrollbarGrab = 0.0f;
     int32_t debugInfoActiveTab = 0;
     int32_t debugInfoSelectedRow = -1;
     int32_t debugInfoSelectedColumn = -1;
     // Property row being dragged in a developer property list, shared by every such list; -1 none.
     int32_t activeDebugPropertyId = -1;
     uint8_t auraRerollRequested = 0;
-    uint8_t debugInfoPanelOpen = 0;
-    uint8_t showColliderOutlines = 1;
+    uint8_t debugInfoOpen = 0;
+    uint8_t colliderOutlinesVisible = 1;
     uint8_t colorGradePanelOpen = 0;   // copies of the HUD's panel flags, rewritten every frame
     uint8_t environmentTuningOpen = 0;
-    uint8_t characterDebugStudioOpenCopy = 0;
+    uint8_t characterDebugStudioShown = 0;
     uint8_t characterDebugStudioOpen = 0;
-    uint32_t inspectedEntity = 0; // entity picked for the studio
-    uint8_t cameraTuningOpen = 0;
-    uint8_t shadowDebugOpen = 0;
+    // The character debug studio's settings, which its driver applies in every gameplay update.
+    uint8_t characterDebugForceState = 0;
+    uint8_t characterDebugForcedState = 0; // index into kCharacterStateKeys
+    uint8_t characterDebugFreezeAnimation = 0;
+    combat::SkillId characterDebugSkillId{}; // 0 none
+    uint8_t characterDebugSkillMode = 0;     // 0 off, 1 auto repeat, 2 hold phase
+    uint8_t characterDebugHoldPhase = 0;     // 0 windup, 1 release, 2 flight, 3 impact
+    float characterDebugSecondsBetweenCasts = 0.8f;
+    float characterDebugHeldFlightTimeScale = 0.1f;
+    uint32_t characterDebugTargetEntity = 0; // 0 free aim
+    uint8_t cameraTuningPanelOpen = 0;
+    uint8_t shadowPanelOpen = 0;
     int32_t sectElderPage = 0;
 
     GuidanceBannerQueue guidanceBanners;

@@ -21,7 +21,9 @@
 #include "game/combat/SkillRegistry.h"
 #include "game/combat/SkillVfxDirector.h"
 #include "game/combat/VisualProjectileSystem.h"
+#include "game/devtools/CharacterDebugDriver.h"
 #include "game/devtools/ColliderDebugRenderSystem.h"
+#include "game/devtools/DeveloperPanels.h"
 #include "game/music/BackgroundMusicLoader.h"
 #include "game/network/NetworkSystem.h"
 #include "game/network/RemoteWorldSnapshotIngestor.h"
@@ -52,13 +54,14 @@ struct GameSystems {
     systems::DroppedItemLightPillarSystem lightPillars;
     systems::PlayerControllerSystem playerController; // the local player's movement, targets and clip
     systems::HudSystem hud; // the HUD's layers and icon sets, drawn once per playing frame
+    systems::hud::DeveloperPanels developerPanels; // drawn by the HUD through its panel host
     systems::AttachmentSystem attachment; // held gear: its clock and the three draw-glow lights
     systems::combat::ArrowSystem arrows; // keeps the arrows it finished this frame until it destroys them
     systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows
     // The skill effects' burst lights and caster light, with the fallback effect provider for skills
     // that register none.
     systems::skillvfx::SkillVfxDirector skillVfxLights;
-    // characterDebugDriver: the character debug studio's driver joins here.
+    quoravel::debugtools::CharacterDebugDriver characterDebugDriver;
     audio::MusicPlayer musicPlayer;
     audio::SfxPlayer sfxPlayer;
     music::BackgroundMusicLoader musicLoader; // points at musicPlayer

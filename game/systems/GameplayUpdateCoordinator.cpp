@@ -393,7 +393,7 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
         handleAttackRequests(registry, input, state, systems);
         systems.playerController.update(registry, dt, input, state.playerEntity, camera, state);
     }
-    // The character debug driver's update goes here.
+    systems.characterDebugDriver.update(registry, state, systems.skillRegistry, context.device, dt);
 
     if (state.characterDebugStudioOpen != 0) {
         // The studio's inspect pick goes here.

@@ -129,6 +129,23 @@ inline double differingShare(const Image& a, const Image& b)
     return static_cast<double>(differing) / static_cast<double>(a.rgb.size() / 3);
 }
 
+// Share of pixels inside (x0, y0, x1, y1) that differ between two images of the same size.
+inline double differingShareIn(const Image& a, const Image& b, int x0, int y0, int x1, int y1)
+{
+    if (a.width != b.width || a.height != b.height || x1 > a.width || y1 > a.height) {
+        return 0.0;
+    }
+    size_t differing = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = a.at(x, y);
+            const uint8_t* q = b.at(x, y);
+            differing += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 24 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>((x1 - x0) * (y1 - y0));
+}
+
 // Gold pixels where the title stands above the login panel.
 inline double goldTitleShare(const Image& image)
 {

@@ -202,6 +202,34 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
         std::chrono::milliseconds(10000));
     EXPECT_TRUE(seen) << "the scripted player never saw Explorer7 in its batches";
 
+    // Each developer panel opens with its Ctrl+letter key and closes with it again; `area` lies inside
+    // the panel where it first opens.
+    struct PanelKey {
+        const char* key;
+        const char* name;
+        int area[4];
+    };
+    const PanelKey panels[] = {
+        {"ctrl+i", "panel_system_debug_info", {100, 150, 400, 450}},
+        {"ctrl+e", "panel_environment_tuning", {900, 150, 1200, 450}},
+        {"ctrl+h", "panel_shadow_debug", {100, 150, 400, 450}},
+        {"ctrl+k", "panel_wings_tuning", {100, 150, 400, 450}},
+        {"ctrl+j", "panel_particle_glow_tuning", {100, 150, 400, 450}},
+        {"ctrl+b", "panel_character_debug_studio", {900, 150, 1200, 450}},
+        {"ctrl+o", "panel_camera_tuning", {100, 150, 400, 450}},
+    };
+    for (const PanelKey& panel : panels) {
+        const int* a = panel.area;
+        run(std::string("xdotool key ") + panel.key);
+        std::this_thread::sleep_for(1500ms);
+        const Image shown = screenshot(panel.name);
+        EXPECT_GT(differingShareIn(shown, town, a[0], a[1], a[2], a[3]), 0.5) << panel.name << " opens";
+        run(std::string("xdotool key ") + panel.key);
+        std::this_thread::sleep_for(1500ms);
+        const Image closed = screenshot(std::string(panel.name) + "_closed");
+        EXPECT_LT(differingShareIn(closed, town, a[0], a[1], a[2], a[3]), 0.5) << panel.name << " closes";
+    }
+
     // Closing the window asks first; Return confirms.
     ASSERT_EQ(std::system((helper + " close " + window).c_str()), 0);
     std::string question;

@@ -2,10 +2,10 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiTextLayout.h"
-#include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/OverheadProjection.h"
 #include "game/combat/ArrowComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -13,22 +13,33 @@ namespace vendrel::systems::hud {
 
 namespace {
 
-constexpr core::Vec3 kFlyingArrowLabelColor{1.0f, 0.9f, 0.3f};
+constexpr core::Vec3 kFlyingArrowLabelColor{1.0f, 0.85f, 0.3f};
+constexpr float kLabelSize = 14.0f;
+constexpr float kLabelLift = 0.6f;
+constexpr float kHitReach = 2.0f; // an arrow this close to its target hits it
 
 float length(const core::Vec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 } // namespace
 
-std::string flyingArrowDebugLabelText(float distanceMetres, float arrivalSeconds, bool hasArrival, float speed)
+std::string flyingArrowDebugLabelText(ecs::Registry& registry, ecs::Entity entity)
 {
-    char text[96];
-    if (hasArrival) {
-        std::snprintf(text, sizeof text, "%.1f m  %.1f s  %.1f m/s", static_cast<double>(distanceMetres),
-                      static_cast<double>(arrivalSeconds), static_cast<double>(speed));
-    } else {
-        std::snprintf(text, sizeof text, "%.1f m  - s  %.1f m/s", static_cast<double>(distanceMetres),
-                      static_cast<double>(speed));
+    if (!registry.hasComponent<combat::ArrowComponent>(entity) || !registry.hasComponent<ecs::Transform>(entity)) {
+        return {};
     }
+    const combat::ArrowComponent& arrow = registry.getComponent<combat::ArrowComponent>(entity);
+    const core::Vec3 position = registry.getComponent<ecs::Transform>(entity).position;
+    const float speed = length(arrow.velocity);
+    if (arrow.targetEntity != 0 && registry.hasComponent<ecs::Transform>(arrow.targetEntity)) {
+        const float dist = length(registry.getComponent<ecs::Transform>(arrow.targetEntity).position - position);
+        const float eta = speed > 0.001f ? std::max(dist - kHitReach, 0.0f) / speed : 0.0f;
+        char text[96];
+        std::snprintf(text, sizeof text, "arrow dist=%.2f eta=%.2fs spd=%.1f", static_cast<double>(dist),
+                      static_cast<double>(eta), static_cast<double>(speed));
+        return text;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "arrow no-target spd=%.1f", static_cast<double>(speed));
     return text;
 }
 
@@ -39,30 +50,21 @@ void drawFlyingArrowDebugLabels(UITextSystem& layer, ecs::Registry& registry, co
     if (arrows == nullptr) {
         return;
     }
-    constexpr float kSize = 12.0f;
     for (size_t i = 0; i < arrows->entities.size(); ++i) {
         const ecs::Entity entity = arrows->entities[i];
         if (!registry.hasComponent<ecs::Transform>(entity)) {
             continue;
         }
-        const combat::ArrowComponent& arrow = arrows->components[i];
         const core::Vec3 position = registry.getComponent<ecs::Transform>(entity).position;
         const OverheadAnchor anchor = projectOverheadAnchor(
-            viewProjection, position + core::Vec3{0.0f, 0.3f, 0.0f}, screenWidth, screenHeight);
+            viewProjection, position + core::Vec3{0.0f, kLabelLift, 0.0f}, screenWidth, screenHeight);
         if (!anchor.visible) {
             continue;
         }
-        const float speed = length(arrow.velocity);
-        bool hasArrival = false;
-        float arrival = 0.0f;
-        if (arrow.targetEntity != 0 && speed > 0.0f && registry.hasComponent<ecs::Transform>(arrow.targetEntity)) {
-            hasArrival = true;
-            arrival = length(registry.getComponent<ecs::Transform>(arrow.targetEntity).position - position) / speed;
-        }
-        const std::string text = flyingArrowDebugLabelText(length(position - arrow.origin), arrival, hasArrival, speed);
-        const float width = measureUiTextWidth(layer.atlas, text, kSize);
-        drawOutlinedText(layer, text, anchor.x - width / 2.0f, anchor.y, kSize, kFlyingArrowLabelColor, screenWidth,
-                         screenHeight, 1.0f, 1.0f);
+        const std::string text = flyingArrowDebugLabelText(registry, entity);
+        const float width = measureUiTextWidth(layer.atlas, text, kLabelSize);
+        layer.drawText(text, anchor.x - width / 2.0f, anchor.y, kLabelSize, kFlyingArrowLabelColor, screenWidth,
+                       screenHeight);
     }
 }
 

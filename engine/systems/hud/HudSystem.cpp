@@ -228,7 +228,7 @@ void HudSystem::drawDragGhost(quoravel::GameplayState& state, const platform::In
 }
 
 void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t screenWidth, uint32_t screenHeight,
-                       const quoravel::EnvironmentState& environmentState, EnvironmentSystem& /*environmentSystem*/,
+                       const quoravel::EnvironmentState& environmentState, EnvironmentSystem& environmentSystem,
                        quoravel::GameplayState& state, uint32_t playerEntity, uint32_t cameraEntity,
                        const platform::InputState& input, platform::Window* window,
                        renderer::ForwardRenderer& renderer,
@@ -267,7 +267,6 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     const bool hasMap = bindMinimapTexture(registry, renderer);
     drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity, input, w,
                 h);
-    // debug info panel (debugInfoPanelOpen): drawDebugInfoPanel goes here.
     if (colorGradePanelOpen) {
         drawColorGradePanel(batchSet.hudLayer,
                             ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
@@ -276,10 +275,15 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     } else {
         colorGradeActiveSlider = -1;
     }
-    // developer panels: wings, particle glow, environment, shadow tuning and the character debug studio
-    // go here, in that order.
+    const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
+                                         window,           renderer,          environmentSystem, skillRegistry,
+                                         playerEntity,     cameraEntity,      w,            h};
+    if (developerPanels != nullptr) {
+        developerPanels->drawPanels(panelFrame);
+    }
     state.colorGradePanelOpen = colorGradePanelOpen;
     flyingArrowLabelsShown = state.characterDebugStudioOpen != 0;
+    state.characterDebugStudioShown = state.characterDebugStudioOpen;
     drawProgressOverlays(state, w, h);
     drawCollectionNotificationOverlay(batchSet.hudLayer, batchSet.hudIcons, state, w, h);
     drawGuidanceGoalChip(batchSet.hudLayer, state, w, h, 0.0f, -1.0f);
@@ -301,7 +305,9 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.worldMapOpen) {
         drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }
-    // camera tuning panel goes here.
+    if (developerPanels != nullptr) {
+        developerPanels->drawLatePanels(panelFrame);
+    }
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);
 }

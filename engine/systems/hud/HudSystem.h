@@ -12,6 +12,7 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
 #include "engine/systems/EnvironmentSystem.h"
+#include "engine/systems/hud/DeveloperPanelHost.h"
 #include "engine/systems/hud/HudTextBatchSet.h"
 #include "engine/systems/hud/ModalFrames.h"
 #include "game/i18n/I18n.h"
@@ -68,8 +69,7 @@ public:
     renderer::ColorGradeParams colorGradeParams{
         renderer::kDefaultColorGradeShadowTintAndStrength, renderer::kDefaultColorGradeHighlightTintAndStrength,
         renderer::kDefaultColorGradeSaturationContrastExposureVignette, renderer::kDefaultColorGradeExtraConfig};
-    // developer panels: the environment, shadow, character debug studio, wings, particle glow and camera
-    // tuning panels join here.
+    hud::DeveloperPanelHost* developerPanels = nullptr; // the game's developer panels, set when the systems start
     const quoravel::combat::SkillRegistry* skillRegistry = nullptr; // set when the systems start
     hud::HudModalTiers modalTiers; // this frame's tier orders
 

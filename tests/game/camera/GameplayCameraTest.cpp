@@ -238,7 +238,7 @@ TEST_F(GameplayCameraTest, OpenModalIgnoresInputButKeepsFollowingThePlayer)
 
     // The character debug studio is the exception: the camera still listens.
     state->characterDebugStudioOpen = 1;
-    state->characterDebugStudioOpenCopy = 1;
+    state->characterDebugStudioShown = 1;
     frame(input);
     EXPECT_NEAR(controller().yawDegrees, 3.0f, 1e-5f);
 }
@@ -301,7 +301,7 @@ TEST_F(GameplayCameraTest, StepAnimatesTheMarkerAndShowsOrHidesOutlines)
     EXPECT_EQ(registry.getComponent<ecs::Transform>(outline).scale, (Vec3{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(controller().radius, 8.0f);
 
-    state->showColliderOutlines = 0;
+    state->colliderOutlinesVisible = 0;
     updateGameplayCamera(registry, 0.15f, {}, *state, camera, marker, outlines);
     EXPECT_EQ(registry.getComponent<ecs::Transform>(outline).scale, (Vec3{0.0f, 0.0f, 0.0f}));
 }

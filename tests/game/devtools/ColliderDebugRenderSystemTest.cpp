@@ -232,7 +232,7 @@ TEST_F(OutlineFixture, TravelDestroysTheOutlinesAndATownWithoutCollidersHasNone)
 
 TEST_F(OutlineFixture, VisibilityFlagScalesOutlinesWithoutDestroyingThem)
 {
-    EXPECT_EQ(state.showColliderOutlines, 1);
+    EXPECT_EQ(state.colliderOutlinesVisible, 1);
     state.colliders.push_back(collider(Vec3{}, 1.0f, Vec3{1.0f, 0.0f, 0.0f}));
     system.rebuild(context, state);
     const auto entity = system.entities[0];

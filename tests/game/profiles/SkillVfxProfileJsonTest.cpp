@@ -137,7 +137,10 @@ TEST(SkillVfxProfileJson, ParticleCountTakesOnlyIntegers)
         const char* value;
         int expected;
     };
-    const Case cases[] = {{"12", 12}, {"12.0", 1}, {"1.2e1", 1}, {"-4", -4}, {"\"12\"", 1}};
+    // A count beyond the particle pool's 10000 could never be emitted but would still cost random
+    // draws per particle each emission: it is read as the pool's cap.
+    const Case cases[] = {{"12", 12},       {"12.0", 1},      {"1.2e1", 1},          {"-4", -4},
+                          {"\"12\"", 1},     {"10000", 10000}, {"10001", 10000},      {"2147483647", 10000}};
     for (const Case& c : cases) {
         SkillVfxProfile profile;
         const std::string text =

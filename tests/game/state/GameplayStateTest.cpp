@@ -63,11 +63,11 @@ TEST(GameplayStateTest, ConstructorSetsTheInitialNumbers)
         {"appliedSavedLocation.known", double(s.appliedSavedLocation.known), 0},
         {"appliedSavedLocation.town", double(s.appliedSavedLocation.town), 5},
         {"appliedSavedLocation.yaw", s.appliedSavedLocation.yaw, 0},
-        {"worldMapCameraOffset.x", s.worldMapCameraOffset.x, 28.900043f},
-        {"worldMapCameraOffset.y", s.worldMapCameraOffset.y, -15.199987f},
-        {"worldMapCameraOffset.z", s.worldMapCameraOffset.z, 18.353271f},
-        {"worldMapCameraAngles.x", s.worldMapCameraAngles.x, -0.219351f},
-        {"worldMapCameraAngles.y", s.worldMapCameraAngles.y, -0.553611f},
+        {"worldMapCameraYawDegrees", s.worldMapCameraYawDegrees, 28.900043f},
+        {"worldMapCameraPitchDegrees", s.worldMapCameraPitchDegrees, -15.199987f},
+        {"worldMapCameraRadius", s.worldMapCameraRadius, 18.353271f},
+        {"worldMapCameraPanX", s.worldMapCameraPanX, -0.219351f},
+        {"worldMapCameraPanZ", s.worldMapCameraPanZ, -0.553611f},
         // network queues
         {"pendingCampfireFuel", s.pendingCampfireFuel, 0},
         // trailing
@@ -84,7 +84,7 @@ TEST(GameplayStateTest, ConstructorSetsTheInitialNumbers)
         {"auraSparkHeightVariance", s.auraSparkHeightVariance, 2.790402f},
         {"debugInfoSelectedRow", double(s.debugInfoSelectedRow), -1},
         {"debugInfoSelectedColumn", double(s.debugInfoSelectedColumn), -1},
-        {"showColliderOutlines", double(s.showColliderOutlines), 1},
+        {"colliderOutlinesVisible", double(s.colliderOutlinesVisible), 1},
         {"debugWingsScaleL.y", s.debugWingsScaleL.y, 1},
         {"debugWingsFlapSpeed", s.debugWingsFlapSpeed, 5},
         {"currentBanner.style", double(s.currentBanner.style), 0},
@@ -240,11 +240,11 @@ TEST(GameplayStateTest, NoModalOrPanelIsOpenOnAFreshStateAndEachFlagCounts)
         &GameplayState::pkStatusOpen,       &GameplayState::battlefieldOpen,
         &GameplayState::sectElderPanelOpen, &GameplayState::helpPanelOpen,
         &GameplayState::playerShopOpen,     &GameplayState::settingsModalOpen,
-        &GameplayState::merchantShopOpen,   &GameplayState::debugInfoPanelOpen,
-        &GameplayState::wingsTuningOpen,    &GameplayState::particleGlowTuningOpen,
+        &GameplayState::merchantShopOpen,   &GameplayState::debugInfoOpen,
+        &GameplayState::wingsPanelOpen,    &GameplayState::glowPanelOpen,
         &GameplayState::colorGradePanelOpen, &GameplayState::environmentTuningOpen,
-        &GameplayState::characterDebugStudioOpenCopy, &GameplayState::cameraTuningOpen,
-        &GameplayState::shadowDebugOpen,
+        &GameplayState::characterDebugStudioShown, &GameplayState::cameraTuningPanelOpen,
+        &GameplayState::shadowPanelOpen,
     };
     GameplayState s;
     for (size_t i = 0; i < std::size(flags); ++i) {
@@ -301,7 +301,7 @@ TEST(GameplayStateTest, PartsAreLaidOutInConstructionOrder)
         at(&s.playerEntity),     at(&s.campfireLightEntity), at(&s.verticalVelocity), at(&s.activeQuestIndex),
         at(&s.bagItems),         at(&s.modalOrder),          at(&s.townEntities),     at(&s.glowBurstRequests),
         at(&s.chatMessages),     at(&s.lootDropEntities),    at(&s.pendingLootDrops), at(&s.pendingTravelRequests),
-        at(&s.gold),             at(&s.wingsTuningOpen),     at(&s.customArrowMeshEntities),
+        at(&s.gold),             at(&s.wingsPanelOpen),     at(&s.customArrowMeshEntities),
     };
     for (size_t i = 1; i < std::size(order); ++i) {
         EXPECT_LT(order[i - 1], order[i]) << i;

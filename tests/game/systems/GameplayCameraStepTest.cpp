@@ -88,7 +88,7 @@ TEST_F(GameplayCameraStep, ModalOpenKeepsTheRadiusAndOutlinesFollowTheirFlag)
     EXPECT_EQ(controller().radius, 16.0f);
     EXPECT_EQ(scaleOf(outline), (core::Vec3{1.0f, 1.0f, 1.0f}));
 
-    state.showColliderOutlines = 0;
+    state.colliderOutlinesVisible = 0;
     step();
     EXPECT_EQ(scaleOf(outline), (core::Vec3{0.0f, 0.0f, 0.0f}));
 }

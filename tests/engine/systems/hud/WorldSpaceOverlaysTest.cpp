@@ -2,6 +2,7 @@
 
 #include "engine/systems/PickBounds.h"
 #include "engine/systems/hud/DroppedItemNameTags.h"
+#include "engine/systems/hud/FlyingArrowDebugLabels.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/OverheadProjection.h"
 #include "engine/systems/hud/WorldHealthBar.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -743,6 +745,69 @@ TEST_F(OverlayFixture, FlyingArrowsAreLabelledOnlyWhileAsked)
     EXPECT_EQ(glyphCount(world), 0u);
     drawFrame(true);
     EXPECT_GT(glyphCount(world), 0u);
+}
+
+TEST_F(OverlayFixture, ArrowLabelsGiveTheDistanceToTheTargetAndTheTimeToItsHitReach)
+{
+    struct Case {
+        Vec3 target;
+        bool targetHasTransform;
+        Vec3 velocity;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{20.0f, 0.0f, 0.0f}, true, {20.0f, 0.0f, 0.0f}, "arrow dist=10.00 eta=0.40s spd=20.0"},
+        {{11.5f, 0.0f, 0.0f}, true, {0.0f, 30.0f, 40.0f}, "arrow dist=1.50 eta=0.00s spd=50.0"},
+        {{16.0f, 0.0f, 8.0f}, true, {0.0005f, 0.0f, 0.0f}, "arrow dist=10.00 eta=0.00s spd=0.0"},
+        {{20.0f, 0.0f, 0.0f}, false, {20.0f, 0.0f, 0.0f}, "arrow no-target spd=20.0"},
+    };
+    for (const Case& c : cases) {
+        const uint32_t target = c.targetHasTransform ? spawn(c.target) : ui.registry.createEntity();
+        const uint32_t arrow = spawn({10.0f, 0.0f, 0.0f});
+        vendrel::systems::combat::ArrowComponent component;
+        component.targetEntity = target;
+        component.velocity = c.velocity;
+        component.origin = {0.0f, 0.0f, 0.0f};
+        ui.registry.addComponent(arrow, component);
+        EXPECT_EQ(flyingArrowDebugLabelText(ui.registry, arrow), c.text);
+        ui.registry.destroyEntity(arrow);
+    }
+    const uint32_t free = spawn({10.0f, 0.0f, 0.0f});
+    ui.registry.addComponent(free, vendrel::systems::combat::ArrowComponent{});
+    EXPECT_EQ(flyingArrowDebugLabelText(ui.registry, free), "arrow no-target spd=0.0");
+}
+
+TEST_F(OverlayFixture, ArrowLabelIsPlainCentredTextSixTenthsOfAMetreUpInArrowGold)
+{
+    // The label's anchor lands on the screen centre: 0.6 m above an arrow 0.6 m below the camera's axis.
+    const uint32_t arrow = spawn({10.0f, -0.6f, 0.0f});
+    ui.registry.addComponent(arrow, vendrel::systems::combat::ArrowComponent{});
+    world.vertices.clear();
+    drawFlyingArrowDebugLabels(world, ui.registry, viewProjection, kW, kH);
+    hud.vertices.clear();
+    hud.drawText("arrow no-target spd=0.0", 0.0f, 100.0f, 14.0f, Vec3{1.0f, 1.0f, 1.0f}, kW, kH);
+    const size_t visible = glyphCount(hud);
+    ASSERT_GT(visible, 0u);
+    ASSERT_EQ(glyphCount(world), visible) << "one plain copy: no outline or shadow";
+    const std::vector<Quad> glyphs = topTextGlyphs(world, visible);
+    for (const Quad& q : glyphs) {
+        EXPECT_TRUE(sameColour(q.colour, Vec3{1.0f, 0.85f, 0.3f}));
+    }
+    EXPECT_NEAR(centreX(glyphs), kW / 2.0f, 2.0f);
+    float top = 1e9f, bottom = -1e9f;
+    for (const Quad& q : glyphs) {
+        top = std::min(top, q.y0);
+        bottom = std::max(bottom, q.y1);
+    }
+    EXPECT_LE(bottom, kH / 2.0f + 5.0f) << "the baseline sits on the anchor";
+    EXPECT_GT(bottom - top, 8.0f) << "size 14";
+    EXPECT_LT(bottom - top, 16.0f) << "size 14";
+
+    // Behind the camera: no label.
+    transformOf(arrow).position = {-10.0f, -0.6f, 0.0f};
+    world.vertices.clear();
+    drawFlyingArrowDebugLabels(world, ui.registry, viewProjection, kW, kH);
+    EXPECT_EQ(glyphCount(world), 0u);
 }
 
 TEST_F(OverlayFixture, NameplateSitsAboveThePlayerAndHidesBehindAWall)
