@@ -172,6 +172,21 @@ inline double mostFrequentColourShare(const Image& image)
 // (auto-registering, two servers, four animals, UDP 9002).
 class GameProcess {
 public:
+    // The paths the test's CMake entry sets in the environment; screenshots go to a folder named `runName`.
+    bool prepareFromEnvironment(const std::string& runName)
+    {
+        const char* binary = std::getenv("QUORAVEL_EXECUTABLE");
+        const char* assets = std::getenv("VENDREL_ASSETS_DIR");
+        const char* helperPath = std::getenv("X11_TEST_HELPER");
+        const char* shots = std::getenv("QUORAVEL_SCREENSHOT_DIR");
+        if (!binary || !assets || !helperPath || !shots || !std::getenv("DISPLAY")) {
+            std::fprintf(stderr, "end-to-end run: QUORAVEL_EXECUTABLE, VENDREL_ASSETS_DIR, X11_TEST_HELPER, "
+                                 "QUORAVEL_SCREENSHOT_DIR and DISPLAY must be set\n");
+            return false;
+        }
+        return prepare(binary, assets, helperPath, fs::path(shots) / runName);
+    }
+
     // False when a path is missing or the peer cannot start.
     bool prepare(const std::string& binary, const std::string& assets, const std::string& helperPath,
                  const fs::path& shots)

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 namespace vendrel::quoravel {
@@ -24,14 +23,8 @@ class HudInTownTest : public ::testing::Test, protected GameProcess {
 protected:
     void SetUp() override
     {
-        const char* binary = std::getenv("QUORAVEL_EXECUTABLE");
-        const char* assets = std::getenv("VENDREL_ASSETS_DIR");
-        const char* helperPath = std::getenv("X11_TEST_HELPER");
-        const char* shots = std::getenv("QUORAVEL_SCREENSHOT_DIR");
-        ASSERT_TRUE(binary && assets && helperPath && shots && std::getenv("DISPLAY"));
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ASSERT_TRUE(prepare(binary, assets, helperPath,
-                            fs::path(shots) / (std::string(info->test_suite_name()) + "." + info->name())));
+        ASSERT_TRUE(prepareFromEnvironment(std::string(info->test_suite_name()) + "." + info->name()));
     }
 
     void TearDown() override { finish(); }
