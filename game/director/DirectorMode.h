@@ -4,6 +4,7 @@
 #include "engine/platform/InputState.h"
 #include "game/director/FrameEncoder.h"
 #include "game/director/FrameSink.h"
+#include "game/director/ProcessFrameSink.h"
 #include "game/director/SequenceRecords.h"
 #include "game/director/ShutterBlend.h"
 #include "game/network/RemoteAnimalPresentation.h"
@@ -185,8 +186,8 @@ public:
     core::Vec3 actionStartPosition;
     bool flushRequested = false;
 
-    // How the recording's encoder is started; the game sets the real process, tests a memory sink.
-    FrameSinkFactory startFrameSink;
+    // How the recording's encoder is started: the ffmpeg process, or a memory sink in tests.
+    FrameSinkFactory startFrameSink = &startProcessFrameSink;
 
 private:
     bool pressed(int key) const;
