@@ -782,6 +782,74 @@ TEST_F(DirectorModeTest, FfmpegFailingAtTheEndFailsTheRunAndStillRemovesTheTitle
     EXPECT_TRUE(director.titleFiles.empty());
 }
 
+// A stand-in for ffmpeg on PATH: a shell script that runs `body` with the output path in $out.
+class FakeFfmpeg {
+public:
+    FakeFfmpeg(const std::string& dir, const std::string& body) : previousPath(std::getenv("PATH") ? std::getenv("PATH") : "")
+    {
+        std::filesystem::create_directories(dir + "/bin");
+        const std::string program = dir + "/bin/ffmpeg";
+        writeWhole(program, "#!/bin/sh\nfor out in \"$@\"; do :; done\n" + body + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        ::setenv("PATH", (dir + "/bin:" + previousPath).c_str(), 1);
+    }
+    ~FakeFfmpeg() { ::setenv("PATH", previousPath.c_str(), 1); }
+    FakeFfmpeg(const FakeFfmpeg&) = delete;
+    FakeFfmpeg& operator=(const FakeFfmpeg&) = delete;
+
+private:
+    std::string previousPath;
+};
+
+// The output path is one argument of a process started without a shell: quotes, spaces and a leading
+// "-" reach the encoder unchanged and the video appears under exactly that name.
+TEST_F(DirectorModeTest, ProcessRecordingWritesTheVideoUnderTheExactOutputName)
+{
+    const FakeFfmpeg ffmpeg(dir, R"(cat > "$out")");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    for (const std::string name : {"it's a \"take\" $(touch pwned).mp4", "-y.mp4"}) {
+        DirectorMode run;
+        run.launch.sequencePath = "s.json";
+        run.launch.outputPath = name;
+        run.sequence.output.width = 2;
+        run.sequence.output.height = 2;
+        run.sequence.shots = {stillShot("a")};
+        ASSERT_TRUE(run.startRecording(targets)) << name;
+        std::vector<uint8_t> pixels(16, 77);
+        run.captureFrame = true;
+        run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 2, 2});
+        run.flushRequested = true;
+        run.flushRecording();
+        EXPECT_EQ(run.finishCode, kDirectorFinished) << name;
+        EXPECT_EQ(readWhole(name), std::string(16, static_cast<char>(77))) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists("pwned")) << "no shell ever read the name";
+    std::filesystem::current_path(previous);
+}
+
+TEST_F(DirectorModeTest, DeadFfmpegEndsTheRunWithStoppedAcceptingFrames)
+{
+    const FakeFfmpeg ffmpeg(dir, "exit 0");
+    DirectorMode run;
+    run.launch.sequencePath = "s.json";
+    run.launch.outputPath = dir + "/out.mp4";
+    run.sequence.output.width = 64;
+    run.sequence.output.height = 64;
+    run.sequence.shots = {stillShot("a")};
+    ASSERT_TRUE(run.startRecording(targets));
+    vendrel::test::LogCapture log;
+    std::vector<uint8_t> pixels(64 * 64 * 4, 5);
+    // Frames go into the pipe until the process has gone; then a write comes up short.
+    for (int i = 0; i < 400 && run.finishCode == kDirectorRunning; ++i) {
+        run.captureFrame = true;
+        run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 64, 64});
+        ::usleep(5000);
+    }
+    EXPECT_EQ(run.finishCode, kDirectorFailed);
+    EXPECT_TRUE(log.hasError("Director: ffmpeg stopped accepting frames")) << log.all();
+}
+
 TEST_F(DirectorModeTest, JobPastTheLastSliceFinishesAtOnce)
 {
     director.sequence.shots = {stillShot("only")};
