@@ -20,7 +20,13 @@ using namespace e2e;
 
 constexpr const char* kPassword = "pw-2b94e7-panels";
 
-// A rectangle (x0, y0, x1, y1) in the pixels of the 1280 x 720 test screen.
+// Xvfb reports 100 dpi, so the program lays out in logical pixels of 100 / 96 screen pixels each: its
+// HUD is 1228 x 691 logical pixels on the 1280 x 720 test screen.
+constexpr double kDpiScale = 100.0 / 96.0;
+constexpr double kLogicalWidth = 1228.0;
+constexpr double kLogicalHeight = 691.0;
+
+// A rectangle (x0, y0, x1, y1) in screen pixels.
 struct Area {
     int x0;
     int y0;
@@ -28,19 +34,33 @@ struct Area {
     int y1;
 };
 
-// The right menu's buttons: 25.6 px squares 36.4 px apart, from x = 640 + 89.2 + 36.4 (the first), on the
-// row 36 px above the bottom (RightMenu.cpp, BottomHudBar.cpp); the pointer goes to a button's centre.
-constexpr int rightMenuButtonX(int index) { return static_cast<int>(640.0 + 89.2 + 36.4 * (index + 1) + 12.8); }
-constexpr int kRightMenuButtonY = 697;
+// A panel's rectangle (x, y, width, height in logical pixels) on the screen, 12 pixels inside its edges
+// so that rounded corners and border lines stay out.
+constexpr Area panelArea(double x, double y, double width, double height)
+{
+    return Area{static_cast<int>(x * kDpiScale) + 12, static_cast<int>(y * kDpiScale) + 12,
+                static_cast<int>((x + width) * kDpiScale) - 12, static_cast<int>((y + height) * kDpiScale) - 12};
+}
+constexpr double centredX(double width) { return (kLogicalWidth - width) / 2.0; }
+constexpr double centredY(double height) { return (kLogicalHeight - height) / 2.0; }
 
-// Where each panel first opens on a 1280 x 720 screen (each drawer's placement at scale 0.8), a few
-// pixels inside its edges so that the frame's rounded corners and border lines stay out.
-constexpr Area kCharacterSheet{30, 90, 740, 630};         // (15, 75.4) 728 x 568
-constexpr Area kCharacterPreview{105, 163, 369, 623};     // the model box inside it
-constexpr Area kBag{830, 165, 1105, 645};                 // (818.8, 150.8) 300 x 505.6
-constexpr Area kSkillTree{470, 135, 810, 585};            // centred, 368 x 480
-constexpr Area kGuild{325, 175, 955, 545};                // centred, 659.2 x 400
-constexpr Area kSettings{445, 235, 835, 485};             // centred, 416 x 273.6
+// The right menu's buttons: 25.6 px squares 36.4 px apart, the first at 89.2 + 36.4 right of the
+// screen's centre, on the row 36 px above the bottom (BottomHudBar.cpp, RightMenu.cpp); a click goes to
+// a button's centre.
+constexpr int rightMenuButtonX(int index)
+{
+    return static_cast<int>((kLogicalWidth / 2.0 + 89.2 + 36.4 * (index + 1) + 12.8) * kDpiScale);
+}
+constexpr int kRightMenuButtonY = static_cast<int>((kLogicalHeight - 36.0 + 12.8) * kDpiScale);
+
+// Where each panel first opens (each drawer's placement; the modals at scale 0.8 on this screen).
+constexpr Area kCharacterSheet = panelArea(15.0, 75.4, 728.0, 568.0);
+constexpr Area kCharacterPreview = panelArea(104.6, 162.6, 264.8, 460.8); // the model box in the sheet
+constexpr Area kBag = panelArea(kLogicalWidth / 2.0 + 151.2 + 36.4 * 9.0 - 300.0, kLogicalHeight - 63.6 - 505.6,
+                                300.0, 505.6);
+constexpr Area kSkillTree = panelArea(centredX(368.0), centredY(480.0), 368.0, 480.0);
+constexpr Area kGuild = panelArea(centredX(659.2), centredY(400.0), 659.2, 400.0);
+constexpr Area kSettings = panelArea(centredX(416.0), centredY(273.6), 416.0, 273.6);
 
 struct DeveloperPanelCase {
     const char* key; // xdotool's name of the letter
@@ -48,17 +68,15 @@ struct DeveloperPanelCase {
     Area area;
 };
 
-// Each panel's first place: debug info (20, 20) 500 x 520; environment (860, 80) 400 x 560; shadow
-// (40, 50) 400 x 620; wings (40, 40) 400 x 750, cut by the screen; glow (40, 40) 450 x 600; camera
-// (40, 60) 420 x 600; studio (820, 20) 440 x 640.
+// Each panel's first place and size.
 constexpr DeveloperPanelCase kDeveloperPanels[] = {
-    {"i", "system_debug_info", {30, 30, 510, 530}},
-    {"e", "environment_tuning", {870, 90, 1250, 630}},
-    {"h", "shadow_debug", {50, 60, 430, 660}},
-    {"k", "wings_tuning", {50, 50, 430, 660}},
-    {"j", "particle_glow_tuning", {50, 50, 480, 630}},
-    {"o", "camera_tuning", {50, 70, 450, 650}},
-    {"b", "character_debug_studio", {830, 30, 1250, 650}},
+    {"i", "system_debug_info", panelArea(20.0, 20.0, 500.0, 520.0)},
+    {"e", "environment_tuning", panelArea(kLogicalWidth - 420.0, centredY(560.0), 400.0, 560.0)},
+    {"h", "shadow_debug", panelArea(40.0, centredY(620.0), 400.0, 620.0)},
+    {"k", "wings_tuning", panelArea(40.0, 40.0, 400.0, kLogicalHeight - 40.0)}, // 750 high, cut by the screen
+    {"j", "particle_glow_tuning", panelArea(40.0, 40.0, 450.0, 600.0)},
+    {"o", "camera_tuning", panelArea(40.0, centredY(600.0), 420.0, 600.0)},
+    {"b", "character_debug_studio", panelArea(kLogicalWidth - 460.0, 20.0, 440.0, 640.0)},
 };
 
 // A panel covers at least this share of its area's pixels with a different colour.
@@ -202,8 +220,7 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     // With the chat row focused Ctrl+I is typing: nothing opens. Escape leaves the row, and the same key
     // then opens the panel, so the key did reach the program.
     const Area& info = kDeveloperPanels[0].area;
-    const int h = 720;
-    pressAt(60, h - 74);
+    pressAt(60, 720 - 74); // the chat row's text field
     waitFrames(3);
     const Image focused = screenshot("chat_focused");
     holdCtrlWith("i");
