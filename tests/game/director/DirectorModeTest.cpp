@@ -376,6 +376,25 @@ TEST_F(DirectorModeTest, NpcsAndTheBossAreParkedEveryFrameWhenTheSequenceHidesTh
     EXPECT_EQ(registry.getComponent<ecs::Transform>(later).position.y, -500.0f);
 }
 
+TEST_F(DirectorModeTest, RunStartAppliesTheSequenceLookOnce)
+{
+    director.launch.sequencePath = "preview.json";
+    director.sequence.playerAura = false;
+    director.sequence.colorGradePreset = 3;
+    director.sequence.shots = {stillShot("a")};
+    frame();
+    EXPECT_EQ(gameplay.auraRingDiameter, 0.0f);
+    EXPECT_EQ(gameplay.auraGlowTuning.particlesPerFrame, 0.0f);
+    EXPECT_EQ(renderer.colorGradePresetIndex, 3);
+    EXPECT_EQ(gameplay.colliderOutlinesVisible, 0);
+
+    renderer.colorGradePresetIndex = 1;
+    gameplay.colliderOutlinesVisible = 1;
+    frame();
+    EXPECT_EQ(renderer.colorGradePresetIndex, 1) << "applied at the start only";
+    EXPECT_EQ(gameplay.colliderOutlinesVisible, 1);
+}
+
 TEST_F(DirectorModeTest, FrameTimeIsTheClampedStepOrOneSubFrameScaledOnceThePrerollIsOver)
 {
     Shot slow = stillShot("slow");
@@ -496,6 +515,46 @@ TEST_F(DirectorModeTest, ShotWithoutHerdsKeepsTheAnimalsAndAnEmptyListClearsThem
     EXPECT_EQ(director.herdExtras.size(), 3u);
     frame(0.2f); // "clear" begins
     EXPECT_TRUE(director.herdExtras.empty());
+}
+
+TEST_F(DirectorModeTest, CameraPathPassesTheMiddleKeyframeAtHalfTimeAndFollowsAnAnchoredPlayer)
+{
+    director.launch.sequencePath = "preview.json";
+    Shot path = stillShot("path", 4.0f);
+    path.keyframes = {CameraKeyframe{0.0f, {0.0f, 2.0f, 0.0f}, {0.0f, 2.0f, 10.0f}, 40.0f},
+                      CameraKeyframe{0.5f, {10.0f, 2.0f, 0.0f}, {10.0f, 2.0f, 10.0f}, 50.0f},
+                      CameraKeyframe{1.0f, {20.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 10.0f}, 60.0f}};
+    const ecs::Transform& camera = registry.getComponent<ecs::Transform>(targets.cameraEntity);
+    for (const Easing easing : {Easing::Linear, Easing::EaseInOut}) {
+        director.sequence.shots = {path};
+        director.sequence.shots[0].easing = easing;
+        director.shotIndex = 0;
+        director.shotClock = 2.0f;
+        director.applyShotFrame(targets);
+        EXPECT_NEAR(camera.position.x, 10.0f, 1e-4f) << static_cast<int>(easing);
+        EXPECT_NEAR(camera.position.y, 2.0f, 1e-4f);
+        EXPECT_NEAR(renderer.fieldOfViewDegrees, 50.0f, 1e-4f);
+        EXPECT_NEAR(camera.rotation.y, 1.5707964f, 1e-5f) << "looking along +Z";
+    }
+    director.shotClock = 0.4f;
+    director.applyShotFrame(targets);
+    const float easedEarly = camera.position.x;
+    director.sequence.shots[0].easing = Easing::Linear;
+    director.applyShotFrame(targets);
+    EXPECT_LT(easedEarly, camera.position.x) << "ease-in-out moves slowest at the start";
+
+    Shot still = stillShot("still", 4.0f);
+    still.anchorPlayer = true;
+    still.heading = 90.0f;
+    still.keyframes = {CameraKeyframe{0.0f, {1.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 10.0f}, 45.0f}};
+    director.sequence.shots = {still};
+    for (const float t : {0.0f, 1.5f, 4.0f}) {
+        director.shotClock = t;
+        director.applyShotFrame(targets);
+        EXPECT_NEAR(camera.position.x, 8.0f, 1e-4f) << "one keyframe holds still, turned by the heading";
+        EXPECT_NEAR(camera.position.y, 2.4f, 1e-4f);
+        EXPECT_NEAR(camera.position.z, 6.0f, 1e-4f);
+    }
 }
 
 TEST(DirectorLightningTest, FlashFollowsTheTwoFlashCurve)
