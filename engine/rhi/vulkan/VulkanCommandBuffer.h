@@ -85,6 +85,8 @@ public:
     std::shared_ptr<VulkanCore> core;
     VulkanDevice* ownerDevice = nullptr;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    // A pass of this recording drew into a swapchain image (the frame's presented image).
+    bool drewSwapchainImage = false;
 };
 
 } // namespace vendrel::rhi
