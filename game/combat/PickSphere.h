@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/ecs/Entity.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,8 +29,9 @@ core::Vec3 transformPoint(const core::Mat4& matrix, const core::Vec3& point);
 PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius);
 
 // Targets' aim points for one walk over projectiles: many projectiles share a few targets, so each
-// target's Transform and pick sphere are read once per frame. Valid while no Transform or PickBounds
-// changes; clear it at the start of every walk.
+// target's Transform and pick sphere are read once per frame, and the sphere is computed again only
+// when the target's rotation, scale or bounds changed. Valid while no Transform or PickBounds changes;
+// clear it at the start of every walk.
 class PickCentreCache {
 public:
     struct Entry {
@@ -39,14 +41,29 @@ public:
     };
 
     void clear();
-    const Entry& lookup(ecs::Registry& registry, uint32_t entity);
+    const Entry& lookup(ecs::Registry& registry, uint32_t entity)
+    {
+        const uint32_t index = ecs::entityIndex(entity);
+        if (index < slots.size() && slots[index].frame == frame && slots[index].entity == entity) {
+            return slots[index].entry; // the walk's usual case: a target seen earlier this frame
+        }
+        return fill(registry, entity);
+    }
 
 private:
     struct Slot {
         uint32_t entity = 0; // whole handle, so a reused index is not mistaken for the old target
-        uint32_t frame = 0;
+        uint32_t frame = 0;  // 0: never filled
         Entry entry;
+        // What `entry.sphere` was computed from, kept across walks.
+        core::Vec3 rotation;
+        core::Vec3 scale;
+        core::Vec3 boundsCenter;
+        float boundsRadius = 0.0f;
     };
+    // Reads the target and fills its slot for this frame.
+    const Entry& fill(ecs::Registry& registry, uint32_t entity);
+
     std::vector<Slot> slots; // by entity index
     uint32_t frame = 1;
 };
