@@ -107,7 +107,8 @@ double titleShare(const Image& image)
 
 std::string testName()
 {
-    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::string(info->test_suite_name()) + "." + info->name();
 }
 
 TEST(DirectorRecordingTest, TwoShotsWithATitleAndADissolveBecomeTheVideoOfTheirTimeline)
@@ -146,11 +147,12 @@ TEST(DirectorRecordingTest, TwoJobsRenderTwoPartsThatTogetherHoldEveryFrame)
     for (const RecordingRun* part : {&first, &second}) {
         EXPECT_EQ(part->logText().find("Vulkan validation:"), std::string::npos);
     }
-    // Job 0 renders the first shot, job 1 the second with its title from its first frame.
+    // Job 0 renders the first shot, job 1 the second with its title (which fades in from nothing at its
+    // start: the second frame shows it whole).
     EXPECT_EQ(first.probe(), "640,360,30");
     EXPECT_EQ(second.probe(), "640,360,30");
-    EXPECT_LT(titleShare(first.frame(0, "job0_frame_0")), 0.002);
-    EXPECT_GT(titleShare(second.frame(0, "job1_frame_0")), 0.04);
+    EXPECT_LT(titleShare(first.frame(1, "job0_frame_1")), 0.002);
+    EXPECT_GT(titleShare(second.frame(1, "job1_frame_1")), 0.04);
 }
 
 } // namespace
