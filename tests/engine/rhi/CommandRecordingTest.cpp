@@ -9,7 +9,7 @@
 #include "engine/rhi/vulkan/VulkanPipelineVariants.h"
 #include "tests/engine/rhi/support/HeadlessVulkan.h"
 #include "tests/engine/rhi/support/TestShaders.h"
-#include "tests/engine/rhi/support/WindowedDeviceSuite.h"
+#include "tests/engine/rhi/support/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -212,7 +212,7 @@ struct TestVertex {
 };
 static_assert(sizeof(TestVertex) == 88);
 
-class CommandRecording : public test::WindowedDeviceSuite<kWidth, kHeight> {
+class CommandRecording : public test::RealDeviceSuite<kWidth, kHeight, VulkanDevice> {
 protected:
     void SetUp() override
     {

@@ -7,7 +7,7 @@
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 #include "engine/rhi/vulkan/VulkanPresentedFrames.h"
 #include "tests/engine/rhi/support/HeadlessVulkan.h"
-#include "tests/engine/rhi/support/WindowedDeviceSuite.h"
+#include "tests/engine/rhi/support/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -32,7 +32,7 @@ struct Captured {
     std::vector<uint8_t> bytes;
 };
 
-class PresentedFrameReaderTest : public test::WindowedDeviceSuite<kWidth, kHeight> {
+class PresentedFrameReaderTest : public test::RealDeviceSuite<kWidth, kHeight, VulkanDevice> {
 protected:
     void SetUp() override
     {
