@@ -9,6 +9,9 @@
 // Small helpers shared by the director's run-time files.
 namespace vendrel::quoravel::director::detail {
 
+// The camera never looks further up or down than this, in radians.
+inline constexpr float kPitchLimit = 1.553f;
+
 inline ecs::Transform* transformOf(ecs::Registry& registry, uint32_t entity)
 {
     if (entity == 0 || !registry.isAlive(entity) || !registry.hasComponent<ecs::Transform>(entity)) {

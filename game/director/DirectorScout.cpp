@@ -22,7 +22,6 @@ using core::Vec3;
 namespace {
 
 constexpr float kTurnPerPixel = 0.004f;
-constexpr float kPitchLimit = 1.553f;
 constexpr float kSlowSpeed = 8.0f;
 constexpr float kFastSpeed = 32.0f;
 constexpr float kZoomPerSecond = 20.0f;
@@ -54,8 +53,8 @@ void DirectorMode::scoutStep(DirectorFrameTargets& targets)
     const platform::InputState& in = directorInput;
     const float dt = realDt;
     const float yaw = scoutRotation.y + (in.lookDeltaX + in.panX) * kTurnPerPixel;
-    const float pitch = std::clamp(scoutRotation.x - (in.lookDeltaY + in.panY) * kTurnPerPixel, -kPitchLimit,
-                                   kPitchLimit);
+    const float pitch = std::clamp(scoutRotation.x - (in.lookDeltaY + in.panY) * kTurnPerPixel, -detail::kPitchLimit,
+                                   detail::kPitchLimit);
     scoutRotation.x = pitch;
     scoutRotation.y = yaw;
 

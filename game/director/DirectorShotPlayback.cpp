@@ -28,7 +28,6 @@ namespace {
 
 constexpr size_t kDefaultRainDrops = 400;
 constexpr float kDefaultRainRadius = 45.0f;
-constexpr float kPitchLimit = 1.553f;
 constexpr float kFirstFlashSeconds = 0.12f;
 constexpr float kSecondFlashEnd = 0.32f;
 constexpr float kSecondFlashPeak = 0.6f;
@@ -99,7 +98,7 @@ CameraPose cameraPathAt(const std::vector<CameraKeyframe>& keys, float u)
 void setRainStreaks(systems::RainSystem& rain, size_t count, float radius)
 {
     if (rain.streakOffsets.size() != count) {
-        rain.streakOffsets.assign(count, Vec3{});
+        rain.streakOffsets.resize(count); // new drops start at zero; the re-seed places them all
         rain.radius = radius;
         rain.reseedRequested = true;
     } else if (rain.radius != radius) {
@@ -203,7 +202,7 @@ void DirectorMode::applyShotFrame(DirectorFrameTargets& targets)
         pose.lookAt = inWorld(targets, shot, pose.lookAt);
     }
     const Vec3 d = (pose.lookAt - pose.position).normalize();
-    float pitch = std::clamp(std::asin(std::clamp(d.y, -1.0f, 1.0f)), -kPitchLimit, kPitchLimit);
+    float pitch = std::clamp(std::asin(std::clamp(d.y, -1.0f, 1.0f)), -detail::kPitchLimit, detail::kPitchLimit);
     float yaw = std::atan2(d.z, d.x);
     const float h = detail::radians(shot.handheld);
     pitch += (std::sin(0.83f * t) + 0.35f * std::sin(2.11f * t)) * h;

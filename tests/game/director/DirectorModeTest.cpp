@@ -94,6 +94,30 @@ protected:
         director.startFrameSink = test::memorySinkFactory(sink);
     }
 
+    // A run recording one still shot of `output` into `outputPath` (default: out.mp4 in the test's
+    // folder), started; null when the start failed. A null `log` starts the real encoder process.
+    std::unique_ptr<DirectorMode> startedRecording(const OutputFormat& output, const std::shared_ptr<test::SinkLog>& log,
+                                                   const std::string& outputPath = "")
+    {
+        auto run = std::make_unique<DirectorMode>();
+        run->launch.sequencePath = "s.json";
+        run->launch.outputPath = outputPath.empty() ? dir + "/out.mp4" : outputPath;
+        run->sequence.output = output;
+        run->sequence.shots = {stillShot("a")};
+        if (log) {
+            run->startFrameSink = test::memorySinkFactory(log);
+        }
+        return run->startRecording(targets) ? std::move(run) : nullptr;
+    }
+
+    static OutputFormat format(int32_t width, int32_t height)
+    {
+        OutputFormat output;
+        output.width = width;
+        output.height = height;
+        return output;
+    }
+
     ecs::Registry registry;
     GameplayState gameplay;
     GameSystems systems;
@@ -352,6 +376,25 @@ TEST_F(DirectorModeTest, NpcsAndTheBossAreParkedEveryFrameWhenTheSequenceHidesTh
     EXPECT_EQ(registry.getComponent<ecs::Transform>(later).position.y, -500.0f);
 }
 
+TEST_F(DirectorModeTest, RunStartAppliesTheSequenceLookOnce)
+{
+    director.launch.sequencePath = "preview.json";
+    director.sequence.playerAura = false;
+    director.sequence.colorGradePreset = 3;
+    director.sequence.shots = {stillShot("a")};
+    frame();
+    EXPECT_EQ(gameplay.auraRingDiameter, 0.0f);
+    EXPECT_EQ(gameplay.auraGlowTuning.particlesPerFrame, 0.0f);
+    EXPECT_EQ(renderer.colorGradePresetIndex, 3);
+    EXPECT_EQ(gameplay.colliderOutlinesVisible, 0);
+
+    renderer.colorGradePresetIndex = 1;
+    gameplay.colliderOutlinesVisible = 1;
+    frame();
+    EXPECT_EQ(renderer.colorGradePresetIndex, 1) << "applied at the start only";
+    EXPECT_EQ(gameplay.colliderOutlinesVisible, 1);
+}
+
 TEST_F(DirectorModeTest, FrameTimeIsTheClampedStepOrOneSubFrameScaledOnceThePrerollIsOver)
 {
     Shot slow = stillShot("slow");
@@ -472,6 +515,46 @@ TEST_F(DirectorModeTest, ShotWithoutHerdsKeepsTheAnimalsAndAnEmptyListClearsThem
     EXPECT_EQ(director.herdExtras.size(), 3u);
     frame(0.2f); // "clear" begins
     EXPECT_TRUE(director.herdExtras.empty());
+}
+
+TEST_F(DirectorModeTest, CameraPathPassesTheMiddleKeyframeAtHalfTimeAndFollowsAnAnchoredPlayer)
+{
+    director.launch.sequencePath = "preview.json";
+    Shot path = stillShot("path", 4.0f);
+    path.keyframes = {CameraKeyframe{0.0f, {0.0f, 2.0f, 0.0f}, {0.0f, 2.0f, 10.0f}, 40.0f},
+                      CameraKeyframe{0.5f, {10.0f, 2.0f, 0.0f}, {10.0f, 2.0f, 10.0f}, 50.0f},
+                      CameraKeyframe{1.0f, {20.0f, 5.0f, 0.0f}, {20.0f, 5.0f, 10.0f}, 60.0f}};
+    const ecs::Transform& camera = registry.getComponent<ecs::Transform>(targets.cameraEntity);
+    for (const Easing easing : {Easing::Linear, Easing::EaseInOut}) {
+        director.sequence.shots = {path};
+        director.sequence.shots[0].easing = easing;
+        director.shotIndex = 0;
+        director.shotClock = 2.0f;
+        director.applyShotFrame(targets);
+        EXPECT_NEAR(camera.position.x, 10.0f, 1e-4f) << static_cast<int>(easing);
+        EXPECT_NEAR(camera.position.y, 2.0f, 1e-4f);
+        EXPECT_NEAR(renderer.fieldOfViewDegrees, 50.0f, 1e-4f);
+        EXPECT_NEAR(camera.rotation.y, 1.5707964f, 1e-5f) << "looking along +Z";
+    }
+    director.shotClock = 0.4f;
+    director.applyShotFrame(targets);
+    const float easedEarly = camera.position.x;
+    director.sequence.shots[0].easing = Easing::Linear;
+    director.applyShotFrame(targets);
+    EXPECT_LT(easedEarly, camera.position.x) << "ease-in-out moves slowest at the start";
+
+    Shot still = stillShot("still", 4.0f);
+    still.anchorPlayer = true;
+    still.heading = 90.0f;
+    still.keyframes = {CameraKeyframe{0.0f, {1.0f, 2.0f, 0.0f}, {1.0f, 2.0f, 10.0f}, 45.0f}};
+    director.sequence.shots = {still};
+    for (const float t : {0.0f, 1.5f, 4.0f}) {
+        director.shotClock = t;
+        director.applyShotFrame(targets);
+        EXPECT_NEAR(camera.position.x, 8.0f, 1e-4f) << "one keyframe holds still, turned by the heading";
+        EXPECT_NEAR(camera.position.y, 2.4f, 1e-4f);
+        EXPECT_NEAR(camera.position.z, 6.0f, 1e-4f);
+    }
 }
 
 TEST(DirectorLightningTest, FlashFollowsTheTwoFlashCurve)
@@ -628,12 +711,7 @@ TEST_F(DirectorModeTest, OutputPathWithAQuoteOrALeadingDashReachesFfmpegAsOneArg
         {"-", "./-"},
     };
     for (const Case& c : cases) {
-        DirectorMode run;
-        run.launch.sequencePath = "s.json";
-        run.launch.outputPath = c.outputPath;
-        run.sequence.shots = {stillShot("a")};
-        run.startFrameSink = test::memorySinkFactory(sink);
-        ASSERT_TRUE(run.startRecording(targets)) << c.outputPath;
+        ASSERT_TRUE(startedRecording(OutputFormat{}, sink, c.outputPath)) << c.outputPath;
         ASSERT_FALSE(sink->arguments.empty());
         EXPECT_EQ(sink->arguments.back(), c.argument);
         EXPECT_EQ(std::count(sink->arguments.begin(), sink->arguments.end(), c.argument), 1) << c.outputPath;
@@ -670,17 +748,12 @@ TEST_F(DirectorModeTest, ShutterBlendsOnlyTheLastSubFramesOfEachGroup)
     };
     const uint8_t values[] = {10, 60, 120, 250};
     for (const Case c : {Case{180.0f, 2}, Case{360.0f, 0}, Case{0.0f, 3}}) {
-        DirectorMode run;
-        run.launch.sequencePath = "s.json";
-        run.launch.outputPath = dir + "/out.mp4";
-        run.sequence.output.width = 2;
-        run.sequence.output.height = 2;
-        run.sequence.output.subframes = 4;
-        run.sequence.output.shutterDegrees = c.shutterDegrees;
-        run.sequence.shots = {stillShot("a")};
+        OutputFormat output = format(2, 2);
+        output.subframes = 4;
+        output.shutterDegrees = c.shutterDegrees;
         auto log = std::make_shared<test::SinkLog>();
-        run.startFrameSink = test::memorySinkFactory(log);
-        ASSERT_TRUE(run.startRecording(targets));
+        const std::unique_ptr<DirectorMode> run = startedRecording(output, log);
+        ASSERT_TRUE(run);
         ShutterBlend expected;
         for (int i = 0; i < 4; ++i) {
             std::vector<uint8_t> pixels(16, values[i]);
@@ -688,8 +761,8 @@ TEST_F(DirectorModeTest, ShutterBlendsOnlyTheLastSubFramesOfEachGroup)
                 expected.add(pixels.data(), pixels.size());
                 ++expected.count;
             }
-            run.captureFrame = true;
-            run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 2, 2});
+            run->captureFrame = true;
+            run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 2, 2});
         }
         std::vector<uint8_t> blended;
         expected.resolveInto(blended);
@@ -705,19 +778,13 @@ TEST_F(DirectorModeTest, FadedFramesAreDimmedAndBrightnessAboveOneLeavesThemUnch
         uint8_t written;
     };
     for (const Case c : {Case{0.5f, 100}, Case{1.0f, 200}, Case{2.0f, 200}, Case{0.0f, 0}}) {
-        DirectorMode run;
-        run.launch.sequencePath = "s.json";
-        run.launch.outputPath = dir + "/out.mp4";
-        run.sequence.output.width = 2;
-        run.sequence.output.height = 2;
-        run.sequence.shots = {stillShot("a")};
         auto log = std::make_shared<test::SinkLog>();
-        run.startFrameSink = test::memorySinkFactory(log);
-        ASSERT_TRUE(run.startRecording(targets));
+        const std::unique_ptr<DirectorMode> run = startedRecording(format(2, 2), log);
+        ASSERT_TRUE(run);
         std::vector<uint8_t> pixels(16, 200);
-        run.frameBrightness = c.brightness;
-        run.captureFrame = true;
-        run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 2, 2});
+        run->frameBrightness = c.brightness;
+        run->captureFrame = true;
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 2, 2});
         ASSERT_EQ(log->frames.size(), 1u);
         EXPECT_EQ(log->frames[0], std::vector<uint8_t>(16, c.written)) << c.brightness << ", alpha included";
     }
@@ -730,27 +797,21 @@ TEST_F(DirectorModeTest, FrameOfAnotherSizeOrAShortWriteEndsTheRun)
         int acceptWrites;
     };
     for (const Case c : {Case{6, -1}, Case{8, 0}}) {
-        DirectorMode run;
-        run.launch.sequencePath = "s.json";
-        run.launch.outputPath = dir + "/out.mp4";
-        run.sequence.output.width = 8;
-        run.sequence.output.height = 2;
-        run.sequence.shots = {stillShot("a")};
         auto log = std::make_shared<test::SinkLog>();
         log->acceptWrites = c.acceptWrites;
-        run.startFrameSink = test::memorySinkFactory(log);
-        ASSERT_TRUE(run.startRecording(targets));
+        const std::unique_ptr<DirectorMode> run = startedRecording(format(8, 2), log);
+        ASSERT_TRUE(run);
         vendrel::test::LogCapture logged;
         std::vector<uint8_t> pixels(uint64_t{c.width} * 2 * 4, 9);
-        run.captureFrame = true;
-        run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, 2});
-        EXPECT_EQ(run.finishCode, kDirectorFailed) << c.width;
+        run->captureFrame = true;
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, 2});
+        EXPECT_EQ(run->finishCode, kDirectorFailed) << c.width;
         EXPECT_TRUE(logged.hasError("Director: ffmpeg stopped accepting frames")) << logged.all();
 
-        run.finishCode = kDirectorRunning;
-        run.captureFrame = false;
-        run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, 2});
-        EXPECT_EQ(run.finishCode, kDirectorRunning) << "frames not asked for are ignored";
+        run->finishCode = kDirectorRunning;
+        run->captureFrame = false;
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, 2});
+        EXPECT_EQ(run->finishCode, kDirectorRunning) << "frames not asked for are ignored";
     }
 }
 
@@ -809,19 +870,14 @@ TEST_F(DirectorModeTest, ProcessRecordingWritesTheVideoUnderTheExactOutputName)
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     for (const std::string name : {"it's a \"take\" $(touch pwned).mp4", "-y.mp4"}) {
-        DirectorMode run;
-        run.launch.sequencePath = "s.json";
-        run.launch.outputPath = name;
-        run.sequence.output.width = 2;
-        run.sequence.output.height = 2;
-        run.sequence.shots = {stillShot("a")};
-        ASSERT_TRUE(run.startRecording(targets)) << name;
+        const std::unique_ptr<DirectorMode> run = startedRecording(format(2, 2), nullptr, name);
+        ASSERT_TRUE(run) << name;
         std::vector<uint8_t> pixels(16, 77);
-        run.captureFrame = true;
-        run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 2, 2});
-        run.flushRequested = true;
-        run.flushRecording();
-        EXPECT_EQ(run.finishCode, kDirectorFinished) << name;
+        run->captureFrame = true;
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 2, 2});
+        run->flushRequested = true;
+        run->flushRecording();
+        EXPECT_EQ(run->finishCode, kDirectorFinished) << name;
         EXPECT_EQ(readWhole(name), std::string(16, static_cast<char>(77))) << name;
     }
     EXPECT_FALSE(std::filesystem::exists("pwned")) << "no shell ever read the name";
@@ -831,22 +887,17 @@ TEST_F(DirectorModeTest, ProcessRecordingWritesTheVideoUnderTheExactOutputName)
 TEST_F(DirectorModeTest, DeadFfmpegEndsTheRunWithStoppedAcceptingFrames)
 {
     const FakeFfmpeg ffmpeg(dir, "exit 0");
-    DirectorMode run;
-    run.launch.sequencePath = "s.json";
-    run.launch.outputPath = dir + "/out.mp4";
-    run.sequence.output.width = 64;
-    run.sequence.output.height = 64;
-    run.sequence.shots = {stillShot("a")};
-    ASSERT_TRUE(run.startRecording(targets));
+    const std::unique_ptr<DirectorMode> run = startedRecording(format(64, 64), nullptr);
+    ASSERT_TRUE(run);
     vendrel::test::LogCapture log;
     std::vector<uint8_t> pixels(64 * 64 * 4, 5);
     // Frames go into the pipe until the process has gone; then a write comes up short.
-    for (int i = 0; i < 400 && run.finishCode == kDirectorRunning; ++i) {
-        run.captureFrame = true;
-        run.readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 64, 64});
+    for (int i = 0; i < 400 && run->finishCode == kDirectorRunning; ++i) {
+        run->captureFrame = true;
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 64, 64});
         ::usleep(5000);
     }
-    EXPECT_EQ(run.finishCode, kDirectorFailed);
+    EXPECT_EQ(run->finishCode, kDirectorFailed);
     EXPECT_TRUE(log.hasError("Director: ffmpeg stopped accepting frames")) << log.all();
 }
 

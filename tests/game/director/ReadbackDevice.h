@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/rhi/Device.h"
-#include "engine/rhi/recording/RecordingDevice.h"
 #include "game/director/FrameSink.h"
+#include "tests/engine/rhi/ForwardingDevice.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,46 +15,19 @@ namespace vendrel::quoravel::director::test {
 
 // Records like RecordingDevice; every present hands the reader a frame of the last resize's size (or
 // of frameWidth x frameHeight when set), every byte `fill`.
-class ReadbackDevice final : public rhi::Device {
+class ReadbackDevice final : public vendrel::test::RecordingForwardingDevice {
 public:
-    void init(void* window, uint32_t width, uint32_t height, std::function<void()> ready) override
-    {
-        inner.init(window, width, height, std::move(ready));
-    }
     void resize(uint32_t width, uint32_t height) override
     {
         resizedWidth = width;
         resizedHeight = height;
-        inner.resize(width, height);
+        ForwardingDevice::resize(width, height);
     }
-    rhi::CommandBuffer* createCommandBuffer() override { return inner.createCommandBuffer(); }
-    rhi::Pipeline* createPipeline(const rhi::PipelineDesc& desc) override { return inner.createPipeline(desc); }
-    rhi::ComputePipeline* createComputePipeline(const rhi::ComputePipelineDesc& desc) override
-    {
-        return inner.createComputePipeline(desc);
-    }
-    rhi::Buffer* createBuffer(uint64_t size, rhi::BufferUsage usage) override { return inner.createBuffer(size, usage); }
-    void updateBuffer(rhi::Buffer* buffer, const void* data, uint64_t size, uint64_t offset) override
-    {
-        inner.updateBuffer(buffer, data, size, offset);
-    }
-    rhi::Texture* createTexture(uint32_t width, uint32_t height, rhi::Format format, rhi::TextureUsage usage,
-                                uint32_t samples) override
-    {
-        return inner.createTexture(width, height, format, usage, samples);
-    }
-    void updateTexture(rhi::Texture* texture, const void* pixels, uint32_t width, uint32_t height) override
-    {
-        inner.updateTexture(texture, pixels, width, height);
-    }
-    void destroyTexture(rhi::Texture* texture) override { inner.destroyTexture(texture); }
-    rhi::Texture* acquireNextSwapchainTexture() override { return inner.acquireNextSwapchainTexture(); }
     void submitAndPresent(rhi::CommandBuffer* commands) override
     {
-        inner.submitAndPresent(commands);
+        ForwardingDevice::submitAndPresent(commands);
         present();
     }
-    void submit(rhi::CommandBuffer* commands) override { inner.submit(commands); }
     bool setPresentedFrameReader(std::function<void(const rhi::PresentedFramePixels&)> r) override
     {
         if (!canRead) {
@@ -78,7 +50,6 @@ public:
         reader(rhi::PresentedFramePixels{pixels.data(), w, h});
     }
 
-    rhi::RecordingDevice inner{64, 64};
     std::function<void(const rhi::PresentedFramePixels&)> reader;
     bool canRead = true;
     uint32_t resizedWidth = 0;
