@@ -195,6 +195,10 @@ void giveDeviceTheRenderSize(PlayingFrameTargets& t, uint32_t& width, uint32_t& 
     if (size.width != 0) {
         width = size.width;
         height = size.height;
+        // An X11 swapchain always has its window's size: the window follows a fixed render size.
+        if (t.window && (t.window->getRenderWidth() != width || t.window->getRenderHeight() != height)) {
+            t.window->requestRenderSize(width, height);
+        }
     } else {
         width = t.window ? t.window->getRenderWidth() : 0;
         height = t.window ? t.window->getRenderHeight() : 0;

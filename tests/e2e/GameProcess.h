@@ -174,7 +174,8 @@ inline double mostFrequentColourShare(const Image& image)
 class GameProcess {
 public:
     // The paths the test's CMake entry sets in the environment; screenshots go to a folder named `runName`.
-    bool prepareFromEnvironment(const std::string& runName)
+    // Without `withPeer` no server is started (a run that never goes online).
+    bool prepareFromEnvironment(const std::string& runName, bool withPeer = true)
     {
         const char* binary = std::getenv("QUORAVEL_EXECUTABLE");
         const char* assets = std::getenv("VENDREL_ASSETS_DIR");
@@ -185,12 +186,12 @@ public:
                                  "QUORAVEL_SCREENSHOT_DIR and DISPLAY must be set\n");
             return false;
         }
-        return prepare(binary, assets, helperPath, fs::path(shots) / runName);
+        return prepare(binary, assets, helperPath, fs::path(shots) / runName, withPeer);
     }
 
     // False when a path is missing or the peer cannot start.
     bool prepare(const std::string& binary, const std::string& assets, const std::string& helperPath,
-                 const fs::path& shots)
+                 const fs::path& shots, bool withPeer = true)
     {
         executable = binary;
         helper = helperPath;
@@ -204,6 +205,9 @@ public:
         }
         workDir = pattern;
         fs::create_directory_symlink(assets, workDir / "assets");
+        if (!withPeer) {
+            return true;
+        }
 
         peer::PeerOptions options;
         options.autoRegister = true;
@@ -235,13 +239,21 @@ public:
         }
     }
 
-    bool startGame()
+    // `extraEnvironment` ("NAME=value") comes on top of this process's environment.
+    bool startGame(const std::vector<std::string>& extraEnvironment = {})
     {
-        const std::string url = "QUORAVEL_SERVER_URL=" + server->url();
-        std::vector<std::string> env{url};
+        std::vector<std::string> env = extraEnvironment;
+        if (server) {
+            env.push_back("QUORAVEL_SERVER_URL=" + server->url());
+        }
         for (char** e = environ; *e; ++e) {
-            if (std::string(*e).rfind("QUORAVEL_SERVER_URL=", 0) != 0) {
-                env.emplace_back(*e);
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            const bool replaced = std::any_of(env.begin(), env.end(), [&name](const std::string& set) {
+                return set.rfind(name, 0) == 0;
+            });
+            if (!replaced) {
+                env.push_back(entry);
             }
         }
         std::vector<char*> envp;

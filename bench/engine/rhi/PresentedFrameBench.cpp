@@ -1,7 +1,7 @@
 // The read-back of one presented 1280 x 720 frame: the submission and present of a drawn frame until the
 // GPU has finished it, with a reader installed (the copy into the mapped buffer, the wait for the
-// frame's fence and the hand-off) and without one; the difference is the read-back's cost, compared with
-// a bare memcpy of the frame's bytes. Image acquisition (which waits for the window system's pacing) is
+// frame's fence and the hand-off) and without one; the difference is the read-back's cost, to compare
+// with a bare memcpy of the frame's bytes. Image acquisition (which waits for the window system's pacing) is
 // left out of the timing. Needs an X display (run under tests/support/with-xvfb.sh) and lavapipe
 // (VK_ICD_FILENAMES set to its ICD).
 
@@ -58,38 +58,39 @@ Fixture& fixture()
     return instance;
 }
 
-void BM_PresentWithoutReader(benchmark::State& state)
+// Frames with and without the reader alternate, so that the machine's load drifts alike over both; the
+// reported time is the frame with the read-back, the counters give both and their difference.
+void BM_PresentWithAndWithoutReadBack(benchmark::State& state)
 {
     Fixture& f = fixture();
     if (!f.device) {
         state.SkipWithError("no X display or no Vulkan device");
         return;
     }
-    f.device->setPresentedFrameReader(nullptr);
-    for (auto _ : state) {
-        state.SetIterationTime(f.drawFrame());
-    }
-}
-BENCHMARK(BM_PresentWithoutReader)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_PresentWithReadBack(benchmark::State& state)
-{
-    Fixture& f = fixture();
     uint64_t seen = 0;
-    if (!f.device || !f.device->setPresentedFrameReader([&seen](const PresentedFramePixels& frame) {
-            seen += frame.pixels[(size_t{frame.width} * frame.height - 1) * 4];
-        })) {
-        state.SkipWithError("no X display or no readable swapchain");
-        return;
-    }
+    const auto reader = [&seen](const PresentedFramePixels& frame) {
+        seen += frame.pixels[(size_t{frame.width} * frame.height - 1) * 4];
+    };
+    double with = 0;
+    double without = 0;
     for (auto _ : state) {
-        state.SetIterationTime(f.drawFrame());
+        if (!f.device->setPresentedFrameReader(reader)) {
+            state.SkipWithError("the swapchain cannot be read back");
+            return;
+        }
+        const double one = f.drawFrame();
+        f.device->setPresentedFrameReader(nullptr);
+        without += f.drawFrame();
+        with += one;
+        state.SetIterationTime(one);
     }
     benchmark::DoNotOptimize(seen);
-    f.device->setPresentedFrameReader(nullptr);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFrameBytes));
+    const double n = static_cast<double>(state.iterations());
+    state.counters["with_ms"] = with / n * 1e3;
+    state.counters["without_ms"] = without / n * 1e3;
+    state.counters["readback_ms"] = (with - without) / n * 1e3;
 }
-BENCHMARK(BM_PresentWithReadBack)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PresentWithAndWithoutReadBack)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyOfOneFrame(benchmark::State& state)
 {

@@ -116,6 +116,19 @@ void SdlWindow::refreshClientSize()
     }
 }
 
+void SdlWindow::requestRenderSize(uint32_t width, uint32_t height)
+{
+    if (fullscreen) {
+        toggleFullscreen();
+    }
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+        SDL_RestoreWindow(window);
+    }
+    // SDL sizes X11 windows in pixels: no scale to take out.
+    SDL_SetWindowSize(window, static_cast<int>(width), static_cast<int>(height));
+    refreshClientSize();
+}
+
 void SdlWindow::toggleFullscreen()
 {
     const bool entering = !fullscreen;

@@ -37,6 +37,8 @@ public:
     uint32_t getRenderHeight() const override { return size.pixelHeight; }
     const InputState& getInputState() const override { return input.snapshot(); }
     void setCursorLocked(bool locked) override { input.setCursorLocked(locked); }
+    // Leaves fullscreen and maximised state first: either would keep the size the screen gives.
+    void requestRenderSize(uint32_t width, uint32_t height) override;
     void setLiveResizeRedrawCallback(std::function<void()> callback) override;
     void setPauseOverlayVisible(bool visible) override;
     void setClipboardText(const std::string& text) override;

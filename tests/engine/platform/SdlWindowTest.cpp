@@ -94,6 +94,20 @@ TEST(WindowFactoryTest, CreatesAndDestroys)
     destroyWindow(nullptr);
 }
 
+TEST_F(SdlWindowTest, ARequestedRenderSizeBecomesTheClientSizeAlsoFromFullscreen)
+{
+    window->requestRenderSize(640, 360);
+    EXPECT_TRUE(pumpUntil([&] { return window->getRenderWidth() == 640 && window->getRenderHeight() == 360; }))
+        << window->getRenderWidth() << "x" << window->getRenderHeight();
+
+    window->handleEvent(keyEvent(SDL_KEYDOWN, SDLK_F11));
+    ASSERT_TRUE(window->isFullscreen());
+    window->requestRenderSize(320, 180);
+    EXPECT_FALSE(window->isFullscreen());
+    EXPECT_TRUE(pumpUntil([&] { return window->getRenderWidth() == 320 && window->getRenderHeight() == 180; }))
+        << window->getRenderWidth() << "x" << window->getRenderHeight();
+}
+
 TEST_F(SdlWindowTest, PauseTitleOnAndOff)
 {
     for (int round = 0; round < 2; ++round) {

@@ -9,7 +9,7 @@
 #include "engine/rhi/Device.h"
 #include "engine/rhi/vulkan/VulkanDevice.h"
 #include "tests/engine/renderer/NoComputeDevice.h"
-#include "tests/engine/renderer/RealDeviceSuite.h"
+#include "tests/engine/rhi/support/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 

@@ -9,6 +9,7 @@
 #include "engine/rhi/vulkan/VulkanPipelineVariants.h"
 #include "tests/engine/rhi/support/HeadlessVulkan.h"
 #include "tests/engine/rhi/support/TestShaders.h"
+#include "tests/engine/rhi/support/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -211,26 +212,8 @@ struct TestVertex {
 };
 static_assert(sizeof(TestVertex) == 88);
 
-class CommandRecording : public ::testing::Test {
+class CommandRecording : public test::RealDeviceSuite<kWidth, kHeight, VulkanDevice> {
 protected:
-    static void SetUpTestSuite()
-    {
-        window = new test::XlibTestWindow(kWidth, kHeight);
-        if (!window->isOpen()) {
-            return;
-        }
-        device = new VulkanDevice();
-        device->init(window->nativeHandle(), kWidth, kHeight, nullptr);
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete device;
-        device = nullptr;
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
@@ -350,8 +333,6 @@ protected:
         return false;
     }
 
-    static test::XlibTestWindow* window;
-    static VulkanDevice* device;
     std::optional<test::LogCapture> log;
     std::optional<Spies> spies;
     std::vector<std::shared_ptr<void>> owned;
@@ -366,8 +347,6 @@ protected:
     VulkanTexture* image = nullptr;
 };
 
-test::XlibTestWindow* CommandRecording::window = nullptr;
-VulkanDevice* CommandRecording::device = nullptr;
 
 // --- render passes -----------------------------------------------------------------------------------------
 

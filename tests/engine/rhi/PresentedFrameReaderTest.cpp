@@ -7,6 +7,7 @@
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 #include "engine/rhi/vulkan/VulkanPresentedFrames.h"
 #include "tests/engine/rhi/support/HeadlessVulkan.h"
+#include "tests/engine/rhi/support/RealDeviceSuite.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/support/LogCapture.h"
 
@@ -31,26 +32,8 @@ struct Captured {
     std::vector<uint8_t> bytes;
 };
 
-class PresentedFrameReaderTest : public ::testing::Test {
+class PresentedFrameReaderTest : public test::RealDeviceSuite<kWidth, kHeight, VulkanDevice> {
 protected:
-    static void SetUpTestSuite()
-    {
-        window = new test::XlibTestWindow(kWidth, kHeight);
-        if (!window->isOpen()) {
-            return;
-        }
-        device = new VulkanDevice();
-        device->init(window->nativeHandle(), kWidth, kHeight, nullptr);
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete device;
-        device = nullptr;
-        delete window;
-        window = nullptr;
-    }
-
     void SetUp() override
     {
         ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
@@ -98,14 +81,10 @@ protected:
         return target;
     }
 
-    static test::XlibTestWindow* window;
-    static VulkanDevice* device;
     std::optional<test::LogCapture> log;
     std::vector<Captured> captured;
 };
 
-test::XlibTestWindow* PresentedFrameReaderTest::window = nullptr;
-VulkanDevice* PresentedFrameReaderTest::device = nullptr;
 
 constexpr std::array<float, 3> kRed{1, 0, 0};
 constexpr std::array<float, 3> kGreen{0, 1, 0};

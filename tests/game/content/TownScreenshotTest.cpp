@@ -14,7 +14,7 @@
 #include "game/world/TownLifecycleCoordinator.h"
 #include "game/world/TownTeardown.h"
 #include "game/world/TownThemes.h"
-#include "tests/engine/renderer/RealDeviceSuite.h"
+#include "tests/engine/rhi/support/RealDeviceSuite.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
 #include "tests/support/LogCapture.h"
 

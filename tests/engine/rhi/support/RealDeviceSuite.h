@@ -1,7 +1,8 @@
 #pragma once
 
 // One X window and one Vulkan device shared by every test of a suite: volk's device entry points are
-// process-wide, so a test process runs one device at a time.
+// process-wide, so a test process runs one device at a time. Suites that reach into the Vulkan device
+// name it as DeviceType (createDevice makes nothing else).
 
 #include "engine/rhi/Device.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
@@ -14,7 +15,7 @@
 
 namespace vendrel::test {
 
-template <uint32_t Width, uint32_t Height>
+template <uint32_t Width, uint32_t Height, typename DeviceType = rhi::Device>
 class RealDeviceSuite : public ::testing::Test {
 protected:
     static constexpr uint32_t kWidth = Width;
@@ -27,7 +28,7 @@ protected:
             return;
         }
         LogCapture initLog;
-        device = rhi::createDevice();
+        device = static_cast<DeviceType*>(rhi::createDevice());
         device->init(window->nativeHandle(), kWidth, kHeight, [] {});
         initText = initLog.all();
     }
@@ -41,7 +42,7 @@ protected:
     }
 
     static inline XlibTestWindow* window = nullptr;
-    static inline rhi::Device* device = nullptr;
+    static inline DeviceType* device = nullptr;
     static inline std::string initText; // what the device logged while starting
 };
 
