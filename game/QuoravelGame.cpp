@@ -47,6 +47,9 @@ void QuoravelGame::onInit(platform::Window* window, std::function<void()> initFi
     shell.lastSavedSettings = gameplayState.settings;
     i18n::setLanguage(gameplayState.settings.language);
 
+    // Read once, before the device exists: a failed recording run ends at the first frame.
+    director.readLaunchRequestAndSequence([](const char* name) { return std::getenv(name); });
+
     device.reset();
     device.reset(makeDevice ? makeDevice() : nullptr);
     if (!device) {

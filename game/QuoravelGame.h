@@ -8,6 +8,7 @@
 #include "engine/rhi/Device.h"
 #include "game/auth/AuthGate.h"
 #include "game/combat/QuestInterfaces.h"
+#include "game/director/DirectorMode.h"
 #include "game/render/GameRenderResources.h"
 #include "game/shell/GameShellState.h"
 #include "game/state/GameplayState.h"
@@ -69,11 +70,15 @@ public:
     float elapsedSeconds = 0.0f;
     auth::AuthGate authGate;
     uint8_t preGame = 1;
+    director::DirectorMode director;
 
 private:
     void onDeviceReady(const std::function<void()>& initFinished);
     void runPreGamePhase(float dt, const platform::InputState& input);
     void enterWorld(shared::TownId town, const shared::SavedLoginLocation& saved);
+    // A director run with the offline switch enters the first shot's town without a login.
+    void enterWorldOffline();
+    void endFinishedDirectorRun();
 
     DeviceFactory makeDevice;
 };

@@ -13,6 +13,7 @@
 #include "game/world/TownThemes.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vendrel::quoravel {
 
@@ -28,6 +29,11 @@ const platform::InputState& frameInput(const platform::Window* window)
 
 void QuoravelGame::onUpdate(float seconds)
 {
+    // Before anything else: a director run that has finished or failed ends the process.
+    if (director.finishCode != director::kDirectorRunning) {
+        endFinishedDirectorRun();
+        return;
+    }
     const platform::InputState& input = frameInput(window);
     const bool sliderHeld = settingsSliderHeld(gameplayState);
     copyLanguageIntoSettings(gameplayState);
@@ -45,12 +51,29 @@ void QuoravelGame::onUpdate(float seconds)
     PlayingFrameTargets targets{registry,        *device,      renderer.get(),    assets.get(),  window,
                                 gameplayState,   systems,      renderResources,   shell,         questManager,
                                 questPresentation, cameraEntity, skyEntity,       paused,        escHeld,
-                                elapsedSeconds};
+                                elapsedSeconds,  director};
+    if (director.active()) {
+        // The director reads the window's keys; the game gets only what the director's cues hold.
+        const float frameSeconds = director.handOffFrame(dt, input);
+        runPlayingFrame(targets, frameSeconds, director.gameInput);
+        return;
+    }
     runPlayingFrame(targets, dt, input);
+}
+
+void QuoravelGame::endFinishedDirectorRun()
+{
+    const int status = director.finishCode == director::kDirectorFailed ? 1 : 0;
+    onShutdown();
+    std::exit(status);
 }
 
 void QuoravelGame::runPreGamePhase(float dt, const platform::InputState& input)
 {
+    if (director.active() && director.launch.offline) {
+        enterWorldOffline();
+        return;
+    }
     systems.musicPlayer.update(dt);
     authGate.update(dt, input, window, device.get(), renderer.get(), registry, elapsedSeconds);
     sfx::SfxFrame frame;
@@ -88,6 +111,28 @@ void QuoravelGame::enterWorld(shared::TownId town, const shared::SavedLoginLocat
     applySavedLoginPosition(registry, gameplayState, saved);
     authGate.markGameplayStarted(registry);
     sfx::requestCue(sfx::SfxCue::EnterWorld);
+}
+
+void QuoravelGame::enterWorldOffline()
+{
+    const std::vector<director::Shot>& shots = director.sequence.shots;
+    const shared::TownId wanted =
+        !shots.empty() && shots.front().town ? *shots.front().town : shared::TownId::BlueDragonContinent;
+    const std::optional<shared::TownId> town = shell.townLifecycle.loginTownOnceAssetsSettled(wanted);
+    if (!town) {
+        return;
+    }
+    GameContext context = renderResources.makeGameContext(registry, device.get(), assets.get());
+    // No game connection is ever opened: the systems start the network side without a server.
+    gameplayState.offlineMode = 1;
+    gameplayState.currentTown = *town;
+    gameplayState.travelDestination = *town;
+    TownLifecycleCoordinator::spawnTown(context, gameplayState, renderResources, renderer.get(), cameraEntity,
+                                        skyEntity, themeForTown(*town));
+    GameSystemsBootstrapper::initSystems(context, registry, device.get(), assets.get(), gameplayState, systems,
+                                         renderResources);
+    authGate.markGameplayStarted(registry);
+    preGame = 0;
 }
 
 } // namespace vendrel::quoravel

@@ -11,6 +11,7 @@ packages=(
   glslang-tools spirv-tools
   libsdl2-dev xvfb xdotool xclip xfonts-base
   libopenal-dev libsndfile1-dev
+  ffmpeg
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev
   libtinyobjloader-dev libtinygltf-dev
   libboost-dev libssl-dev openssl

@@ -885,67 +885,6 @@ bool accessorValid(const GltfDocument& doc, const GltfAccessor& a)
     return true;
 }
 
-float readComponentFloat(const uint8_t* p, GltfComponentType type, bool normalized)
-{
-    switch (type) {
-    case GltfComponentType::Float: {
-        float v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    case GltfComponentType::Int8: {
-        const int8_t v = int8_t(p[0]);
-        return normalized ? std::max(float(v) / 127.0f, -1.0f) : float(v);
-    }
-    case GltfComponentType::UInt8:
-        return normalized ? float(p[0]) / 255.0f : float(p[0]);
-    case GltfComponentType::Int16: {
-        int16_t v;
-        std::memcpy(&v, p, 2);
-        return normalized ? std::max(float(v) / 32767.0f, -1.0f) : float(v);
-    }
-    case GltfComponentType::UInt16: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return normalized ? float(v) / 65535.0f : float(v);
-    }
-    case GltfComponentType::UInt32: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return normalized ? float(double(v) / 4294967295.0) : float(v);
-    }
-    default:
-        return 0.0f;
-    }
-}
-
-uint32_t readComponentUint(const uint8_t* p, GltfComponentType type)
-{
-    switch (type) {
-    case GltfComponentType::UInt8:
-    case GltfComponentType::Int8:
-        return p[0];
-    case GltfComponentType::UInt16:
-    case GltfComponentType::Int16: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        return v;
-    }
-    case GltfComponentType::UInt32: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return v;
-    }
-    case GltfComponentType::Float: {
-        float v;
-        std::memcpy(&v, p, 4);
-        return (v >= 0.0f && v < 4294967296.0f) ? uint32_t(v) : 0u;
-    }
-    default:
-        return 0;
-    }
-}
-
 // Pointer to element `index` of the accessor's data, after sparse substitution; null for an
 // element of an accessor without view that no sparse entry replaces.
 const uint8_t* elementBytes(const GltfDocument& doc, const GltfAccessor& a, uint64_t index, uint64_t& stride)
@@ -956,7 +895,7 @@ const uint8_t* elementBytes(const GltfDocument& doc, const GltfAccessor& a, uint
         const uint32_t indexSize = componentSize(s.indicesComponentType);
         // The last matching entry wins, as a dense replay of the entries would give.
         for (uint64_t k = s.count; k-- > 0;) {
-            if (readComponentUint(indices.data() + s.indicesByteOffset + k * indexSize, s.indicesComponentType) ==
+            if (gltfComponentUint(indices.data() + s.indicesByteOffset + k * indexSize, s.indicesComponentType) ==
                 index) {
                 stride = elementSize(a);
                 return gltfBufferViewData(doc, s.valuesBufferView).data() + s.valuesByteOffset + k * stride;
@@ -1005,7 +944,7 @@ bool unpack(const GltfDocument& doc, const GltfAccessor& a, std::vector<T>& out,
         const uint32_t indexSize = componentSize(s.indicesComponentType);
         const uint64_t size = elementSize(a);
         for (uint64_t k = 0; k < s.count; ++k) {
-            const uint32_t target = readComponentUint(indices + k * indexSize, s.indicesComponentType);
+            const uint32_t target = gltfComponentUint(indices + k * indexSize, s.indicesComponentType);
             if (target >= a.count) {
                 continue; // a sparse entry outside the accessor changes nothing
             }
@@ -1135,7 +1074,7 @@ bool readGltfAccessorFloat(const GltfDocument& document, const GltfAccessor& acc
     const GltfComponentType type = accessor.componentType;
     const bool normalized = accessor.normalized;
     return readElement(document, accessor, index, out, outCount,
-                       [&](const uint8_t* p) { return readComponentFloat(p, type, normalized); });
+                       [&](const uint8_t* p) { return gltfComponentFloat(p, type, normalized); });
 }
 
 bool readGltfAccessorUint(const GltfDocument& document, const GltfAccessor& accessor, uint64_t index, uint32_t* out,
@@ -1143,7 +1082,7 @@ bool readGltfAccessorUint(const GltfDocument& document, const GltfAccessor& acce
 {
     const GltfComponentType type = accessor.componentType;
     return readElement(document, accessor, index, out, outCount,
-                       [&](const uint8_t* p) { return readComponentUint(p, type); });
+                       [&](const uint8_t* p) { return gltfComponentUint(p, type); });
 }
 
 bool readGltfAccessorIndex(const GltfDocument& document, const GltfAccessor& accessor, uint64_t index,
@@ -1159,7 +1098,7 @@ bool unpackGltfAccessorFloats(const GltfDocument& document, const GltfAccessor& 
 {
     const GltfComponentType type = accessor.componentType;
     const bool normalized = accessor.normalized;
-    return unpack(document, accessor, out, [&](const uint8_t* p) { return readComponentFloat(p, type, normalized); });
+    return unpack(document, accessor, out, [&](const uint8_t* p) { return gltfComponentFloat(p, type, normalized); });
 }
 
 bool unpackGltfAccessorIndices(const GltfDocument& document, const GltfAccessor& accessor, std::vector<uint32_t>& out)
@@ -1169,7 +1108,54 @@ bool unpackGltfAccessorIndices(const GltfDocument& document, const GltfAccessor&
         return false;
     }
     const GltfComponentType type = accessor.componentType;
-    return unpack(document, accessor, out, [&](const uint8_t* p) { return readComponentUint(p, type); });
+    return unpack(document, accessor, out, [&](const uint8_t* p) { return gltfComponentUint(p, type); });
+}
+
+bool GltfAccessorReader::open(const GltfDocument& document, const GltfAccessor& accessor)
+{
+    packed.clear();
+    if (!accessor.valid) {
+        return false;
+    }
+    const uint64_t count = accessor.count;
+    type = accessor.componentType;
+    normalized = accessor.normalized;
+    componentCount = gltfComponentCount(accessor.type);
+    floatsPacked = type == GltfComponentType::Float;
+    for (uint32_t c = 0; c < componentCount; ++c) {
+        offsets[c] = componentOffset(accessor, c);
+        floatsPacked = floatsPacked && offsets[c] == uint64_t(c) * 4;
+    }
+    if (accessor.bufferView >= 0 && !accessor.hasSparse) {
+        base = gltfBufferViewData(document, accessor.bufferView).data() + accessor.byteOffset;
+        stride = elementStride(document, accessor);
+        return true;
+    }
+    // Sparse or without a view: the elements once, packed, with the sparse entries applied.
+    const uint64_t size = elementSize(accessor);
+    packed.assign(size_t(count * size), 0);
+    if (accessor.bufferView >= 0) {
+        const uint8_t* source = gltfBufferViewData(document, accessor.bufferView).data() + accessor.byteOffset;
+        const uint64_t sourceStride = elementStride(document, accessor);
+        for (uint64_t i = 0; i < count; ++i) {
+            std::memcpy(packed.data() + i * size, source + i * sourceStride, size_t(size));
+        }
+    }
+    const GltfAccessorSparse& s = accessor.sparse;
+    if (accessor.hasSparse) {
+        const uint8_t* indices = gltfBufferViewData(document, s.indicesBufferView).data() + s.indicesByteOffset;
+        const uint8_t* values = gltfBufferViewData(document, s.valuesBufferView).data() + s.valuesByteOffset;
+        const uint32_t indexSize = componentSize(s.indicesComponentType);
+        for (uint64_t k = 0; k < s.count; ++k) {
+            const uint32_t target = gltfComponentUint(indices + k * indexSize, s.indicesComponentType);
+            if (target < count) { // a sparse entry outside the accessor changes nothing
+                std::memcpy(packed.data() + uint64_t(target) * size, values + k * size, size_t(size));
+            }
+        }
+    }
+    base = packed.data();
+    stride = size;
+    return true;
 }
 
 Mat4 gltfNodeLocalTransform(const GltfNode& node)

@@ -10,7 +10,9 @@
 
 #include "engine/core/Math.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <span>
@@ -265,6 +267,106 @@ bool readGltfAccessorUint(const GltfDocument& document, const GltfAccessor& acce
 // Element `index` of a scalar accessor as an index value; false as above or when not scalar.
 bool readGltfAccessorIndex(const GltfDocument& document, const GltfAccessor& accessor, uint64_t index,
                            uint32_t& out);
+
+// One component at `p` as a float (normalised integers mapped to [0, 1] or [-1, 1]) or as an unsigned
+// integer (floats outside [0, 2^32) give 0); 0 for an invalid type.
+inline float gltfComponentFloat(const uint8_t* p, GltfComponentType type, bool normalized)
+{
+    switch (type) {
+    case GltfComponentType::Float: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case GltfComponentType::Int8: {
+        const int8_t v = int8_t(p[0]);
+        return normalized ? std::max(float(v) / 127.0f, -1.0f) : float(v);
+    }
+    case GltfComponentType::UInt8:
+        return normalized ? float(p[0]) / 255.0f : float(p[0]);
+    case GltfComponentType::Int16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return normalized ? std::max(float(v) / 32767.0f, -1.0f) : float(v);
+    }
+    case GltfComponentType::UInt16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return normalized ? float(v) / 65535.0f : float(v);
+    }
+    case GltfComponentType::UInt32: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return normalized ? float(double(v) / 4294967295.0) : float(v);
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+inline uint32_t gltfComponentUint(const uint8_t* p, GltfComponentType type)
+{
+    switch (type) {
+    case GltfComponentType::UInt8:
+    case GltfComponentType::Int8:
+        return p[0];
+    case GltfComponentType::UInt16:
+    case GltfComponentType::Int16: {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case GltfComponentType::UInt32: {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    case GltfComponentType::Float: {
+        float v;
+        std::memcpy(&v, p, 4);
+        return (v >= 0.0f && v < 4294967296.0f) ? uint32_t(v) : 0u;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Element reads in place, for one pass over several accessors: a dense accessor is read straight from
+// its view; a sparse one, or one without a view, is packed once with its sparse entries applied. Reads
+// convert as readGltfAccessorFloat does; the index must be below the accessor's count.
+class GltfAccessorReader {
+public:
+    // False (nothing to read) when the accessor is not valid. The document must outlive the reads.
+    bool open(const GltfDocument& document, const GltfAccessor& accessor);
+
+    uint32_t components() const { return componentCount; }
+
+    // Element `index` into out[0 .. components()).
+    void readFloats(uint64_t index, float* out) const
+    {
+        const uint8_t* element = base + index * stride;
+        if (floatsPacked) {
+            std::memcpy(out, element, size_t(componentCount) * 4);
+            return;
+        }
+        for (uint32_t c = 0; c < componentCount; ++c) {
+            out[c] = gltfComponentFloat(element + offsets[c], type, normalized);
+        }
+    }
+
+    // The first component of element `index` as an unsigned integer (an index value).
+    uint32_t readUint(uint64_t index) const { return gltfComponentUint(base + index * stride + offsets[0], type); }
+
+private:
+    const uint8_t* base = nullptr;
+    uint64_t stride = 0;
+    uint64_t offsets[16] = {};
+    uint32_t componentCount = 0;
+    GltfComponentType type = GltfComponentType::Invalid;
+    bool normalized = false;
+    bool floatsPacked = false; // float components back to back: one copy per element
+    std::vector<uint8_t> packed;
+};
 
 // Whole-accessor reads into count x component-count values, sparse applied; false (and `out`
 // cleared) when the accessor is not valid. Faster than element reads for large accessors.

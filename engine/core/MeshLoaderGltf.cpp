@@ -4,8 +4,8 @@
 #include "engine/core/Logger.h"
 #include "engine/core/MeshLoader.h"
 
-#include <algorithm>
 #include <cmath>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -14,26 +14,6 @@ namespace vendrel::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The attribute data one primitive contributes, checked before anything is appended.
-struct PrimitiveData {
-    uint64_t count = 0;
-    std::vector<uint32_t> indices;
-    bool indexed = false;
-};
-
-// Unpacks `accessor` when its elements fit `slots` floats; `components` receives their count.
-// An accessor with wider elements contributes nothing, as an element read could not hold them.
-bool unpackUpTo(const GltfDocument& doc, const GltfAccessor& accessor, uint32_t slots, std::vector<float>& out,
-                uint32_t& components)
-{
-    components = gltfComponentCount(accessor.type);
-    if (components > slots) {
-        out.clear();
-        return true;
-    }
-    return unpackGltfAccessorFloats(doc, accessor, out);
-}
 
 Vec3 multiply3x3(const Mat4& m, const Vec3& v)
 {
@@ -47,55 +27,170 @@ Vec3 normalizedIfNonZero(const Vec3& v)
     return length > 0.0f ? v * (1.0f / length) : v;
 }
 
-// Why the primitive cannot be imported, or "" when it can: it needs attributes, all of them (read or
-// not) with the first one's count and data inside their views, finite positions, and indices below
-// that count. An incomplete last triangle is dropped here (it would shift every later triangle).
-std::string checkPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, PrimitiveData& data)
+// Why the primitive cannot be imported, judged from its declarations alone, or "" when it may be: it
+// needs attributes, all of them (read or not) readable and with the first one's count.
+std::string checkPrimitiveDeclarations(const GltfDocument& doc, const GltfPrimitive& primitive, uint64_t& count)
 {
     if (primitive.attributes.empty()) {
         return "it has no attributes";
     }
-    data.count = doc.accessors[size_t(primitive.attributes[0].accessor)].count;
+    count = doc.accessors[size_t(primitive.attributes[0].accessor)].count;
     for (const GltfAttribute& attribute : primitive.attributes) {
         const GltfAccessor& accessor = doc.accessors[size_t(attribute.accessor)];
         if (!accessor.valid) {
             return "attribute " + attribute.name + " is unreadable";
         }
-        if (accessor.count != data.count) {
+        if (accessor.count != count) {
             return "attribute " + attribute.name + " has " + std::to_string(accessor.count) + " elements, not " +
-                   std::to_string(data.count);
+                   std::to_string(count);
         }
-        if (attribute.kind == GltfAttributeKind::Position) {
-            std::vector<float> positions;
-            if (unpackGltfAccessorFloats(doc, accessor, positions) &&
-                !std::all_of(positions.begin(), positions.end(), [](float v) { return std::isfinite(v); })) {
+    }
+    return count > UINT32_MAX ? "too many vertices" : "";
+}
+
+// The accessors one primitive's vertices are read from; an attribute whose elements are wider than
+// the vertex field contributes nothing, and a later attribute of a kind replaces an earlier one.
+struct VertexSources {
+    GltfAccessorReader position, normal, tangent, uv, colour;
+    bool hasPosition = false, hasNormal = false, hasTangent = false, hasUv = false, hasColour = false;
+
+    void open(const GltfDocument& doc, const GltfPrimitive& primitive)
+    {
+        for (const GltfAttribute& attribute : primitive.attributes) {
+            const GltfAccessor& accessor = doc.accessors[size_t(attribute.accessor)];
+            const uint32_t components = gltfComponentCount(accessor.type);
+            auto take = [&](GltfAccessorReader& reader, bool& has, uint32_t slots) {
+                if (components <= slots && reader.open(doc, accessor)) {
+                    has = true;
+                }
+            };
+            switch (attribute.kind) {
+            case GltfAttributeKind::Position:
+                take(position, hasPosition, 3);
+                break;
+            case GltfAttributeKind::Normal:
+                take(normal, hasNormal, 3);
+                break;
+            case GltfAttributeKind::Tangent:
+                take(tangent, hasTangent, 4);
+                break;
+            case GltfAttributeKind::Texcoord:
+                if (attribute.setIndex == 0) {
+                    take(uv, hasUv, 2);
+                }
+                break;
+            case GltfAttributeKind::Color:
+                if (attribute.setIndex == 0) {
+                    take(colour, hasColour, 4);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+};
+
+// Appends the primitive's vertices and triangle indices in one pass each, checking as it copies:
+// finite positions, indices below the vertex count (an incomplete last triangle is dropped, as it
+// would shift every later triangle). On a fault nothing stays appended and the reason is returned.
+std::string appendPrimitiveGeometry(const GltfDocument& doc, const GltfPrimitive& primitive, uint64_t n,
+                                    const Mat4& world, MeshData& out)
+{
+    const GltfMaterial* material = primitive.material >= 0 ? &doc.materials[size_t(primitive.material)] : nullptr;
+    const bool pbr = material && material->hasPbrMetallicRoughness;
+    // The base-colour texture's transform applies to the one coordinate set, whatever samples it;
+    // v is flipped because images are stored bottom row first.
+    float ox = 0, oy = 0, r = 0, sx = 1, sy = 1;
+    if (pbr && material->baseColorTexture.hasTransform) {
+        const GltfTextureTransform& t = material->baseColorTexture.transform;
+        ox = t.offset.x;
+        oy = t.offset.y;
+        r = t.rotation;
+        sx = t.scale.x;
+        sy = t.scale.y;
+    }
+    const float sinR = std::sin(r), cosR = std::cos(r);
+    const Vec4 factor = pbr ? material->baseColorFactor : Vec4{1, 1, 1, 1};
+
+    VertexSources sources;
+    sources.open(doc, primitive);
+    const uint64_t base = out.vertices.size;
+    out.vertices.reserve(base + n);
+    Vertex* vertices = out.vertices.data + base;
+    for (uint64_t i = 0; i < n; ++i) {
+        Vertex v;
+        float e[4] = {0, 0, 0, 0};
+        if (sources.hasPosition) {
+            sources.position.readFloats(i, e);
+            if (!std::isfinite(e[0]) || !std::isfinite(e[1]) || !std::isfinite(e[2])) {
                 return "a position is not finite";
             }
+            v.position = world.transformPoint({e[0], e[1], e[2]});
+        }
+        if (sources.hasNormal) {
+            e[0] = e[1] = e[2] = 0;
+            sources.normal.readFloats(i, e);
+            v.normal = normalizedIfNonZero(multiply3x3(world, {e[0], e[1], e[2]}));
+        }
+        if (sources.hasTangent) {
+            e[0] = e[1] = e[2] = 0;
+            sources.tangent.readFloats(i, e);
+            v.tangent = normalizedIfNonZero(multiply3x3(world, {e[0], e[1], e[2]}));
+        }
+        float u = 0, w = 0;
+        if (sources.hasUv) {
+            e[0] = e[1] = 0;
+            sources.uv.readFloats(i, e);
+            u = e[0];
+            w = e[1];
+        }
+        v.uv = {ox + cosR * (sx * u) + sinR * (sy * w), 1.0f - (oy - sinR * (sx * u) + cosR * (sy * w))};
+        if (sources.hasColour) {
+            e[0] = e[1] = e[2] = 0;
+            sources.colour.readFloats(i, e);
+            v.color = {e[0], e[1], e[2]};
+        }
+        v.color = {v.color.x * factor.x, v.color.y * factor.y, v.color.z * factor.z};
+        new (vertices + i) Vertex(v);
+    }
+
+    if (primitive.indices < 0) {
+        const uint64_t corners = n - n % 3;
+        out.indices.reserve(out.indices.size + corners);
+        for (uint64_t i = 0; i < corners; ++i) {
+            out.indices.data[out.indices.size + i] = uint32_t(base + i);
+        }
+        out.indices.size += corners;
+        out.vertices.size += n;
+        return "";
+    }
+    const GltfAccessor& accessor = doc.accessors[size_t(primitive.indices)];
+    GltfAccessorReader indices;
+    if (accessor.type != GltfAccessorType::Scalar || !indices.open(doc, accessor)) {
+        return "its indices are unreadable";
+    }
+    const uint64_t kept = accessor.count - accessor.count % 3;
+    out.indices.reserve(out.indices.size + kept);
+    uint32_t* written = out.indices.data + out.indices.size;
+    for (uint64_t i = 0; i < accessor.count; ++i) {
+        const uint32_t index = indices.readUint(i);
+        if (index >= n) {
+            return "index " + std::to_string(index) + " points past its " + std::to_string(n) + " vertices";
+        }
+        if (i < kept) {
+            written[i] = uint32_t(base) + index;
         }
     }
-    if (data.count > UINT32_MAX) {
-        return "too many vertices";
-    }
-    if (primitive.indices >= 0) {
-        data.indexed = true;
-        if (!unpackGltfAccessorIndices(doc, doc.accessors[size_t(primitive.indices)], data.indices)) {
-            return "its indices are unreadable";
-        }
-        for (uint32_t index : data.indices) {
-            if (index >= data.count) {
-                return "index " + std::to_string(index) + " points past its " + std::to_string(data.count) +
-                       " vertices";
-            }
-        }
-        data.indices.resize(data.indices.size() - data.indices.size() % 3);
-    }
+    out.indices.size += kept;
+    out.vertices.size += n;
     return "";
 }
 
-void importPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, const PrimitiveData& data,
-                     const Mat4& world, const fs::path& dir, const std::string& stem, MeshData& out)
+// The primitive's textures, recorded once its geometry is in.
+void addPrimitiveRange(const GltfDocument& doc, const GltfPrimitive& primitive, uint32_t start, const fs::path& dir,
+                       const std::string& stem, MeshData& out)
 {
-    const uint32_t start = uint32_t(out.indices.size);
     std::string diffusePath, normalPath, roughnessPath;
     const GltfMaterial* material = primitive.material >= 0 ? &doc.materials[size_t(primitive.material)] : nullptr;
     if (material) {
@@ -110,97 +205,6 @@ void importPrimitive(const GltfDocument& doc, const GltfPrimitive& primitive, co
             if (!path->empty() && meshPath->empty()) {
                 *meshPath = *path;
             }
-        }
-    }
-
-    const uint64_t n = data.count;
-    const uint64_t base = out.vertices.size;
-    out.vertices.resize(base + n);
-    Vertex* vertices = out.vertices.data + base;
-
-    std::vector<float> values;
-    for (const GltfAttribute& attribute : primitive.attributes) {
-        const GltfAccessor& accessor = doc.accessors[size_t(attribute.accessor)];
-        uint32_t c = 0;
-        switch (attribute.kind) {
-        case GltfAttributeKind::Position:
-            if (unpackUpTo(doc, accessor, 3, values, c) && !values.empty()) {
-                for (uint64_t i = 0; i < n; ++i) {
-                    float p[3] = {0, 0, 0};
-                    std::copy_n(&values[i * c], c, p);
-                    vertices[i].position = world.transformPoint({p[0], p[1], p[2]});
-                }
-            }
-            break;
-        case GltfAttributeKind::Normal:
-        case GltfAttributeKind::Tangent: {
-            const bool normal = attribute.kind == GltfAttributeKind::Normal;
-            if (unpackUpTo(doc, accessor, normal ? 3 : 4, values, c) && !values.empty()) {
-                for (uint64_t i = 0; i < n; ++i) {
-                    float v[4] = {0, 0, 0, 0};
-                    std::copy_n(&values[i * c], c, v);
-                    const Vec3 result = normalizedIfNonZero(multiply3x3(world, {v[0], v[1], v[2]}));
-                    (normal ? vertices[i].normal : vertices[i].tangent) = result;
-                }
-            }
-            break;
-        }
-        case GltfAttributeKind::Texcoord:
-            if (attribute.setIndex == 0 && unpackUpTo(doc, accessor, 2, values, c) && !values.empty()) {
-                for (uint64_t i = 0; i < n; ++i) {
-                    float uv[2] = {0, 0};
-                    std::copy_n(&values[i * c], c, uv);
-                    vertices[i].uv = {uv[0], uv[1]};
-                }
-            }
-            break;
-        case GltfAttributeKind::Color:
-            if (attribute.setIndex == 0 && unpackUpTo(doc, accessor, 4, values, c) && !values.empty()) {
-                for (uint64_t i = 0; i < n; ++i) {
-                    float v[4] = {0, 0, 0, 0};
-                    std::copy_n(&values[i * c], c, v);
-                    vertices[i].color = {v[0], v[1], v[2]};
-                }
-            }
-            break;
-        default:
-            break;
-        }
-    }
-
-    // The base-colour texture's transform applies to the one coordinate set, whatever samples it;
-    // v is flipped because images are stored bottom row first.
-    float ox = 0, oy = 0, r = 0, sx = 1, sy = 1;
-    if (material && material->hasPbrMetallicRoughness && material->baseColorTexture.hasTransform) {
-        const GltfTextureTransform& t = material->baseColorTexture.transform;
-        ox = t.offset.x;
-        oy = t.offset.y;
-        r = t.rotation;
-        sx = t.scale.x;
-        sy = t.scale.y;
-    }
-    const float s = std::sin(r), c = std::cos(r);
-    for (uint64_t i = 0; i < n; ++i) {
-        const float u = vertices[i].uv.x, v = vertices[i].uv.y;
-        vertices[i].uv = {ox + c * (sx * u) + s * (sy * v), 1.0f - (oy - s * (sx * u) + c * (sy * v))};
-    }
-    if (material && material->hasPbrMetallicRoughness) {
-        const Vec4& f = material->baseColorFactor;
-        for (uint64_t i = 0; i < n; ++i) {
-            vertices[i].color = {vertices[i].color.x * f.x, vertices[i].color.y * f.y, vertices[i].color.z * f.z};
-        }
-    }
-
-    if (data.indexed) {
-        out.indices.reserve(out.indices.size + data.indices.size());
-        for (uint32_t index : data.indices) {
-            out.indices.push_back(uint32_t(base) + index);
-        }
-    } else {
-        const uint64_t corners = n - n % 3; // an incomplete last triangle is dropped
-        out.indices.reserve(out.indices.size + corners);
-        for (uint64_t i = 0; i < corners; ++i) {
-            out.indices.push_back(uint32_t(base + i));
         }
     }
     out.subMeshRanges.push_back(
@@ -301,17 +305,21 @@ bool MeshLoader::loadGLTF(std::string_view path, MeshData& out)
             if (primitive.mode != GltfPrimitiveMode::Triangles) {
                 continue;
             }
-            PrimitiveData data;
-            std::string reason = checkPrimitive(*document, primitive, data);
-            if (reason.empty() && out.vertices.size + data.count > UINT32_MAX) {
+            uint64_t count = 0;
+            const uint32_t start = uint32_t(out.indices.size);
+            std::string reason = checkPrimitiveDeclarations(*document, primitive, count);
+            if (reason.empty() && out.vertices.size + count > UINT32_MAX) {
                 reason = "the mesh would exceed 2^32 vertices";
+            }
+            if (reason.empty()) {
+                reason = appendPrimitiveGeometry(*document, primitive, count, world, out);
             }
             if (!reason.empty()) {
                 Logger::log(LogLevel::Warn, "GLTF " + pathText + ": dropped primitive " + std::to_string(p) +
                                                 " of mesh " + std::to_string(node.mesh) + " (" + reason + ")");
                 continue;
             }
-            importPrimitive(*document, primitive, data, world, dir, stem, out);
+            addPrimitiveRange(*document, primitive, start, dir, stem, out);
         }
     }
     generateMissingVertexNormals(out);

@@ -40,23 +40,31 @@ private:
             }
         }
 
-        // Stores filled in the same order share dense positions: try the walker's position first and
-        // fall back to the sparse lookup.
-        T* find(Entity entity, size_t hint) const
+        // Stores filled in the same order share dense positions, often shifted by the entities only one
+        // of them holds: try the walker's position plus the last shift seen first and fall back to the
+        // sparse lookup, which sets the shift (unsigned arithmetic: a shift may be "negative").
+        T* find(Entity entity, size_t walked)
         {
+            const size_t hint = walked + shift;
             if (hint < size && entities[hint] == entity) {
                 return components + hint;
             }
             const uint64_t position = store->densePosition(entity);
-            return position == ComponentArray<T>::kEmpty ? nullptr : components + position;
+            if (position == ComponentArray<T>::kEmpty) {
+                return nullptr;
+            }
+            shift = size_t(position) - walked;
+            return components + position;
         }
+
+        size_t shift = 0;
     };
 
     template <typename Fn, size_t... I>
     void walk(Fn& fn, std::index_sequence<I...>)
     {
         const Cursor<First> first(registry.storeOf<First>());
-        const std::tuple<Cursor<Rest>...> rest{Cursor<Rest>(registry.storeOf<Rest>())...};
+        std::tuple<Cursor<Rest>...> rest{Cursor<Rest>(registry.storeOf<Rest>())...};
         if (!first.store || ((std::get<I>(rest).store == nullptr) || ...)) {
             return; // an unregistered type holds no entity
         }

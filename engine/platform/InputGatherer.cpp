@@ -1,5 +1,8 @@
 #include "engine/platform/InputGatherer.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vendrel::platform {
 
 namespace {
@@ -22,6 +25,7 @@ void InputGatherer::beginUpdate()
     }
     keysPressedSinceUpdate = {};
     keysReleasedSinceUpdate = {};
+    std::fill(std::begin(state.keyPresses), std::end(state.keyPresses), uint8_t{0});
 }
 
 void InputGatherer::publish()
@@ -56,9 +60,13 @@ void InputGatherer::publish()
     pendingWheel = {};
 }
 
-void InputGatherer::recordKeyDown(int code)
+void InputGatherer::recordKeyDown(const KeyEvent& key)
 {
+    const int code = key.code;
     state.keys[code] = 1;
+    if (!key.repeat && state.keyPresses[code] < 255) {
+        ++state.keyPresses[code];
+    }
     setBit(keysPressedSinceUpdate, code);
     clearBit(keysReleasedSinceUpdate, code);
 }
@@ -72,11 +80,11 @@ void InputGatherer::keyDown(const KeyEvent& key)
         return;
     }
     if (!textInputActive) {
-        recordKeyDown(key.code);
+        recordKeyDown(key);
         return;
     }
     if (recordedWhileTyping(key.code)) {
-        recordKeyDown(key.code);
+        recordKeyDown(key);
     }
     switch (key.edit) {
     case EditKey::Enter:

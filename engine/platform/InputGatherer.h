@@ -18,6 +18,7 @@ struct KeyEvent {
     int code = -1;             // InputState key code, or -1 for a key that is not recorded
     EditKey edit = EditKey::None;
     bool shiftHeld = false;
+    bool repeat = false;       // the window system's auto-repeat of a held key
 };
 
 // Turns the window system's events, already translated, into one InputState per frame, and keeps
@@ -72,7 +73,7 @@ private:
     static void setBit(KeyBits& bits, int code) { bits[code >> 5] |= 1u << (code & 31); }
     static void clearBit(KeyBits& bits, int code) { bits[code >> 5] &= ~(1u << (code & 31)); }
 
-    void recordKeyDown(int code);
+    void recordKeyDown(const KeyEvent& key);
     void applyLock(bool locked);
     void addMotion(float dx, float dy);
 

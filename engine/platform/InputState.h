@@ -24,6 +24,9 @@ inline constexpr int kKeyRight = 250;
 struct InputState {
     // 1 while held; a key pressed and released within one frame reads 1 for that frame.
     uint8_t keys[256] = {};
+    // Times the key went down during the frame, auto-repeats not counted (at most 255). Toggles read
+    // this: on a slow frame two presses land in one snapshot, where `keys` shows only one.
+    uint8_t keyPresses[256] = {};
     // Held at the end of the frame, or pressed at least once during it.
     bool mouseLeftDown = false;
     bool mouseRightDown = false;

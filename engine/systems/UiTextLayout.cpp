@@ -95,46 +95,77 @@ UiTextInkExtent measureUiTextInkExtent(const FontAtlas& atlas, std::string_view 
     return extent;
 }
 
-std::vector<std::string> wrapUiTextIntoLines(const FontAtlas& atlas, std::string_view text, float size,
-                                             float maxWidth)
+void UiWrappedLines::push(std::string_view line)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    std::string word;
-    std::string candidate;
+    spans.push_back(Span{text.size(), line.size()});
+    text.append(line);
+}
 
-    const auto placeWord = [&] {
+void UiWrappedLines::split(size_t i, const size_t* lengths, size_t count)
+{
+    if (count == 0) {
+        return;
+    }
+    size_t offset = spans[i].offset;
+    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1, count - 1, Span{});
+    for (size_t k = 0; k < count; ++k) {
+        spans[i + k] = Span{offset, lengths[k]};
+        offset += lengths[k];
+    }
+}
+
+void appendWrappedUiTextLines(UiWrappedLines& out, const FontAtlas& atlas, std::string_view text, float size,
+                              float maxWidth)
+{
+    // The line being built is the tail of out.text from lineStart; a word is a run of the input.
+    size_t lineStart = out.text.size();
+    const auto endLine = [&] {
+        out.spans.push_back(UiWrappedLines::Span{lineStart, out.text.size() - lineStart});
+        lineStart = out.text.size();
+    };
+    const auto placeWord = [&](std::string_view word) {
         if (word.empty()) {
             return;
         }
-        if (line.empty()) {
-            line = word; // a lone word is never broken or measured, however wide
-        } else {
-            candidate.assign(line).append(1, ' ').append(word);
-            if (measureUiTextWidth(atlas, candidate, size) > maxWidth) {
-                lines.push_back(line);
-                line = word;
-            } else {
-                line.swap(candidate);
-            }
+        if (out.text.size() == lineStart) {
+            out.text.append(word); // a lone word is never broken or measured, however wide
+            return;
         }
-        word.clear();
+        const size_t mark = out.text.size();
+        out.text.append(1, ' ').append(word);
+        if (measureUiTextWidth(atlas, std::string_view(out.text).substr(lineStart), size) > maxWidth) {
+            out.text.resize(mark);
+            endLine();
+            out.text.append(word);
+        }
     };
 
-    for (const char c : text) {
-        if (c == ' ') {
-            placeWord();
-        } else if (c == '\n') {
-            placeWord();
-            lines.push_back(line); // blank lines stay
-            line.clear();
-        } else {
-            word.push_back(c);
+    size_t wordStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' || c == '\n') {
+            placeWord(text.substr(wordStart, i - wordStart));
+            wordStart = i + 1;
+            if (c == '\n') {
+                endLine(); // blank lines stay
+            }
         }
     }
-    placeWord();
-    if (!line.empty()) {
-        lines.push_back(line);
+    placeWord(text.substr(wordStart));
+    if (out.text.size() != lineStart) {
+        endLine();
+    }
+}
+
+std::vector<std::string> wrapUiTextIntoLines(const FontAtlas& atlas, std::string_view text, float size,
+                                             float maxWidth)
+{
+    UiWrappedLines wrapped;
+    appendWrappedUiTextLines(wrapped, atlas, text, size, maxWidth);
+    std::vector<std::string> lines;
+    lines.reserve(wrapped.size());
+    for (size_t i = 0; i < wrapped.size(); ++i) {
+        lines.emplace_back(wrapped[i]);
     }
     return lines;
 }

@@ -42,4 +42,36 @@ UiTextInkExtent measureUiTextInkExtent(const core::FontAtlas& atlas, std::string
 std::vector<std::string> wrapUiTextIntoLines(const core::FontAtlas& atlas, std::string_view text, float size,
                                              float maxWidth);
 
+// Lines kept back to back in one buffer, for texts wrapped every frame or cached: clear() keeps both
+// capacities, so wrapping again into the same object allocates nothing once it has grown.
+class UiWrappedLines {
+public:
+    size_t size() const { return spans.size(); }
+    bool empty() const { return spans.empty(); }
+    std::string_view operator[](size_t i) const { return std::string_view(text).substr(spans[i].offset, spans[i].length); }
+    void clear()
+    {
+        text.clear();
+        spans.clear();
+    }
+
+    // Appends one line.
+    void push(std::string_view line);
+    // Breaks line i into lines of the given byte lengths (summing to its length), in order.
+    void split(size_t i, const size_t* lengths, size_t count);
+
+private:
+    friend void appendWrappedUiTextLines(UiWrappedLines&, const core::FontAtlas&, std::string_view, float, float);
+    struct Span {
+        size_t offset = 0;
+        size_t length = 0;
+    };
+    std::string text;
+    std::vector<Span> spans;
+};
+
+// wrapUiTextIntoLines appending to `out`: the same lines, without a string per line.
+void appendWrappedUiTextLines(UiWrappedLines& out, const core::FontAtlas& atlas, std::string_view text, float size,
+                              float maxWidth);
+
 } // namespace vendrel::systems

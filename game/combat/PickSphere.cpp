@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vendrel::systems {
 
@@ -16,16 +17,22 @@ core::Vec3 transformPoint(const core::Mat4& m, const core::Vec3& p)
             m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
 }
 
-PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius)
+namespace {
+
+template <typename T>
+const T* findComponent(ecs::Registry& registry, uint32_t entity)
+{
+    ecs::ComponentArray<T>* store = registry.storeOf<T>();
+    if (store == nullptr) {
+        return nullptr;
+    }
+    const uint64_t position = store->densePosition(entity);
+    return position == ecs::ComponentArray<T>::kEmpty ? nullptr : &store->components[position];
+}
+
+PickSphere pickSphereOf(const ecs::Transform& transform, const PickBounds& bounds)
 {
     PickSphere sphere;
-    sphere.radius = fallbackRadius;
-    sphere.secondaryRadius = fallbackRadius;
-    if (!registry.hasComponent<PickBounds>(entity) || !registry.hasComponent<ecs::Transform>(entity)) {
-        return sphere;
-    }
-    const ecs::Transform& transform = registry.getComponent<ecs::Transform>(entity);
-    const PickBounds& bounds = registry.getComponent<PickBounds>(entity);
     sphere.centerOffset = transformPoint(transform.getMatrix(), bounds.center) - transform.position;
     const float largestScale = std::max({std::fabs(transform.scale.x), std::fabs(transform.scale.y),
                                          std::fabs(transform.scale.z)});
@@ -33,6 +40,23 @@ PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fal
     sphere.secondaryRadius = sphere.radius;
     sphere.found = true;
     return sphere;
+}
+
+bool sameBits(const core::Vec3& a, const core::Vec3& b) { return std::memcmp(&a, &b, sizeof(core::Vec3)) == 0; }
+
+} // namespace
+
+PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius)
+{
+    const ecs::Transform* transform = findComponent<ecs::Transform>(registry, entity);
+    const PickBounds* bounds = findComponent<PickBounds>(registry, entity);
+    if (transform == nullptr || bounds == nullptr) {
+        PickSphere sphere;
+        sphere.radius = fallbackRadius;
+        sphere.secondaryRadius = fallbackRadius;
+        return sphere;
+    }
+    return pickSphereOf(*transform, *bounds);
 }
 
 void PickCentreCache::clear()
@@ -53,13 +77,32 @@ const PickCentreCache::Entry& PickCentreCache::lookup(ecs::Registry& registry, u
     if (slot.frame == frame && slot.entity == entity) {
         return slot.entry;
     }
+    const bool sameEntity = slot.entity == entity && slot.frame != 0;
     slot.entity = entity;
     slot.frame = frame;
-    slot.entry = Entry{};
-    if (registry.hasComponent<ecs::Transform>(entity)) {
-        slot.entry.hasTransform = true;
-        slot.entry.position = registry.getComponent<ecs::Transform>(entity).position;
-        slot.entry.sphere = resolvePickSphere(registry, entity, 0.0f);
+    const ecs::Transform* transform = findComponent<ecs::Transform>(registry, entity);
+    const PickBounds* bounds = transform != nullptr ? findComponent<PickBounds>(registry, entity) : nullptr;
+    if (transform == nullptr) {
+        slot.entry = Entry{};
+        return slot.entry;
+    }
+    slot.entry.hasTransform = true;
+    slot.entry.position = transform->position;
+    if (bounds == nullptr) {
+        slot.entry.sphere = PickSphere{};
+        return slot.entry;
+    }
+    // The sphere depends on rotation, scale and bounds alone: a target that only moved keeps it, without
+    // the rotation's sines and cosines.
+    const bool unchanged = sameEntity && slot.entry.sphere.found && sameBits(slot.rotation, transform->rotation) &&
+                           sameBits(slot.scale, transform->scale) && sameBits(slot.boundsCenter, bounds->center) &&
+                           std::memcmp(&slot.boundsRadius, &bounds->radius, sizeof(float)) == 0;
+    if (!unchanged) {
+        slot.entry.sphere = pickSphereOf(*transform, *bounds);
+        slot.rotation = transform->rotation;
+        slot.scale = transform->scale;
+        slot.boundsCenter = bounds->center;
+        slot.boundsRadius = bounds->radius;
     }
     return slot.entry;
 }

@@ -28,8 +28,9 @@ core::Vec3 transformPoint(const core::Mat4& matrix, const core::Vec3& point);
 PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius);
 
 // Targets' aim points for one walk over projectiles: many projectiles share a few targets, so each
-// target's Transform and pick sphere are read once per frame. Valid while no Transform or PickBounds
-// changes; clear it at the start of every walk.
+// target's Transform and pick sphere are read once per frame, and the sphere is computed again only
+// when the target's rotation, scale or bounds changed. Valid while no Transform or PickBounds changes;
+// clear it at the start of every walk.
 class PickCentreCache {
 public:
     struct Entry {
@@ -44,8 +45,13 @@ public:
 private:
     struct Slot {
         uint32_t entity = 0; // whole handle, so a reused index is not mistaken for the old target
-        uint32_t frame = 0;
+        uint32_t frame = 0;  // 0: never filled
         Entry entry;
+        // What `entry.sphere` was computed from, kept across walks.
+        core::Vec3 rotation;
+        core::Vec3 scale;
+        core::Vec3 boundsCenter;
+        float boundsRadius = 0.0f;
     };
     std::vector<Slot> slots; // by entity index
     uint32_t frame = 1;

@@ -11,18 +11,18 @@ std::string developerPanelKeyLine(const DeveloperPanelKey& key)
     return line;
 }
 
-uint32_t DeveloperPanelKeyLatch::pressed(const platform::InputState& input, bool textInputActive, bool directorRun)
+uint32_t developerPanelToggles(const platform::InputState& input, bool textInputActive, bool directorRun)
 {
-    const bool ctrl = input.keys[platform::kKeyCtrl] != 0;
-    uint32_t down = 0;
+    if (textInputActive || directorRun || input.keys[platform::kKeyCtrl] == 0) {
+        return 0;
+    }
+    uint32_t toggles = 0;
     for (size_t i = 0; i < kDeveloperPanelKeyCount; ++i) {
-        if (ctrl && input.keys[static_cast<unsigned char>(kDeveloperPanelKeys[i].letter)] != 0) {
-            down |= 1u << i;
+        if (input.keyPresses[static_cast<unsigned char>(kDeveloperPanelKeys[i].letter)] % 2 != 0) {
+            toggles |= 1u << i;
         }
     }
-    const uint32_t edges = down & ~held;
-    held = down;
-    return textInputActive || directorRun ? 0u : edges;
+    return toggles;
 }
 
 } // namespace vendrel::systems::hud

@@ -41,16 +41,11 @@ inline constexpr size_t kDeveloperPanelKeyCount = sizeof(kDeveloperPanelKeys) / 
 // "Ctrl+I  System debug info".
 std::string developerPanelKeyLine(const DeveloperPanelKey& key);
 
-// Tracks the panel keys between frames so one press toggles once however long it is held.
-class DeveloperPanelKeyLatch {
-public:
-    // Bit i set: entry i of kDeveloperPanelKeys went down with Ctrl held this frame. Nothing toggles
-    // while text is being typed or a director run drives the game; the keys held then are still
-    // latched, so letting go of Ctrl+letter while typing toggles nothing later.
-    uint32_t pressed(const platform::InputState& input, bool textInputActive, bool directorRun);
-
-private:
-    uint32_t held = 0;
-};
+// Bit i set: the panel of entry i of kDeveloperPanelKeys toggles this frame, its letter having gone
+// down an odd number of times during the frame with Ctrl held. Presses are counted, not the key's
+// level: a press toggles once however long it is held, and two presses that one slow frame gathers
+// toggle twice. Nothing toggles while text is being typed or a director run drives the game, and a
+// press made then never toggles later.
+uint32_t developerPanelToggles(const platform::InputState& input, bool textInputActive, bool directorRun);
 
 } // namespace vendrel::systems::hud

@@ -40,9 +40,9 @@ void DeveloperPanels::toggle(DeveloperPanel panel, quoravel::GameplayState& stat
 void DeveloperPanels::drawPanels(const DeveloperPanelFrame& f)
 {
     quoravel::GameplayState& state = f.state;
-    const uint32_t pressed = keys.pressed(f.input, state.chatInputFocused != 0, directorRunUnderWay(state));
+    const uint32_t toggles = developerPanelToggles(f.input, state.chatInputFocused != 0, directorRunUnderWay(state));
     for (size_t i = 0; i < kDeveloperPanelKeyCount; ++i) {
-        if (pressed & (1u << i)) {
+        if (toggles & (1u << i)) {
             toggle(kDeveloperPanelKeys[i].panel, state);
         }
     }

@@ -22,7 +22,6 @@ public:
     ParticleGlowTuningPanel glow;
     CameraTuningPanel camera;
     CharacterDebugStudioModal studio;
-    DeveloperPanelKeyLatch keys;
 
     void drawPanels(const DeveloperPanelFrame& frame) override;
     void drawLatePanels(const DeveloperPanelFrame& frame) override;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Utf8Decode.h"
 
+#include <charconv>
 #include <iterator>
 
 namespace vendrel::quoravel::i18n {
@@ -56,27 +57,48 @@ std::string formatIntegers(StringKey key, std::initializer_list<long long> value
     return detail::replaceIntegerTokens(get(key), values);
 }
 
+void formatInto(std::string& out, StringKey key, std::initializer_list<std::string_view> args)
+{
+    out.clear();
+    detail::appendExpandedPlaceholders(out, get(key), args);
+}
+
+void formatIntegersInto(std::string& out, StringKey key, std::initializer_list<long long> values)
+{
+    out.clear();
+    detail::appendReplacedIntegerTokens(out, get(key), values);
+}
+
+void detail::appendReplacedIntegerTokens(std::string& out, std::string_view text,
+                                         std::initializer_list<long long> values)
+{
+    auto next = values.begin();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'd' && next != values.end()) {
+            char digits[24];
+            const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), *next++);
+            out.append(digits, written.ptr);
+            ++i;
+            continue;
+        }
+        out += text[i];
+    }
+}
+
 std::string detail::replaceIntegerTokens(std::string_view text, std::initializer_list<long long> values)
 {
     std::string result;
     result.reserve(text.size() + 8 * values.size());
-    auto next = values.begin();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 'd' && next != values.end()) {
-            result += std::to_string(*next++);
-            ++i;
-            continue;
-        }
-        result += text[i];
-    }
+    appendReplacedIntegerTokens(result, text, values);
     return result;
 }
 
-std::string detail::expandPlaceholders(std::string_view text, std::initializer_list<std::string> args)
+namespace {
+
+template <typename Arg>
+void appendExpanded(std::string& out, std::string_view text, std::initializer_list<Arg> args)
 {
     const std::size_t argCount = args.size();
-    std::string result;
-    result.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
         if (text[i] == '{') {
@@ -96,15 +118,30 @@ std::string detail::expandPlaceholders(std::string_view text, std::initializer_l
                     }
                 }
                 if (digitsOnly && index < argCount) {
-                    result += *std::next(args.begin(), static_cast<std::ptrdiff_t>(index));
+                    out += *std::next(args.begin(), static_cast<std::ptrdiff_t>(index));
                     i = close + 1;
                     continue;
                 }
             }
         }
-        result += text[i];
+        out += text[i];
         ++i;
     }
+}
+
+} // namespace
+
+void detail::appendExpandedPlaceholders(std::string& out, std::string_view text,
+                                        std::initializer_list<std::string_view> args)
+{
+    appendExpanded(out, text, args);
+}
+
+std::string detail::expandPlaceholders(std::string_view text, std::initializer_list<std::string> args)
+{
+    std::string result;
+    result.reserve(text.size());
+    appendExpanded(result, text, args);
     return result;
 }
 

@@ -40,6 +40,11 @@ std::string format(StringKey key, std::initializer_list<std::string> args);
 // printf format: any other '%' sequence, and a "%d" beyond the values, is copied as it stands.
 std::string formatIntegers(StringKey key, std::initializer_list<long long> values);
 
+// format and formatIntegers into a caller's buffer, which is emptied first and keeps its capacity: a
+// text drawn every frame reuses one buffer instead of allocating a new string each time.
+void formatInto(std::string& out, StringKey key, std::initializer_list<std::string_view> args);
+void formatIntegersInto(std::string& out, StringKey key, std::initializer_list<long long> values);
+
 // What the UI font must contain: printable ASCII 32..126, then the code points of every key's
 // Vietnamese and English text (key order, Vietnamese first), then the Vietnamese letters with
 // diacritics and four punctuation marks. Not deduplicated.
@@ -50,6 +55,9 @@ namespace detail {
 std::string expandPlaceholders(std::string_view text, std::initializer_list<std::string> args);
 // The "%d" replacement of formatIntegers on any text.
 std::string replaceIntegerTokens(std::string_view text, std::initializer_list<long long> values);
+// Both, appending to `out`.
+void appendExpandedPlaceholders(std::string& out, std::string_view text, std::initializer_list<std::string_view> args);
+void appendReplacedIntegerTokens(std::string& out, std::string_view text, std::initializer_list<long long> values);
 } // namespace detail
 
 } // namespace vendrel::quoravel::i18n

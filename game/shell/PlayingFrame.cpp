@@ -7,6 +7,7 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
 #include "engine/systems/EnvironmentSystem.h"
+#include "game/director/DirectorMode.h"
 #include "game/effects/CampfireEmbers.h"
 #include "game/effects/PlayerAuraMotion.h"
 #include "game/effects/PlayerAuraRandomizer.h"
@@ -153,6 +154,32 @@ void updateMusic(PlayingFrameTargets& t, float dt)
     advanceMusicPhasePlaying(t.shell, music, dt);
 }
 
+void updateDirector(PlayingFrameTargets& t)
+{
+    if (!t.director.active()) {
+        return;
+    }
+    GameContext context = makeContext(t);
+    director::DirectorFrameTargets frame{t.registry,
+                                         t.gameplayState,
+                                         t.systems,
+                                         t.renderer,
+                                         &t.device,
+                                         t.cameraEntity,
+                                         &context,
+                                         t.systems.skillFireParticles.particles,
+                                         t.systems.rain};
+    t.director.update(frame);
+}
+
+// Finishes the video once the director's last recorded shot has been rendered.
+void flushDirectorRecording(PlayingFrameTargets& t)
+{
+    if (t.director.active()) {
+        t.director.flushRecording();
+    }
+}
+
 void keepSkyAroundCamera(PlayingFrameTargets& t)
 {
     ecs::Transform* sky = transformOf(t.registry, t.skyEntity);
@@ -178,8 +205,10 @@ void giveDeviceTheRenderSize(PlayingFrameTargets& t, uint32_t& width, uint32_t& 
 void focusRendererOnPlayer(PlayingFrameTargets& t)
 {
     const ecs::Transform* player = transformOf(t.registry, t.gameplayState.playerEntity);
-    const bool cameraFollows =
-        t.cameraEntity != 0 && t.registry.hasComponent<ecs::CameraControllerComponent>(t.cameraEntity);
+    // A camera the director has taken over does not follow the player.
+    const bool cameraFollows = t.cameraEntity != 0 &&
+                               t.registry.hasComponent<ecs::CameraControllerComponent>(t.cameraEntity) &&
+                               !t.registry.getComponent<ecs::CameraControllerComponent>(t.cameraEntity).freeCam;
     if (player && cameraFollows) {
         const core::Vec3& p = player->position;
         t.renderer->playerFocus = {p.x, p.y + kPlayerFocusLift, p.z, kPlayerFocusRadius};
@@ -190,12 +219,14 @@ void focusRendererOnPlayer(PlayingFrameTargets& t)
     }
 }
 
-// The HUD lays out in the window's logical pixels; without a renderer (tests) there is no HUD.
-void drawHud(PlayingFrameTargets& t, const platform::InputState& input, const EnvironmentState& weather)
+// The HUD lays out in the window's logical pixels and always reads the window's own input, also while
+// the director feeds the game a prepared one; without a renderer (tests) there is no HUD.
+void drawHud(PlayingFrameTargets& t, const platform::InputState& gameInput, const EnvironmentState& weather)
 {
     if (t.renderer == nullptr) {
         return;
     }
+    const platform::InputState& input = t.window ? t.window->getInputState() : gameInput;
     const uint32_t width = t.window ? t.window->getWidth() : 0;
     const uint32_t height = t.window ? t.window->getHeight() : 0;
     GameplayState& state = t.gameplayState;
@@ -264,6 +295,7 @@ void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputStat
     updateAura(t, dt, centre);
     updateWind(t);
     updateMusic(t, dt);
+    updateDirector(t);
     t.elapsedSeconds += dt;
     systems::updateSunTransform(t.registry);
     keepSkyAroundCamera(t);
@@ -273,6 +305,7 @@ void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputStat
     const EnvironmentState& weather = t.systems.environment.state;
     drawHud(t, input, weather);
     renderFrame(t, width, height, weather);
+    flushDirectorRecording(t);
     playFrameSounds(t, input, weather);
     rememberMouseButtons(t.gameplayState, input);
 }

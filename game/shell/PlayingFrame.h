@@ -24,6 +24,10 @@ namespace vendrel::platform {
 class Window;
 }
 
+namespace vendrel::quoravel::director {
+class DirectorMode;
+}
+
 namespace vendrel::quoravel {
 
 struct GameplayState;
@@ -54,6 +58,7 @@ struct PlayingFrameTargets {
     uint8_t& paused;
     uint8_t& escHeld;
     float& elapsedSeconds;
+    director::DirectorMode& director;
 };
 
 // The renderer's player focus: a sphere just above the player's position.

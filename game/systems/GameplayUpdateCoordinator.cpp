@@ -5,6 +5,7 @@
 #include "game/combat/RangedCombatSystem.h"
 #include "game/camera/GameplayCamera.h"
 #include "game/combat/SkillBehavior.h"
+#include "game/devtools/CharacterDebugTargetPick.h"
 #include "game/effects/PlayerAuraRandomizer.h"
 #include "game/guidance/NewcomerGuidance.h"
 #include "game/i18n/I18n.h"
@@ -396,7 +397,7 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
     systems.characterDebugDriver.update(registry, state, systems.skillRegistry, context.device, dt);
 
     if (state.characterDebugStudioOpen != 0) {
-        // The studio's inspect pick goes here.
+        debugtools::pickCharacterDebugTarget(registry, input, state, camera, viewportWidth, viewportHeight);
         vendrel::systems::combat::RangedCombatSystem::processSkyDrops(registry, dt, state, context.device);
     } else {
         vendrel::systems::combat::RangedCombatSystem::processSkyDrops(registry, dt, state, context.device);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -304,6 +305,56 @@ public:
             return {};
         }
         return loadImage(path);
+    }
+
+    // The login screen once its fonts are baked and its first frames presented (the gold title shows),
+    // kept as "login"; after 90 s the screen as it is then.
+    Image awaitLoginScreen()
+    {
+        Image login;
+        const auto until = std::chrono::steady_clock::now() + 90s;
+        do {
+            std::this_thread::sleep_for(1s);
+            login = screenshot("login");
+        } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < until);
+        return login;
+    }
+
+    // Starts the game and plays the login as a player would: waits for the login screen, types `name`
+    // and `password`, waits until `loggedIn` (the peer has seen the login), picks the second server
+    // and waits for the first own position the peer accepts. False when a step timed out.
+    bool enterTownAs(const std::string& name, const std::string& password, const std::function<bool()>& loggedIn)
+    {
+        if (!startGame() || gameWindow(60s).empty()) {
+            return false;
+        }
+        awaitLoginScreen();
+        click(kUsernameField);
+        typeText(name);
+        run("xdotool key Tab");
+        std::this_thread::sleep_for(500ms);
+        typeText(password);
+        run("xdotool key Return");
+        if (!peer::PeerServer::waitFor(loggedIn, 60s)) {
+            return false;
+        }
+        std::this_thread::sleep_for(2s);
+        click(kSecondServerRow);
+        click(kEnterServerButton);
+        return peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 60s);
+    }
+
+    // Waits until the program has run `frames` more frames, counted by its own positions: it sends at
+    // most one a frame, and one every frame once a frame takes longer than the 1/30 s pacing. Returns
+    // the seconds waited, or -1 after `timeout`.
+    double waitFrames(size_t frames, std::chrono::seconds timeout = 60s)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const size_t target = acceptedTransforms() + frames;
+        if (!peer::PeerServer::waitFor([&] { return acceptedTransforms() >= target; }, timeout)) {
+            return -1.0;
+        }
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
 
     size_t countReceived(uint8_t type) const

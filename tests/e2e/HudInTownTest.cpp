@@ -45,27 +45,8 @@ protected:
 TEST_F(HudInTownTest, ShowsItsPanelsTravelsFromTheWorldMapAndChats)
 {
     test::LogCapture peerLog;
-    startGame();
-    const std::string window = gameWindow(60s);
-    ASSERT_FALSE(window.empty()) << logText();
-    Image login;
-    const auto loginUntil = std::chrono::steady_clock::now() + 90s;
-    do {
-        std::this_thread::sleep_for(1s);
-        login = screenshot("login");
-    } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < loginUntil);
-    click(kUsernameField);
-    typeText("hudtester");
-    run("xdotool key Tab");
-    std::this_thread::sleep_for(500ms);
-    typeText(kPassword);
-    run("xdotool key Return");
     // A loaded machine has dropped a key of the synthetic typing: any name of the typed stem counts.
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return peerLog.has("\"hudtest"); }, 60s)) << logText();
-    std::this_thread::sleep_for(2s);
-    click(kSecondServerRow);
-    click(kEnterServerButton);
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 30s)) << logText();
+    ASSERT_TRUE(enterTownAs("hudtester", kPassword, [&] { return peerLog.has("\"hudtest"); })) << logText();
     std::this_thread::sleep_for(3s);
 
     const Image town = screenshot("town_hud");

@@ -145,13 +145,7 @@ protected:
         if (window.empty()) {
             return {};
         }
-        // Fonts baked and the first frames presented: the gold title shows.
-        Image login;
-        const auto loginUntil = std::chrono::steady_clock::now() + 90s;
-        do {
-            std::this_thread::sleep_for(1s);
-            login = screenshot("login");
-        } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < loginUntil);
+        const Image login = awaitLoginScreen();
         // The gold title above the panel, and a panel that stands out from the background around it.
         EXPECT_GT(goldTitleShare(login), 0.05);
         constexpr int kPanelInside[4] = {500, 300, 780, 600};

@@ -2,13 +2,13 @@
 
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
-#include "engine/rhi/recording/RecordingDevice.h"
 #include "engine/systems/EffectRandom.h"
 #include "game/i18n/I18n.h"
 #include "game/music/BackgroundMusicLoader.h"
 #include "game/sfx/CueQueue.h"
 
 #include "tests/engine/platform/FakePlatform.h"
+#include "tests/engine/rhi/ForwardingDevice.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +38,14 @@ public:
 
 // A recording device that also writes its creations into the log, so the order of device work and
 // of the game's log lines can be read from one stream.
-class LoggedDevice final : public rhi::Device {
+class LoggedDevice final : public test::RecordingForwardingDevice {
 public:
     explicit LoggedDevice(std::function<void()> onFirstPipeline = {}) : onFirstPipeline(std::move(onFirstPipeline)) {}
     void init(void* window, uint32_t width, uint32_t height, std::function<void()> ready) override
     {
         core::Logger::log(core::LogLevel::Info, "TestDevice: init");
-        inner.init(window, width, height, std::move(ready));
+        ForwardingDevice::init(window, width, height, std::move(ready));
     }
-    void resize(uint32_t width, uint32_t height) override { inner.resize(width, height); }
-    rhi::CommandBuffer* createCommandBuffer() override { return inner.createCommandBuffer(); }
     rhi::Pipeline* createPipeline(const rhi::PipelineDesc& desc) override
     {
         if (onFirstPipeline) {
@@ -55,21 +53,7 @@ public:
             onFirstPipeline = {};
         }
         core::Logger::log(core::LogLevel::Info, "TestDevice: createPipeline");
-        return inner.createPipeline(desc);
-    }
-    rhi::ComputePipeline* createComputePipeline(const rhi::ComputePipelineDesc& desc) override
-    {
-        return inner.createComputePipeline(desc);
-    }
-    rhi::Buffer* createBuffer(uint64_t size, rhi::BufferUsage usage) override { return inner.createBuffer(size, usage); }
-    void updateBuffer(rhi::Buffer* buffer, const void* data, uint64_t size, uint64_t offset) override
-    {
-        inner.updateBuffer(buffer, data, size, offset);
-    }
-    rhi::Texture* createTexture(uint32_t width, uint32_t height, rhi::Format format, rhi::TextureUsage usage,
-                                uint32_t samples) override
-    {
-        return inner.createTexture(width, height, format, usage, samples);
+        return ForwardingDevice::createPipeline(desc);
     }
     void updateTexture(rhi::Texture* texture, const void* pixels, uint32_t width, uint32_t height) override
     {
@@ -78,18 +62,14 @@ public:
             core::Logger::log(core::LogLevel::Info, "TestDevice: solid " + std::to_string(p[0]) + "," +
                                                         std::to_string(p[1]) + "," + std::to_string(p[2]));
         }
-        inner.updateTexture(texture, pixels, width, height);
+        ForwardingDevice::updateTexture(texture, pixels, width, height);
     }
-    void destroyTexture(rhi::Texture* texture) override { inner.destroyTexture(texture); }
-    rhi::Texture* acquireNextSwapchainTexture() override { return inner.acquireNextSwapchainTexture(); }
     void submitAndPresent(rhi::CommandBuffer* commands) override
     {
         ++presented;
-        inner.submitAndPresent(commands);
+        ForwardingDevice::submitAndPresent(commands);
     }
-    void submit(rhi::CommandBuffer* commands) override { inner.submit(commands); }
 
-    rhi::RecordingDevice inner{64, 64};
     std::function<void()> onFirstPipeline;
     int presented = 0;
 };

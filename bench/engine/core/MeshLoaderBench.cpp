@@ -1,5 +1,7 @@
 // Loading one large static mesh (a 500 x 500 quad grid, 500k triangles) as OBJ and as GLB with the
-// engine's loaders, next to tinyobjloader and tinygltf on the same files as reference points.
+// engine's loaders, next to tinyobjloader and tinygltf on the same files as reference points. The fair
+// pairs are the engine's load against the reference's load plus the same conversion to MeshData
+// (BM_ObjVendrel / BM_ObjTinyObjLoaderToMeshData, BM_GlbVendrel / BM_GlbTinyGltfToMeshData).
 
 #include "engine/core/GltfDocumentLoading.h"
 #include "engine/core/MeshLoader.h"
@@ -11,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -194,11 +197,116 @@ void BM_GlbTinyGltf(benchmark::State& state)
     }
 }
 
+// The fair pair for BM_GlbVendrel: tinygltf's load followed by the same conversion the engine's import
+// does (world transform, normalised normals, flipped v, colour, indices checked against the vertex count
+// and offset, then the missing normals and tangents generated).
+const float* floatElements(const tinygltf::Model& model, int accessorIndex, int components, size_t& stride)
+{
+    const tinygltf::Accessor& accessor = model.accessors[size_t(accessorIndex)];
+    if (accessor.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || accessor.bufferView < 0 ||
+        tinygltf::GetNumComponentsInType(uint32_t(accessor.type)) != components) {
+        return nullptr;
+    }
+    const tinygltf::BufferView& view = model.bufferViews[size_t(accessor.bufferView)];
+    stride = view.byteStride != 0 ? view.byteStride / sizeof(float) : size_t(components);
+    return reinterpret_cast<const float*>(model.buffers[size_t(view.buffer)].data.data() + view.byteOffset +
+                                          accessor.byteOffset);
+}
+
+bool convertTinyGltf(const tinygltf::Model& model, MeshData& mesh)
+{
+    for (const tinygltf::Node& node : model.nodes) {
+        if (node.mesh < 0) {
+            continue;
+        }
+        const vendrel::core::Mat4 world; // the bench's node has no transform
+        for (const tinygltf::Primitive& primitive : model.meshes[size_t(node.mesh)].primitives) {
+            const auto attribute = [&](const char* name) {
+                const auto found = primitive.attributes.find(name);
+                return found == primitive.attributes.end() ? -1 : found->second;
+            };
+            size_t positionStride = 0, normalStride = 0, uvStride = 0;
+            const float* positions = floatElements(model, attribute("POSITION"), 3, positionStride);
+            const int normalAccessor = attribute("NORMAL"), uvAccessor = attribute("TEXCOORD_0");
+            const float* normals = normalAccessor >= 0 ? floatElements(model, normalAccessor, 3, normalStride) : nullptr;
+            const float* uvs = uvAccessor >= 0 ? floatElements(model, uvAccessor, 2, uvStride) : nullptr;
+            if (positions == nullptr || primitive.indices < 0) {
+                return false;
+            }
+            const size_t count = model.accessors[size_t(attribute("POSITION"))].count;
+            const uint32_t base = uint32_t(mesh.vertices.size);
+            mesh.vertices.reserve(mesh.vertices.size + count);
+            for (size_t i = 0; i < count; ++i) {
+                vendrel::core::Vertex v;
+                const float* p = positions + i * positionStride;
+                if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) {
+                    return false;
+                }
+                v.position = world.transformPoint({p[0], p[1], p[2]});
+                if (normals != nullptr) {
+                    const float* n = normals + i * normalStride;
+                    const vendrel::core::Vec3 rotated{world.m[0] * n[0] + world.m[4] * n[1] + world.m[8] * n[2],
+                                                      world.m[1] * n[0] + world.m[5] * n[1] + world.m[9] * n[2],
+                                                      world.m[2] * n[0] + world.m[6] * n[1] + world.m[10] * n[2]};
+                    const float length = rotated.length();
+                    v.normal = length > 0.0f ? rotated * (1.0f / length) : rotated;
+                }
+                if (uvs != nullptr) {
+                    const float* t = uvs + i * uvStride;
+                    v.uv = {t[0], 1.0f - t[1]};
+                }
+                mesh.vertices.push_back(v);
+            }
+            const tinygltf::Accessor& indexAccessor = model.accessors[size_t(primitive.indices)];
+            const tinygltf::BufferView& view = model.bufferViews[size_t(indexAccessor.bufferView)];
+            const uint8_t* bytes =
+                model.buffers[size_t(view.buffer)].data.data() + view.byteOffset + indexAccessor.byteOffset;
+            const size_t kept = indexAccessor.count - indexAccessor.count % 3;
+            mesh.indices.reserve(mesh.indices.size + kept);
+            for (size_t i = 0; i < kept; ++i) {
+                uint32_t index = 0;
+                if (indexAccessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+                    std::memcpy(&index, bytes + i * 4, 4);
+                } else if (indexAccessor.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT) {
+                    uint16_t narrow = 0;
+                    std::memcpy(&narrow, bytes + i * 2, 2);
+                    index = narrow;
+                } else {
+                    index = bytes[i];
+                }
+                if (index >= count) {
+                    return false;
+                }
+                mesh.indices.push_back(base + index);
+            }
+        }
+    }
+    MeshLoader::generateMissingVertexNormals(mesh);
+    MeshLoader::generateMissingVertexTangents(mesh);
+    return true;
+}
+
+void BM_GlbTinyGltfToMeshData(benchmark::State& state)
+{
+    const std::string& path = models().glb;
+    for (auto _ : state) {
+        tinygltf::Model model;
+        tinygltf::TinyGLTF loader;
+        std::string err, warn;
+        MeshData mesh;
+        if (!loader.LoadBinaryFromFile(&model, &err, &warn, path) || !convertTinyGltf(model, mesh)) {
+            state.SkipWithError("load failed");
+        }
+        benchmark::DoNotOptimize(mesh.vertices.data);
+    }
+}
+
 BENCHMARK(BM_ObjVendrel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjTinyObjLoader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjTinyObjLoaderToMeshData)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlbVendrelDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlbVendrel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GlbTinyGltf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GlbTinyGltfToMeshData)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,8 @@
 // One draw's worth of binds on warm caches (pipeline bound in a known pass, three descriptor sets found
-// in their resources' caches, the set check of the draw) against the bare Vulkan calls that the same
-// recording ends up making. Both record into one command buffer that is reset every few thousand rounds.
+// in their resources' caches, the set check of the draw) against the bare Vulkan calls a recorder without
+// bind tracking makes: the pipeline and the three sets. The command buffer records only the pipeline, the
+// sets being in effect already; a second pair changes one set per draw (a per-object block). All record
+// into one command buffer that is reset every few thousand rounds.
 
 #include "engine/rhi/Pipeline.h"
 #include "engine/rhi/vulkan/VulkanCommandBuffer.h"
@@ -42,7 +44,8 @@ struct Fixture {
         }
         variant = pipeline->variantFor(renderPass, key);
         for (BufferUsage usage : {BufferUsage::Uniform, BufferUsage::Uniform, BufferUsage::Uniform,
-                                  BufferUsage::Storage, BufferUsage::Storage, BufferUsage::Storage}) {
+                                  BufferUsage::Storage, BufferUsage::Storage, BufferUsage::Storage,
+                                  BufferUsage::Uniform}) {
             buffers.push_back(makeBuffer(usage));
         }
         VkCommandPoolCreateInfo poolInfo{};
@@ -57,7 +60,29 @@ struct Fixture {
         allocate.commandBufferCount = 1;
         vkAllocateCommandBuffers(core->device, &allocate, &commandBuffer);
         restart();
+        if (variant != VK_NULL_HANDLE) {
+            // Fills the sets' caches whichever benchmark runs first.
+            VulkanCommandBuffer warm(core, nullptr, commandBuffer);
+            warm.renderPass = renderPass;
+            for (int object : {1, 6}) {
+                warm.bindPipeline(pipeline.get());
+                bindFrame(warm, object);
+            }
+            warm.commandBuffer = VK_NULL_HANDLE;
+            restart();
+        }
     }
+
+    // Sets 0, 1 (from `buffers[object]`) and 3.
+    void bindFrame(VulkanCommandBuffer& commands, int object)
+    {
+        commands.bindUniformBuffer(0, buffers[0].get(), 0, 0);
+        commands.bindUniformBuffer(1, buffers[size_t(object)].get(), 0, 0);
+        commands.bindClusterGroup(3, buffers[2].get(), buffers[3].get(), buffers[4].get(), buffers[5].get(), 0, 0, 0,
+                                  0);
+    }
+
+    VkDescriptorSet singleSet(int buffer) const { return buffers[size_t(buffer)]->singleSetCache.begin()->second.set; }
 
     ~Fixture()
     {
@@ -126,8 +151,10 @@ Fixture& fixture()
     return instance;
 }
 
+// `changing`: set 1 alternates between two objects' blocks from draw to draw.
 void BM_WarmBindsThroughTheCommandBuffer(benchmark::State& state)
 {
+    const bool changing = state.range(0) != 0;
     Fixture& f = fixture();
     if (!f.core || f.variant == VK_NULL_HANDLE) {
         state.SkipWithError("no Vulkan device");
@@ -138,14 +165,12 @@ void BM_WarmBindsThroughTheCommandBuffer(benchmark::State& state)
     int rounds = 0;
     for (auto _ : state) {
         commands.bindPipeline(f.pipeline.get());
-        commands.bindUniformBuffer(0, f.buffers[0].get(), 0, 0);
-        commands.bindUniformBuffer(1, f.buffers[1].get(), 0, 0);
-        commands.bindClusterGroup(3, f.buffers[2].get(), f.buffers[3].get(), f.buffers[4].get(), f.buffers[5].get(),
-                                  0, 0, 0, 0);
+        f.bindFrame(commands, changing && (rounds & 1) != 0 ? 6 : 1);
         commands.draw(3, 1, 0, 0);  // checked and skipped: set 2 holds no material here
         if (++rounds == kRoundsPerReset) {
             state.PauseTiming();
             f.restart();
+            commands.boundSets = {};  // the reset command buffer holds no binds
             rounds = 0;
             state.ResumeTiming();
         }
@@ -153,11 +178,13 @@ void BM_WarmBindsThroughTheCommandBuffer(benchmark::State& state)
     commands.commandBuffer = VK_NULL_HANDLE;
 }
 
-// `rebinds`: also the three re-binds the command buffer records when the pipeline is bound again over sets
-// of the same layouts, so both sides record the same commands.
+// The same draws with the calls a recorder without bind tracking makes: the pipeline and every set
+// (`changing` 0), or, for the changing pair, the pipeline and the one set that changes. `rebinds`: also
+// the three re-binds the command buffer recorded before it tracked compatibility.
 void BM_BareVulkanCalls(benchmark::State& state)
 {
-    const bool rebinds = state.range(0) != 0;
+    const bool changing = state.range(0) == 2;
+    const bool rebinds = state.range(0) == 1;
     Fixture& f = fixture();
     if (!f.core || f.variant == VK_NULL_HANDLE) {
         state.SkipWithError("no Vulkan device");
@@ -166,22 +193,28 @@ void BM_BareVulkanCalls(benchmark::State& state)
     // The same sets the command buffer found in its caches.
     const VulkanShaderProgram& program = *f.pipeline->program;
     const VkDescriptorSet sets[3] = {
-        f.buffers[0]->singleSetCache.begin()->second.set,
-        f.buffers[1]->singleSetCache.begin()->second.set,
+        f.singleSet(0),
+        f.singleSet(1),
         f.core->groupSets.find({program.setLayouts[3]->layout,
                                 {f.buffers[2]->id, f.buffers[3]->id, f.buffers[4]->id, f.buffers[5]->id}}),
     };
+    const VkDescriptorSet objects[2] = {f.singleSet(1), f.singleSet(6)};
     const uint32_t setNumbers[3] = {0, 1, 3};
     int rounds = 0;
     for (auto _ : state) {
         vkCmdBindPipeline(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, f.variant);
-        for (int i = 0; rebinds && i < 3; ++i) {
-            vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
-                                    setNumbers[i], 1, &sets[i], 0, nullptr);
-        }
-        for (int i = 0; i < 3; ++i) {
-            vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
-                                    setNumbers[i], 1, &sets[i], 0, nullptr);
+        if (changing) {
+            vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout, 1, 1,
+                                    &objects[rounds & 1], 0, nullptr);
+        } else {
+            for (int i = 0; rebinds && i < 3; ++i) {
+                vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
+                                        setNumbers[i], 1, &sets[i], 0, nullptr);
+            }
+            for (int i = 0; i < 3; ++i) {
+                vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
+                                        setNumbers[i], 1, &sets[i], 0, nullptr);
+            }
         }
         if (++rounds == kRoundsPerReset) {
             state.PauseTiming();
@@ -192,8 +225,8 @@ void BM_BareVulkanCalls(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_WarmBindsThroughTheCommandBuffer);
-BENCHMARK(BM_BareVulkanCalls)->Arg(0)->Arg(1);
+BENCHMARK(BM_WarmBindsThroughTheCommandBuffer)->Arg(0)->Arg(1);
+BENCHMARK(BM_BareVulkanCalls)->Arg(0)->Arg(1)->Arg(2);
 
 } // namespace
 } // namespace vendrel::rhi

@@ -93,7 +93,9 @@ void SdlWindow::handleKeyDown(const SDL_Event& event)
         toggleFullscreen();
         return;
     }
-    input.keyDown(translateKey(keysym));
+    KeyEvent key = translateKey(keysym);
+    key.repeat = event.key.repeat != 0;
+    input.keyDown(key);
 }
 
 void SdlWindow::handleMouseButton(const SDL_Event& event)

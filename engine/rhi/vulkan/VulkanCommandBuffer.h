@@ -22,6 +22,9 @@ public:
     struct BoundSet {
         VkDescriptorSet set = VK_NULL_HANDLE;
         VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+        // Graphics only: the compatibility for this set number of the pipeline layout the set was last
+        // bound through; 0 once a later bind has disturbed it (it must be bound again before a draw).
+        uint32_t compatibility = 0;
     };
 
     VulkanCommandBuffer(std::shared_ptr<VulkanCore> core, VulkanDevice* ownerDevice, VkCommandBuffer commandBuffer);
@@ -54,11 +57,19 @@ public:
     // is at most 7 and below the program's set count, and the layout has bindings; null otherwise.
     const VulkanSetLayout* graphicsSetLayoutAt(uint32_t set) const;
     const VulkanSetLayout* computeSetLayoutAt(uint32_t set) const;
-    // Binds `vkSet` at `set` with the bound pipeline's layout and records it in `boundSets`.
+    // Binds `vkSet` at `set` with the bound pipeline's layout and records it in `boundSets`; records
+    // nothing when that set is already bound through a layout compatible for `set`.
     void bindGraphicsSet(uint32_t set, VkDescriptorSetLayout layout, VkDescriptorSet vkSet);
-    // Whether every non-empty set of the bound program has a set of its layout bound in this pass (or,
-    // for compute, since the compute pipeline was bound). Draws and dispatches are skipped otherwise.
-    bool graphicsSetsComplete() const;
+    // Records the bind and what it disturbs, as Vulkan defines it: a lower set bound through a layout
+    // not compatible for its number, and every higher set when this number held a set bound through a
+    // layout not compatible for it.
+    void recordGraphicsSetBind(uint32_t set, VkDescriptorSetLayout layout, VkDescriptorSet vkSet);
+    // Binds again, through the bound pipeline's layout, every remembered set of the layout the program
+    // declares there that is not in effect for it. Returns whether every non-empty set of the program
+    // has a set of its layout bound in this pass: draws are skipped otherwise.
+    bool refreshGraphicsSets();
+    // Whether every non-empty set of the compute program has a set of its layout bound since the
+    // compute pipeline was bound. Dispatches are skipped otherwise.
     bool computeSetsComplete() const;
     // The buffer's set for `layout` (binding 0 <- the whole buffer), created on first use and kept in its
     // `singleSetCache`; null when the buffer cannot fill the layout. Takes the device mutex.
@@ -74,6 +85,8 @@ public:
     std::shared_ptr<VulkanCore> core;
     VulkanDevice* ownerDevice = nullptr;
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    // A pass of this recording drew into a swapchain image (the frame's presented image).
+    bool drewSwapchainImage = false;
 };
 
 } // namespace vendrel::rhi

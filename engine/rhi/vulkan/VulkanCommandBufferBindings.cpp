@@ -11,6 +11,11 @@
 // resource it names and goes when the first of them is destroyed. Each is written once per (resource,
 // layout) or (layout, resources): a steady frame allocates and writes none.
 //
+// Re-binds: a set stays bound across pipelines whose layouts are compatible for its number, so a bind of
+// the set already in effect, or a pipeline change between compatible layouts, records nothing. A set
+// bound for an earlier pipeline stays in use where a later shader declares the same layout: a draw
+// binds it again first when it is not in effect for the bound pipeline's layout.
+//
 // Unbound sets: a draw whose program declares a non-empty set that has no set of the same layout bound in
 // this pass is not recorded (sets are forgotten at every pass begin, and a bind that cannot apply binds
 // nothing). Drawing with an unbound set is undefined, so skipping the draw is the one safe reading.
@@ -60,25 +65,49 @@ const VulkanSetLayout* VulkanCommandBuffer::graphicsSetLayoutAt(uint32_t set) co
 
 void VulkanCommandBuffer::bindGraphicsSet(uint32_t set, VkDescriptorSetLayout layout, VkDescriptorSet vkSet)
 {
-    vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, programOf(pipeline)->pipelineLayout, set,
-                            1, &vkSet, 0, nullptr);
-    boundSets[set] = {vkSet, layout};
+    const BoundSet& bound = boundSets[set];
+    if (bound.set == vkSet && bound.compatibility == programOf(pipeline)->setCompatibility[set]) {
+        return;
+    }
+    recordGraphicsSetBind(set, layout, vkSet);
 }
 
-bool VulkanCommandBuffer::graphicsSetsComplete() const
+void VulkanCommandBuffer::recordGraphicsSetBind(uint32_t set, VkDescriptorSetLayout layout, VkDescriptorSet vkSet)
 {
-    const VulkanShaderProgram* program = programOf(pipeline);
-    for (uint32_t set = 0; set < program->setLayouts.size(); ++set) {
-        const VulkanSetLayout* layout = program->setLayouts[set];
-        if (layout->bindings.empty()) {
-            continue;
-        }
-        if (set >= boundSets.size() || boundSets[set].set == VK_NULL_HANDLE ||
-            boundSets[set].layout != layout->layout) {
-            return false;
+    const VulkanShaderProgram& program = *programOf(pipeline);
+    vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout, set, 1, &vkSet, 0,
+                            nullptr);
+    for (uint32_t lower = 0; lower < set; ++lower) {
+        if (boundSets[lower].compatibility != program.setCompatibility[lower]) {
+            boundSets[lower].compatibility = 0;
         }
     }
-    return true;
+    if (boundSets[set].set != VK_NULL_HANDLE && boundSets[set].compatibility != program.setCompatibility[set]) {
+        for (uint32_t higher = set + 1; higher < boundSets.size(); ++higher) {
+            boundSets[higher].compatibility = 0;
+        }
+    }
+    boundSets[set] = {vkSet, layout, program.setCompatibility[set]};
+}
+
+bool VulkanCommandBuffer::refreshGraphicsSets()
+{
+    const VulkanShaderProgram& program = *programOf(pipeline);
+    bool complete = true;
+    for (uint32_t set = 0; set < program.setLayouts.size(); ++set) {
+        const VulkanSetLayout* layout = program.setLayouts[set];
+        if (set >= boundSets.size() || boundSets[set].set == VK_NULL_HANDLE ||
+            boundSets[set].layout != layout->layout) {
+            complete = complete && layout->bindings.empty();
+            continue;
+        }
+        // Ascending order: a bind here may disturb the higher sets, which this loop then binds again.
+        if (boundSets[set].compatibility != program.setCompatibility[set]) {
+            const BoundSet bound = boundSets[set];
+            recordGraphicsSetBind(set, bound.layout, bound.set);
+        }
+    }
+    return complete;
 }
 
 void VulkanCommandBuffer::bindPipeline(Pipeline* newPipeline)
@@ -95,15 +124,6 @@ void VulkanCommandBuffer::bindPipeline(Pipeline* newPipeline)
         return;
     }
     vkCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, variant);
-    // A set bound for an earlier pipeline stays in effect where this shader declares the same layout.
-    const VulkanShaderProgram& program = *vulkanPipeline->program;
-    for (uint32_t set = 0; set < boundSets.size() && set < program.setLayouts.size(); ++set) {
-        const BoundSet& bound = boundSets[set];
-        if (bound.set != VK_NULL_HANDLE && bound.layout == program.setLayouts[set]->layout) {
-            vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout, set, 1,
-                                    &bound.set, 0, nullptr);
-        }
-    }
 }
 
 void VulkanCommandBuffer::bindVertexBuffer(Buffer* buffer, uint32_t offset, uint32_t binding)
@@ -208,7 +228,7 @@ void VulkanCommandBuffer::bindTexture(uint32_t set, Texture* texture)
 void VulkanCommandBuffer::draw(uint32_t vertexCount, uint32_t instanceCount, uint32_t firstVertex,
                                uint32_t firstInstance)
 {
-    if (pipeline == nullptr || !graphicsSetsComplete()) {
+    if (pipeline == nullptr || !refreshGraphicsSets()) {
         return;
     }
     vkCmdDraw(commandBuffer, vertexCount, instanceCount, firstVertex, firstInstance);
@@ -217,7 +237,7 @@ void VulkanCommandBuffer::draw(uint32_t vertexCount, uint32_t instanceCount, uin
 void VulkanCommandBuffer::drawIndexed(uint32_t indexCount, uint32_t instanceCount, uint32_t firstIndex,
                                       int32_t vertexOffset, uint32_t firstInstance)
 {
-    if (pipeline == nullptr || !graphicsSetsComplete()) {
+    if (pipeline == nullptr || !refreshGraphicsSets()) {
         return;
     }
     vkCmdDrawIndexed(commandBuffer, indexCount, instanceCount, firstIndex, vertexOffset, firstInstance);

@@ -89,6 +89,8 @@ void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthT
     info.clearValueCount = static_cast<uint32_t>(clearValues.size());
     info.pClearValues = clearValues.data();
     vkCmdBeginRenderPass(commandBuffer, &info, VK_SUBPASS_CONTENTS_INLINE);
+    drewSwapchainImage = drewSwapchainImage || (colour != nullptr && colour->presentable) ||
+                         (resolve != nullptr && resolve->presentable);
 
     VkViewport viewport{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f};
     vkCmdSetViewport(commandBuffer, 0, 1, &viewport);

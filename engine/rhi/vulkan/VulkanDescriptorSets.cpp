@@ -121,6 +121,11 @@ VkPipelineLayout VulkanDescriptorSetAllocator::pipelineLayoutFor(const std::vect
     return pipelineLayout;
 }
 
+uint32_t VulkanDescriptorSetAllocator::compatibilityFor(const std::vector<VkDescriptorSetLayout>& prefix)
+{
+    return compatibilities.try_emplace(prefix, uint32_t(compatibilities.size() + 1)).first->second;
+}
+
 VulkanDescriptorSet VulkanDescriptorSetAllocator::allocate(VkDescriptorSetLayout layout)
 {
     VkDescriptorSetAllocateInfo info{};
@@ -199,6 +204,7 @@ void VulkanDescriptorSetAllocator::destroy()
     pools.clear();
     liveSets = 0;
     pipelineLayoutCache.clear();
+    compatibilities.clear();
     setLayoutCache.clear();
 }
 

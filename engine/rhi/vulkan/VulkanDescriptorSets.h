@@ -67,6 +67,10 @@ public:
     // "Vulkan RHI: failed to create pipeline layout", when refused or when a set layout is null.
     VkPipelineLayout pipelineLayoutFor(const std::vector<VkDescriptorSetLayout>& layouts);
 
+    // A number shared by exactly the pipeline layouts that are compatible for set `prefix.size() - 1`:
+    // the same set layouts 0 .. that set (no layout here has push constant ranges). Never 0.
+    uint32_t compatibilityFor(const std::vector<VkDescriptorSetLayout>& prefix);
+
     // One new set; pools are tried newest first, then a new pool is made. A null `set` (with an ERROR
     // line) when even a fresh pool cannot give one.
     VulkanDescriptorSet allocate(VkDescriptorSetLayout layout);
@@ -89,6 +93,7 @@ private:
     std::vector<VkDescriptorPool> pools;  // oldest first
     std::map<BindingList, VulkanSetLayout> setLayoutCache;
     std::map<std::vector<VkDescriptorSetLayout>, VkPipelineLayout> pipelineLayoutCache;
+    std::map<std::vector<VkDescriptorSetLayout>, uint32_t> compatibilities;
 };
 
 } // namespace vendrel::rhi

@@ -111,6 +111,7 @@ VulkanDevice::~VulkanDevice()
     vkDeviceWaitIdle(core->device);
     delete flatDetailNormal;
     flatDetailNormal = nullptr;
+    presentedFrames.destroy();
     swapchain.destroy();
     for (FrameSlot& slot : frameSlots) {
         if (slot.fence != VK_NULL_HANDLE) {

@@ -7,6 +7,7 @@
 
 #include "engine/rhi/Device.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
+#include "engine/rhi/vulkan/VulkanPresentedFrames.h"
 #include "engine/rhi/vulkan/VulkanSwapchain.h"
 
 #include <array>
@@ -49,6 +50,9 @@ public:
     Texture* acquireNextSwapchainTexture() override;
     void submitAndPresent(CommandBuffer* commands) override;
     void submit(CommandBuffer* commands) override;
+    // False before init, when the surface does not let its images be copied from, or when its format is
+    // not 8-bit RGBA or BGRA. An empty reader uninstalls the current one.
+    bool setPresentedFrameReader(std::function<void(const PresentedFramePixels&)> reader) override;
 
     // The device-owned 1 x 1 flat tangent-space normal (128, 128, 255, 255), made on first use.
     VulkanTexture* flatDetailNormalTexture();
@@ -99,6 +103,11 @@ private:
     bool imageAcquired = false;
     uint32_t imageIndex = 0;
     VulkanTexture* flatDetailNormal = nullptr;
+    std::function<void(const PresentedFramePixels&)> presentedFrameReader;
+    VulkanPresentedFrameReadback presentedFrames;
+    // The fence of the frame just presented with a copy of its image; the reader gets it before
+    // submitAndPresent returns.
+    VkFence copiedFrameFence = VK_NULL_HANDLE;
 };
 
 // The reason the fatal box gives when the device is lost.

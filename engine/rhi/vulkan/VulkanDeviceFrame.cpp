@@ -97,6 +97,29 @@ void VulkanDevice::submitAndPresent(CommandBuffer* commands)
 {
     beginFrameIfNeeded();
     submitCommands(static_cast<VulkanCommandBuffer*>(commands), true);
+    if (copiedFrameFence != VK_NULL_HANDLE) {
+        // Outside the device mutex: the reader may take its time (it feeds a video encoder).
+        const VkFence fence = copiedFrameFence;
+        copiedFrameFence = VK_NULL_HANDLE;
+        if (!presentedFrames.deliver(fence, presentedFrameReader)) {
+            quitBecauseGraphicsCannotStart(kGraphicsStoppedResponding);
+        }
+    }
+}
+
+bool VulkanDevice::setPresentedFrameReader(std::function<void(const PresentedFramePixels&)> reader)
+{
+    if (!reader) {
+        presentedFrameReader = nullptr;
+        return true;
+    }
+    bool swapRedAndBlue = false;
+    if (!core || !swapchain.surfaceAllowsTransferSource() ||
+        !presentedFormatReadable(swapchain.chooseSurfaceFormat().format, swapRedAndBlue)) {
+        return false;
+    }
+    presentedFrameReader = std::move(reader);
+    return true;
 }
 
 void VulkanDevice::submit(CommandBuffer* commands)
@@ -114,7 +137,13 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
         batch.push_back(pendingUploads);
         pendingUploads = VK_NULL_HANDLE;
     }
+    bool copied = false;
     if (commands != nullptr && commands->commandBuffer != VK_NULL_HANDLE) {
+        VulkanTexture* presented = present && imageAcquired ? swapchain.imageAt(imageIndex) : nullptr;
+        if (presentedFrameReader && presented != nullptr && commands->drewSwapchainImage &&
+            swapchain.imagesReadable()) {
+            copied = presentedFrames.recordCopy(core, commands->commandBuffer, *presented);
+        }
         vkEndCommandBuffer(commands->commandBuffer);
         freeCommandBufferAfterCurrentFrame(framePool, commands->commandBuffer);
         batch.push_back(commands->commandBuffer);
@@ -150,6 +179,7 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
     }
     if (result == VK_SUCCESS) {
         slot.inFlight = true;
+        copiedFrameFence = copied ? slot.fence : VK_NULL_HANDLE;
         if (imageAcquired) {
             swapchain.present(imageIndex);
             recoverFromSwapchainLoss();

@@ -74,6 +74,7 @@ std::shared_ptr<VulkanShaderProgram> createVulkanShaderProgram(const std::shared
         }
         program->setLayouts.push_back(layout);
         handles.push_back(layout->layout);
+        program->setCompatibility.push_back(core->descriptorSets.compatibilityFor(handles));
     }
     program->pipelineLayout = core->descriptorSets.pipelineLayoutFor(handles);
     if (program->pipelineLayout == VK_NULL_HANDLE) {

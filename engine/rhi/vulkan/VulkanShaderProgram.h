@@ -35,6 +35,9 @@ public:
     // Index = set number, 0 .. highest set named; a number no binding names has the layout without
     // bindings, so set numbers in the pipeline layout equal the shader's.
     std::vector<const VulkanSetLayout*> setLayouts;
+    // Per set number: the layout's compatibility for that set (VulkanDescriptorSetAllocator::compatibilityFor).
+    // A set bound through a layout of equal compatibility stays in effect for this program.
+    std::vector<uint32_t> setCompatibility;
     VkPipelineLayout pipelineLayout = VK_NULL_HANDLE;
 };
 

@@ -145,6 +145,14 @@ VkSurfaceFormatKHR VulkanSwapchain::chooseSurfaceFormat() const
     return rhi::chooseSurfaceFormat(formats);
 }
 
+bool VulkanSwapchain::surfaceAllowsTransferSource() const
+{
+    VkSurfaceCapabilitiesKHR capabilities{};
+    return core && surface != VK_NULL_HANDLE &&
+           vkGetPhysicalDeviceSurfaceCapabilitiesKHR(core->physicalDevice, surface, &capabilities) == VK_SUCCESS &&
+           (capabilities.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
+}
+
 bool VulkanSwapchain::rebuild()
 {
     if (!core || core->device == VK_NULL_HANDLE) {
@@ -181,7 +189,9 @@ bool VulkanSwapchain::rebuild()
     info.imageColorSpace = format.colorSpace;
     info.imageExtent = extent;
     info.imageArrayLayers = 1;
-    info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    // Copyable wherever allowed, so that presented frames can be read back without a rebuild.
+    info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT |
+                      (capabilities.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT);
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = capabilities.currentTransform;
     info.compositeAlpha = chooseCompositeAlpha(capabilities.supportedCompositeAlpha);
@@ -207,6 +217,7 @@ bool VulkanSwapchain::rebuild()
 
     width = extent.width;
     height = extent.height;
+    readable = (info.imageUsage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
     uint32_t count = 0;
     vkGetSwapchainImagesKHR(core->device, handle, &count, nullptr);
     std::vector<VkImage> swapchainImages(count);

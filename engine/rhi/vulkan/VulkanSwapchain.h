@@ -44,6 +44,8 @@ public:
     VkResult present(uint32_t imageIndex);
     bool rebuild();
     VkSurfaceFormatKHR chooseSurfaceFormat() const;
+    // Whether the surface lets its images be copied from (its swapchains are then made so).
+    bool surfaceAllowsTransferSource() const;
     // Framebuffers, views, wrappers and semaphores; the caller holds the device mutex and the device is
     // idle.
     void destroyImageResources();
@@ -68,6 +70,8 @@ public:
     }
     uint32_t currentWidth() const { return width; }
     uint32_t currentHeight() const { return height; }
+    // The current images can be copied from.
+    bool imagesReadable() const { return readable; }
 
 private:
     std::shared_ptr<VulkanCore> core;
@@ -80,6 +84,7 @@ private:
     std::vector<VulkanTexture*> images;
     std::vector<VkSemaphore> renderFinished;
     bool needsRebuild = true;
+    bool readable = false;
     bool lostDevice = false;
     bool lostSurface = false;
 

@@ -82,75 +82,142 @@ StringKey chatChannelLabelKey(uint8_t channel)
     }
 }
 
+void appendChatLine(std::string& out, const quoravel::ChatMessage& message)
+{
+    out += '[';
+    out += quoravel::i18n::get(chatChannelLabelKey(message.channel));
+    out += "] ";
+    if (message.channel != kSystemChannel) {
+        out += message.sender;
+        out += ": ";
+    }
+    out += message.text;
+}
+
 std::string formatChatLine(const quoravel::ChatMessage& message)
 {
-    std::string line = "[";
-    line += quoravel::i18n::get(chatChannelLabelKey(message.channel));
-    line += "] ";
-    if (message.channel != kSystemChannel) {
-        line += message.sender;
-        line += ": ";
-    }
-    line += message.text;
+    std::string line;
+    appendChatLine(line, message);
     return line;
 }
 
-size_t wrapChatText(std::vector<std::string>& out, const core::FontAtlas& atlas, std::string_view text, float size,
+size_t wrapChatText(UiWrappedLines& out, const core::FontAtlas& atlas, std::string_view text, float size,
                     float maxWidth)
 {
     const size_t before = out.size();
-    for (const std::string& line : wrapUiTextIntoLines(atlas, text, size, maxWidth)) {
+    appendWrappedUiTextLines(out, atlas, text, size, maxWidth);
+    for (size_t i = before; i < out.size(); ++i) {
+        const std::string_view line = out[i];
         if (measureUiTextWidth(atlas, line, size) <= maxWidth) {
-            out.push_back(line);
             continue;
         }
-        // One word wider than the line: cut it where the next character would overflow.
-        std::string_view rest = line;
-        while (!rest.empty()) {
-            size_t end = characterLength(rest, 0); // at least one character per line
-            while (end < rest.size()) {
-                const size_t next = end + characterLength(rest, end);
-                if (measureUiTextWidth(atlas, rest.substr(0, next), size) > maxWidth) {
-                    break;
-                }
-                end = next;
+        // One word wider than the line: cut it where the next character would overflow, then look at
+        // the rest as the next line.
+        size_t end = characterLength(line, 0); // at least one character per line
+        while (end < line.size()) {
+            const size_t next = end + characterLength(line, end);
+            if (measureUiTextWidth(atlas, line.substr(0, next), size) > maxWidth) {
+                break;
             }
-            out.emplace_back(rest.substr(0, end));
-            rest.remove_prefix(end);
+            end = next;
+        }
+        if (end < line.size()) {
+            const size_t lengths[2] = {end, line.size() - end};
+            out.split(i, lengths, 2);
         }
     }
     return out.size() - before;
 }
 
-void drawChatMessages(UITextSystem& layer, const quoravel::GameplayState& state, float x, float y, float width,
-                      float height, uint32_t w, uint32_t h)
+void ChatLineCache::beginFrame(const core::FontAtlas& atlas, float wrapWidth)
+{
+    const int32_t language = static_cast<int32_t>(quoravel::i18n::getLanguage());
+    if (&atlas != atlas_ || wrapWidth != width_ || language != language_) {
+        atlas_ = &atlas;
+        width_ = wrapWidth;
+        language_ = language;
+        live_ = 0;
+    }
+    ++frame_;
+}
+
+const UiWrappedLines& ChatLineCache::linesOf(const quoravel::ChatMessage& message)
+{
+    for (size_t i = 0; i < live_; ++i) {
+        Entry& entry = entries_[i];
+        if (entry.channel == message.channel && entry.text == message.text && entry.sender == message.sender) {
+            entry.lastFrame = frame_;
+            return entry.lines;
+        }
+    }
+    // Enough for every line of a few frames of tab switching; reused oldest first after that.
+    constexpr size_t kCapacity = 64;
+    size_t slot = live_;
+    if (live_ == kCapacity) {
+        slot = 0;
+        for (size_t i = 1; i < live_; ++i) {
+            if (entries_[i].lastFrame < entries_[slot].lastFrame) {
+                slot = i;
+            }
+        }
+    } else {
+        if (entries_.size() == live_) {
+            entries_.emplace_back();
+        }
+        ++live_;
+    }
+    Entry& entry = entries_[slot];
+    entry.channel = message.channel;
+    entry.sender.assign(message.sender);
+    entry.text.assign(message.text);
+    entry.lastFrame = frame_;
+    entry.lines.clear();
+    if (atlas_ != nullptr) {
+        formatted_.clear();
+        appendChatLine(formatted_, message);
+        wrapChatText(entry.lines, *atlas_, formatted_, kChatTextSize, width_);
+    }
+    return entry.lines;
+}
+
+void drawChatMessages(UITextSystem& layer, ChatLineCache& cache, const quoravel::GameplayState& state, float x,
+                      float y, float width, float height, uint32_t w, uint32_t h)
 {
     if (w == 0 || h == 0) {
         return;
     }
     const size_t maxLines = static_cast<size_t>(std::floor(height / kChatLineStep));
-    // Wrapped lines newest first, each message's lines kept in order inside its run.
-    std::vector<std::string> lines;
-    std::vector<uint8_t> channels;
-    std::vector<std::string> wrapped;
     const std::vector<quoravel::ChatMessage>& log = state.chatMessages;
-    for (size_t i = log.size(); i > 0 && lines.size() < maxLines; --i) {
-        const quoravel::ChatMessage& message = log[i - 1];
-        if (state.activeChatTab != 0 && message.channel != state.activeChatTab) {
-            continue;
-        }
-        wrapped.clear();
-        wrapChatText(wrapped, layer.atlas, formatChatLine(message), kChatTextSize, width - 12.8f);
-        for (size_t k = wrapped.size(); k > 0; --k) {
-            lines.push_back(std::move(wrapped[k - 1]));
-            channels.push_back(message.channel);
+    const auto shownOnTab = [&state](const quoravel::ChatMessage& message) {
+        return state.activeChatTab == 0 || message.channel == state.activeChatTab;
+    };
+    cache.beginFrame(layer.atlas, width - 12.8f);
+    // Back from the newest message until the area is full; the oldest one taken may lose its first lines.
+    size_t lineCount = 0;
+    size_t oldest = log.size();
+    for (size_t i = log.size(); i > 0 && lineCount < maxLines; --i) {
+        if (shownOnTab(log[i - 1])) {
+            lineCount += cache.linesOf(log[i - 1]).size();
+            oldest = i - 1;
         }
     }
-    const size_t shown = std::min(lines.size(), maxLines);
-    for (size_t i = 0; i < shown; ++i) {
-        const size_t k = shown - 1 - i; // oldest shown first
-        layer.drawText(lines[k], x + 6.4f, y + 12.4f + kChatLineStep * static_cast<float>(i), kChatTextSize,
-                       chatChannelColour(channels[k]), w, h, 1.0f);
+    size_t skipped = lineCount > maxLines ? lineCount - maxLines : 0;
+    size_t row = 0;
+    for (size_t i = oldest; i < log.size(); ++i) {
+        const quoravel::ChatMessage& message = log[i];
+        if (!shownOnTab(message)) {
+            continue;
+        }
+        const UiWrappedLines& lines = cache.linesOf(message);
+        for (size_t k = 0; k < lines.size(); ++k) {
+            if (skipped > 0) {
+                --skipped;
+                continue;
+            }
+            layer.drawText(lines[k], x + 6.4f, y + 12.4f + kChatLineStep * static_cast<float>(row), kChatTextSize,
+                           chatChannelColour(message.channel), w, h, 1.0f);
+            ++row;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/platform/InputState.h"
 #include "engine/platform/Window.h"
 #include "engine/systems/UITextSystem.h"
+#include "engine/systems/UiTextLayout.h"
 #include "game/state/GameplayState.h"
 
 #include <cstddef>
@@ -36,17 +37,45 @@ quoravel::i18n::StringKey chatChannelLabelKey(uint8_t channel);
 
 // "[label] sender: text", without the sender on the System channel.
 std::string formatChatLine(const quoravel::ChatMessage& message);
+void appendChatLine(std::string& out, const quoravel::ChatMessage& message);
 
 // Wraps like wrapUiTextIntoLines, then breaks any line still wider than maxWidth (one long word) at
 // UTF-8 character boundaries, so no line is wider than maxWidth unless one character is. Appends to
 // `out` and returns the number of lines appended.
-size_t wrapChatText(std::vector<std::string>& out, const core::FontAtlas& atlas, std::string_view text, float size,
+size_t wrapChatText(UiWrappedLines& out, const core::FontAtlas& atlas, std::string_view text, float size,
                     float maxWidth);
 
+// The chat log's wrapped lines, kept across frames by message (channel, sender and text): a message is
+// formatted and wrapped once, and again only when the width, the font or the language changes. Holds
+// at most a few screens of messages; the least recently drawn entry is reused for a new one.
+class ChatLineCache {
+public:
+    // Starts a frame of lookups; a change of width, font or language forgets every entry.
+    void beginFrame(const core::FontAtlas& atlas, float wrapWidth);
+    // The message's lines at this frame's width, wrapped now if they are not cached.
+    const UiWrappedLines& linesOf(const quoravel::ChatMessage& message);
+
+private:
+    struct Entry {
+        uint8_t channel = 0;
+        std::string sender;
+        std::string text;
+        UiWrappedLines lines;
+        uint64_t lastFrame = 0;
+    };
+    const core::FontAtlas* atlas_ = nullptr;
+    float width_ = -1.0f;
+    int32_t language_ = -1;
+    uint64_t frame_ = 0;
+    std::vector<Entry> entries_;
+    size_t live_ = 0; // entries_[0, live_) hold messages; the rest keep only their capacity
+    std::string formatted_;
+};
+
 // The newest lines of the selected tab that fit (x, y, width, height), oldest first. Only the newest
-// messages are wrapped, back until the area is full.
-void drawChatMessages(UITextSystem& layer, const quoravel::GameplayState& state, float x, float y, float width,
-                      float height, uint32_t w, uint32_t h);
+// messages are looked up, back until the area is full.
+void drawChatMessages(UITextSystem& layer, ChatLineCache& cache, const quoravel::GameplayState& state, float x,
+                      float y, float width, float height, uint32_t w, uint32_t h);
 
 // Focus, typing, Backspace (a whole UTF-8 character), Escape, Enter or "Send" to send, the caret and the
 // placeholder. The window's text input follows the focus.

@@ -40,15 +40,24 @@ StringKey gatherLabelKey(const quoravel::GameplayState& state, uint32_t target)
     return StringKey{47};
 }
 
-std::string guidanceGoalChipCounter(const quoravel::GameplayState& state)
+void appendGuidanceGoalChipCounter(std::string& out, const quoravel::GameplayState& state)
 {
     namespace guidance = quoravel::guidance;
     if (state.milestoneIndex < 0 || state.milestoneIndex >= guidance::kNewcomerMilestoneCount) {
-        return std::string();
+        return;
     }
     const guidance::NewcomerMilestone& row = guidance::kNewcomerMilestones[static_cast<size_t>(state.milestoneIndex)];
     const int32_t progress = guidance::newcomerMilestoneProgress(state, row);
-    return std::to_string(std::min(progress, row.target)) + "/" + std::to_string(row.target);
+    hudAppendInteger(out, std::min(progress, row.target));
+    out += '/';
+    hudAppendInteger(out, row.target);
+}
+
+std::string guidanceGoalChipCounter(const quoravel::GameplayState& state)
+{
+    std::string counter;
+    appendGuidanceGoalChipCounter(counter, state);
+    return counter;
 }
 
 void drawGatherProgressBar(UITextSystem& layer, const quoravel::GameplayState& state, uint32_t w, uint32_t h)
@@ -78,8 +87,15 @@ void drawGuidanceGoalChip(UITextSystem& layer, const quoravel::GameplayState& st
     }
     const guidance::NewcomerMilestone& row = guidance::kNewcomerMilestones[static_cast<size_t>(state.milestoneIndex)];
     const char* label = quoravel::i18n::get(StringKey{605});
-    const std::string goal = quoravel::i18n::format(row.title, {std::to_string(row.target)});
-    const std::string counter = guidanceGoalChipCounter(state);
+    // Both texts are composed in strings kept across frames: a warm frame allocates nothing.
+    static std::string target;
+    static std::string goal;
+    static std::string counter;
+    target.clear();
+    hudAppendInteger(target, row.target);
+    quoravel::i18n::formatInto(goal, row.title, {target});
+    counter.clear();
+    appendGuidanceGoalChipCounter(counter, state);
 
     const float v = std::min(std::max(static_cast<float>(w) - 40.0f, 1.0f) / 900.0f, 1.0f);
     const float size = 16.0f * v;

@@ -26,6 +26,8 @@ void drawGatherProgressBar(UITextSystem& layer, const quoravel::GameplayState& s
 // "progress/target" of the current milestone, the progress capped at the target; "" when every
 // milestone is done.
 std::string guidanceGoalChipCounter(const quoravel::GameplayState& state);
+// The same appended to `out`.
+void appendGuidanceGoalChipCounter(std::string& out, const quoravel::GameplayState& state);
 
 // The current newcomer milestone as a pill: "Challenge", the goal and progress/target. Hidden while a
 // banner shows or waits, during travel, while any modal or panel is open, once every milestone is done

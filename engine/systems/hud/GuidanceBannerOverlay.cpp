@@ -73,11 +73,12 @@ void drawGuidanceBannerOverlay(UITextSystem& layer, const quoravel::GameplayStat
         titleWidth = 0.92f * W;
     }
     const float ds = 22.0f * u;
-    const std::vector<std::string> lines =
-        banner.body.empty() ? std::vector<std::string>{} : wrapUiTextIntoLines(layer.atlas, banner.body, ds, 0.92f * W);
+    static UiWrappedLines lines; // kept across frames: a warm frame allocates nothing
+    lines.clear();
+    appendWrappedUiTextLines(lines, layer.atlas, banner.body, ds, 0.92f * W);
     float contentWidth = titleWidth;
-    for (const std::string& line : lines) {
-        contentWidth = std::max(contentWidth, measureUiTextWidth(layer.atlas, line, ds));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        contentWidth = std::max(contentWidth, measureUiTextWidth(layer.atlas, lines[i], ds));
     }
 
     const float yt = 0.34f * H - (1.0f - fadeOut * fadeOut * fadeOut) * ds;

@@ -140,7 +140,7 @@ void HudSystem::drawChatPanel(quoravel::GameplayState& state, const platform::In
     const bool click = input.mouseLeftDown && state.previousMouseLeftDown == 0;
     layer.drawRect(8.0f, top, kChatWidth, kChatHeight, kChatBackgroundColor, w, h, 0.7f, false, 4.0f);
     layer.drawRect(8.0f, top, kChatWidth, kChatHeight, kChartGoldLeaf, w, h, 0.5f, false, 4.0f);
-    drawChatMessages(layer, state, 8.0f, top, kChatWidth, kChatMessagesHeight, w, h);
+    drawChatMessages(layer, chatLines, state, 8.0f, top, kChatWidth, kChatMessagesHeight, w, h);
 
     const float rowY = top + kChatMessagesHeight;
     layer.drawRect(8.0f, rowY, kChatWidth, kChatTabHeight, kChatTabRowColor, w, h, 0.6f, false, 6.0f);

@@ -12,6 +12,7 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
 #include "engine/systems/EnvironmentSystem.h"
+#include "engine/systems/hud/ChatPanel.h"
 #include "engine/systems/hud/DeveloperPanelHost.h"
 #include "engine/systems/hud/HudTextBatchSet.h"
 #include "engine/systems/hud/ModalFrames.h"
@@ -95,6 +96,7 @@ private:
     // The character debug studio's open flag of the previous frame: the arrow labels follow it.
     bool flyingArrowLabelsShown = false;
     std::string scratch; // per-frame text, kept to stay allocation-free
+    hud::ChatLineCache chatLines;
 };
 
 } // namespace vendrel::systems

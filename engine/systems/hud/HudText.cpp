@@ -4,6 +4,7 @@
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
 
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -43,6 +44,13 @@ void hudDrawTextCentered(HudCanvas& canvas, const std::string& text, float cx, f
     const float width = measureUiTextWidth(canvas.layer->atlas, text, scaled);
     canvas.layer->drawText(text, cx - width / 2.0f, cy + 0.35f * scaled, scaled, colour, canvas.width,
                            canvas.height, 1.0f);
+}
+
+void hudAppendInteger(std::string& out, long long value)
+{
+    char digits[24];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof(digits), value);
+    out.append(digits, written.ptr);
 }
 
 std::string hudFormatGroupedAmount(uint64_t amount)

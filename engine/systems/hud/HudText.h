@@ -52,4 +52,8 @@ std::string hudEllipsizeToWidth(const std::string& text, float maxWidth, Measure
 // Decimal digits grouped by threes from the right with "." between groups: 1234567 -> "1.234.567".
 std::string hudFormatGroupedAmount(uint64_t amount);
 
+// The decimal digits of a value (a leading '-' when negative) appended to `out`: texts drawn every frame
+// are composed in a string kept across frames, so composing them allocates nothing once warm.
+void hudAppendInteger(std::string& out, long long value);
+
 } // namespace vendrel::systems::hud

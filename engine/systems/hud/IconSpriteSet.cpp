@@ -119,6 +119,13 @@ void IconSpriteSet::drawIcon(const std::string& name, float cx, float cy, float 
                        UiSpriteAlphaSource::ImageAlpha, itemIconAtlasCellRegion(cell->second));
 }
 
+void IconSpriteSet::drawIcon(const char* name, float cx, float cy, float size, uint32_t screenWidth,
+                             uint32_t screenHeight, bool unused, float alpha)
+{
+    lookupName_.assign(name != nullptr ? name : "");
+    drawIcon(lookupName_, cx, cy, size, screenWidth, screenHeight, unused, alpha);
+}
+
 void IconSpriteSet::setAllIconsUiSortOrder(int order)
 {
     if (registry == nullptr) {

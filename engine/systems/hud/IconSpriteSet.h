@@ -51,9 +51,16 @@ public:
     // a layer without an entity, or a zero screen width or height. `unused` has no effect.
     void drawIcon(const std::string& name, float cx, float cy, float size, uint32_t screenWidth,
                   uint32_t screenHeight, bool unused, float alpha);
+    // The same for a fixed name: looked up through a string kept by the set, so drawing it every frame
+    // allocates nothing.
+    void drawIcon(const char* name, float cx, float cy, float size, uint32_t screenWidth, uint32_t screenHeight,
+                  bool unused, float alpha);
 
     // Sets the MeshRenderer uiSortOrder of every icon layer with an entity and of the atlas layer.
     void setAllIconsUiSortOrder(int order);
+
+private:
+    std::string lookupName_;
 };
 
 // The item icon atlas texture on `device`, loaded on first use and shared while anyone holds it; null

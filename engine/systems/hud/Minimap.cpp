@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace vendrel::systems::hud {
 
@@ -83,10 +82,10 @@ quoravel::i18n::StringKey minimapTownNameKey(quoravel::shared::TownId town)
     return quoravel::i18n::StringKey{40};
 }
 
-void formatMinimapCoordinates(char* out, size_t outSize, float x, float z)
+void formatMinimapCoordinates(std::string& out, float x, float z)
 {
-    std::snprintf(out, outSize, quoravel::i18n::get(quoravel::i18n::StringKey{180}), static_cast<int>(x),
-                  static_cast<int>(z));
+    quoravel::i18n::formatIntegersInto(out, quoravel::i18n::StringKey{180},
+                                       {static_cast<int>(x), static_cast<int>(z)});
 }
 
 void drawMinimap(UITextSystem& hudLayer, UITextSystem& minimapLayer, bool hasMap, ecs::Registry& registry,
@@ -146,8 +145,8 @@ void drawMinimap(UITextSystem& hudLayer, UITextSystem& minimapLayer, bool hasMap
         minimapLayer.drawCircle(centreX, centreY, 4.4f, kMinimapMarkerInkRingColor, w, h, 1.0f);
         minimapLayer.drawCircle(centreX, centreY, 2.8f, kMinimapPlayerMarkerColor, w, h, 1.0f);
 
-        char coordinates[128];
-        formatMinimapCoordinates(coordinates, sizeof(coordinates), player->position.x, player->position.z);
+        static std::string coordinates; // kept across frames: a warm frame allocates nothing
+        formatMinimapCoordinates(coordinates, player->position.x, player->position.z);
         const float width = measureUiTextWidth(hudLayer.atlas, coordinates, 12.8f);
         hudLayer.drawText(coordinates, mx + (kMapSize - width) / 2.0f, 155.6f, 12.8f, kMinimapCoordinateColor, w, h,
                           1.0f);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace vendrel::systems::hud {
 
@@ -49,8 +50,9 @@ UiSpriteCornerUvs minimapCornerUvs(const MinimapView& view, float span);
 // The town name's key: the landmark row of the town, "Phu Giang Old Quarter" for an id above 7.
 quoravel::i18n::StringKey minimapTownNameKey(quoravel::shared::TownId town);
 
-// "Coordinates: x, z" (the key's printf format) with both values truncated toward zero, into `out`.
-void formatMinimapCoordinates(char* out, size_t outSize, float x, float z);
+// "Coordinates: x, z" with both values truncated toward zero, into `out` (emptied first; its capacity is
+// kept). The key's text is never a printf format: its "%d" tokens are replaced.
+void formatMinimapCoordinates(std::string& out, float x, float z);
 
 void drawMinimap(UITextSystem& hudLayer, UITextSystem& minimapLayer, bool hasMap, ecs::Registry& registry,
                  quoravel::GameplayState& state, uint32_t playerEntity, uint32_t cameraEntity,

@@ -3,6 +3,7 @@
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
+#include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/IconSpriteSet.h"
 #include "engine/systems/hud/MmoItemSlot.h"
 #include "engine/systems/hud/MmoItemTooltipHeight.h"
@@ -47,36 +48,48 @@ void drawItemCard(UITextSystem& layer, IconSpriteSet& icons, const MockMmoItem& 
         layer.drawText(text, atX, baseline, size, colour, w, h);
     };
     const auto next = [&] { baseline += 24.0f * s; };
-    const auto rightAligned = [&](const std::string& value, const core::Vec3& colour) {
+    // Composed and wrapped texts live in buffers kept across frames: a warm frame allocates nothing.
+    static std::string text;
+    static UiWrappedLines parts;
+    const auto number = [](long long value) -> const std::string& {
+        text.clear();
+        hudAppendInteger(text, value);
+        return text;
+    };
+    const auto rightAligned = [&](std::string_view value, const core::Vec3& colour) {
         line(value, right - measureUiTextWidth(layer.atlas, value, size), colour);
     };
-    const auto wrapped = [&](std::string_view text, const core::Vec3& colour) {
-        for (const std::string& part : wrapUiTextIntoLines(layer.atlas, text, size, wrapWidth)) {
-            line(part, left, colour);
+    const auto wrapped = [&](std::string_view paragraph, const core::Vec3& colour) {
+        parts.clear();
+        appendWrappedUiTextLines(parts, layer.atlas, paragraph, size, wrapWidth);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            line(parts[i], left, colour);
             next();
         }
     };
-    const auto labelled = [&](int32_t key, const std::string& value) {
+    const auto labelled = [&](int32_t key, std::string_view value) {
         line(i18n::get(i18n::StringKey{key}), left, kMmoTooltipItemDescriptionColor);
         rightAligned(value, kMmoTooltipItemDescriptionColor);
         next();
     };
     if (item.level > 0) {
-        labelled(166, std::to_string(item.level));
+        labelled(166, number(item.level));
     }
     if (item.weight > 0) {
-        labelled(167, std::to_string(item.weight));
+        labelled(167, number(item.weight));
     }
     labelled(170, item.typeLabel);
     if (item.maxDurability > 0) {
         line(i18n::get(i18n::StringKey{168}), left, kMmoTooltipMutedLabelColor);
-        line(std::to_string(item.durability) + "/" + std::to_string(item.maxDurability), x + 95.0f * s,
-             kMmoTooltipValueColor);
+        number(item.durability);
+        text += '/';
+        hudAppendInteger(text, item.maxDurability);
+        line(text, x + 95.0f * s, kMmoTooltipValueColor);
         next();
     }
     if (item.requiredLevel > 0) {
         line(i18n::get(i18n::StringKey{169}), left, kMmoTooltipMutedLabelColor);
-        line(std::to_string(item.requiredLevel), x + 175.0f * s, kMmoTooltipValueColor);
+        line(number(item.requiredLevel), x + 175.0f * s, kMmoTooltipValueColor);
         next();
     }
     if (item.untradeable) {
@@ -89,7 +102,8 @@ void drawItemCard(UITextSystem& layer, IconSpriteSet& icons, const MockMmoItem& 
         line(item.setName, left, kMmoTooltipSetNameColor);
         next();
         for (const std::string& piece : item.setPieceLines) {
-            line("- " + piece, x + 25.0f * s, kMmoTooltipSetPartColor);
+            text.assign("- ").append(piece);
+            line(text, x + 25.0f * s, kMmoTooltipSetPartColor);
             next();
         }
     }
@@ -97,7 +111,9 @@ void drawItemCard(UITextSystem& layer, IconSpriteSet& icons, const MockMmoItem& 
     wrapped(item.description, kMmoTooltipItemDescriptionColor);
     if (!item.setBonusLines.empty()) {
         baseline += 15.0f * s;
-        wrapped(mmoItemSetBonusPreambleMessage(item.setName), kMmoTooltipSetNameColor);
+        text.clear();
+        appendMmoItemSetBonusPreamble(text, item.setName);
+        wrapped(text, kMmoTooltipSetNameColor);
         for (const std::string& bonus : item.setBonusLines) {
             line(bonus, left, kMmoTooltipDescriptionColor);
             next();

@@ -8,11 +8,17 @@ namespace vendrel::systems::hud {
 
 namespace i18n = quoravel::i18n;
 
+void appendMmoItemSetBonusPreamble(std::string& out, std::string_view setName)
+{
+    out += i18n::get(i18n::StringKey{173});
+    out += setName;
+    out += i18n::get(i18n::StringKey{174});
+}
+
 std::string mmoItemSetBonusPreambleMessage(const std::string& setName)
 {
-    std::string text = i18n::get(i18n::StringKey{173});
-    text += setName;
-    text += i18n::get(i18n::StringKey{174});
+    std::string text;
+    appendMmoItemSetBonusPreamble(text, setName);
     return text;
 }
 
@@ -23,9 +29,13 @@ float computeMmoItemTooltipHeight(const UITextSystem& layer, const MockMmoItem& 
     const float gap = 15.0f * s;
     const float textSize = 18.0f * s;
     const float wrapWidth = 340.0f * s - 30.0f * s;
+    // Kept across frames: measuring a tooltip every frame allocates nothing once warm.
+    static UiWrappedLines lines;
+    static std::string preamble;
     const auto wrappedHeight = [&](std::string_view text) {
-        const size_t lines = wrapUiTextIntoLines(layer.atlas, text, textSize, wrapWidth).size();
-        return static_cast<float>(lines) * 24.0f * s;
+        lines.clear();
+        appendWrappedUiTextLines(lines, layer.atlas, text, textSize, wrapWidth);
+        return static_cast<float>(lines.size()) * 24.0f * s;
     };
     const auto rowsHeight = [&](size_t rows) { return static_cast<float>(rows) * 24.0f * s; };
 
@@ -62,7 +72,9 @@ float computeMmoItemTooltipHeight(const UITextSystem& layer, const MockMmoItem& 
     height += wrappedHeight(item.description);
     if (!item.setBonusLines.empty()) {
         height += gap;
-        height += wrappedHeight(mmoItemSetBonusPreambleMessage(item.setName));
+        preamble.clear();
+        appendMmoItemSetBonusPreamble(preamble, item.setName);
+        height += wrappedHeight(preamble);
         height += rowsHeight(item.setBonusLines.size());
     }
     // The lore text only shows on items without a level.

@@ -7,6 +7,7 @@
 #include "engine/systems/hud/MockMmoItem.h"
 
 #include <string>
+#include <string_view>
 
 namespace vendrel::systems {
 class UITextSystem;
@@ -17,6 +18,8 @@ namespace vendrel::systems::hud {
 // The sentence that introduces an item's set bonuses: key 173, the set name, key 174, joined as they
 // are (an empty set name still gives the two texts).
 std::string mmoItemSetBonusPreambleMessage(const std::string& setName);
+// The same appended to `out`.
+void appendMmoItemSetBonusPreamble(std::string& out, std::string_view setName);
 
 // Tooltip height in pixels for `item` at UI scale `scale`, measured with the layer's font atlas. Draws
 // and changes nothing.

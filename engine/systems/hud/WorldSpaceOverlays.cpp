@@ -315,12 +315,17 @@ void drawHudWorldSpaceOverlays(ecs::Registry& registry, UITextSystem& worldTextL
 
     if (hasTransform(registry, state.worldContextMenuTarget)) {
         const bool mining = state.craftInProgress != 0 || state.craftResultShown != 0;
-        const std::vector<WorldContextMenuButton> buttons = {
-            {quoravel::i18n::get(StringKey{43}), kUiButtonActionMineStone, !mining},
-            {quoravel::i18n::get(StringKey{41}), kUiButtonActionCloseWorldContextMenu, true},
-        };
-        drawWorldContextMenuPanel(hudLayer, quoravel::i18n::get(StringKey{42}), buttons, state, input, screenWidth,
-                                  screenHeight);
+        // Kept across frames and refilled: a warm frame allocates nothing.
+        static std::string title;
+        static std::vector<WorldContextMenuButton> buttons(2);
+        title.assign(quoravel::i18n::get(StringKey{42}));
+        buttons[0].label.assign(quoravel::i18n::get(StringKey{43}));
+        buttons[0].action = kUiButtonActionMineStone;
+        buttons[0].enabled = !mining;
+        buttons[1].label.assign(quoravel::i18n::get(StringKey{41}));
+        buttons[1].action = kUiButtonActionCloseWorldContextMenu;
+        buttons[1].enabled = true;
+        drawWorldContextMenuPanel(hudLayer, title, buttons, state, input, screenWidth, screenHeight);
     }
 }
 

@@ -70,6 +70,35 @@ TEST_F(InputGathererTest, ReleaseThenPressAgainWithinOneFrameStaysDown)
     EXPECT_EQ(frame().keys['a'], 1);
 }
 
+TEST_F(InputGathererTest, PressesAreCountedPerFrameAutoRepeatsAndTypedLettersNot)
+{
+    KeyEvent repeat = key('i');
+    repeat.repeat = true;
+    const InputState& two = frame([&] {
+        input.keyDown(key('i'));
+        input.keyUp('i');
+        input.keyDown(key('i'));
+        input.keyDown(repeat);
+    });
+    EXPECT_EQ(two.keyPresses['i'], 2);
+    EXPECT_EQ(frame([&] { input.keyDown(repeat); }).keyPresses['i'], 0) << "held: no new press";
+    EXPECT_EQ(frame([&] { input.keyUp('i'); }).keyPresses['i'], 0);
+    const InputState& many = frame([&] {
+        for (int i = 0; i < 300; ++i) {
+            input.keyDown(key('j'));
+            input.keyUp('j');
+        }
+    });
+    EXPECT_EQ(many.keyPresses['j'], 255);
+    input.setTextInputActive(true);
+    const InputState& typing = frame([&] {
+        input.keyDown(key(kKeyCtrl));
+        input.keyDown(key('i'));
+    });
+    EXPECT_EQ(typing.keyPresses['i'], 0);
+    EXPECT_EQ(typing.keyPresses[kKeyCtrl], 1);
+}
+
 TEST_F(InputGathererTest, UnmappedKeysAreIgnored)
 {
     const InputState& state = frame([&] {

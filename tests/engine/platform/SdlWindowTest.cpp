@@ -142,6 +142,17 @@ TEST_F(SdlWindowTest, F11AndAltEnterToggleFullscreenAndNeverReachTheKeys)
     EXPECT_EQ(window->getInputState().keys[13], 1);
 }
 
+TEST_F(SdlWindowTest, AnAutoRepeatIsNoNewPress)
+{
+    window->update();
+    SDL_Event repeat = keyEvent(SDL_KEYDOWN, SDLK_i);
+    repeat.key.repeat = 1;
+    window->handleEvent(keyEvent(SDL_KEYDOWN, SDLK_i));
+    window->handleEvent(repeat);
+    EXPECT_EQ(window->getInputState().keyPresses['i'], 1);
+    EXPECT_EQ(window->getInputState().keys['i'], 1);
+}
+
 TEST_F(SdlWindowTest, CloseHandlerDecides)
 {
     const struct {
@@ -338,6 +349,17 @@ TEST_F(SdlWindowXTest, XdotoolKeyIsATapOfOneFrame)
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(framesDown, 1);
+}
+
+// A slow frame (a loaded machine draws one every few seconds) gathers both presses of a double tap.
+TEST_F(SdlWindowXTest, TwoXdotoolPressesBeforeOneFrameCountTwice)
+{
+    window->update();
+    ASSERT_EQ(std::system("xdotool key ctrl+i ctrl+i"), 0);
+    std::this_thread::sleep_for(300ms);
+    window->update();
+    EXPECT_EQ(window->getInputState().keyPresses['i'], 2);
+    EXPECT_EQ(window->getInputState().keys[kKeyCtrl], 1);
 }
 
 TEST_F(SdlWindowXTest, ClipboardTextIsReadableByOtherPrograms)

@@ -673,8 +673,8 @@ TEST_F(CommandRecording, ATextureIsWrittenOncePerLayoutAndNotAgainOnceWarm)
     recordFrame();
     EXPECT_EQ(recorded.allocations, 0);
     EXPECT_TRUE(recorded.writes.empty());
-    // One bind per call, plus "pipe_nodetail" taking over the set "pipe_full" left at 1.
-    EXPECT_EQ(recorded.setBinds.size(), 4u);
+    // "pipe_nodetail" finds the set "pipe_full" left at 1 still in effect: layouts 0 and 1 are alike.
+    EXPECT_EQ(recorded.setBinds.size(), 2u);
 }
 
 TEST_F(CommandRecording, ADepthTextureIsSampledThroughTheCompareSamplerInItsReadOnlyLayout)
@@ -694,25 +694,61 @@ TEST_F(CommandRecording, ADepthTextureIsSampledThroughTheCompareSamplerInItsRead
     finish(commands);
 }
 
-TEST_F(CommandRecording, APipelineChangeRebindsOnlyTheSetsWhoseLayoutItShares)
+// A set stays bound across pipelines whose layouts are compatible for its number (the same set layouts up
+// to it); a bind through an incompatible layout disturbs the sets Vulkan says it does, and those are bound
+// again before they are used. Every draw below is recorded and validation stays quiet.
+TEST_F(CommandRecording, SetsAreBoundOnlyWhereTheBoundOneIsNotInEffect)
 {
     VulkanPipeline* full = pipeline("pipe_full");
+    VulkanPipeline* nodetail = pipeline("pipe_nodetail");
     VulkanPipeline* other = pipeline("pipe_other");
+    auto material = std::make_shared<Material>();
+    for (const char* slot : {"diffuse", "normal", "roughness"}) {
+        material->setTexture(slot, sharedTexture());
+    }
+    VulkanBuffer* extra = buffer(16, BufferUsage::Uniform);
     VulkanCommandBuffer* commands = beginPass();
-    commands->bindPipeline(full);
-    bindFrameSets(commands);
-    recorded.setBinds.clear();
-    commands->bindPipeline(other);
-    // Sets 0 and 3 are declared alike; set 1 is a uniform block in "pipe_other".
-    ASSERT_EQ(recorded.setBinds.size(), 2u);
-    EXPECT_EQ(recorded.setBinds[0].firstSet, 0u);
-    EXPECT_EQ(recorded.setBinds[1].firstSet, 3u);
-    EXPECT_EQ(recorded.setBinds[0].layout, other->program->pipelineLayout);
+    int draws = 0;
+    // Draws, then checks the set numbers bound since the last check, all through `through`'s layout.
+    const auto drawAndExpect = [&](const char* what, const std::vector<uint32_t>& expected, VulkanPipeline* through) {
+        SCOPED_TRACE(what);
+        commands->draw(3, 1, 0, 0);
+        EXPECT_EQ(recorded.draws, ++draws);
+        std::vector<uint32_t> numbers;
+        for (const Recorded::SetBind& bind : recorded.setBinds) {
+            numbers.push_back(bind.firstSet);
+            EXPECT_EQ(bind.layout, through->program->pipelineLayout);
+        }
+        EXPECT_EQ(numbers, expected);
+        recorded.setBinds.clear();
+    };
 
-    recorded.setBinds.clear();
+    const std::vector<uint32_t> everySet{0, 1, 3, 2};
+    const std::vector<uint32_t> none;
+    for (const std::vector<uint32_t>* expected : {&everySet, &none}) {
+        commands->bindPipeline(full);
+        bindFrameSets(commands);
+        commands->bindMaterial(material.get());
+        drawAndExpect(expected == &none ? "the same pipeline and sets again" : "first draw", *expected, full);
+    }
+
+    // Set 1 is declared differently: set 0 stays; binding set 1 through the new layout disturbs sets 2
+    // and 3, which the draw binds again.
+    commands->bindPipeline(other);
+    commands->bindUniformBuffer(1, extra, 0, 16);
+    drawAndExpect("incompatible at set 1", {1, 2, 3}, other);
+
     commands->bindPipeline(full);
-    ASSERT_EQ(recorded.setBinds.size(), 3u);
-    EXPECT_EQ(recorded.setBinds[1].firstSet, 1u);
+    commands->bindUniformBuffer(0, frameUniform, 0, 80);
+    commands->bindTexture(1, image);
+    commands->bindMaterial(material.get());
+    commands->bindClusterGroup(3, clusterParams, lights, grid, bounds, 0, 0, 0, 0);
+    drawAndExpect("back to the first layout", {1, 2, 3}, full);
+
+    // Sets 0 and 1 alike: those two stay; set 2 is declared differently, and set 3 follows it.
+    commands->bindPipeline(nodetail);
+    commands->bindMaterial(material.get());
+    drawAndExpect("compatible up to set 1", {2, 3}, nodetail);
     commands->endRenderPass();
     finish(commands);
 }

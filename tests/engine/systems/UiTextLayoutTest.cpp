@@ -209,8 +209,19 @@ TEST_F(UiTextLayout, WrappingBreaksAtSpacesAndLineFeeds)
         {"\xC4\x91\xC3\xAA \xC3\xAA\xC4\x91", 1000.0f, {"\xC4\x91\xC3\xAA \xC3\xAA\xC4\x91"}}, // multi-byte words
         {"a b c d", measureUiTextWidth(atlas, "a b", size), {"a b", "c d"}},
     };
+    // The kept-buffer form appends the same lines after what the buffer already holds.
+    UiWrappedLines kept;
     for (const Case& c : cases) {
         EXPECT_EQ(wrapUiTextIntoLines(atlas, c.text, size, c.maxWidth), c.lines) << '"' << c.text << '"';
+        kept.clear();
+        kept.push("held");
+        appendWrappedUiTextLines(kept, atlas, c.text, size, c.maxWidth);
+        std::vector<std::string> appended;
+        for (size_t i = 1; i < kept.size(); ++i) {
+            appended.emplace_back(kept[i]);
+        }
+        EXPECT_EQ(kept[0], "held");
+        EXPECT_EQ(appended, c.lines) << '"' << c.text << '"';
     }
 }
 

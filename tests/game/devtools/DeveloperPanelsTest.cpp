@@ -2,6 +2,7 @@
 // values rows show and copy, the footer actions, and the Ctrl+letter keys that open them.
 
 #include "engine/ecs/Components.h"
+#include "engine/platform/InputGatherer.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/systems/EnvironmentSystem.h"
@@ -18,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -418,58 +421,110 @@ TEST_F(DevtoolsFixture, CameraTabsCopyTheirConstantsAndTheGameplayTabNeedsAContr
 
 struct KeysFixture : DevtoolsFixture {
     KeysFixture() : renderer(&res.device, std::string()) {}
-    void step(bool ctrl, char letter)
+
+    // One HUD frame over the key events the window gathered since the previous one.
+    template <typename Events>
+    void step(Events&& events)
     {
         frame(900.0f, 700.0f, false);
-        input.keys[platform::kKeyCtrl] = ctrl ? 1 : 0;
-        for (const DeveloperPanelKey& key : kDeveloperPanelKeys) {
-            input.keys[static_cast<unsigned char>(key.letter)] = 0;
-        }
-        if (letter != 0) {
-            input.keys[static_cast<unsigned char>(letter)] = 1;
-        }
+        gatherer.beginUpdate();
+        events();
+        gatherer.publish();
+        const platform::InputState& keys = gatherer.snapshot();
+        std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(input.keys));
+        std::copy(std::begin(keys.keyPresses), std::end(keys.keyPresses), std::begin(input.keyPresses));
         const DeveloperPanelFrame f{layer, res.registry, state, input, nullptr, renderer, environment, &skills, 0, 0,
                                     kDevW, kDevH};
         panels.drawPanels(f);
         panels.drawLatePanels(f);
     }
+    void step()
+    {
+        step([] {});
+    }
+    void down(int code, bool repeat = false) { gatherer.keyDown(platform::KeyEvent{code, platform::EditKey::None, false, repeat}); }
+    void up(int code) { gatherer.keyUp(code); }
+    // Ctrl+letter pressed and let go, as xdotool's key command sends it.
+    void tap(char letter)
+    {
+        down(platform::kKeyCtrl);
+        down(letter);
+        up(letter);
+        up(platform::kKeyCtrl);
+    }
 
+    bool isOpen(DeveloperPanel panel)
+    {
+        switch (panel) {
+        case DeveloperPanel::DebugInfo: return state.debugInfoOpen != 0;
+        case DeveloperPanel::Environment: return panels.environment.panel.open;
+        case DeveloperPanel::Shadow: return panels.shadow.open;
+        case DeveloperPanel::Wings: return state.wingsPanelOpen != 0;
+        case DeveloperPanel::ParticleGlow: return state.glowPanelOpen != 0;
+        case DeveloperPanel::CameraTuning: return panels.camera.open;
+        case DeveloperPanel::CharacterStudio: return state.characterDebugStudioOpen != 0;
+        }
+        return false;
+    }
+
+    platform::InputGatherer gatherer;
     renderer::ForwardRenderer renderer;
     systems::EnvironmentSystem environment;
     quoravel::combat::SkillRegistry skills;
     DeveloperPanels panels;
 };
 
-TEST_F(KeysFixture, CtrlLetterTogglesItsPanelOncePerPress)
+TEST_F(KeysFixture, CtrlLetterTogglesItsPanelOncePerPressHoweverLongItIsHeld)
 {
     for (const DeveloperPanelKey& key : kDeveloperPanelKeys) {
-        auto isOpen = [&] {
-            switch (key.panel) {
-            case DeveloperPanel::DebugInfo: return state.debugInfoOpen != 0;
-            case DeveloperPanel::Environment: return panels.environment.panel.open;
-            case DeveloperPanel::Shadow: return panels.shadow.open;
-            case DeveloperPanel::Wings: return state.wingsPanelOpen != 0;
-            case DeveloperPanel::ParticleGlow: return state.glowPanelOpen != 0;
-            case DeveloperPanel::CameraTuning: return panels.camera.open;
-            case DeveloperPanel::CharacterStudio: return state.characterDebugStudioOpen != 0;
-            }
-            return false;
-        };
-        step(false, key.letter);
-        EXPECT_FALSE(isOpen()) << key.name << ": the letter alone";
-        step(false, 0);
-        step(true, key.letter);
-        EXPECT_TRUE(isOpen()) << key.name;
-        step(true, key.letter);
-        EXPECT_TRUE(isOpen()) << key.name << ": held";
-        step(true, 0);
-        step(true, key.letter);
-        EXPECT_FALSE(isOpen()) << key.name << ": pressed again";
-        step(false, 0);
+        const char letter = key.letter;
+        step([&] {
+            down(letter);
+            up(letter);
+        });
+        EXPECT_FALSE(isOpen(key.panel)) << key.name << ": the letter alone";
+        step([&] {
+            down(platform::kKeyCtrl);
+            down(letter);
+        });
+        EXPECT_TRUE(isOpen(key.panel)) << key.name;
+        step([&] { down(letter, true); }); // the window system's auto-repeat
+        step();
+        EXPECT_TRUE(isOpen(key.panel)) << key.name << ": held";
+        step([&] { up(letter); });
+        step([&] { down(letter); });
+        EXPECT_FALSE(isOpen(key.panel)) << key.name << ": pressed again";
+        step([&] {
+            up(letter);
+            up(platform::kKeyCtrl);
+        });
     }
     EXPECT_EQ(state.shadowPanelOpen, 0);
-    step(true, 'h');
+    step([&] { tap('h'); });
     EXPECT_EQ(state.shadowPanelOpen, 1) << "mirrored for the open-panel count";
+}
+
+// A loaded machine draws a frame every few seconds: the presses a slow frame gathers all count, so a
+// second press closes the panel even when it lands in the frame of the first.
+TEST_F(KeysFixture, PressesGatheredByOneSlowFrameToggleOncePerPress)
+{
+    struct Case {
+        int taps;
+        bool open;
+    };
+    const Case cases[] = {{1, true}, {2, false}, {3, true}};
+    for (const Case& c : cases) {
+        step([&] {
+            for (int i = 0; i < c.taps; ++i) {
+                tap('i');
+            }
+        });
+        EXPECT_EQ(state.debugInfoOpen != 0, c.open) << c.taps << " presses";
+        state.debugInfoOpen = 0;
+    }
+    step([&] { tap('i'); });
+    step([&] { tap('i'); });
+    EXPECT_EQ(state.debugInfoOpen, 0) << "one press per frame: opened, then closed";
 }
 
 TEST_F(KeysFixture, KeysAreIgnoredWhileTypingOrDuringADirectorRun)
@@ -484,13 +539,19 @@ TEST_F(KeysFixture, KeysAreIgnoredWhileTypingOrDuringADirectorRun)
         state.chatInputFocused = c.chatFocused;
         state.hudHidden = c.hudHidden;
         state.offlineMode = c.offline;
-        step(true, 'i');
+        step([&] {
+            down(platform::kKeyCtrl);
+            down('i');
+        });
         EXPECT_EQ(state.debugInfoOpen, 0);
         // Still held once typing ends: the press was used up, nothing opens late.
         state.chatInputFocused = state.hudHidden = state.offlineMode = 0;
-        step(true, 'i');
+        step();
         EXPECT_EQ(state.debugInfoOpen, 0);
-        step(false, 0);
+        step([&] {
+            up('i');
+            up(platform::kKeyCtrl);
+        });
     }
 }
 

@@ -184,6 +184,12 @@ TEST_F(I18nTest, FormatFillsTableTexts)
     EXPECT_EQ(format(key(330), {"25", "unused"}), "+25 EXP");
     EXPECT_EQ(format(key(41), {"x"}), "Close");
     EXPECT_EQ(format(key(615), {"x"}), "");
+    // Into a kept buffer: emptied first, the same text.
+    std::string kept = "previous text";
+    formatInto(kept, key(259), {"A", "B"});
+    EXPECT_EQ(kept, "Guaranteed A after B rolls");
+    formatIntegersInto(kept, key(180), {-3, 4});
+    EXPECT_EQ(kept, "Coordinates: -3, 4");
     setLanguage(Language::Vietnamese);
     EXPECT_EQ(format(key(304), {"Dũng Cảm", "3"}), "Nhà Thám Hiểm Dũng Cảm #3");
     EXPECT_EQ(format(key(321), {"Quoravel"}), "Thoát Quoravel");

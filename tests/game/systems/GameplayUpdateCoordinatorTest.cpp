@@ -452,6 +452,66 @@ TEST_F(Coordinator, AGroundClickWalksOnceHoweverItsEventsFallIntoFrames)
     }
 }
 
+TEST_F(Coordinator, WithTheStudioOpenAWorldClickOnAnAnimalOrAPlayerBecomesItsTargetAndNothingElse)
+{
+    // The camera looks along +Z, 45 degrees down; the pointer at the viewport's centre passes (0, 2.4, -6).
+    const uint32_t camera = spawnAt({0.0f, 6.4f, -10.0f});
+    registry.getComponent<ecs::Transform>(camera).rotation = {-0.7853982f, 1.5707964f, 0.0f};
+    state.characterDebugStudioOpen = 1;
+    state.characterDebugStudioShown = 1;
+    enum class Kind { AnimalWithHealth, AnimalWithoutHealth, RemotePlayer, Coconut };
+    struct Case {
+        Kind kind;
+        bool overUi;
+        bool held; // the button was already down in the previous frame
+        bool picked;
+    };
+    const Case cases[] = {
+        {Kind::AnimalWithHealth, false, false, true},  {Kind::RemotePlayer, false, false, true},
+        {Kind::AnimalWithoutHealth, false, false, false}, {Kind::Coconut, false, false, false},
+        {Kind::AnimalWithHealth, true, false, false},  {Kind::AnimalWithHealth, false, true, false},
+    };
+    for (const Case& c : cases) {
+        const uint32_t previous = spawnAt({50.0f, 0.0f, 50.0f});
+        state.characterDebugTargetEntity = previous;
+        const uint32_t entity = spawnAt({0.0f, 2.4f, -6.0f});
+        switch (c.kind) {
+        case Kind::AnimalWithHealth:
+            registry.addComponent(entity, ecs::Health{});
+            [[fallthrough]];
+        case Kind::AnimalWithoutHealth:
+            state.animalsBySpecies[0].push_back(entity);
+            break;
+        case Kind::RemotePlayer:
+            state.remotePlayerNames[entity] = "Scout";
+            break;
+        case Kind::Coconut:
+            state.coconutEntities.push_back(entity);
+            break;
+        }
+        state.uiButtons.clear();
+        if (c.overUi) {
+            state.uiButtons.push_back({600, 340, 80, 40, static_cast<uint32_t>(UIButtonAction::None)});
+        }
+        pressAt(640.0f, 360.0f);
+        state.previousMouseLeftDown = c.held ? 1 : 0;
+        GameplayUpdateCoordinator::update(registry, 0.0f, input, context, state, systems, questManager, camera, 1280,
+                                          720, nullptr);
+        EXPECT_EQ(state.characterDebugTargetEntity, c.picked ? entity : previous) << static_cast<int>(c.kind);
+        EXPECT_EQ(state.targetEntity, 0u) << "no ordinary approach or attack";
+        EXPECT_EQ(state.walkingToDestination, 0) << "no walk to the ground";
+        EXPECT_EQ(state.playerInteractionTarget, 0u) << "no player interaction";
+
+        input.mouseLeftDown = false;
+        state.previousMouseLeftDown = 0;
+        state.animalsBySpecies[0].clear();
+        state.remotePlayerNames.clear();
+        state.coconutEntities.clear();
+        registry.destroyEntity(entity);
+        registry.destroyEntity(previous);
+    }
+}
+
 TEST_F(Coordinator, TheAttackKeyAttacksOncePerPressHoweverLongItIsHeld)
 {
     input.keys[246] = 1;

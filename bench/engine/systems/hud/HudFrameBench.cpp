@@ -2,7 +2,7 @@
 // goal chip, 50 remote players' name tags, the world map open) against a baseline that appends the
 // same quads from a prepared copy and uploads them, so the ratio is the cost of laying the HUD out.
 // A second pair does the same for the minimap and the world map alone. The "allocs" counter is the
-// number of heap allocations per frame once warm (the recording device's journal included).
+// number of heap allocations per frame once warm, the recording device's journal of uploads left out.
 // Run with VENDREL_ASSETS_DIR pointing at the build's assets folder.
 
 #include "engine/ecs/Components.h"
@@ -17,30 +17,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include "tests/engine/systems/hud/UncountedUploadDevice.h"
+#include "tests/support/CountingOperatorNew.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<uint64_t> g_allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -59,14 +43,14 @@ std::vector<UITextSystem*> layersOf(HudTextBatchSet& set)
 }
 
 struct HudScene {
-    HudScene() : renderer(&device, std::string())
+    HudScene() : renderer(&recording, std::string())
     {
         // The batch set reads its fonts and images relative to the assets folder's parent.
         if (const char* assets = std::getenv("VENDREL_ASSETS_DIR")) {
             std::filesystem::current_path(std::filesystem::path(assets).parent_path());
         }
         quoravel::registerGameplayComponents(registry);
-        fallback.reset(device.createTexture(4, 4, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1));
+        fallback.reset(recording.createTexture(4, 4, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1));
         initHudTextBatchSet(hud.batchSet, registry, &device, "assets/fonts/NotoSans-Regular.ttf", fallback, fallback);
 
         camera = spawn({0.0f, 8.0f, -12.0f}, 0.0f);
@@ -110,7 +94,8 @@ struct HudScene {
         state.previousMouseLeftDown = 0;
     }
 
-    rhi::RecordingDevice device;
+    rhi::RecordingDevice recording;
+    test::UncountedUploadDevice device{recording};
     ecs::Registry registry;
     std::shared_ptr<rhi::Texture> fallback;
     renderer::ForwardRenderer renderer;
@@ -123,9 +108,9 @@ struct HudScene {
 };
 
 // The baseline: every layer emptied, refilled from a prepared copy of the frame's quads, uploaded.
-void appendPrepared(HudScene& scene, const std::vector<std::vector<core::Vertex>>& prepared)
+void appendPrepared(HudScene& scene, const std::vector<UITextSystem*>& layers,
+                    const std::vector<std::vector<core::Vertex>>& prepared)
 {
-    const std::vector<UITextSystem*> layers = layersOf(scene.hud.batchSet);
     for (size_t i = 0; i < layers.size(); ++i) {
         layers[i]->vertices.clear();
         layers[i]->vertices.insert(layers[i]->vertices.end(), prepared[i].begin(), prepared[i].end());
@@ -154,18 +139,21 @@ void BM_HudFrame(benchmark::State& st)
     for (int i = 0; i < 3; ++i) {
         s.frame(); // warm: every list has its capacity
     }
-    const uint64_t before = g_allocations.load();
+    const uint64_t before = test::heap::allocations.load();
+    test::heap::counting = true;
     for (auto _ : st) {
         s.frame();
-        s.device.journal->calls.clear();
-        s.device.journal->uploads.clear();
+        s.recording.journal->calls.clear();
+        s.recording.journal->uploads.clear();
     }
+    test::heap::counting = false;
     size_t quads = 0;
     for (UITextSystem* layer : layersOf(s.hud.batchSet)) {
         quads += layer->vertices.size() / 4;
     }
     st.counters["quads"] = static_cast<double>(quads);
-    st.counters["allocs"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(st.iterations());
+    st.counters["allocs"] =
+        static_cast<double>(test::heap::allocations.load() - before) / static_cast<double>(st.iterations());
 }
 BENCHMARK(BM_HudFrame);
 
@@ -174,15 +162,17 @@ void BM_HudFramePreparedQuads(benchmark::State& st)
     HudScene& s = scene();
     s.frame();
     const std::vector<std::vector<core::Vertex>> prepared = snapshot(s);
-    const uint64_t before = g_allocations.load();
+    const std::vector<UITextSystem*> layers = layersOf(s.hud.batchSet);
+    const uint64_t before = test::heap::allocations.load();
+    test::heap::counting = true;
     for (auto _ : st) {
-        appendPrepared(s, prepared);
-        s.device.journal->calls.clear();
-        s.device.journal->uploads.clear();
+        appendPrepared(s, layers, prepared);
+        s.recording.journal->calls.clear();
+        s.recording.journal->uploads.clear();
     }
-    // The recording device's own journal allocates per upload; the HUD frame's extra allocations are
-    // its "allocs" minus these.
-    st.counters["allocs"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(st.iterations());
+    test::heap::counting = false;
+    st.counters["allocs"] =
+        static_cast<double>(test::heap::allocations.load() - before) / static_cast<double>(st.iterations());
 }
 BENCHMARK(BM_HudFramePreparedQuads);
 

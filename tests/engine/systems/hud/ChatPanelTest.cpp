@@ -125,8 +125,9 @@ TEST_F(ChatFixture, OnlyTheNewestLinesThatFitAreShown)
         state.chatMessages.push_back(quoravel::ChatMessage{0, "", std::string(static_cast<size_t>(i) + 1, 'x')});
     }
     UITextSystem& layer = hud.batchSet.hudLayer;
+    ChatLineCache cache;
     layer.vertices.clear();
-    drawChatMessages(layer, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
+    drawChatMessages(layer, cache, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
     // Eight lines fit in 132 px: messages 2..9, each "[Local]" and ":" plus its x's.
     size_t expected = 0;
     for (int i = 2; i < 10; ++i) {
@@ -138,8 +139,45 @@ TEST_F(ChatFixture, OnlyTheNewestLinesThatFitAreShown)
 
     state.activeChatTab = 2;
     layer.vertices.clear();
-    drawChatMessages(layer, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
+    drawChatMessages(layer, cache, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
     EXPECT_TRUE(layer.vertices.empty()) << "no System lines";
+}
+
+TEST_F(ChatFixture, CachedLinesFollowTheLanguageAndTheWidth)
+{
+    for (int i = 0; i < 4; ++i) {
+        state.chatMessages.push_back(quoravel::ChatMessage{
+            1, "Lan", "message " + std::to_string(i) + " long enough to wrap onto a second line of the chat panel"});
+    }
+    UITextSystem& layer = hud.batchSet.hudLayer;
+    const auto draw = [&](ChatLineCache& cache, float width) {
+        layer.vertices.clear();
+        drawChatMessages(layer, cache, state, 8.0f, 100.0f, width, 132.0f, kW, kH);
+        return std::string(reinterpret_cast<const char*>(layer.vertices.data()),
+                           layer.vertices.size() * sizeof(core::Vertex));
+    };
+    struct Step {
+        i18n::Language language;
+        float width;
+        bool changes; // from the step before
+    };
+    // One cache through every step draws what a fresh cache draws, and follows each change.
+    ChatLineCache kept;
+    std::string previous;
+    for (const Step& step :
+         {Step{i18n::Language::English, 304.0f, true}, Step{i18n::Language::English, 304.0f, false},
+          Step{i18n::Language::Vietnamese, 304.0f, true}, Step{i18n::Language::Vietnamese, 200.0f, true},
+          Step{i18n::Language::English, 200.0f, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(step.language)) + " at " + std::to_string(step.width));
+        i18n::setLanguage(step.language);
+        ChatLineCache fresh;
+        const std::string expected = draw(fresh, step.width);
+        const std::string drawn = draw(kept, step.width);
+        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(drawn != previous, step.changes);
+        previous = drawn;
+    }
+    i18n::setLanguage(i18n::Language::English);
 }
 
 TEST_F(ChatFixture, ALongWordBreaksAtCharacterBoundaries)
@@ -149,11 +187,12 @@ TEST_F(ChatFixture, ALongWordBreaksAtCharacterBoundaries)
     for (int i = 0; i < 60; ++i) {
         word += "\xC3\xAA"; // two bytes each
     }
-    std::vector<std::string> lines;
+    UiWrappedLines lines;
     const size_t count = wrapChatText(lines, atlas, "go " + word + " now", 12.4f, 120.0f);
     ASSERT_GE(count, 3u);
     std::string joined;
-    for (const std::string& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
         EXPECT_LE(measureUiTextWidth(atlas, line, 12.4f), 120.0f) << line;
         EXPECT_NE(static_cast<unsigned char>(line[0]) & 0xC0u, 0x80u) << "a line starts on a character";
         joined += line;

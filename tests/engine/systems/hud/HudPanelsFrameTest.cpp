@@ -4,7 +4,9 @@
 
 #include "engine/systems/hud/HudSystem.h"
 
+#include "engine/systems/hud/BottomHudBar.h"
 #include "engine/systems/hud/CharacterSheetPanel.h"
+#include "engine/systems/hud/SkillTreeModal.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/state/RegisterGameplayComponents.h"
 #include "tests/engine/systems/UiTextTestAtlas.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,44 @@ TEST_F(HudPanelsFrame, OpenFlagsDecideWhatTheFrameDraws)
     frame();
     EXPECT_FALSE(renderer.uiModelPreviewRequest.enabled);
     EXPECT_TRUE(hud.batchSet.characterTierLayer.vertices.empty());
+}
+
+// A skill pressed in the tree is carried to the bottom bar: the HUD draws the bar before the tree, so
+// the press of one frame picks the skill up and the release of a later frame over a slot binds it.
+TEST_F(HudPanelsFrame, PressingSkillNode11PicksItUpAndReleasingItOverHotbarSlot3BindsIt)
+{
+    state.skillTreeOpen = 1;
+    const std::vector<MockSkillNode> nodes = getMockSkillTree();
+    const HudRect node = skillTreeLayout(state, kW, kH, nodes).nodeSquare(nodes[10]);
+    const core::Vec2 slot = hotbarSlotOrigin(kW, kH, 3);
+    const auto pointer = [&](float x, float y, bool down) {
+        input.mouseX = x;
+        input.mouseY = y;
+        input.mouseLeftDown = down;
+        frame();
+    };
+    pointer(node.x + node.width / 2.0f, node.y + node.height / 2.0f, true);
+    const quoravel::combat::SkillId skill = quoravel::combat::skillIdFromKey("wuxia_skill_11");
+    EXPECT_EQ(state.draggedSkillId, skill);
+    pointer(slot.x + 10.0f, slot.y + 10.0f, true); // carried over the slot, still held
+    EXPECT_EQ(state.skillSlots[3].skillId, quoravel::combat::SkillId{}) << "nothing binds while held";
+    pointer(slot.x + 10.0f, slot.y + 10.0f, false);
+    EXPECT_EQ(state.skillSlots[3].skillId, skill);
+    EXPECT_EQ(state.skillSlots[3].iconName, "skill_ultimate");
+    EXPECT_EQ(state.draggedSkillId, quoravel::combat::SkillId{}) << "the drop ends the drag";
+    for (size_t k = 0; k < state.skillSlots.size(); ++k) {
+        EXPECT_EQ(state.skillSlots[k].skillId == skill, k == 3) << "slot " << k;
+    }
+
+    // Released beside every slot: the skill is dropped and nothing binds.
+    state.skillSlots[3] = {};
+    pointer(node.x + node.width / 2.0f, node.y + node.height / 2.0f, false);
+    pointer(node.x + node.width / 2.0f, node.y + node.height / 2.0f, true);
+    pointer(slot.x - 200.0f, slot.y - 200.0f, false);
+    EXPECT_EQ(state.draggedSkillId, quoravel::combat::SkillId{});
+    for (const quoravel::SkillSlot& s : state.skillSlots) {
+        EXPECT_EQ(s.skillId, quoravel::combat::SkillId{});
+    }
 }
 
 } // namespace

@@ -82,10 +82,20 @@ TEST_F(MinimapFixture, TheMapCornersShowTheGroundTheirMarkersWouldStandOn)
 
 TEST_F(MinimapFixture, CoordinatesTruncateAndUnknownTownsShowTheOldQuarter)
 {
+    // Both values fill the line's two integer tokens in each language, and nothing is left of them.
+    struct Case {
+        i18n::Language language;
+        const char* expected;
+    };
+    std::string text = "previous";
+    for (const Case& c : {Case{i18n::Language::English, "Coordinates: -12, 30"},
+                          Case{i18n::Language::Vietnamese, "Tọa độ: -12, 30"}}) {
+        i18n::setLanguage(c.language);
+        formatMinimapCoordinates(text, -12.7f, 30.9f);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(text.find('%'), std::string::npos);
+    }
     i18n::setLanguage(i18n::Language::English);
-    char text[128];
-    formatMinimapCoordinates(text, sizeof(text), -12.7f, 30.9f);
-    EXPECT_STREQ(text, "Coordinates: -12, 30");
     EXPECT_EQ(minimapTownNameKey(static_cast<shared::TownId>(9)), i18n::StringKey{40});
     EXPECT_EQ(minimapTownNameKey(shared::TownId::MistTown), i18n::StringKey{359});
 }

@@ -1,0 +1,243 @@
+// The panels of the real program in town (Xvfb, lavapipe, validation on) against an in-process peer:
+// the bag, the character sheet with the player's model, the skill tree, the guild panel and the settings
+// opened with the right menu's buttons, then each developer panel with its Ctrl+letter key. Each is
+// compared inside its own rectangle with the frame taken right before it opened, and closed again the
+// way it was opened; Ctrl+I typed into the chat row opens nothing. One login for all of it.
+// The open panels' screenshots stay under build-tests/screenshots/<test name>/.
+
+#include "tests/e2e/GameProcess.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace vendrel::quoravel {
+namespace {
+
+using namespace e2e;
+
+constexpr const char* kPassword = "pw-2b94e7-panels";
+
+// Xvfb reports 100 dpi, so the program lays out in logical pixels of 100 / 96 screen pixels each: its
+// HUD is 1228 x 691 logical pixels on the 1280 x 720 test screen.
+constexpr double kDpiScale = 100.0 / 96.0;
+constexpr double kLogicalWidth = 1228.0;
+constexpr double kLogicalHeight = 691.0;
+
+// A rectangle (x0, y0, x1, y1) in screen pixels.
+struct Area {
+    int x0;
+    int y0;
+    int x1;
+    int y1;
+};
+
+// A panel's rectangle (x, y, width, height in logical pixels) on the screen, 12 pixels inside its edges
+// so that rounded corners and border lines stay out.
+constexpr Area panelArea(double x, double y, double width, double height)
+{
+    return Area{static_cast<int>(x * kDpiScale) + 12, static_cast<int>(y * kDpiScale) + 12,
+                static_cast<int>((x + width) * kDpiScale) - 12, static_cast<int>((y + height) * kDpiScale) - 12};
+}
+constexpr double centredX(double width) { return (kLogicalWidth - width) / 2.0; }
+constexpr double centredY(double height) { return (kLogicalHeight - height) / 2.0; }
+
+// The right menu's buttons: 25.6 px squares 36.4 px apart, the first at 89.2 + 36.4 right of the
+// screen's centre, on the row 36 px above the bottom (BottomHudBar.cpp, RightMenu.cpp); a click goes to
+// a button's centre.
+constexpr int rightMenuButtonX(int index)
+{
+    return static_cast<int>((kLogicalWidth / 2.0 + 89.2 + 36.4 * (index + 1) + 12.8) * kDpiScale);
+}
+constexpr int kRightMenuButtonY = static_cast<int>((kLogicalHeight - 36.0 + 12.8) * kDpiScale);
+
+// Where each panel first opens (each drawer's placement; the modals at scale 0.8 on this screen).
+constexpr Area kCharacterSheet = panelArea(15.0, 75.4, 728.0, 568.0);
+constexpr Area kCharacterPreview = panelArea(104.6, 162.6, 264.8, 460.8); // the model box in the sheet
+constexpr Area kBag = panelArea(kLogicalWidth / 2.0 + 151.2 + 36.4 * 9.0 - 300.0, kLogicalHeight - 63.6 - 505.6,
+                                300.0, 505.6);
+constexpr Area kSkillTree = panelArea(centredX(368.0), centredY(480.0), 368.0, 480.0);
+constexpr Area kGuild = panelArea(centredX(659.2), centredY(400.0), 659.2, 400.0);
+constexpr Area kSettings = panelArea(centredX(416.0), centredY(273.6), 416.0, 273.6);
+
+struct DeveloperPanelCase {
+    const char* key; // xdotool's name of the letter
+    const char* name;
+    Area area;
+};
+
+// Each panel's first place and size.
+constexpr DeveloperPanelCase kDeveloperPanels[] = {
+    {"i", "system_debug_info", panelArea(20.0, 20.0, 500.0, 520.0)},
+    {"e", "environment_tuning", panelArea(kLogicalWidth - 420.0, centredY(560.0), 400.0, 560.0)},
+    {"h", "shadow_debug", panelArea(40.0, centredY(620.0), 400.0, 620.0)},
+    {"k", "wings_tuning", panelArea(40.0, 40.0, 400.0, kLogicalHeight - 40.0)}, // 750 high, cut by the screen
+    {"j", "particle_glow_tuning", panelArea(40.0, 40.0, 450.0, 600.0)},
+    {"o", "camera_tuning", panelArea(40.0, centredY(600.0), 420.0, 600.0)},
+    {"b", "character_debug_studio", panelArea(kLogicalWidth - 460.0, 20.0, 440.0, 640.0)},
+};
+
+// A panel covers at least this share of its area's pixels with a different colour.
+constexpr double kCovered = 0.5;
+
+class PanelsInTownTest : public ::testing::Test, protected GameProcess {
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        ASSERT_TRUE(prepareFromEnvironment(std::string(info->test_suite_name()) + "." + info->name()));
+    }
+
+    void TearDown() override { finish(); }
+
+    static double seconds(std::chrono::steady_clock::time_point since)
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    }
+
+    // The screen as it is now, kept only while a check of it fails.
+    Image scratch() { return screenshot("scratch"); }
+
+    // Keeps the scratch screenshot under `name` for a failed check.
+    void keepScratch(const std::string& name)
+    {
+        std::error_code ignored;
+        fs::rename(screenshots / "scratch.png", screenshots / (name + ".png"), ignored);
+    }
+
+    // Screenshots until `done` holds for one, at most for `timeout`; the last one taken.
+    template <typename Done>
+    Image screenshotUntil(const std::string& name, Done done, std::chrono::seconds timeout = 60s)
+    {
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        Image shot = screenshot(name);
+        while (!done(shot) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(1s);
+            shot = screenshot(name);
+        }
+        return shot;
+    }
+
+    // Ctrl+letter held over at least one frame, so that a slow frame sees it down.
+    void holdCtrlWith(const char* key)
+    {
+        run(std::string("xdotool keydown ctrl keydown ") + key);
+        waitFrames(1);
+        run(std::string("xdotool keyup ") + key + " keyup ctrl");
+    }
+
+    // A mouse click that lasts over one frame.
+    void pressAt(int x, int y)
+    {
+        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 mousedown 1");
+        waitFrames(1);
+        run("xdotool mouseup 1");
+    }
+
+    // Opens a panel with `toggle`, keeps the screenshot of it open as `name`, and closes it with `toggle`
+    // again. Open: the panel's area differs from the frame taken right before. Closed: the area differs
+    // again from the open frame. Returns the open frame.
+    template <typename Toggle>
+    Image openAndClose(const std::string& name, const Area& a, Toggle toggle)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const Image before = scratch();
+        const auto inArea = [&a](const Image& x, const Image& y) {
+            return differingShareIn(x, y, a.x0, a.y0, a.x1, a.y1);
+        };
+        toggle();
+        const Image open = screenshotUntil(name, [&](const Image& shot) { return inArea(shot, before) > kCovered; });
+        const double opened = seconds(start);
+        EXPECT_GT(inArea(open, before), kCovered) << name << " opens over the frame before it";
+        if (inArea(open, before) <= kCovered) {
+            keepScratch(name + "_before");
+        }
+        toggle();
+        const Image closed = screenshotUntil("scratch", [&](const Image& shot) { return inArea(shot, open) > kCovered; });
+        EXPECT_GT(inArea(closed, open), kCovered) << name << " closes when toggled again";
+        if (inArea(closed, open) <= kCovered) {
+            keepScratch(name + "_not_closed");
+        }
+        std::printf("%-24s open after %5.1f s (%.2f of its area changed), closed after %5.1f s (%.2f)\n",
+                    name.c_str(), opened, inArea(open, before), seconds(start), inArea(closed, open));
+        return open;
+    }
+};
+
+// Share of the area's pixels whose colour differs (sum of channel differences above 40) from the
+// area's most frequent colour.
+double shareUnlikeItsBackground(const Image& image, const Area& a)
+{
+    std::map<uint32_t, size_t> counts;
+    uint32_t background = 0;
+    size_t best = 0;
+    for (int y = a.y0; y < a.y1; ++y) {
+        for (int x = a.x0; x < a.x1; ++x) {
+            const uint8_t* p = image.at(x, y);
+            const uint32_t key = (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+            if (++counts[key] > best) {
+                best = counts[key];
+                background = key;
+            }
+        }
+    }
+    const int r = static_cast<int>(background >> 16);
+    const int g = static_cast<int>((background >> 8) & 0xff);
+    const int b = static_cast<int>(background & 0xff);
+    return share(image, a.x0, a.y0, a.x1, a.y1,
+                 [&](const uint8_t* p) { return std::abs(p[0] - r) + std::abs(p[1] - g) + std::abs(p[2] - b) > 40; });
+}
+
+TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
+{
+    test::LogCapture peerLog;
+    const auto loginStart = std::chrono::steady_clock::now();
+    ASSERT_TRUE(enterTownAs("paneltester", kPassword, [&] { return peerLog.has("\"paneltest"); })) << logText();
+    std::printf("in town after %.1f s\n", seconds(loginStart));
+    ASSERT_EQ(screenshot("town").width, 1280);
+
+    // The right menu's panels, each with its button.
+    const auto button = [&](int index) { return [this, index] { pressAt(rightMenuButtonX(index), kRightMenuButtonY); }; };
+    openAndClose("bag", kBag, button(1));
+    const Image sheet = openAndClose("character_sheet", kCharacterSheet, button(0));
+    // The renderer draws the player's body into the model box: a figure against the box's own colour.
+    const double figure = shareUnlikeItsBackground(sheet, kCharacterPreview);
+    std::printf("character sheet model box: %.3f unlike its background\n", figure);
+    EXPECT_GT(figure, 0.03) << "the model preview shows the player's body";
+    EXPECT_LT(figure, 0.6) << "the box keeps its background around the body";
+    openAndClose("skill_tree", kSkillTree, button(2));
+    openAndClose("guild_panel", kGuild, button(6));
+    openAndClose("settings", kSettings, button(9));
+
+    // The developer panels, each with its Ctrl+letter key, listed in the debug info panel's first tab.
+    for (const DeveloperPanelCase& panel : kDeveloperPanels) {
+        openAndClose(std::string("ctrl_") + panel.key + "_" + panel.name, panel.area,
+                     [&] { holdCtrlWith(panel.key); });
+    }
+
+    // With the chat row focused Ctrl+I is typing: nothing opens. Escape leaves the row, and the same key
+    // then opens the panel, so the key did reach the program.
+    const Area& info = kDeveloperPanels[0].area;
+    pressAt(60, 720 - 74); // the chat row's text field
+    waitFrames(3);
+    const Image focused = screenshot("chat_focused");
+    holdCtrlWith("i");
+    const double waited = waitFrames(3);
+    const Image typed = screenshot("ctrl_i_in_chat_row");
+    const double changed = differingShareIn(typed, focused, info.x0, info.y0, info.x1, info.y1);
+    std::printf("Ctrl+I in the chat row: %.2f of the panel's area changed over %.1f s\n", changed, waited);
+    EXPECT_LT(changed, 0.2) << "Ctrl+I typed into the chat row opens no panel";
+    run("xdotool key Escape");
+    waitFrames(2);
+    openAndClose("ctrl_i_after_chat", info, [&] { holdCtrlWith("i"); });
+
+    const std::string log = logText();
+    EXPECT_EQ(log.find("Vulkan validation:"), std::string::npos) << log;
+    std::error_code ignored;
+    fs::remove(screenshots / "scratch.png", ignored);
+}
+
+} // namespace
+} // namespace vendrel::quoravel
