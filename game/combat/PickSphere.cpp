@@ -67,16 +67,13 @@ void PickCentreCache::clear()
     }
 }
 
-const PickCentreCache::Entry& PickCentreCache::lookup(ecs::Registry& registry, uint32_t entity)
+const PickCentreCache::Entry& PickCentreCache::fill(ecs::Registry& registry, uint32_t entity)
 {
     const uint32_t index = ecs::entityIndex(entity);
     if (index >= slots.size()) {
         slots.resize(index + 1);
     }
     Slot& slot = slots[index];
-    if (slot.frame == frame && slot.entity == entity) {
-        return slot.entry;
-    }
     const bool sameEntity = slot.entity == entity && slot.frame != 0;
     slot.entity = entity;
     slot.frame = frame;

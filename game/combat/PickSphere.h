@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/ecs/Entity.h"
 
 #include <cstdint>
 #include <vector>
@@ -40,7 +41,14 @@ public:
     };
 
     void clear();
-    const Entry& lookup(ecs::Registry& registry, uint32_t entity);
+    const Entry& lookup(ecs::Registry& registry, uint32_t entity)
+    {
+        const uint32_t index = ecs::entityIndex(entity);
+        if (index < slots.size() && slots[index].frame == frame && slots[index].entity == entity) {
+            return slots[index].entry; // the walk's usual case: a target seen earlier this frame
+        }
+        return fill(registry, entity);
+    }
 
 private:
     struct Slot {
@@ -53,6 +61,9 @@ private:
         core::Vec3 boundsCenter;
         float boundsRadius = 0.0f;
     };
+    // Reads the target and fills its slot for this frame.
+    const Entry& fill(ecs::Registry& registry, uint32_t entity);
+
     std::vector<Slot> slots; // by entity index
     uint32_t frame = 1;
 };

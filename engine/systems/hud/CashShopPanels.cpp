@@ -315,9 +315,11 @@ void drawCashShopStatusView(HudCanvas& c, HudPointer& pointer, GameplayState& st
         }
         return;
     }
-    const std::string loading = i18n::get(StringKey{252});
+    const std::string_view loading = i18n::get(StringKey{252});
     const int dots = static_cast<int>(std::floor(2.0f * std::max(secondsSinceRequest, 0.0f))) % 4;
-    hudDrawText(c, loading + std::string(static_cast<size_t>(dots), '.'), cx - hudMeasureText(c, loading, 20.0f * s) / 2.0f,
+    static std::string shown; // kept across frames: a warm frame allocates nothing
+    shown.assign(loading).append(static_cast<size_t>(dots), '.');
+    hudDrawText(c, shown, cx - hudMeasureText(c, loading, 20.0f * s) / 2.0f,
            cy + 0.35f * 20.0f * s, 20.0f * s, kHudTextPrimary);
 }
 

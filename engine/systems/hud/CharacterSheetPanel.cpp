@@ -90,7 +90,8 @@ void drawDesktopCharacterSheetPanel(UITextSystem& layer, GameplayState& state, u
     const float slot = 72.0f * s;
     const float centreLeft = cardLeft + 15.0f * s + slot + 15.0f * s;
     const float centreWidth = cardWidth - 2.0f * slot - 4.0f * 15.0f * s;
-    const std::string name = state.playerName.empty() ? i18n::get(i18n::StringKey{130}) : state.playerName;
+    const std::string_view name =
+        state.playerName.empty() ? std::string_view(i18n::get(i18n::StringKey{130})) : state.playerName;
     const float nameSize = 24.0f * s;
     layer.drawText(name, centreLeft + centreWidth / 2.0f - measureUiTextWidth(layer.atlas, name, nameSize) / 2.0f,
                    top + 25.0f * s, nameSize, kCharacterSheetNameColor, w, h);
@@ -116,7 +117,16 @@ void drawDesktopCharacterSheetPanel(UITextSystem& layer, GameplayState& state, u
     column(ItemContainer::Auxiliary, centreLeft + centreWidth + 15.0f * s, quoravel::kEquipmentExtraSlotCount);
 
     float rowTop = top + 20.0f * s;
-    const MockCharacterData data{name, getMockCombatStats(), getMockBaseAttributes()};
+    // The rows carry texts of the current language: built again when it changes, kept otherwise, so a
+    // warm frame allocates nothing.
+    static MockCharacterData data;
+    static int32_t dataLanguage = -1;
+    const int32_t language = static_cast<int32_t>(i18n::getLanguage());
+    if (language != dataLanguage) {
+        data.combatStats = getMockCombatStats();
+        data.baseAttributes = getMockBaseAttributes();
+        dataLanguage = language;
+    }
     drawStatRows(layer, data.combatStats, statsX + 20.0f * s, statsX + 160.0f * s, rowTop, s, w, h);
     rowTop += 15.0f * s;
     layer.drawRect(statsX + 20.0f * s, rowTop, 300.0f * s, 2.0f * s, kHudDividerColor, w, h);

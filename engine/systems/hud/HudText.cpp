@@ -19,11 +19,14 @@ void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float
     }
     layer.drawText(text, x + 2.0f * outline, y + 2.0f * outline, size, kOutlinedTextOutlineColor, screenWidth,
                    screenHeight, alpha * 0.55f);
+    // The eight compass directions, a quarter pi apart from +x.
+    constexpr float kDiagonal = std::numbers::sqrt2_v<float> / 2.0f;
+    constexpr float kDirections[8][2] = {{1, 0},  {kDiagonal, kDiagonal},   {0, 1},  {-kDiagonal, kDiagonal},
+                                         {-1, 0}, {-kDiagonal, -kDiagonal}, {0, -1}, {kDiagonal, -kDiagonal}};
     const float radius = 1.2f * outline;
-    for (int step = 0; step < 8; ++step) {
-        const float angle = static_cast<float>(step) * std::numbers::pi_v<float> / 4.0f;
-        layer.drawText(text, x + std::cos(angle) * radius, y + std::sin(angle) * radius, size,
-                       kOutlinedTextOutlineColor, screenWidth, screenHeight, alpha);
+    for (const auto& direction : kDirections) {
+        layer.drawText(text, x + direction[0] * radius, y + direction[1] * radius, size, kOutlinedTextOutlineColor,
+                       screenWidth, screenHeight, alpha);
     }
     layer.drawText(text, x, y, size, colour, screenWidth, screenHeight, alpha);
 }
@@ -34,7 +37,7 @@ void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float
     drawOutlinedText(layer, text, x, y, size, colour, screenWidth, screenHeight, alpha, 1.0f);
 }
 
-void hudDrawTextCentered(HudCanvas& canvas, const std::string& text, float cx, float cy, float size,
+void hudDrawTextCentered(HudCanvas& canvas, std::string_view text, float cx, float cy, float size,
                          const core::Vec3& colour)
 {
     if (canvas.layer == nullptr) {

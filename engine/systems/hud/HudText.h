@@ -22,31 +22,39 @@ void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float
 
 // Text of size `size` x scale centred on (cx, cy): it starts at cx - width / 2 with its baseline at
 // cy + 0.35 x the scaled size.
-void hudDrawTextCentered(HudCanvas& canvas, const std::string& text, float cx, float cy, float size,
+void hudDrawTextCentered(HudCanvas& canvas, std::string_view text, float cx, float cy, float size,
                          const core::Vec3& colour);
 
 // The text when measure(text) <= maxWidth; else the longest prefix of whole UTF-8 characters that
-// still fits followed by "...", "..." alone, or "" when even that is too wide.
+// still fits followed by "...", "..." alone, or "" when even that is too wide. Into `out`, which keeps
+// its capacity, so a label shortened every frame allocates nothing once warm.
+template <typename Measure>
+void hudEllipsizeInto(std::string& out, std::string_view text, float maxWidth, Measure measure)
+{
+    out.assign(text);
+    if (measure(out) <= maxWidth) {
+        return;
+    }
+    while (!out.empty()) {
+        size_t cut = out.size() - 1;
+        // Step back over continuation bytes to the character's lead byte.
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0u) == 0x80u) {
+            --cut;
+        }
+        out.resize(cut);
+        out += "...";
+        if (measure(out) <= maxWidth) {
+            return;
+        }
+        out.resize(cut);
+    }
+}
 template <typename Measure>
 std::string hudEllipsizeToWidth(const std::string& text, float maxWidth, Measure measure)
 {
-    if (measure(text) <= maxWidth) {
-        return text;
-    }
-    std::string working = text;
-    while (!working.empty()) {
-        size_t cut = working.size() - 1;
-        // Step back over continuation bytes to the character's lead byte.
-        while (cut > 0 && (static_cast<unsigned char>(working[cut]) & 0xC0u) == 0x80u) {
-            --cut;
-        }
-        working.resize(cut);
-        std::string candidate = working + "...";
-        if (measure(candidate) <= maxWidth) {
-            return candidate;
-        }
-    }
-    return std::string();
+    std::string shown;
+    hudEllipsizeInto(shown, text, maxWidth, measure);
+    return shown;
 }
 
 // Decimal digits grouped by threes from the right with "." between groups: 1234567 -> "1.234.567".

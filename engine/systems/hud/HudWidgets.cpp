@@ -109,7 +109,7 @@ void hudFillRect(HudCanvas& canvas, const HudRect& rect, const core::Vec3& colou
                            false, 0.0f, 0.0f);
 }
 
-HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, const std::string& label,
+HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, std::string_view label,
                               HudButtonTone tone, bool enabled, float labelSize)
 {
     const HudButtonResult result = hitTestControl(pointer, rect, enabled);
@@ -130,14 +130,14 @@ HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudR
     return result;
 }
 
-HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, const std::string& label,
+HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, std::string_view label,
                               HudButtonTone tone)
 {
     return drawHudButton(canvas, pointer, rect, label, tone, true, 15.0f);
 }
 
 HudButtonResult drawHudRailTab(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect,
-                               const std::string& iconName, const std::string& label, bool selected)
+                               std::string_view iconName, std::string_view label, bool selected)
 {
     const HudButtonResult result = hitTestControl(pointer, rect, true);
     if (!canvasDrawable(canvas)) {
@@ -166,8 +166,9 @@ HudButtonResult drawHudRailTab(HudCanvas& canvas, HudPointer& pointer, const Hud
     const float labelX = rect.x + 64.0f * s;
     const float available = rect.x + rect.width - 8.0f * s - labelX;
     const core::FontAtlas& atlas = canvas.layer->atlas;
-    const std::string shown = hudEllipsizeToWidth(
-        label, available, [&](const std::string& t) { return measureUiTextWidth(atlas, t, labelSize); });
+    static std::string shown; // kept across frames: a warm frame allocates nothing
+    hudEllipsizeInto(shown, label, available,
+                     [&](const std::string& t) { return measureUiTextWidth(atlas, t, labelSize); });
     canvas.layer->drawText(shown, labelX, centreY + 0.35f * labelSize, labelSize,
                            selected ? kHudTextAccentGold : kHudTextPrimary, canvas.width, canvas.height, 1.0f);
     return result;

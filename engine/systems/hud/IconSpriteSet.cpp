@@ -122,7 +122,13 @@ void IconSpriteSet::drawIcon(const std::string& name, float cx, float cy, float 
 void IconSpriteSet::drawIcon(const char* name, float cx, float cy, float size, uint32_t screenWidth,
                              uint32_t screenHeight, bool unused, float alpha)
 {
-    lookupName_.assign(name != nullptr ? name : "");
+    drawIcon(std::string_view(name != nullptr ? name : ""), cx, cy, size, screenWidth, screenHeight, unused, alpha);
+}
+
+void IconSpriteSet::drawIcon(std::string_view name, float cx, float cy, float size, uint32_t screenWidth,
+                             uint32_t screenHeight, bool unused, float alpha)
+{
+    lookupName_.assign(name);
     drawIcon(lookupName_, cx, cy, size, screenWidth, screenHeight, unused, alpha);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -51,8 +52,10 @@ public:
     // a layer without an entity, or a zero screen width or height. `unused` has no effect.
     void drawIcon(const std::string& name, float cx, float cy, float size, uint32_t screenWidth,
                   uint32_t screenHeight, bool unused, float alpha);
-    // The same for a fixed name: looked up through a string kept by the set, so drawing it every frame
-    // allocates nothing.
+    // The same for a name that is not a std::string: looked up through a string kept by the set, so
+    // drawing it every frame allocates nothing.
+    void drawIcon(std::string_view name, float cx, float cy, float size, uint32_t screenWidth,
+                  uint32_t screenHeight, bool unused, float alpha);
     void drawIcon(const char* name, float cx, float cy, float size, uint32_t screenWidth, uint32_t screenHeight,
                   bool unused, float alpha);
 

@@ -48,7 +48,7 @@ bool DraggablePanelFrame::updateDrag(const platform::InputState& input, float wi
     return wasDown;
 }
 
-bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, const std::string& title,
+bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, std::string_view title,
                      const platform::InputState& input, platform::Window* /*window*/, uint32_t screenWidth,
                      uint32_t screenHeight, quoravel::GameplayState* state, core::Vec2* position, int modalId)
 {
@@ -111,7 +111,7 @@ ModalGeometry centredModalGeometry(uint32_t w, uint32_t h, float designWidth, fl
 }
 
 bool drawRightMenuModalFrame(UITextSystem& layer, const ModalGeometry& g, const platform::InputState& input,
-                             platform::Window* window, const std::string& title, core::Vec2& position, int modalId,
+                             platform::Window* window, std::string_view title, core::Vec2& position, int modalId,
                              quoravel::GameplayState& state, uint32_t screenWidth, uint32_t screenHeight)
 {
     drawModalBackdrop(layer, g, screenWidth, screenHeight);

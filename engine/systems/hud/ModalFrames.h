@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vendrel::systems::hud {
 
@@ -33,7 +34,7 @@ struct DraggablePanelFrame {
 // The header band with its rule, the centred title and the close button, and dragging the modal by
 // its band. Returns whether the pointer is over the close button (within 0.65 x its diameter of the
 // centre). Without a state, a position or with a negative modalId nothing is dragged.
-bool drawModalHeader(UITextSystem& layer, const ModalGeometry& geometry, const std::string& title,
+bool drawModalHeader(UITextSystem& layer, const ModalGeometry& geometry, std::string_view title,
                      const platform::InputState& input, platform::Window* window, uint32_t screenWidth,
                      uint32_t screenHeight, quoravel::GameplayState* state, core::Vec2* position, int modalId);
 
@@ -47,7 +48,7 @@ ModalGeometry centredModalGeometry(uint32_t screenWidth, uint32_t screenHeight, 
 // Backdrop and header of a right-menu modal, plus its hit rectangle. A fresh press inside the modal
 // brings it to the top. Returns true when the close button was pressed this frame.
 bool drawRightMenuModalFrame(UITextSystem& layer, const ModalGeometry& geometry, const platform::InputState& input,
-                             platform::Window* window, const std::string& title, core::Vec2& position, int modalId,
+                             platform::Window* window, std::string_view title, core::Vec2& position, int modalId,
                              quoravel::GameplayState& state, uint32_t screenWidth, uint32_t screenHeight);
 
 } // namespace vendrel::systems::hud

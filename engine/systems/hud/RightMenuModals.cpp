@@ -37,7 +37,7 @@ bool smallModalFrame(UITextSystem& layer, GameplayState& state, uint32_t w, uint
     return true;
 }
 
-void bodyLine(UITextSystem& layer, const ModalGeometry& g, const char* text, float baselineOffset, uint32_t w,
+void bodyLine(UITextSystem& layer, const ModalGeometry& g, std::string_view text, float baselineOffset, uint32_t w,
               uint32_t h)
 {
     layer.drawText(text, g.x + 26.0f * g.scale, g.y + 83.0f * g.scale + baselineOffset, 15.0f * g.scale,
@@ -90,9 +90,11 @@ void drawHelpModal(UITextSystem& layer, GameplayState& state, uint32_t w, uint32
     }
     const float s = g.scale;
     float offset = 0.0f;
-    for (const std::string& line :
-         wrapUiTextIntoLines(layer.atlas, i18n::get(StringKey{116}), 15.0f * s, 380.0f * s - 52.0f * s)) {
-        bodyLine(layer, g, line.c_str(), offset, w, h);
+    static UiWrappedLines lines; // kept across frames: a warm frame allocates nothing
+    lines.clear();
+    appendWrappedUiTextLines(lines, layer.atlas, i18n::get(StringKey{116}), 15.0f * s, 380.0f * s - 52.0f * s);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        bodyLine(layer, g, lines[i], offset, w, h);
         offset += 24.0f * s;
     }
 }

@@ -82,8 +82,10 @@ float sectElderSectRowHeight(float bodyHeight, float s)
 
 std::string sectElderBannerTitle(const UITextSystem& layer, std::string_view title, float size, float maxWidth)
 {
-    return hudEllipsizeToWidth(std::string(title), maxWidth,
-                               [&](const std::string& t) { return measureUiTextWidth(layer.atlas, t, size); });
+    std::string shown;
+    hudEllipsizeInto(shown, title, maxWidth,
+                     [&](const std::string& t) { return measureUiTextWidth(layer.atlas, t, size); });
+    return shown;
 }
 
 void drawSectElderProfileCard(HudCanvas& c, const HudRect& card)
@@ -149,12 +151,15 @@ void drawSectElderContentBanner(HudCanvas& c, const HudRect& row, std::string_vi
         const HudRect pill{row.x + row.width - pw, row.y + row.height / 2.0f - 13.0f * m, pw, 26.0f * m};
         rect(c, pill, kHudInsetFill);
         rect(c, pill, badgeColour, 1.0f, 0.0f, 2.0f * m);
-        hudDrawTextCentered(c, std::string(badge), pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
+        hudDrawTextCentered(c, badge, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
                             badgeColour);
         room = pill.x - row.x - 16.0f * m;
     }
     if (c.layer != nullptr) {
-        hudDrawText(c, sectElderBannerTitle(*c.layer, title, 20.0f * m, room), row.x,
+        static std::string shown; // kept across frames: a warm frame allocates nothing
+        hudEllipsizeInto(shown, title, room,
+                         [&](const std::string& t) { return measureUiTextWidth(c.layer->atlas, t, 20.0f * m); });
+        hudDrawText(c, shown, row.x,
              row.y + row.height / 2.0f + 0.35f * 20.0f * m, 20.0f * m, kHudTextAccentGold);
     }
     rect(c, HudRect{row.x, row.y + row.height - 2.0f * m, row.width, 2.0f * m}, kHudSelectionBorder, 0.8f);

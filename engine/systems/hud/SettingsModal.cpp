@@ -28,7 +28,7 @@ void fill(HudCanvas& canvas, const HudRect& r, const core::Vec3& colour, float a
     hudDrawRect(canvas, r, colour, alpha, radius, border, true);
 }
 
-void text(HudCanvas& canvas, const std::string& value, float x, float baseline, const core::Vec3& colour)
+void text(HudCanvas& canvas, std::string_view value, float x, float baseline, const core::Vec3& colour)
 {
     hudDrawText(canvas, value, x, baseline, kTextSize * canvas.scale, colour);
 }

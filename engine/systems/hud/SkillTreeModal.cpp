@@ -3,6 +3,7 @@
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
+#include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/IconSpriteSet.h"
 #include "engine/systems/hud/ModalFrames.h"
 #include "engine/systems/hud/PanelPalette.h"
@@ -139,8 +140,10 @@ void drawSkillTreeInfoPanel(UITextSystem& layer, IconSpriteSet& icons, const Moc
     const float nameSize = c.infoNameTextSize * s;
     layer.drawText(node->name, textX, py + 0.33f * ph + 0.35f * nameSize, nameSize, kSkillTreeInfoNameColor, w, h);
     const float levelSize = c.infoLevelTextSize * s;
-    layer.drawText(std::string(i18n::get(i18n::StringKey{175})) + std::to_string(node->level), textX,
-                   py + 0.69f * ph + 0.35f * levelSize, levelSize, kSkillTreeInfoLevelColor, w, h);
+    static std::string level; // kept across frames: a warm frame allocates nothing
+    level.assign(i18n::get(i18n::StringKey{175}));
+    hudAppendInteger(level, node->level);
+    layer.drawText(level, textX, py + 0.69f * ph + 0.35f * levelSize, levelSize, kSkillTreeInfoLevelColor, w, h);
 }
 
 void drawMmoSkillTreeModal(UITextSystem& layer, GameplayState& state, const platform::InputState& input,
@@ -150,7 +153,15 @@ void drawMmoSkillTreeModal(UITextSystem& layer, GameplayState& state, const plat
     if (!state.skillTreeOpen) {
         return;
     }
-    const std::vector<MockSkillNode> nodes = getMockSkillTree();
+    // The nodes carry texts of the current language: built again when it changes, kept otherwise, so a
+    // warm frame allocates nothing.
+    static std::vector<MockSkillNode> nodes;
+    static int32_t nodesLanguage = -1;
+    const int32_t language = static_cast<int32_t>(i18n::getLanguage());
+    if (language != nodesLanguage) {
+        nodes = getMockSkillTree();
+        nodesLanguage = language;
+    }
     const SkillTreeLayout layout = skillTreeLayout(state, w, h, nodes);
     const float s = layout.config.scale;
     const ModalGeometry g{layout.modalX, layout.modalY, 460.0f * s, 600.0f * s, s};

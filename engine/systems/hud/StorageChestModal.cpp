@@ -5,6 +5,7 @@
 #include "engine/systems/hud/HudCloseButton.h"
 #include "engine/systems/hud/IconSpriteSet.h"
 #include "engine/systems/hud/MmoItemSlot.h"
+#include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/PanelPalette.h"
 #include "engine/systems/hud/ResourceInvLabel.h"
 #include "game/i18n/I18n.h"
@@ -87,7 +88,7 @@ void drawStorageChestModal(UITextSystem& layer, IconSpriteSet& icons, UITextSyst
     const float py = input.mouseY;
     const bool held = input.mouseLeftDown;
     const bool click = held && state.previousMouseLeftDown == 0;
-    const std::string title = i18n::get(i18n::StringKey{56});
+    const std::string_view title = i18n::get(i18n::StringKey{56});
 
     layer.drawRect(x + 10.0f * u, y + 10.0f * u, g.width, g.height, core::Vec3{0.0f, 0.0f, 0.0f}, w, h, 0.6f, true,
                    6.0f);
@@ -188,7 +189,9 @@ void drawStorageChestModal(UITextSystem& layer, IconSpriteSet& icons, UITextSyst
     const float barY = y + g.height - 33.6f * u;
     layer.drawRect(x + 4.0f * u, barY, g.width - 8.0f * u, 24.0f * u, kChestCurrencyBarWoodColor, w, h, 0.9f, true,
                    6.0f);
-    const std::string taels = std::string(i18n::get(i18n::StringKey{61})) + ": " + std::to_string(state.silverTaels);
+    static std::string taels; // kept across frames: a warm frame allocates nothing
+    taels.assign(i18n::get(i18n::StringKey{61})).append(": ");
+    hudAppendInteger(taels, state.silverTaels);
     const float taelsSize = 12.0f * u;
     const float taelsX = x + g.width - 13.6f * u - measureUiTextWidth(layer.atlas, taels, taelsSize);
     const float barMiddle = barY + 12.0f * u;

@@ -1,7 +1,8 @@
 // A warm HUD frame allocates nothing: every layer drawn (50 remote players' name tags, a chat log of
 // wrapped lines, the status panel, bottom bar, minimap, world-space labels, an open bag with an item
-// tooltip, the world map), frame after frame, with the global operator new counting. Its own executable:
-// the replaced operators would count for every other test too.
+// tooltip, the world map, then every other panel and modal, in both languages), frame after frame, with
+// the global operator new counting. Its own executable: the replaced operators would count for every
+// other test too.
 
 #include "tests/engine/systems/hud/HudFrameFixture.h"
 #include "tests/engine/systems/hud/UncountedUploadDevice.h"
@@ -145,6 +146,17 @@ TEST_F(HudFrameAllocations, AWarmFrameAllocatesNothing)
          {&HudTextBatchSet::bagTierLayer, &HudTextBatchSet::topLayer, &HudTextBatchSet::worldMapLayer}},
         {"in Vietnamese", [](HudFrameAllocations&) { i18n::setLanguage(i18n::Language::Vietnamese); },
          {&HudTextBatchSet::worldTextLayer, &HudTextBatchSet::hudLayer},
+         {}},
+        {"every other panel and modal open",
+         [](HudFrameAllocations& f) {
+             quoravel::GameplayState& s = f.state;
+             s.characterSheetOpen = s.storageChestOpen = s.missionPanelOpen = s.skillTreeOpen = 1;
+             s.pkStatusOpen = s.battlefieldOpen = s.helpPanelOpen = s.settingsModalOpen = 1;
+             s.playerShopOpen = s.cashShopOpen = s.guildOpen = s.bagOpen = s.worldMapOpen = 1;
+             f.hud.colorGradePanelOpen = 1;
+         },
+         {&HudTextBatchSet::modalLayer, &HudTextBatchSet::bagTierLayer, &HudTextBatchSet::shopTierLayer,
+          &HudTextBatchSet::characterTierLayer, &HudTextBatchSet::topLayer},
          {}},
     };
     heap::reportLimit = 3; // a failure shows where its first allocations come from
