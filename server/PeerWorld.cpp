@@ -772,6 +772,17 @@ void PeerWorld::spawnAnimals() {
     }
 }
 
+bool PeerWorld::pinAnimal(uint32_t id, Vec3f position) {
+    for (Animal& animal : animalList) {
+        if (animal.record.id == id) {
+            animal.record.position = position;
+            animal.pinned = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 void PeerWorld::moveAnimals(float dt) {
     for (Animal& animal : animalList) {
         if (!animal.alive) {
@@ -780,6 +791,9 @@ void PeerWorld::moveAnimals(float dt) {
                 animal.record.health = animal.record.maxHealth;
                 animal.record.lootSeed = uint32_t(osRandom64());
             }
+            continue;
+        }
+        if (animal.pinned) {
             continue;
         }
         // A slow turn now and then; back towards the spawn point when too far.

@@ -87,8 +87,11 @@ public:
         float heading = 0;
         bool alive = true;
         double respawnAt = 0;
+        bool pinned = false; // stays where a test put it
     };
     const std::vector<Animal>& animals() const { return animalList; }
+    // Test hook: moves the animal to `position` and keeps it there from now on; false for an unknown id.
+    bool pinAnimal(uint32_t id, Vec3f position);
 
     // The account's stored password hash check, exposed for the hash test.
     bool checkPassword(const std::string& username, const std::string& password) const;

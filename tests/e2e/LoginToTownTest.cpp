@@ -8,6 +8,9 @@
 #include "tests/server/PeerTestClients.h"
 #include "tests/support/LogCapture.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -18,6 +21,109 @@ using namespace e2e;
 
 constexpr const char* kMarkerPassword = "pw-7f3c91-marker";
 constexpr uint8_t kCashShopCatalogRequest = 51;
+
+struct Point3 {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    Point3 operator+(const Point3& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Point3 operator-(const Point3& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Point3 operator*(float k) const { return {x * k, y * k, z * k}; }
+    float dot(const Point3& o) const { return x * o.x + y * o.y + z * o.z; }
+};
+
+Point3 pointOf(const peer::Vec3f& v) { return {v.x, v.y, v.z}; }
+
+// The camera a town starts with, as long as nobody drags, pans or zooms: it looks along +X from 8 m (the
+// start radius raised to the gameplay minimum) behind a look-at point 2.411 m behind, 0.522 m left of and
+// 0.249 m above the player's root, pitched so that the eye stays 1.66 m above the feet (1 m below the
+// root). The picture is 1280 x 720 with a 45 degree vertical field of view.
+struct TownCamera {
+    static constexpr float kWidth = 1280.0f;
+    static constexpr float kHeight = 720.0f;
+    static constexpr float kTanHalfFov = 0.41421357f;
+
+    explicit TownCamera(const Point3& player)
+    {
+        constexpr float kRadius = 8.0f;
+        const float pitch = std::asin((0.249f + 1.0f - 1.66f) / kRadius);
+        forward = {std::cos(pitch), std::sin(pitch), 0.0f};
+        up = {-std::sin(pitch), std::cos(pitch), 0.0f};
+        eye = player + Point3{-2.411f, 0.249f, -0.522f} - forward * kRadius;
+    }
+
+    // Pixel of a world point in front of the camera.
+    bool project(const Point3& p, float& px, float& py) const
+    {
+        const Point3 d = p - eye;
+        const float depth = d.dot(forward);
+        if (depth <= 0.1f) {
+            return false;
+        }
+        px = kWidth / 2.0f * (1.0f + d.dot(right) / depth / (kTanHalfFov * kWidth / kHeight));
+        py = kHeight / 2.0f * (1.0f - d.dot(up) / depth / kTanHalfFov);
+        return true;
+    }
+
+    // Where the ray through a pixel meets the horizontal plane at `height`.
+    bool groundUnder(float px, float py, float height, Point3& out) const
+    {
+        const float sx = (2.0f * px / kWidth - 1.0f) * (kWidth / kHeight) * kTanHalfFov;
+        const float sy = (1.0f - 2.0f * py / kHeight) * kTanHalfFov;
+        const Point3 ray = forward + right * sx + up * sy;
+        if (ray.y >= -0.0001f) {
+            return false;
+        }
+        out = eye + ray * ((height - eye.y) / ray.y);
+        return true;
+    }
+
+    Point3 eye;
+    Point3 forward;
+    Point3 right{0.0f, 0.0f, 1.0f};
+    Point3 up;
+};
+
+// Share of the pixels of a box that stand out from the ground beside it: each row's reference is the
+// median colour of two strips left and right of the box in that row, at the same distance from the
+// camera and in the same light. A box of bare ground stays low whatever the time of day.
+double standsOutFromRow(const Image& image, int x0, int y0, int x1, int y1)
+{
+    constexpr int kGap = 24;
+    constexpr int kStrip = 24;
+    x0 = std::max(x0, kGap + kStrip);
+    x1 = std::min(x1, image.width - kGap - kStrip);
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, image.height);
+    if (x1 <= x0 || y1 <= y0) {
+        return 0.0;
+    }
+    size_t standing = 0;
+    size_t all = 0;
+    for (int y = y0; y < y1; ++y) {
+        std::array<std::vector<int>, 3> beside;
+        for (int x = x0 - kGap - kStrip; x < x0 - kGap; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                beside[c].push_back(image.at(x, y)[c]);
+            }
+        }
+        for (int x = x1 + kGap; x < x1 + kGap + kStrip; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                beside[c].push_back(image.at(x, y)[c]);
+            }
+        }
+        int reference[3];
+        for (int c = 0; c < 3; ++c) {
+            std::nth_element(beside[c].begin(), beside[c].begin() + beside[c].size() / 2, beside[c].end());
+            reference[c] = beside[c][beside[c].size() / 2];
+        }
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = image.at(x, y);
+            const int d = std::abs(p[0] - reference[0]) + std::abs(p[1] - reference[1]) + std::abs(p[2] - reference[2]);
+            standing += d > 60 ? 1 : 0;
+            ++all;
+        }
+    }
+    return static_cast<double>(standing) / static_cast<double>(all);
+}
 
 class LoginToTownTest : public ::testing::Test, protected GameProcess {
 protected:
@@ -124,6 +230,43 @@ protected:
         }
         return latestTransform();
     }
+
+    // Waits until the program has run `frames` more frames, each of which sends one own position while
+    // frames come slower than the 30 a second pacing; false after a minute.
+    bool waitFrames(size_t frames)
+    {
+        const size_t from = receivedTransforms().size();
+        return peer::PeerServer::waitFor([&] { return receivedTransforms().size() >= from + frames; }, 60s);
+    }
+
+    // A left click the program sees in three steps whatever its frame rate: the pointer arrives, the
+    // button goes down, the button comes up, each in a frame of its own (two frames apart, so an event
+    // that came during a frame's drawing is taken by the next one).
+    void clickInTown(int x, int y)
+    {
+        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        waitFrames(2);
+        run("xdotool mousedown 1");
+        waitFrames(2);
+        run("xdotool mouseup 1");
+        waitFrames(2);
+    }
+
+    // The animals of the player's town as the peer has them now.
+    std::vector<peer::AnimalRecord> animalsNear(const Point3& player, float within)
+    {
+        std::vector<peer::AnimalRecord> near;
+        server->withWorld([&](peer::PeerWorld& world) {
+            for (const peer::PeerWorld::Animal& animal : world.animals()) {
+                const float dx = animal.record.position.x - player.x;
+                const float dz = animal.record.position.z - player.z;
+                if (animal.alive && std::hypot(dx, dz) < within) {
+                    near.push_back(animal.record);
+                }
+            }
+        });
+        return near;
+    }
 };
 
 TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQuestion)
@@ -212,18 +355,97 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     EXPECT_NE(log.find("RHI: Initialized asynchronously!"), std::string::npos);
 }
 
-// The player walks with W at the walk speed (in the game's seconds) while the key is held, and the peer
-// sees the walk in the own positions and the run in their animation byte.
-TEST_F(LoginToTownTest, HoldingWWalksTheWalkSpeedAsThePeerSees)
+// The player's body and an animal stand out from the ground where the town camera shows them; a click on
+// the ground walks the player to the point under the pointer; holding W walks the walk speed (in the
+// game's seconds) while the key is held. The peer sees both walks in the own positions and the run in
+// their animation byte.
+TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
 {
     constexpr float kWalkSpeed = 15.0f;
+    constexpr float kFeetBelowRoot = 1.0f;
+    constexpr float kArrivalRadius = 0.6f;
+    constexpr uint8_t kCow = 3;
     test::LogCapture peerLog;
     std::string window;
     ASSERT_EQ(logInAndEnterTown(peerLog, window).width, 1280);
     std::this_thread::sleep_for(3s);
-    screenshot("town_before_walking");
+    const peer::PlayerTransform spawned = settledTransform();
+    const Point3 player = pointOf(spawned.position);
+    const TownCamera camera(player);
 
-    const peer::PlayerTransform start = settledTransform();
+    // The peer's cow of this town stands still 4.5 m ahead of the player and 3 m to its right, where
+    // nothing of the player's hides it.
+    const Point3 cowAt = player + Point3{4.5f, 0.0f, 3.0f};
+    uint32_t cow = 0;
+    float nearest = 1e9f;
+    server->withWorld([&](peer::PeerWorld& world) {
+        for (const peer::PeerWorld::Animal& animal : world.animals()) {
+            const float d = std::hypot(animal.record.position.x - player.x, animal.record.position.z - player.z);
+            if (animal.record.species == kCow && d < nearest) {
+                nearest = d;
+                cow = animal.record.id;
+            }
+        }
+        world.pinAnimal(cow, {cowAt.x, 0.4f, cowAt.z});
+    });
+    ASSERT_NE(cow, 0u) << "the peer has no cow in this town";
+    // The next batches carry it there; the program shows it once its snapshots have caught up. The
+    // pointer waits in the sky, so no hover highlight lights anything up.
+    run("xdotool mousemove 640 120");
+    waitFrames(4);
+    std::this_thread::sleep_for(2s);
+    waitFrames(2);
+    const Image town = screenshot("town_before_walking");
+
+    // A box over the chest of each, from the camera the town starts with: the body's (1.05 to 1.45 m
+    // above the feet, 0.3 m wide) and the cow's (0.9 to 1.4 m above the ground, 0.6 m wide).
+    const auto boxAround = [&](const Point3& base, float from, float to, float halfWidth, std::array<int, 4>& box) {
+        float xl = 0, yt = 0, xr = 0, yb = 0;
+        const bool seen = camera.project(base + Point3{0.0f, to, -halfWidth}, xl, yt) &&
+                          camera.project(base + Point3{0.0f, from, halfWidth}, xr, yb);
+        box = {int(xl), int(yt), int(xr), int(yb)};
+        return seen;
+    };
+    std::array<int, 4> body{};
+    std::array<int, 4> cowBox{};
+    ASSERT_TRUE(boxAround(player - Point3{0.0f, kFeetBelowRoot, 0.0f}, 1.05f, 1.45f, 0.15f, body));
+    ASSERT_TRUE(boxAround({cowAt.x, 0.4f, cowAt.z}, 0.9f, 1.4f, 0.3f, cowBox));
+    const double bodyShare = standsOutFromRow(town, body[0], body[1], body[2], body[3]);
+    const double cowShare = standsOutFromRow(town, cowBox[0], cowBox[1], cowBox[2], cowBox[3]);
+    // The same boxes moved aside onto the ground: what bare ground scores in this light.
+    const double besideBody = standsOutFromRow(town, body[0] - 120, body[1], body[2] - 120, body[3]);
+    const double besideCow = standsOutFromRow(town, cowBox[0] + 150, cowBox[1], cowBox[2] + 150, cowBox[3]);
+    std::printf("body box %d %d %d %d stands out %.2f (beside it %.2f); cow box %d %d %d %d %.2f (beside it %.2f)\n",
+                body[0], body[1], body[2], body[3], bodyShare, besideBody, cowBox[0], cowBox[1], cowBox[2],
+                cowBox[3], cowShare, besideCow);
+    EXPECT_GT(bodyShare, 0.5) << "the player's body is not drawn where the camera shows the player";
+    EXPECT_GT(cowShare, 0.5) << "the cow is not drawn where the peer put it";
+
+    // A click on the ground ahead and to the left, away from every HUD element and pickable thing: the
+    // player walks to the point under the pointer and stops 0.6 m short of it at most.
+    constexpr int kGroundClick[2] = {450, 420};
+    Point3 clicked;
+    ASSERT_TRUE(camera.groundUnder(kGroundClick[0], kGroundClick[1], 0.4f, clicked));
+    clickInTown(kGroundClick[0], kGroundClick[1]);
+    run("xdotool mousemove 640 120"); // into the sky: nothing to hover
+    const bool left = peer::PeerServer::waitFor(
+        [&] {
+            const peer::PlayerTransform now = latestTransform();
+            return std::hypot(now.position.x - player.x, now.position.z - player.z) > 0.5f;
+        },
+        60s);
+    const peer::PlayerTransform arrived = settledTransform();
+    screenshot("after_click");
+    const float walkedToClick = std::hypot(arrived.position.x - player.x, arrived.position.z - player.z);
+    const float shortOfClick = std::hypot(arrived.position.x - clicked.x, arrived.position.z - clicked.z);
+    std::printf("ground click at (%.2f, %.2f) from (%.2f, %.2f): walked %.2f m to (%.2f, %.2f), %.2f m short\n",
+                clicked.x, clicked.z, player.x, player.z, walkedToClick, arrived.position.x, arrived.position.z,
+                shortOfClick);
+    ASSERT_TRUE(left) << "the click on the ground did not move the player";
+    EXPECT_LE(shortOfClick, kArrivalRadius + 0.05f);
+    EXPECT_GT(walkedToClick, std::hypot(clicked.x - player.x, clicked.z - player.z) - kArrivalRadius - 0.05f);
+
+    const peer::PlayerTransform start = arrived;
     const size_t before = receivedTransforms().size();
     // Held for 2 s, and longer while the peer has seen fewer than 8 frames of running: a loaded machine
     // may draw a frame a second, and the first frame of a run starts at zero speed.

@@ -370,6 +370,33 @@ TEST_F(PeerWorldTest, AnAnimalHitToZeroDiesOnceForTheWholeTownAndComesBackAfterT
     EXPECT_EQ(last(a, msg::AnimalSnapshotBatch).size(), 15u + 12u * 34u);
 }
 
+TEST_F(PeerWorldTest, APinnedAnimalStaysWhereItWasPutWhileTheOthersWander) {
+    options.animals = 2;
+    auto [a, aId] = enter("nia");
+    (void)aId;
+    world().tick(0.0);
+    const uint32_t pinned = world().animals()[0].record.id;
+    const Vec3f start = world().animals()[1].record.position;
+    EXPECT_TRUE(world().pinAnimal(pinned, {3.0f, 0.4f, -7.0f}));
+    EXPECT_FALSE(world().pinAnimal(999999, {}));
+    for (int t = 1; t <= 20; ++t) {
+        world().tick(0.5 * t);
+    }
+    const Bytes batch = last(a, msg::AnimalSnapshotBatch);
+    ASSERT_EQ(batch.size(), 15u + 2u * 34u);
+    for (size_t i = 0; i < 2; ++i) {
+        const uint8_t* record = &batch[15 + i * 34];
+        const float x = readF32(record + 5);
+        const float z = readF32(record + 13);
+        if (readU32(record) == pinned) {
+            EXPECT_FLOAT_EQ(x, 3.0f);
+            EXPECT_FLOAT_EQ(z, -7.0f);
+        } else {
+            EXPECT_GT(std::hypot(x - start.x, z - start.z), 1.0f) << "the other animal wanders";
+        }
+    }
+}
+
 TEST_F(PeerWorldTest, TravelMovesThePlayerToTheAnimalsAndPlayersOfThatTown) {
     options.animals = 3;
     auto [a, aId] = enter("quin");

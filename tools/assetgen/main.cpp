@@ -1,7 +1,8 @@
 // Writes every asset file of the game's asset table under the given root folder (the build folder,
-// whose "assets/" the game reads), on all cores. The output depends only on this program.
+// whose "assets/" the game reads), on all cores or on the given number of threads. The output depends
+// only on this program: neither the time nor the thread count nor the order the files finish in.
 //
-//   vendrel_assetgen <root>
+//   vendrel_assetgen <root> [threads]
 
 #include "game/content/AssetTable.h"
 #include "tools/assetgen/Characters.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -152,8 +154,9 @@ bool writeFile(const fs::path& target, const std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vendrel_assetgen <output root>\n");
+    const int requestedThreads = argc == 3 ? std::atoi(argv[2]) : 0;
+    if (argc < 2 || argc > 3 || (argc == 3 && requestedThreads <= 0)) {
+        std::fprintf(stderr, "usage: vendrel_assetgen <output root> [threads]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -192,7 +195,8 @@ int main(int argc, char** argv)
             totalBytes += bytes.size();
         }
     };
-    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads =
+        requestedThreads > 0 ? unsigned(requestedThreads) : std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i) {
         pool.emplace_back(work);

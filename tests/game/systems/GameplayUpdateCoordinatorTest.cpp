@@ -1,6 +1,7 @@
 #include "game/systems/GameplayUpdateCoordinator.h"
 
 #include "engine/ecs/Components.h"
+#include "engine/platform/InputGatherer.h"
 #include "engine/rhi/recording/RecordingDevice.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/combat/SkillBehavior.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -389,6 +391,65 @@ TEST_F(Coordinator, AGroundClickWalksThereAtMostTenMetresAndAClickOnACoconutTarg
     EXPECT_EQ(state.walkingToDestination, 0);
     EXPECT_EQ(systems.clickMarker.markerColor, (core::Vec3{1.0f, 0.25f, 0.15f}));
     EXPECT_FLOAT_EQ(systems.clickMarker.markerSize, 1.0f / 0.75f);
+}
+
+// The window's events as the input gatherer turns them into frames: however the pointer's arrival, the
+// press and the release fall into frames (all in one slow frame, or each in its own), the click walks to
+// the ground under the pointer exactly once.
+TEST_F(Coordinator, AGroundClickWalksOnceHoweverItsEventsFallIntoFrames)
+{
+    using Events = std::function<void(platform::InputGatherer&)>;
+    const Events move = [](platform::InputGatherer& g) { g.pointerMoved(640, 360); };
+    const Events press = [](platform::InputGatherer& g) { g.mouseButton(platform::InputGatherer::kButtonLeft, true); };
+    const Events release = [](platform::InputGatherer& g) {
+        g.mouseButton(platform::InputGatherer::kButtonLeft, false);
+    };
+    const Events moveAndClick = [&](platform::InputGatherer& g) {
+        move(g);
+        press(g);
+        release(g);
+    };
+    const Events clickOnly = [&](platform::InputGatherer& g) {
+        press(g);
+        release(g);
+    };
+    const Events none = [](platform::InputGatherer&) {};
+    const struct {
+        const char* name;
+        std::vector<Events> frames;
+    } cases[] = {
+        {"pointer, press and release in one frame", {moveAndClick, none, none}},
+        {"pointer first, then press and release in one frame", {move, clickOnly, none, none}},
+        {"each in a frame of its own", {move, press, release, none}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.getComponent<ecs::Transform>(state.playerEntity).position = {0.0f, 1.4f, 0.0f};
+        const uint32_t camera = spawnAt({0.0f, 6.4f, -10.0f}); // looking along +Z, 45 degrees down
+        registry.getComponent<ecs::Transform>(camera).rotation = {-0.7853982f, 1.5707964f, 0.0f};
+        platform::InputGatherer gatherer;
+        gatherer.setCursorLocked(false); // as the program plays
+        gatherer.focusChanged(true);
+        state.walkingToDestination = 0;
+        state.previousMouseLeftDown = 0;
+        int walksStarted = 0;
+        for (const Events& events : c.frames) {
+            gatherer.beginUpdate();
+            events(gatherer);
+            gatherer.publish();
+            GameplayUpdateCoordinator::update(registry, 0.0f, gatherer.snapshot(), context, state, systems,
+                                              questManager, camera, 1280, 720, nullptr);
+            state.previousMouseLeftDown = gatherer.snapshot().mouseLeftDown ? 1 : 0;
+            if (state.walkingToDestination != 0) {
+                ++walksStarted;
+                EXPECT_NEAR(state.moveDestination.x, 0.0f, 1e-3f);
+                EXPECT_NEAR(state.moveDestination.z, -4.0f, 1e-3f); // the ground under the centre pixel
+                state.walkingToDestination = 0;
+            }
+        }
+        EXPECT_EQ(walksStarted, 1);
+        registry.destroyEntity(camera);
+    }
 }
 
 TEST_F(Coordinator, WithTheStudioOpenAWorldClickOnAnAnimalOrAPlayerBecomesItsTargetAndNothingElse)
