@@ -1,25 +1,18 @@
 // Registry throughput against the physical floor: the same work on plain dense std::vectors.
 
+#include "bench/engine/ecs/RegistryBenchData.h"
 #include "engine/ecs/Registry.h"
 #include "engine/ecs/View.h"
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <vector>
 
 using namespace vendrel::ecs;
+using namespace vendrel::ecs::bench;
 
 namespace {
-
-struct Position {
-    float x = 0, y = 0, z = 0;
-};
-struct Velocity {
-    float x = 1, y = 2, z = 3;
-};
-
-// Handles carry 18 index bits, so a registry holds at most 262143 live entities.
-constexpr int kCount = 250000;
 
 void populate(Registry& registry, std::vector<Entity>& entities)
 {
@@ -100,20 +93,16 @@ void BM_RemoveHalf(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        Registry registry;
+        std::optional<Registry> registry(std::in_place);
         std::vector<Entity> entities;
-        populate(registry, entities);
+        populate(*registry, entities);
         state.ResumeTiming();
         for (size_t i = 0; i < entities.size(); i += 2) {
-            registry.destroyEntity(entities[i]);
+            registry->destroyEntity(entities[i]);
         }
-        benchmark::DoNotOptimize(registry.aliveCount);
+        benchmark::DoNotOptimize(registry->aliveCount);
         state.PauseTiming();
-        // the registry is destroyed outside the timed region
-        {
-            Registry discard;
-            std::swap(discard.componentArrays, registry.componentArrays);
-        }
+        registry.reset(); // the registry is destroyed outside the timed region
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCount / 2);
