@@ -6,6 +6,7 @@
 #include "engine/core/Logger.h"
 #include "engine/rhi/Device.h"
 #include "game/director/FfmpegCommand.h"
+#include "game/director/FilterText.h"
 #include "game/director/SequenceReader.h"
 #include "game/director/TitleFilters.h"
 #include "game/state/GameplayState.h"
@@ -87,9 +88,7 @@ bool DirectorMode::startRecording(DirectorFrameTargets& targets)
         const size_t last = sequence.shots.size() - 1;
         seconds = shotStartSeconds(sequence, last) + sequence.shots[last].duration;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(seconds));
-    Logger::log(LogLevel::Info, "Director: rendering " + std::string(text) + "s to " + launch.outputPath);
+    Logger::log(LogLevel::Info, "Director: rendering " + detail::formatReal(seconds) + "s to " + launch.outputPath);
     return true;
 }
 

@@ -10,13 +10,13 @@
 #include "engine/systems/EnvironmentSystem.h"
 #include "engine/systems/RainSystem.h"
 #include "game/director/DirectorModeDetail.h"
+#include "game/director/FilterText.h"
 #include "game/state/GameplayState.h"
 #include "game/systems/GameSystems.h"
 #include "game/world/TownThemes.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace vendrel::quoravel::director {
 
@@ -32,13 +32,6 @@ constexpr float kFirstFlashSeconds = 0.12f;
 constexpr float kSecondFlashEnd = 0.32f;
 constexpr float kSecondFlashPeak = 0.6f;
 constexpr float kLightningWeatherLimit = 0.8f;
-
-std::string formatFloat(float value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
-    return text;
-}
 
 float eased(Easing easing, float u)
 {
@@ -286,7 +279,7 @@ void DirectorMode::updateRolling(DirectorFrameTargets& targets)
     }
     const Vec3 now = detail::positionOf(targets.registry, targets.gameplay.playerEntity);
     Logger::log(LogLevel::Info, "Director: '" + shot.name + "' player travelled " +
-                                    formatFloat(horizontalDistance(now, actionStartPosition)) + "m while recording");
+                                    detail::formatReal(horizontalDistance(now, actionStartPosition)) + "m while recording");
     if (shotIndex + 1 < sequence.shots.size()) {
         beginShot(targets, shotIndex + 1);
     } else if (recording()) {
@@ -347,8 +340,8 @@ void DirectorMode::logPlayerPosition(DirectorFrameTargets& targets)
 {
     const Shot& shot = sequence.shots[shotIndex];
     const Vec3 p = detail::positionOf(targets.registry, targets.gameplay.playerEntity);
-    Logger::log(LogLevel::Info, "Director: rolling '" + shot.name + "', player at [" + formatFloat(p.x) + ", " +
-                                    formatFloat(p.y) + ", " + formatFloat(p.z) + "]");
+    Logger::log(LogLevel::Info, "Director: rolling '" + shot.name + "', player at [" + detail::formatReal(p.x) + ", " +
+                                    detail::formatReal(p.y) + ", " + detail::formatReal(p.z) + "]");
 }
 
 void DirectorMode::placeCamera(DirectorFrameTargets& targets, const Vec3& position, const Vec3& rotation,
