@@ -4,9 +4,17 @@ set(VENDREL_WARNINGS -Wall -Wextra)
 
 # vendrel_library(<name> [INTERFACE] SOURCES ... DEPS ...)
 # One library target per engine module or game subsystem; includes are rooted at the repository
-# ("engine/core/Logger.h").
+# ("engine/core/Logger.h"). The engine knows nothing of the game: a vendrel_* target that names a
+# quoravel_* dependency stops the configure.
 function(vendrel_library name)
   cmake_parse_arguments(ARG "INTERFACE" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(name MATCHES "^vendrel_")
+    foreach(dep IN LISTS ARG_DEPS ARG_PRIVATE_DEPS)
+      if(dep MATCHES "^quoravel_")
+        message(FATAL_ERROR "vendrel_library(${name}): engine target may not depend on game target ${dep}")
+      endif()
+    endforeach()
+  endif()
   if(ARG_INTERFACE)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})

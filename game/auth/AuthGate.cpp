@@ -6,7 +6,7 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/systems/UiFontAtlasTexture.h"
 #include "engine/systems/UiTextBatchEntity.h"
-#include "engine/systems/hud/ProgressNoticeOverlays.h"
+#include "engine/systems/hud/FullscreenTransitionOverlay.h"
 #include "game/auth/AuthLoginScreens.h"
 #include "game/auth/AuthLogoVfxSetup.h"
 #include "game/auth/AuthServerSelectScreen.h"

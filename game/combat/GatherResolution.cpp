@@ -1,7 +1,7 @@
 #include "game/combat/GatherResolution.h"
 
 #include "engine/ecs/Registry.h"
-#include "engine/systems/hud/EquipmentLootItem.h"
+#include "game/inventory/EquipmentLootItem.h"
 #include "game/i18n/I18n.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"

@@ -1,7 +1,7 @@
 #include "game/content/AssetTable.h"
 
 #include "engine/systems/hud/HudIconNames.h"
-#include "engine/systems/hud/HudTextBatchSet.h"
+#include "game/hud/HudTextBatchSet.h"
 #include "engine/systems/hud/ItemIconAtlas.h"
 #include "game/auth/AuthLogoVfxSetup.h"
 #include "game/combat/ArrowHitResolver.h"

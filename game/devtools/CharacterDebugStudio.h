@@ -7,7 +7,7 @@
 
 #include "engine/ecs/Registry.h"
 #include "engine/platform/InputState.h"
-#include "engine/systems/hud/ModalFrames.h"
+#include "game/hud/ModalFrames.h"
 #include "engine/systems/hud/ScrollableContentLayout.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // The game's developer panels as the HUD sees them: the panel objects, the Ctrl+letter keys that
 // open them, and the order in which they are drawn. Registered with the HUD when the systems start.
 
-#include "engine/systems/hud/DeveloperPanelHost.h"
+#include "game/hud/DeveloperPanelHost.h"
 #include "game/devtools/CameraTuningPanel.h"
 #include "game/devtools/CharacterDebugStudio.h"
 #include "game/devtools/EnvTuningPanel.h"

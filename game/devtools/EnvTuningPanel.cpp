@@ -3,7 +3,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
-#include "engine/systems/EnvironmentSystem.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "engine/systems/UITextSystem.h"
 #include "game/devtools/DebugPanelTab.h"
 #include "game/devtools/DebugPanelWidgets.h"

@@ -10,7 +10,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/platform/InputState.h"
 #include "engine/renderer/RendererSettings.h"
-#include "engine/systems/hud/ModalFrames.h"
+#include "game/hud/ModalFrames.h"
 #include "engine/systems/hud/ScrollableContentLayout.h"
 #include "game/state/Tunings.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/platform/InputState.h"
 #include "engine/renderer/RendererSettings.h"
-#include "engine/systems/hud/ModalFrames.h"
+#include "game/hud/ModalFrames.h"
 
 #include <cstdint>
 #include <string>

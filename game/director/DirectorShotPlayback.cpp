@@ -7,7 +7,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
-#include "engine/systems/EnvironmentSystem.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "engine/systems/RainSystem.h"
 #include "game/director/DirectorModeDetail.h"
 #include "game/director/FilterText.h"

@@ -5,8 +5,8 @@
 // into the first free bag slot when its own slot is taken. Resource stacks and items that did not come
 // from loot are never touched. Range checks of the saved slots belong to the caller.
 
-#include "engine/systems/hud/EquipmentLootItem.h"
-#include "engine/systems/hud/MockMmoItem.h"
+#include "game/inventory/EquipmentLootItem.h"
+#include "game/inventory/MockMmoItem.h"
 #include "game/network/CharacterSaveState.h"
 #include "game/state/GameplayState.h"
 

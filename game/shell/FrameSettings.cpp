@@ -2,8 +2,8 @@
 
 #include "engine/audio/MusicPlayer.h"
 #include "engine/renderer/ForwardRenderer.h"
-#include "engine/systems/hud/EquipmentLootItem.h"
-#include "engine/systems/hud/ResourceInvLabel.h"
+#include "game/inventory/EquipmentLootItem.h"
+#include "game/inventory/ResourceInvLabel.h"
 #include "game/i18n/I18n.h"
 #include "game/state/GameplayState.h"
 

@@ -6,7 +6,7 @@
 #include "engine/platform/Window.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
-#include "engine/systems/EnvironmentSystem.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/director/DirectorMode.h"
 #include "game/effects/CampfireEmbers.h"
 #include "game/effects/PlayerAuraMotion.h"

@@ -5,7 +5,7 @@
 // members, five named parts, trailing members); destruction runs in the reverse order.
 
 #include "engine/core/Math.h"
-#include "engine/systems/hud/MockMmoItem.h"
+#include "game/inventory/MockMmoItem.h"
 #include "game/combat/ArrowVolley.h"
 #include "game/profiles/ProfileStore.h"
 #include "game/profiles/SkillId.h"

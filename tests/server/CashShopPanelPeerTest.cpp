@@ -1,10 +1,10 @@
 // The cash shop's body against the peer: a click on "Top Up" and a purchase confirmed in the dialog
 // travel to the server, and the balance the body shows follows its answers.
 
-#include "engine/systems/hud/CashShopPanels.h"
+#include "game/hud/CashShopPanels.h"
 #include "engine/systems/hud/PanelPalette.h"
 #include "server/PeerServer.h"
-#include "tests/engine/systems/hud/PanelTestSupport.h"
+#include "tests/game/hud/PanelTestSupport.h"
 #include "tests/server/PeerTestClients.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/core/FontAtlas.h"
 #include "engine/ecs/Components.h"
 #include "engine/renderer/ForwardRenderer.h"
-#include "engine/systems/EnvironmentSystem.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "engine/systems/UITextSystem.h"
 #include "game/combat/SkillRegistry.h"
 #include "game/devtools/DeveloperPanels.h"

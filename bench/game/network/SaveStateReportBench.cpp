@@ -4,7 +4,7 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
-#include "engine/systems/hud/EquipmentLootItem.h"
+#include "game/inventory/EquipmentLootItem.h"
 #include "game/network/CharacterSaveState.h"
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/state/GameplayState.h"

@@ -1,7 +1,7 @@
 #include "game/auth/AuthLoginScreens.h"
 
 #include "engine/systems/UiTextLayout.h"
-#include "engine/systems/hud/AuthWidgets.h"
+#include "game/auth/AuthWidgets.h"
 #include "engine/systems/hud/HudText.h"
 #include "game/auth/AuthScreenWidgets.h"
 #include "game/auth/LanguageSelector.h"

@@ -1,4 +1,4 @@
-#include "engine/systems/hud/EquipmentLootItem.h"
+#include "game/inventory/EquipmentLootItem.h"
 #include "game/combat/GatherResolution.h"
 #include "tests/game/combat/ArrowTestSupport.h"
 

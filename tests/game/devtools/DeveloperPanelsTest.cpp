@@ -5,7 +5,7 @@
 #include "engine/platform/InputGatherer.h"
 #include "engine/platform/Window.h"
 #include "engine/renderer/ForwardRenderer.h"
-#include "engine/systems/EnvironmentSystem.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/combat/SkillRegistry.h"
 #include "game/devtools/DebugInfoPanel.h"
 #include "game/devtools/DeveloperPanels.h"

@@ -1,4 +1,4 @@
-#include "engine/systems/hud/EquipmentLootItem.h"
+#include "game/inventory/EquipmentLootItem.h"
 #include "game/network/CharacterSaveState.h"
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/CharacterSaveStateSync.h"

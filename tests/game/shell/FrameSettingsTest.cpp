@@ -1,6 +1,6 @@
 #include "game/shell/FrameSettings.h"
 
-#include "engine/systems/hud/EquipmentLootItem.h"
+#include "game/inventory/EquipmentLootItem.h"
 #include "game/i18n/I18n.h"
 #include "game/state/GameplayState.h"
 

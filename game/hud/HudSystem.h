@@ -1,0 +1,102 @@
+#pragma once
+
+// The gameplay HUD, drawn in immediate mode once per playing frame: every layer and icon batch is
+// emptied, every panel, overlay and modal is drawn again from the gameplay state in one fixed order,
+// and the frame ends by uploading all layers. Also owns the 'g' and 'c' shortcuts, the order of the
+// three modal tiers, the minimap's map image and the travel overlay. Game thread only.
+
+#include "engine/ecs/Registry.h"
+#include "engine/platform/InputState.h"
+#include "engine/platform/Window.h"
+#include "engine/renderer/ColorGrade.h"
+#include "engine/renderer/ForwardRenderer.h"
+#include "engine/rhi/Device.h"
+#include "game/effects/EnvironmentSystem.h"
+#include "game/hud/ChatPanel.h"
+#include "game/hud/DeveloperPanelHost.h"
+#include "game/hud/HudTextBatchSet.h"
+#include "game/hud/ModalFrames.h"
+#include "game/i18n/I18n.h"
+#include "game/state/EnvironmentState.h"
+#include "game/state/GameplayState.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vendrel::quoravel::combat {
+class SkillRegistry;
+}
+namespace vendrel::quoravel::quests {
+struct QuestPresentationSystem;
+}
+
+namespace vendrel::systems {
+
+namespace hud {
+
+// Key of the weather word: "Clear" below 0.33, "Rain" below 0.8, else "Storm".
+quoravel::i18n::StringKey weatherLabelKey(float weatherIntensity);
+// Key of the time-of-day word: "Night" below 0.2, "Dawn" below 0.3, "Day" below 0.7, "Dusk" below 0.8,
+// else "Night".
+quoravel::i18n::StringKey timeOfDayLabelKey(float timeOfDay);
+
+// The square of ground the minimap shows for a town whose map rectangle has these half extents.
+renderer::TopDownMapCaptureRegion minimapCaptureRegion(float halfExtentX, float halfExtentZ);
+
+// Top of the chat panel, which sits above the bottom bar.
+inline float chatPanelTop(uint32_t screenHeight)
+{
+    return static_cast<float>(screenHeight) - 46.4f - 14.0f - 176.0f;
+}
+
+struct ChatTabDefinition {
+    uint8_t channel = 0;
+    quoravel::i18n::StringKey label{};
+};
+
+// "All", "World", "System", "Guild", "Party", in strip order.
+const ChatTabDefinition (&chatTabDefinitions())[5];
+
+} // namespace hud
+
+class HudSystem {
+public:
+    hud::HudTextBatchSet batchSet;
+    uint8_t guildKeyLatch = 0;
+    uint8_t cashShopKeyLatch = 0;
+    uint8_t colorGradePanelOpen = 0;
+    int32_t colorGradeActiveSlider = -1;
+    hud::DraggablePanelFrame colorGradePanelFrame{-1.0f, -1.0f}; // x below 0 until first placed
+    renderer::ColorGradeParams colorGradeParams{
+        renderer::kDefaultColorGradeShadowTintAndStrength, renderer::kDefaultColorGradeHighlightTintAndStrength,
+        renderer::kDefaultColorGradeSaturationContrastExposureVignette, renderer::kDefaultColorGradeExtraConfig};
+    hud::DeveloperPanelHost* developerPanels = nullptr; // the game's developer panels, set when the systems start
+    const quoravel::combat::SkillRegistry* skillRegistry = nullptr; // set when the systems start
+    hud::HudModalTiers modalTiers; // this frame's tier orders
+
+    // A zero width or height skips the whole frame, leaving the previous uploads in place.
+    void update(ecs::Registry& registry, rhi::Device* device, uint32_t screenWidth, uint32_t screenHeight,
+                const quoravel::EnvironmentState& environmentState, EnvironmentSystem& environmentSystem,
+                quoravel::GameplayState& gameplayState, uint32_t playerEntity, uint32_t cameraEntity,
+                const platform::InputState& input, platform::Window* window, renderer::ForwardRenderer& renderer,
+                const quoravel::quests::QuestPresentationSystem& questPresentation, float elapsedSeconds);
+
+private:
+    void clearFrame(quoravel::GameplayState& state);
+    void applyKeyShortcuts(quoravel::GameplayState& state, const platform::InputState& input);
+    void drawEnvironmentPanel(const quoravel::EnvironmentState& environment, quoravel::GameplayState& state,
+                              uint32_t w, uint32_t h);
+    void drawChatPanel(quoravel::GameplayState& state, const platform::InputState& input, platform::Window* window,
+                       float elapsedSeconds, uint32_t w, uint32_t h);
+    bool bindMinimapTexture(ecs::Registry& registry, renderer::ForwardRenderer& renderer);
+    void drawProgressOverlays(quoravel::GameplayState& state, uint32_t w, uint32_t h);
+    void drawTravelOverlay(const quoravel::GameplayState& state, uint32_t w, uint32_t h);
+    void drawDragGhost(quoravel::GameplayState& state, const platform::InputState& input, uint32_t w, uint32_t h);
+
+    // The character debug studio's open flag of the previous frame: the arrow labels follow it.
+    bool flyingArrowLabelsShown = false;
+    std::string scratch; // per-frame text, kept to stay allocation-free
+    hud::ChatLineCache chatLines;
+};
+
+} // namespace vendrel::systems

@@ -1,0 +1,219 @@
+#include "game/hud/ChatPanel.h"
+
+#include "engine/systems/UiQuadBuilders.h"
+#include "engine/systems/UiTextLayout.h"
+#include "tests/game/hud/HudFrameFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace vendrel;
+using namespace vendrel::systems;
+using namespace vendrel::systems::hud;
+using namespace vendrel::quoravel;
+using test::HudFrameFixture;
+using test::kH;
+using test::kW;
+namespace i18n = quoravel::i18n;
+
+struct ChatFixture : HudFrameFixture {
+    ChatFixture()
+    {
+        i18n::setLanguage(i18n::Language::English);
+        state.chatMessages.clear();
+        rowY = chatPanelTop(kH) + 149.6f;
+    }
+    // One input row frame; `click` is this frame's press.
+    void row(bool click = false)
+    {
+        drawChatInputRow(hud.batchSet.hudLayer, state, input, &window, 8.0f, rowY, 304.0f, click, elapsed, kW, kH);
+        input.typedText.clear();
+        input.backspacePressed = input.enterPressed = input.escapePressed = false;
+    }
+    void clickAt(float x, float y)
+    {
+        input.mouseX = x;
+        input.mouseY = y;
+        row(true);
+    }
+    void focus() { clickAt(50.0f, rowY + 10.0f); }
+    float rowY = 0.0f;
+};
+
+TEST_F(ChatFixture, TheAllTabSendsOnTheWorldChannelAsYou)
+{
+    focus();
+    input.typedText = "hi there";
+    row();
+    input.enterPressed = true;
+    row();
+    ASSERT_EQ(state.chatMessages.size(), 1u);
+    EXPECT_EQ(formatChatLine(state.chatMessages[0]), "[World] You: hi there");
+    ASSERT_EQ(state.pendingChatMessages.size(), 1u);
+    EXPECT_EQ(state.pendingChatMessages[0].channel, 1);
+    EXPECT_EQ(state.pendingChatMessages[0].text, "hi there");
+    EXPECT_TRUE(state.chatInput.empty());
+    EXPECT_EQ(state.chatInputFocused, 1) << "sending keeps the focus";
+
+    state.activeChatTab = 3;
+    input.typedText = "guild";
+    row();
+    clickAt(8.0f + 304.0f - 48.4f + 20.0f, rowY + 10.0f); // "Send"
+    EXPECT_EQ(state.pendingChatMessages.back().channel, 3);
+}
+
+TEST(ChatLines, FormatByChannel)
+{
+    i18n::setLanguage(i18n::Language::English);
+    struct Case {
+        uint8_t channel;
+        const char* line;
+    };
+    const Case cases[] = {{0, "[Local] Lan: hello"}, {1, "[World] Lan: hello"}, {2, "[System] hello"},
+                          {3, "[Guild] Lan: hello"}, {4, "[Party] Lan: hello"}, {9, "[Local] Lan: hello"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatChatLine(quoravel::ChatMessage{c.channel, "Lan", "hello"}), c.line);
+    }
+}
+
+TEST_F(ChatFixture, EditingKeysWorkOnWholeCharacters)
+{
+    focus();
+    state.chatInput = "a\xC3\xAA"; // "aê"
+    input.backspacePressed = true;
+    row();
+    EXPECT_EQ(state.chatInput, "a");
+    input.backspacePressed = true;
+    row();
+    input.backspacePressed = true;
+    row();
+    EXPECT_EQ(state.chatInput, "");
+
+    input.enterPressed = true;
+    row();
+    EXPECT_TRUE(state.chatMessages.empty()) << "an empty row sends nothing";
+    EXPECT_EQ(state.chatInputFocused, 1);
+
+    input.typedText = "x";
+    input.escapePressed = true;
+    row();
+    EXPECT_EQ(state.chatInputFocused, 0);
+    input.typedText = "y";
+    row();
+    EXPECT_EQ(state.chatInput, "x") << "nothing is typed without the focus";
+}
+
+TEST_F(ChatFixture, TheWindowsTextInputFollowsTheFocus)
+{
+    focus();
+    focus();
+    clickAt(600.0f, 300.0f);
+    clickAt(600.0f, 300.0f);
+    input.typedText = "lost";
+    clickAt(600.0f, 300.0f);
+    EXPECT_TRUE(window.textInput == (std::vector<bool>{true, false}));
+    EXPECT_TRUE(state.chatInput.empty()) << "text of an unfocusing frame is not taken";
+}
+
+TEST_F(ChatFixture, OnlyTheNewestLinesThatFitAreShown)
+{
+    // Message i carries i + 1 'x's, so the glyph count tells which messages were drawn.
+    for (int i = 0; i < 10; ++i) {
+        state.chatMessages.push_back(quoravel::ChatMessage{0, "", std::string(static_cast<size_t>(i) + 1, 'x')});
+    }
+    UITextSystem& layer = hud.batchSet.hudLayer;
+    ChatLineCache cache;
+    layer.vertices.clear();
+    drawChatMessages(layer, cache, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
+    // Eight lines fit in 132 px: messages 2..9, each "[Local]" and ":" plus its x's.
+    size_t expected = 0;
+    for (int i = 2; i < 10; ++i) {
+        expected += 8 + static_cast<size_t>(i) + 1;
+    }
+    ASSERT_EQ(test::quadCount(layer.vertices), expected);
+    // Oldest first: the first line drawn is message 2's, at the first baseline.
+    EXPECT_LT(test::pixelY(layer.vertices[0], kH), 100.0f + 12.4f);
+
+    state.activeChatTab = 2;
+    layer.vertices.clear();
+    drawChatMessages(layer, cache, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
+    EXPECT_TRUE(layer.vertices.empty()) << "no System lines";
+}
+
+TEST_F(ChatFixture, CachedLinesFollowTheLanguageAndTheWidth)
+{
+    for (int i = 0; i < 4; ++i) {
+        state.chatMessages.push_back(quoravel::ChatMessage{
+            1, "Lan", "message " + std::to_string(i) + " long enough to wrap onto a second line of the chat panel"});
+    }
+    UITextSystem& layer = hud.batchSet.hudLayer;
+    const auto draw = [&](ChatLineCache& cache, float width) {
+        layer.vertices.clear();
+        drawChatMessages(layer, cache, state, 8.0f, 100.0f, width, 132.0f, kW, kH);
+        return std::string(reinterpret_cast<const char*>(layer.vertices.data()),
+                           layer.vertices.size() * sizeof(core::Vertex));
+    };
+    struct Step {
+        i18n::Language language;
+        float width;
+        bool changes; // from the step before
+    };
+    // One cache through every step draws what a fresh cache draws, and follows each change.
+    ChatLineCache kept;
+    std::string previous;
+    for (const Step& step :
+         {Step{i18n::Language::English, 304.0f, true}, Step{i18n::Language::English, 304.0f, false},
+          Step{i18n::Language::Vietnamese, 304.0f, true}, Step{i18n::Language::Vietnamese, 200.0f, true},
+          Step{i18n::Language::English, 200.0f, true}}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(step.language)) + " at " + std::to_string(step.width));
+        i18n::setLanguage(step.language);
+        ChatLineCache fresh;
+        const std::string expected = draw(fresh, step.width);
+        const std::string drawn = draw(kept, step.width);
+        EXPECT_EQ(drawn, expected);
+        EXPECT_EQ(drawn != previous, step.changes);
+        previous = drawn;
+    }
+    i18n::setLanguage(i18n::Language::English);
+}
+
+TEST_F(ChatFixture, ALongWordBreaksAtCharacterBoundaries)
+{
+    const core::FontAtlas& atlas = hud.batchSet.hudLayer.atlas;
+    std::string word;
+    for (int i = 0; i < 60; ++i) {
+        word += "\xC3\xAA"; // two bytes each
+    }
+    UiWrappedLines lines;
+    const size_t count = wrapChatText(lines, atlas, "go " + word + " now", 12.4f, 120.0f);
+    ASSERT_GE(count, 3u);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        EXPECT_LE(measureUiTextWidth(atlas, line, 12.4f), 120.0f) << line;
+        EXPECT_NE(static_cast<unsigned char>(line[0]) & 0xC0u, 0x80u) << "a line starts on a character";
+        joined += line;
+    }
+    EXPECT_EQ(joined, "go" + word + "now");
+}
+
+TEST_F(ChatFixture, APeersFloodOfWideWordsLeavesTheRestOfTheHudDrawn)
+{
+    frame();
+    const size_t quiet = test::quadCount(hud.batchSet.hudLayer.vertices);
+    for (int i = 0; i < 250; ++i) {
+        state.chatMessages.push_back(quoravel::ChatMessage{1, "peer", std::string(255, 'W')});
+    }
+    state.chatMessages.push_back(quoravel::ChatMessage{2, "System", "newest"});
+    frame();
+    EXPECT_EQ(state.chatMessages.size(), kChatLogLimit);
+    EXPECT_EQ(state.chatMessages.back().text, "newest");
+    const size_t flooded = test::quadCount(hud.batchSet.hudLayer.vertices);
+    EXPECT_LT(flooded, static_cast<size_t>(systems::kUiLayerMaxQuads)) << "everything after the chat still fits";
+    EXPECT_LE(flooded - quiet, 8u * 40u) << "eight lines at most";
+}
+
+} // namespace

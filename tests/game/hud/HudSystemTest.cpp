@@ -1,0 +1,238 @@
+#include "game/hud/HudSystem.h"
+
+#include "engine/systems/UiTextLayout.h"
+#include "game/hud/ProgressNoticeOverlays.h"
+#include "game/combat/QuestInterfaces.h"
+#include "game/i18n/I18n.h"
+#include "game/state/RegisterGameplayComponents.h"
+#include "game/world/TownThemes.h"
+#include "tests/engine/systems/UiTextTestAtlas.h"
+#include "tests/game/hud/HudFrameFixture.h"
+#include "tests/engine/systems/hud/HudTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vendrel;
+using namespace vendrel::systems;
+using namespace vendrel::systems::hud;
+using quoravel::GameplayState;
+using test::HudFrameFixture;
+using test::kW;
+using test::kH;
+using test::allLayers;
+namespace i18n = quoravel::i18n;
+
+TEST_F(HudFrameFixture, HiddenHudUploadsEmptyLayersAndTheKeyLatchesCatchUpLater)
+{
+    frame();
+    ASSERT_GT(test::quadCount(hud.batchSet.hudLayer.vertices), 0u);
+    state.hudHidden = 1;
+    state.dragActive = 1;
+    input.keys['g'] = 1;
+    input.keys['c'] = 1;
+    frame();
+    for (UITextSystem* layer : allLayers(hud.batchSet)) {
+        EXPECT_TRUE(layer->vertices.empty());
+        EXPECT_EQ(ui.registry.getComponent<ecs::MeshRenderer>(layer->batchEntity).indexCount, 0u);
+    }
+    EXPECT_TRUE(state.uiButtons.empty());
+    EXPECT_EQ(state.guildOpen, 0);
+    EXPECT_EQ(state.cashShopOpen, 0);
+    EXPECT_EQ(hud.guildKeyLatch, 0);
+
+    // Shown again with the keys still held: the press counts now, once.
+    state.hudHidden = 0;
+    frame();
+    frame();
+    EXPECT_EQ(state.guildOpen, 1);
+    EXPECT_EQ(state.cashShopOpen, 1);
+}
+
+TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
+{
+    struct Step {
+        bool g, c;
+        uint8_t guild, shop;
+    };
+    const Step steps[] = {
+        {true, false, 1, 0}, {true, false, 1, 0}, {true, true, 1, 1}, {false, true, 1, 1},
+        {false, false, 1, 1}, {true, false, 0, 1}, {true, true, 0, 0},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        input.keys['g'] = steps[i].g ? 1 : 0;
+        input.keys['c'] = steps[i].c ? 1 : 0;
+        frame();
+        EXPECT_EQ(state.guildOpen, steps[i].guild) << i;
+        EXPECT_EQ(state.cashShopOpen, steps[i].shop) << i;
+    }
+    EXPECT_TRUE(state.modalOrder == (std::vector<int32_t>{16, 18, 15})) << "the keys leave the open order alone";
+}
+
+TEST_F(HudFrameFixture, TravelDrawsOnlyTheOverlayAndTheDragGhost)
+{
+    state.travelActive = 1;
+    state.travelProgress = 0.4f;
+    state.dragActive = 1;
+    input.mouseLeftDown = true;
+    state.craftResultShown = 1;
+    frame();
+
+    UITextSystem expected;
+    expected.initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture, ui.normalFallback,
+                                 ui.roughnessFallback, nullptr, false, nullptr, 0);
+    drawFullscreenOrnateTransitionOverlay(expected, 0.4f, i18n::get(i18n::StringKey{121}), kW, kH);
+    ASSERT_EQ(hud.batchSet.hudLayer.vertices.size(), expected.vertices.size());
+    for (size_t i = 0; i < expected.vertices.size(); ++i) {
+        ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.x, expected.vertices[i].position.x) << i;
+        ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.y, expected.vertices[i].position.y) << i;
+    }
+    EXPECT_EQ(test::quadCount(hud.batchSet.topLayer.vertices), 1u) << "the ghost";
+    for (UITextSystem* layer : {&hud.batchSet.worldTextLayer, &hud.batchSet.modalLayer, &hud.batchSet.minimapLayer}) {
+        EXPECT_TRUE(layer->vertices.empty());
+    }
+    EXPECT_TRUE(state.uiButtons.empty()) << "no panel, no result card";
+}
+
+TEST_F(HudFrameFixture, ModalTiersFollowTheOpeningOrder)
+{
+    struct Case {
+        std::vector<int32_t> order;
+        uint32_t bag, shop, character; // tier records of this frame
+        int bagLayer, shopLayer, characterLayer; // orders the entities hold afterwards
+    };
+    const Case cases[] = {
+        {{15, 16, 18}, 40, 50, 30, 40, 50, 30},
+        {{1, 16}, 40, 30, 30, 40, 50, 30}, // unlisted tiers keep their earlier orders
+        {{18, 3, 15, 16, 2}, 60, 30, 50, 60, 30, 50},
+        {{}, 30, 30, 30, 60, 30, 50},
+    };
+    for (const Case& c : cases) {
+        state.modalOrder = c.order;
+        frame();
+        EXPECT_EQ(hud.modalTiers.bag.layerOrder, c.bag);
+        EXPECT_EQ(hud.modalTiers.bag.iconOrder, c.bag + 1);
+        EXPECT_EQ(hud.modalTiers.shop.layerOrder, c.shop);
+        EXPECT_EQ(hud.modalTiers.character.layerOrder, c.character);
+        EXPECT_EQ(hud.modalTiers.character.iconOrder, c.character + 1);
+        EXPECT_EQ(sortOrder(hud.batchSet.bagTierLayer), c.bagLayer);
+        EXPECT_EQ(sortOrder(hud.batchSet.bagTierIcons), c.bagLayer + 1);
+        EXPECT_EQ(sortOrder(hud.batchSet.shopTierLayer), c.shopLayer);
+        EXPECT_EQ(sortOrder(hud.batchSet.characterTierLayer), c.characterLayer);
+        EXPECT_EQ(sortOrder(hud.batchSet.characterTierIcons), c.characterLayer + 1);
+    }
+}
+
+TEST(HudEnvironmentReadout, WordsChangeAtTheirBounds)
+{
+    struct Case {
+        float value;
+        const char* word;
+    };
+    const Case times[] = {{0.0f, "Night"}, {0.19f, "Night"}, {0.2f, "Dawn"}, {0.3f, "Day"},
+                          {0.7f, "Dusk"},  {0.8f, "Night"},  {1.0f, "Night"}};
+    const Case weather[] = {{0.0f, "Clear"}, {0.32f, "Clear"}, {0.33f, "Rain"}, {0.79f, "Rain"}, {0.8f, "Storm"}};
+    i18n::setLanguage(i18n::Language::English);
+    for (const Case& c : times) {
+        EXPECT_STREQ(i18n::get(timeOfDayLabelKey(c.value)), c.word) << c.value;
+    }
+    for (const Case& c : weather) {
+        EXPECT_STREQ(i18n::get(weatherLabelKey(c.value)), c.word) << c.value;
+    }
+}
+
+TEST_F(HudFrameFixture, ZeroSizeWindowLeavesThePreviousUploads)
+{
+    frame();
+    const size_t uploads = ui.device.callsStartingWith("updateBuffer").size();
+    const size_t hudQuads = hud.batchSet.hudLayer.vertices.size();
+    const size_t buttons = state.uiButtons.size();
+    input.keys['g'] = 1;
+    frame(0, kH);
+    frame(kW, 0);
+    EXPECT_EQ(ui.device.callsStartingWith("updateBuffer").size(), uploads);
+    EXPECT_EQ(hud.batchSet.hudLayer.vertices.size(), hudQuads);
+    EXPECT_EQ(state.uiButtons.size(), buttons);
+    EXPECT_EQ(state.guildOpen, 0);
+}
+
+TEST_F(HudFrameFixture, MapImageIsBoundOnceAndTheRegionFollowsTheTown)
+{
+    const quoravel::TownTheme saved = quoravel::config::g_activeTownTheme;
+    quoravel::config::g_activeTownTheme.halfExtentX = 90.0f;
+    quoravel::config::g_activeTownTheme.halfExtentZ = 60.0f;
+    frame();
+    EXPECT_NEAR(renderer.topDownMapRegion.span, 2.0f * (70.71068f + 90.0f), 1e-3f);
+    EXPECT_FALSE(hud.batchSet.boundMinimapTexture) << "no capture yet";
+
+    const std::shared_ptr<rhi::Texture> map = ui.make();
+    renderer.topDownMapTexture = map;
+    renderer.topDownMapCaptured = true;
+    frame();
+    rhi::Material& material = *ui.registry.getComponent<ecs::MeshRenderer>(hud.batchSet.minimapLayer.batchEntity).material;
+    EXPECT_EQ(material.textures.at("roughness"), map);
+    EXPECT_EQ(hud.batchSet.boundMinimapTexture, map);
+
+    material.setTexture("roughness", ui.roughnessFallback);
+    frame();
+    EXPECT_EQ(material.textures.at("roughness"), ui.roughnessFallback) << "the same capture is not offered again";
+
+    quoravel::config::g_activeTownTheme.halfExtentZ = 110.0f;
+    frame();
+    EXPECT_NEAR(renderer.topDownMapRegion.span, 2.0f * (70.71068f + 110.0f), 1e-3f);
+    quoravel::config::g_activeTownTheme = saved;
+}
+
+TEST_F(HudFrameFixture, DragGhostEndsOnTheReleaseFrame)
+{
+    state.dragActive = 1;
+    state.dragSourceArea = 1;
+    state.dragSourceSlot = 4;
+    state.draggedItem.iconName = "item_book";
+    input.mouseLeftDown = true;
+    frame();
+    ASSERT_EQ(test::quadCount(hud.batchSet.topLayer.vertices), 1u);
+    const std::vector<core::Vertex>& ghost = hud.batchSet.topLayer.vertices;
+    EXPECT_NEAR(test::pixelX(ghost[0], kW), 640.0f - 24.0f, 0.01f);
+    EXPECT_NEAR(test::pixelY(ghost[2], kH), 360.0f + 24.0f, 0.01f);
+    EXPECT_EQ(test::quadCount(hud.batchSet.topIcons.batches.at("item_book").vertices), 1u);
+    EXPECT_EQ(state.dragActive, 1);
+
+    input.mouseLeftDown = false;
+    frame();
+    EXPECT_EQ(state.dragActive, 0);
+    EXPECT_EQ(state.dragSourceArea, 0);
+    frame();
+    EXPECT_TRUE(hud.batchSet.topLayer.vertices.empty());
+    EXPECT_TRUE(hud.batchSet.topIcons.batches.at("item_book").vertices.empty());
+}
+
+TEST_F(HudFrameFixture, ChatTabClickSelectsItsChannel)
+{
+    i18n::setLanguage(i18n::Language::English);
+    const float rowY = chatPanelTop(kH) + 132.0f;
+    const float allWidth = 12.8f + measureUiTextWidth(hud.batchSet.hudLayer.atlas, "All", 12.4f);
+    input.mouseX = 8.0f + allWidth + 2.0f; // just inside "World"
+    input.mouseY = rowY + 8.0f;
+    input.mouseLeftDown = true;
+    state.previousMouseLeftDown = 1; // held, not pressed
+    hud.update(ui.registry, &ui.device, kW, kH, environment.state, environment, state, 0, 0, input, nullptr,
+               renderer, quests, 1.0f);
+    EXPECT_EQ(state.activeChatTab, 0);
+    state.previousMouseLeftDown = 0;
+    frame();
+    EXPECT_EQ(state.activeChatTab, 1);
+    EXPECT_EQ(state.pointerOverUi, 1);
+    // The environment card, five tabs and the chat panel hold the pointer.
+    bool panel = false;
+    for (const quoravel::UIButton& b : state.uiButtons) {
+        panel = panel || (b.x == 8.0f && b.y == chatPanelTop(kH) && b.w == 304.0f && b.h == 176.0f);
+    }
+    EXPECT_TRUE(panel);
+}
+
+} // namespace
