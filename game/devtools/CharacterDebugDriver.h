@@ -9,6 +9,7 @@
 #include "engine/ecs/Registry.h"
 #include "game/profiles/SkillId.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vendrel::rhi {
@@ -37,7 +38,17 @@ public:
                 float dt);
 
 private:
+    // What this frame's timers call for.
+    struct Step {
+        bool cast = false;       // cast the skill now
+        bool impact = false;     // replay the impact phase now
+        bool windupPose = false; // hold the casting pose
+    };
+
+    void engage(GameplayState& state);
     void release(GameplayState& state);
+    // Starts over on a new mode or held phase, then advances the wind-up and repeat timers.
+    Step advance(uint8_t mode, uint8_t phase, float windup, float interval, size_t arrowsInFlight, float dt);
 };
 
 } // namespace vendrel::quoravel::debugtools

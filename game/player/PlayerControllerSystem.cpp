@@ -278,23 +278,9 @@ void respawn(ecs::Transform& transform, GameplayState& state)
         std::atan2(theme.landmarkPosition.x - theme.playerSpawn.x, theme.landmarkPosition.z - theme.playerSpawn.y);
 }
 
-} // namespace
-
-void PlayerControllerSystem::update(ecs::Registry& registry, float dt, const platform::InputState& input,
-                                    uint32_t player, uint32_t camera, GameplayState& state)
+// Keyboard and stick movement relative to the camera's yaw (along +x without a camera); not normalised.
+core::Vec3 movementKeys(ecs::Registry& registry, const platform::InputState& input, uint32_t camera)
 {
-    if (player == 0 || !registry.hasComponent<ecs::Transform>(player)) {
-        return;
-    }
-    ecs::Transform& transform = registry.getComponent<ecs::Transform>(player);
-    if (state.playerDead != 0) {
-        state.respawnSeconds = std::max(0.0f, state.respawnSeconds - dt);
-        if (state.respawnSeconds <= 0.0f) {
-            respawn(transform, state);
-        }
-        return;
-    }
-
     core::Vec3 forward{1.0f, 0.0f, 0.0f};
     core::Vec3 right{0.0f, 0.0f, 1.0f};
     if (camera != 0 && registry.hasComponent<ecs::CameraControllerComponent>(camera)) {
@@ -316,8 +302,13 @@ void PlayerControllerSystem::update(ecs::Registry& registry, float dt, const pla
         keys = keys - right;
     }
     keys += forward * input.moveAxis.y + right * input.moveAxis.x;
-    const bool moving = core::dot(keys, keys) > kMinDirectionSquared;
+    return keys;
+}
 
+// A fresh press of 'v' toggles meditation. Starting it drops the approach, the gather and the cast;
+// moving or a hit reaction ends it at once.
+void toggleMeditation(GameplayState& state, const platform::InputState& input, bool moving)
+{
     const bool meditateDown = held(input, 'v');
     if (meditateDown && state.meditateKeyHeld == 0) {
         state.meditating = state.meditating != 0 ? 0 : 1;
@@ -335,15 +326,13 @@ void PlayerControllerSystem::update(ecs::Registry& registry, float dt, const pla
         }
     }
     state.meditateKeyHeld = meditateDown ? 1 : 0;
+}
 
-    const core::Vec3 start = transform.position;
-    Motion motion = chooseMotion(registry, state, start, keys, moving, dt);
-    // A finished gather may have made or destroyed entities, moving the Transform array.
-    if (!registry.hasComponent<ecs::Transform>(player)) {
-        return;
-    }
-    ecs::Transform& body = registry.getComponent<ecs::Transform>(player);
-
+// One frame's step along the motion at the run speed (scaled by the run clip's blend weight while it
+// plays), sliding along colliders and kept inside the town rectangle. Returns the step length allowed.
+float moveBody(ecs::Registry& registry, uint32_t player, GameplayState& state, ecs::Transform& body,
+               const Motion& motion, float dt)
+{
     float speed = kPlayerRunSpeed;
     if (registry.hasComponent<ecs::SkinnedMesh>(player)) {
         const ecs::SkinnedMesh& skinned = registry.getComponent<ecs::SkinnedMesh>(player);
@@ -363,83 +352,115 @@ void PlayerControllerSystem::update(ecs::Registry& registry, float dt, const pla
     }
     keepInsideTownRectangle(body.position);
     body.position = quoravel::pushPositionOutsideColliders(body.position, state, state.targetEntity);
+    return step;
+}
 
-    if (motion.automatic && !isZero(motion.direction)) {
-        const float expected = std::max(0.01f, 0.5f * step);
-        if (lengthXZ(body.position - start) >= expected) {
-            state.stuckSeconds = 0.0f;
-        } else {
-            state.stuckSeconds += dt;
-            if (state.stuckSeconds >= kStuckGiveUpSeconds) {
-                floatAbovePlayer(state, body.position, kCannotReachKey);
-                cancelApproach(state);
-                state.castPending = 0;
-                motion.direction = {};
-            }
-        }
+// An automatic approach that covers less than half its step for kStuckGiveUpSeconds gives up with the
+// "cannot reach" notice and stops this frame's motion.
+void giveUpWhenStuck(GameplayState& state, const core::Vec3& position, const core::Vec3& start, Motion& motion,
+                     float step, float dt)
+{
+    if (!motion.automatic || isZero(motion.direction)) {
+        return;
     }
+    const float expected = std::max(0.01f, 0.5f * step);
+    if (lengthXZ(position - start) >= expected) {
+        state.stuckSeconds = 0.0f;
+        return;
+    }
+    state.stuckSeconds += dt;
+    if (state.stuckSeconds >= kStuckGiveUpSeconds) {
+        floatAbovePlayer(state, position, kCannotReachKey);
+        cancelApproach(state);
+        state.castPending = 0;
+        motion.direction = {};
+    }
+}
 
+// Jumps on a fresh space press or a requested jump while grounded, falls under gravity and lands (with
+// the landing cue after a fast fall). Returns false while airborne.
+bool jumpFallAndLand(GameplayState& state, ecs::Transform& body, const platform::InputState& input, float dt)
+{
     const bool grounded = body.position.y <= kPlayerGroundY;
     const bool spaceDown = held(input, ' ');
     const bool jump = grounded && ((spaceDown && state.jumpKeyHeld == 0) || state.jumpRequested != 0);
     state.jumpKeyHeld = spaceDown ? 1 : 0;
     state.jumpRequested = 0;
-    bool onGround = true;
     if (jump) {
         state.verticalVelocity = kJumpSpeed;
         quoravel::sfx::requestCue(quoravel::sfx::SfxCue::Jump);
         state.verticalVelocity -= kGravity * dt;
         body.position.y += state.verticalVelocity * dt;
-    } else if (grounded) {
+        return true; // the take-off frame still counts as walked ground
+    }
+    if (grounded) {
         if (state.verticalVelocity < kLandingSpeed) {
             quoravel::sfx::requestCue(quoravel::sfx::SfxCue::Land);
         }
         body.position.y = kPlayerGroundY;
         state.verticalVelocity = 0.0f;
-    } else {
-        state.verticalVelocity -= kGravity * dt;
-        body.position.y += state.verticalVelocity * dt;
+        return true;
+    }
+    state.verticalVelocity -= kGravity * dt;
+    body.position.y += state.verticalVelocity * dt;
+    return false;
+}
+
+// A footstep cue every kFootstepMetres walked on the ground; time in the air starts the count again.
+void countFootsteps(float& stepAccumulator, bool onGround, float walkedThisFrame)
+{
+    if (!onGround) {
         stepAccumulator = 0.0f;
-        onGround = false;
+        return;
     }
-    if (onGround) {
-        const float walked = stepAccumulator + lengthXZ(body.position - start);
-        if (walked < kFootstepMetres) {
-            stepAccumulator = walked;
-        } else {
-            stepAccumulator = 0.0f;
-            quoravel::sfx::requestCue(quoravel::sfx::SfxCue::Footstep);
-        }
-    }
-
-    const bool turning = !isZero(motion.direction);
-    if (turning) {
-        const float desired = std::atan2(motion.direction.x, motion.direction.z);
-        float delta = std::fmod(desired - body.rotation.y + kPi, kTwoPi);
-        if (delta < 0.0f) {
-            delta += kTwoPi;
-        }
-        delta -= kPi;
-        body.rotation.y += delta * std::min(1.0f, kTurnRate * dt);
-    }
-
-    state.collectAnimSeconds = state.gathering != 0 ? 0.3f : std::max(0.0f, state.collectAnimSeconds - dt);
-    state.hitReactionSeconds = std::max(0.0f, state.hitReactionSeconds - dt);
-
-    if (state.meditating != 0) {
-        state.recoverySeconds += dt;
-        if (state.recoverySeconds >= kRecoverySeconds) {
-            state.recoverySeconds -= kRecoverySeconds;
-            state.hp = std::min(state.hpMax, state.hp + kRecoveryAmount);
-            state.mp = std::min(state.mpMax, state.mp + kRecoveryAmount);
-            state.stamina = std::min(state.staminaMax, state.stamina + kRecoveryAmount);
-            floatAbovePlayer(state, body.position, kRecoveryKey);
-        }
+    const float walked = stepAccumulator + walkedThisFrame;
+    if (walked < kFootstepMetres) {
+        stepAccumulator = walked;
     } else {
-        state.recoverySeconds = 0.0f;
+        stepAccumulator = 0.0f;
+        quoravel::sfx::requestCue(quoravel::sfx::SfxCue::Footstep);
     }
+}
 
-    const size_t animation = chooseAnimation(state, body.position.y, turning);
+// Turns the body toward the motion's direction at kTurnRate along the shorter way round. Returns
+// whether it turned.
+bool turnToward(ecs::Transform& body, const core::Vec3& direction, float dt)
+{
+    if (isZero(direction)) {
+        return false;
+    }
+    const float desired = std::atan2(direction.x, direction.z);
+    float delta = std::fmod(desired - body.rotation.y + kPi, kTwoPi);
+    if (delta < 0.0f) {
+        delta += kTwoPi;
+    }
+    delta -= kPi;
+    body.rotation.y += delta * std::min(1.0f, kTurnRate * dt);
+    return true;
+}
+
+// While meditating, every kRecoverySeconds restores kRecoveryAmount of hp, mp and stamina with a
+// notice above the player; the count starts over when meditation ends.
+void recoverWhileMeditating(GameplayState& state, const core::Vec3& position, float dt)
+{
+    if (state.meditating == 0) {
+        state.recoverySeconds = 0.0f;
+        return;
+    }
+    state.recoverySeconds += dt;
+    if (state.recoverySeconds >= kRecoverySeconds) {
+        state.recoverySeconds -= kRecoverySeconds;
+        state.hp = std::min(state.hpMax, state.hp + kRecoveryAmount);
+        state.mp = std::min(state.mpMax, state.mp + kRecoveryAmount);
+        state.stamina = std::min(state.staminaMax, state.stamina + kRecoveryAmount);
+        floatAbovePlayer(state, position, kRecoveryKey);
+    }
+}
+
+// The chosen state's clip on the player's skinned mesh, and the animation byte the network sends.
+void playChosenAnimation(ecs::Registry& registry, uint32_t player, GameplayState& state, float y, bool turning)
+{
+    const size_t animation = chooseAnimation(state, y, turning);
     if (registry.hasComponent<ecs::SkinnedMesh>(player)) {
         ecs::SkinnedMesh& skinned = registry.getComponent<ecs::SkinnedMesh>(player);
         const quoravel::profiles::CharacterAnimationState& clip = state.profiles.player.states[animation];
@@ -447,6 +468,46 @@ void PlayerControllerSystem::update(ecs::Registry& registry, float dt, const pla
         skinned.speed = clip.playbackRate;
     }
     state.playerAnimationState = animationByte(animation);
+}
+
+} // namespace
+
+void PlayerControllerSystem::update(ecs::Registry& registry, float dt, const platform::InputState& input,
+                                    uint32_t player, uint32_t camera, GameplayState& state)
+{
+    if (player == 0 || !registry.hasComponent<ecs::Transform>(player)) {
+        return;
+    }
+    if (state.playerDead != 0) {
+        state.respawnSeconds = std::max(0.0f, state.respawnSeconds - dt);
+        if (state.respawnSeconds <= 0.0f) {
+            respawn(registry.getComponent<ecs::Transform>(player), state);
+        }
+        return;
+    }
+
+    const core::Vec3 keys = movementKeys(registry, input, camera);
+    const bool moving = core::dot(keys, keys) > kMinDirectionSquared;
+    toggleMeditation(state, input, moving);
+
+    const core::Vec3 start = registry.getComponent<ecs::Transform>(player).position;
+    Motion motion = chooseMotion(registry, state, start, keys, moving, dt);
+    // A finished gather may have made or destroyed entities, moving the Transform array.
+    if (!registry.hasComponent<ecs::Transform>(player)) {
+        return;
+    }
+    ecs::Transform& body = registry.getComponent<ecs::Transform>(player);
+
+    const float step = moveBody(registry, player, state, body, motion, dt);
+    giveUpWhenStuck(state, body.position, start, motion, step, dt);
+    const bool onGround = jumpFallAndLand(state, body, input, dt);
+    countFootsteps(stepAccumulator, onGround, lengthXZ(body.position - start));
+    const bool turning = turnToward(body, motion.direction, dt);
+
+    state.collectAnimSeconds = state.gathering != 0 ? 0.3f : std::max(0.0f, state.collectAnimSeconds - dt);
+    state.hitReactionSeconds = std::max(0.0f, state.hitReactionSeconds - dt);
+    recoverWhileMeditating(state, body.position, dt);
+    playChosenAnimation(registry, player, state, body.position.y, turning);
 }
 
 } // namespace vendrel::systems
