@@ -30,11 +30,11 @@ class ForwardRenderer;
 namespace vendrel::systems {
 struct ParticleData;
 struct RainSystem;
+class EnvironmentSystem;
 } // namespace vendrel::systems
 
 namespace vendrel::quoravel {
 struct GameplayState;
-struct GameSystems;
 struct GameContext;
 } // namespace vendrel::quoravel
 
@@ -55,7 +55,7 @@ enum class DirectorState : int32_t {
 struct DirectorFrameTargets {
     ecs::Registry& registry;
     GameplayState& gameplay;
-    GameSystems& systems;
+    systems::EnvironmentSystem& environment; // time of day, weather and lightning a shot may set
     renderer::ForwardRenderer* renderer; // null in tests
     rhi::Device* device;                 // null in tests
     uint32_t cameraEntity;

@@ -104,7 +104,7 @@ void updateGameplay(PlayingFrameTargets& t, float dt, const platform::InputState
     const int width = t.window ? static_cast<int>(t.window->getWidth()) : 0;
     const int height = t.window ? static_cast<int>(t.window->getHeight()) : 0;
     GameplayUpdateCoordinator::update(t.registry, dt, input, context, t.gameplayState, t.systems, t.questManager,
-                                      t.cameraEntity, width, height, t.window);
+                                      t.cameraEntity, width, height);
 }
 
 void updateEnvironment(PlayingFrameTargets& t, float dt, const platform::InputState& input)
@@ -162,7 +162,7 @@ void updateDirector(PlayingFrameTargets& t)
     GameContext context = makeContext(t);
     director::DirectorFrameTargets frame{t.registry,
                                          t.gameplayState,
-                                         t.systems,
+                                         t.systems.environment,
                                          t.renderer,
                                          &t.device,
                                          t.cameraEntity,

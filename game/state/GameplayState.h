@@ -56,9 +56,6 @@ struct GameplayCombatState {
     uint8_t jumpRequested = 0;
     combat::SkillId pendingSkillId{};
     std::array<SkillSlot, kSkillSlotCount> skillSlots{};
-    // Skill bar and skill tree (HUD).
-    int32_t skillBarHoveredSlot = 0;
-    std::string skillBarTooltip;
     uint8_t previousMouseLeftDown = 0;
     uint8_t previousMouseRightDown = 0;
     uint8_t attackKeyHeld = 0;
@@ -168,9 +165,6 @@ struct GameplayUIModalState {
     uint8_t bagSecondPageOpen = 0;
     uint8_t worldMapOpen = 0;
     uint8_t characterSheetOpen = 0;
-    // Character model preview on the character sheet.
-    float characterPreviewYaw = 0.0f;
-    float characterPreviewZoom = 0.0f;
     // Set by the character sheet each frame it is drawn; the HUD frame turns it into the renderer's
     // model preview and clears it.
     uint8_t characterPreviewRequested = 0;
@@ -184,7 +178,6 @@ struct GameplayUIModalState {
     uint8_t playerShopOpen = 0;
     uint8_t settingsModalOpen = 0;
     settings::GameSettings settings;
-    float settingsScroll = 0.0f;
     int32_t heldSettingsSlider = 0; // 0 = none
     int32_t settingsTab = 0;        // 0 Audio, 1 Graphics, 2 Camera, 3 Interface
     uint8_t merchantShopOpen = 0;

@@ -375,7 +375,7 @@ uint32_t chooseAttackTarget(ecs::Registry& registry, const GameplayState& state,
 void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const platform::InputState& input,
                                        GameContext& context, GameplayState& state, GameSystems& systems,
                                        quests::QuestManager& quests, unsigned int camera, int viewportWidth,
-                                       int viewportHeight, platform::Window* /*window*/)
+                                       int viewportHeight)
 {
     const bool freshPress = input.mouseLeftDown && state.previousMouseLeftDown == 0;
 

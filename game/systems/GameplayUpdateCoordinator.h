@@ -7,7 +7,6 @@
 #include "engine/core/Math.h"
 #include "engine/ecs/Registry.h"
 #include "engine/platform/InputState.h"
-#include "engine/platform/Window.h"
 
 #include <cstdint>
 
@@ -35,11 +34,10 @@ uint32_t chooseAttackTarget(ecs::Registry& registry, const GameplayState& state,
 
 struct GameplayUpdateCoordinator {
     // `dt` is already limited to 1/15 s; `context` is made for this frame; `camera` is the camera entity;
-    // the viewport is the window's logical size, in the units of the input's pointer position. The
-    // window is not used.
+    // the viewport is the window's logical size, in the units of the input's pointer position.
     static void update(ecs::Registry& registry, float dt, const platform::InputState& input, GameContext& context,
                        GameplayState& state, GameSystems& systems, quests::QuestManager& quests, unsigned int camera,
-                       int viewportWidth, int viewportHeight, platform::Window* window);
+                       int viewportWidth, int viewportHeight);
 };
 
 } // namespace vendrel::quoravel

@@ -3,12 +3,14 @@
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
+#include "engine/systems/ParticleSystem.h"
+#include "engine/systems/RainSystem.h"
 #include "game/combat/ArrowComponent.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/render/GameRenderResources.h"
 #include "game/state/GameplayComponents.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
-#include "game/systems/GameSystems.h"
 #include "game/world/TownThemes.h"
 
 #include "tests/game/director/ReadbackDevice.h"
@@ -120,13 +122,15 @@ protected:
 
     ecs::Registry registry;
     GameplayState gameplay;
-    GameSystems systems;
+    systems::EnvironmentSystem environment;
+    std::vector<systems::ParticleData> fireParticles;
+    systems::RainSystem rain;
     GameContext context;
     renderer::ForwardRenderer renderer{nullptr, ""};
     test::ReadbackDevice device;
     uint32_t camera = 0;
-    DirectorFrameTargets targets{registry, gameplay,   systems, &renderer, &device, camera, &context,
-                                 systems.skillFireParticles.particles, systems.rain};
+    DirectorFrameTargets targets{registry, gameplay, environment, &renderer, &device, camera, &context, fireParticles,
+                                 rain};
     DirectorMode director;
     platform::InputState window;
     std::shared_ptr<test::SinkLog> sink = std::make_shared<test::SinkLog>();
@@ -488,11 +492,11 @@ TEST_F(DirectorModeTest, HerdChargesWhileRollingAndBurnsWhenAnArrowReachesIt)
         const uint32_t arrow = registry.createEntity();
         registry.addComponent(arrow, ecs::Transform{{at.x, at.y + c.arrowHeight, at.z}, {}, {1.0f, 1.0f, 1.0f}});
         registry.addComponent(arrow, systems::combat::ArrowComponent{});
-        const size_t flames = systems.skillFireParticles.particles.size();
+        const size_t flames = fireParticles.size();
         frame(0.0f);
         EXPECT_EQ(registry.isAlive(animal), !c.reaches) << c.arrowHeight;
         EXPECT_EQ(director.herdExtras.empty(), c.reaches);
-        EXPECT_EQ(systems.skillFireParticles.particles.size() > flames, c.reaches);
+        EXPECT_EQ(fireParticles.size() > flames, c.reaches);
         registry.destroyEntity(arrow);
     }
 }
@@ -585,23 +589,23 @@ TEST_F(DirectorModeTest, ShotLightningReachesTheSnapshotOnlyInStormyTownsAndOnly
     director.sequence.shots = {storm};
     const auto saved = config::g_activeTownTheme;
     config::g_activeTownTheme.maxWeatherIntensity = 1.0f;
-    systems.environment.lightningFlash = 0.7f;
+    environment.lightningFlash = 0.7f;
     frame(0.0f);
-    EXPECT_EQ(systems.environment.lightningFlash, 0.7f) << "no override yet: the environment runs on its own";
+    EXPECT_EQ(environment.lightningFlash, 0.7f) << "no override yet: the environment runs on its own";
 
     director.sequence.shots[0].weather = 0.9f;
     director.shotClock = 0.06f;
     frame(0.0f);
-    EXPECT_NEAR(systems.environment.lightningFlash, 0.5f, 1e-3f);
-    EXPECT_NEAR(systems.environment.state.lightningFlash, 0.5f, 1e-3f);
-    EXPECT_EQ(systems.environment.weatherIntensity, 0.9f);
+    EXPECT_NEAR(environment.lightningFlash, 0.5f, 1e-3f);
+    EXPECT_NEAR(environment.state.lightningFlash, 0.5f, 1e-3f);
+    EXPECT_EQ(environment.weatherIntensity, 0.9f);
 
     config::g_activeTownTheme.maxWeatherIntensity = 0.5f;
     director.shotClock = 0.06f;
     frame(0.0f);
-    EXPECT_NEAR(systems.environment.lightningFlash, 0.5f, 1e-3f) << "the running flash is still written";
-    EXPECT_EQ(systems.environment.state.lightningFlash, 0.0f);
-    EXPECT_EQ(systems.environment.state.weatherIntensity, 0.5f);
+    EXPECT_NEAR(environment.lightningFlash, 0.5f, 1e-3f) << "the running flash is still written";
+    EXPECT_EQ(environment.state.lightningFlash, 0.0f);
+    EXPECT_EQ(environment.state.weatherIntensity, 0.5f);
     config::g_activeTownTheme = saved;
 }
 
@@ -616,10 +620,10 @@ TEST_F(DirectorModeTest, TimeOfDayCarriesOverAndMovesLinearlyTowardItsTarget)
     frame(0.0f);
     director.shotClock = 5.0f;
     frame(0.0f);
-    EXPECT_NEAR(systems.environment.timeOfDay, 0.9f, 1e-5f);
+    EXPECT_NEAR(environment.timeOfDay, 0.9f, 1e-5f);
     director.beginShot(targets, 1);
     frame(0.0f);
-    EXPECT_NEAR(systems.environment.timeOfDay, 0.9f, 1e-5f) << "the last override stays";
+    EXPECT_NEAR(environment.timeOfDay, 0.9f, 1e-5f) << "the last override stays";
 }
 
 TEST_F(DirectorModeTest, CueFiresOnceAndHoldsItsKeyForItsHold)
