@@ -5,6 +5,7 @@
 
 #include "game/sfx/CueQueue.h"
 #include "game/shell/FrameSettings.h"
+#include "game/shell/HoveredControlHandOff.h"
 #include "game/shell/MusicPhases.h"
 #include "game/shell/PlayingFrame.h"
 #include "game/shell/SavedPosition.h"
@@ -78,6 +79,7 @@ void QuoravelGame::runPreGamePhase(float dt, const platform::InputState& input)
     authGate.update(dt, input, window, device.get(), renderer.get(), registry, elapsedSeconds);
     sfx::SfxFrame frame;
     frame.pointerDown = input.mouseLeftDown;
+    handHoveredControlToSounds(sfx::cueRequests());
     shell.sfxDirector.update(systems.sfxPlayer, frame);
 
     const bool connecting = authGate.state.screen == auth::AuthScreen::Connecting;

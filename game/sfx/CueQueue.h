@@ -19,8 +19,8 @@ struct CueRequest {
 struct CueRequestQueue {
     // In request order. Emptying keeps the storage, so a warm queue allocates nothing.
     std::vector<CueRequest> pending;
-    // The interface control under the pointer this frame; 0 = none. Widgets write it while they draw
-    // and never write 0 for a hovered control.
+    // The interface control under the pointer this frame; 0 = none. The frame copies it from the UI
+    // toolkit's published hover id (handHoveredControlToSounds) just before the director runs.
     uint32_t hoveredControlId = 0;
 };
 

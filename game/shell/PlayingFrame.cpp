@@ -15,6 +15,7 @@
 #include "game/effects/WindSway.h"
 #include "game/render/GameRenderResources.h"
 #include "game/shell/GameShellState.h"
+#include "game/shell/HoveredControlHandOff.h"
 #include "game/shell/MusicPhases.h"
 #include "game/shell/TownTravel.h"
 #include "game/spawn/SunAndCamera.h"
@@ -262,6 +263,7 @@ void playFrameSounds(PlayingFrameTargets& t, const platform::InputState& input, 
         frame.listenerPosition = player->position;
         frame.hasListener = true;
     }
+    handHoveredControlToSounds(sfx::cueRequests());
     t.shell.sfxDirector.update(t.systems.sfxPlayer, frame);
 }
 

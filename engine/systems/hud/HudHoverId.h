@@ -1,9 +1,9 @@
 #pragma once
 
 // Hover ids of HUD controls, for the hover and click sounds. A control under the pointer publishes the
-// id of its rectangle; once per frame the sound director reads the published id (a hover cue when it
-// differs from the previous frame's, a click cue on a fresh press over it) and clears it. Game thread
-// only.
+// id of its rectangle; once per frame the application takes the published id for its sounds (a hover
+// cue when it differs from the previous frame's, a click cue on a fresh press over it) and clears it.
+// Game thread only.
 
 #include <cstdint>
 
