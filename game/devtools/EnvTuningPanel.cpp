@@ -326,48 +326,35 @@ std::string formatEnvTuningPrompt(const EnvTuningPanelState& p)
     return text;
 }
 
-void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input,
-                            platform::Window* window, renderer::ForwardRenderer& renderer,
-                            EnvironmentSystem& environment, ecs::Registry& registry, uint32_t screenWidth,
-                            uint32_t screenHeight)
+namespace {
+
+// The values the sliders start from: the renderer's water and ground detail, the town edge width, the
+// sun, the environment's time and weather, and the chasm, ground and water transforms.
+void snapshotTunedValues(EnvTuningPanelState& p, quoravel::GameplayState& state, renderer::ForwardRenderer& renderer,
+                         const EnvironmentSystem& environment, ecs::Registry& registry)
 {
-    EnvTuningPanelState& p = panel;
-    if (!p.open) {
-        p.heldSlider = -1;
-        return;
+    p.water = renderer.water;
+    p.groundDetail = renderer.groundDetailParams;
+    p.townEdgeToRiverTransitionWidth = quoravel::config::kTownEdgeToRiverTransitionWidth;
+    p.sun = quoravel::tuning::g_activeSunTuning;
+    p.timeOfDay = environment.state.timeOfDay;
+    p.weatherIntensity = environment.state.weatherIntensity;
+    p.chasmTransform = {state.environmentTuningPosition, state.environmentTuningRotation * kToDegrees,
+                        state.environmentTuningScale};
+    if (state.groundEntity != 0 && registry.hasComponent<ecs::Transform>(state.groundEntity)) {
+        p.groundTransform = transformOf(registry.getComponent<ecs::Transform>(state.groundEntity));
     }
-    const uint32_t w = screenWidth;
-    const uint32_t h = screenHeight;
-    if (snapshotPending) {
-        snapshotPending = false;
-        p.water = renderer.water;
-        p.groundDetail = renderer.groundDetailParams;
-        p.townEdgeToRiverTransitionWidth = quoravel::config::kTownEdgeToRiverTransitionWidth;
-        p.sun = quoravel::tuning::g_activeSunTuning;
-        p.timeOfDay = environment.state.timeOfDay;
-        p.weatherIntensity = environment.state.weatherIntensity;
-        p.chasmTransform = {state.environmentTuningPosition, state.environmentTuningRotation * kToDegrees,
-                            state.environmentTuningScale};
-        if (state.groundEntity != 0 && registry.hasComponent<ecs::Transform>(state.groundEntity)) {
-            p.groundTransform = transformOf(registry.getComponent<ecs::Transform>(state.groundEntity));
-        }
-        if (state.waterEntity != 0 && registry.hasComponent<ecs::Transform>(state.waterEntity)) {
-            p.waterTransform = transformOf(registry.getComponent<ecs::Transform>(state.waterEntity));
-        }
+    if (state.waterEntity != 0 && registry.hasComponent<ecs::Transform>(state.waterEntity)) {
+        p.waterTransform = transformOf(registry.getComponent<ecs::Transform>(state.waterEntity));
     }
-    if (p.activeTab != p.lastTab) {
-        p.lastTab = p.activeTab;
-        p.scroll.scrollOffset = 0.0f;
-    }
-    if (p.frame.x < 0.0f) {
-        p.frame.x = static_cast<float>(w) - 420.0f;
-        p.frame.y = (static_cast<float>(h) - kHeight) / 2.0f;
-    }
-    const bool latch = p.frame.wasDown;
-    p.frame.updateDrag(input, kWidth, 30.0f, state);
+}
+
+// The panel's background, accent bar and title, and its close button; the whole panel takes the pointer.
+void drawPanelFrame(UITextSystem& ui, EnvTuningPanelState& p, quoravel::GameplayState& state,
+                    const platform::InputState& input, uint32_t w, uint32_t h)
+{
     const float px = p.frame.x;
     const float py = p.frame.y;
-
     ui.drawRect(px, py, kWidth, kHeight, core::Vec3{0.06f, 0.06f, 0.08f}, w, h, 1.0f, false, 6.0f);
     ui.drawRect(px, py, kWidth, 4.0f, core::Vec3{0.85f, 0.65f, 0.30f}, w, h, 1.0f, true);
     ui.drawText("ENV TUNING (drag header, E to close)", px + 16.0f, py + 26.0f, 16.0f, core::Vec3{0.9f, 0.9f, 0.9f}, w,
@@ -377,11 +364,16 @@ void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, co
         p.open = false;
         p.frame.dragging = false;
     }
+}
 
+// The nine tabs across the top; a fresh press on one selects it.
+void drawTabs(UITextSystem& ui, EnvTuningPanelState& p, quoravel::GameplayState& state,
+              const platform::InputState& input, uint32_t w, uint32_t h)
+{
     const float tabWidth = kWidth / 9.0f;
     for (int i = 0; i < 9; ++i) {
-        const float tx = px + static_cast<float>(i) * tabWidth;
-        const float ty = py + 40.0f;
+        const float tx = p.frame.x + static_cast<float>(i) * tabWidth;
+        const float ty = p.frame.y + 40.0f;
         const bool hovered = detail::debugPointerOver(&input, tx, ty, tabWidth - 2.0f, 26.0f);
         drawDebugPanelTab(ui,
                           DebugPanelTab{tx, ty, tabWidth - 2.0f, 26.0f, kEnvTuningTabLabels[i], tx + 8.0f, ty + 17.0f,
@@ -393,18 +385,11 @@ void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, co
             detail::debugTakePointer(&state);
         }
     }
+}
 
-    const float top = py + 96.0f;
-    const float bottom = py + 500.0f;
-    p.contentHeight = static_cast<float>(envTuningTabRowCount(p.activeTab)) * kRowStep;
-    bool pointerTaken = state.pointerOverUi != 0;
-    const ScrollableContentLayout layout = computeScrollableContentLayout(p.scroll, input, pointerTaken, latch, px,
-                                                                          top, bottom, px + kWidth, p.contentHeight);
-    if (pointerTaken) {
-        state.pointerOverUi = 1;
-    }
-
-    SliderList rows{&ui, &state, &input, &p.heldSlider, px + 16.0f, top + p.scroll.scrollOffset, top, bottom, w, h};
+// The active tab's slider rows.
+void drawActiveTabRows(SliderList& rows, EnvTuningPanelState& p)
+{
     switch (p.activeTab) {
     case 0:
         rows.waveRows("Wave1", p.water.wave1, 1.0f, 5.0f);
@@ -452,17 +437,70 @@ void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, co
         }
         break;
     }
+}
+
+// The scrollbar track and thumb beside rows taller than the view.
+void drawScrollbar(UITextSystem& ui, const ScrollableContentLayout& layout, const EnvTuningPanelState& p, float top,
+                   uint32_t w, uint32_t h)
+{
+    if (!layout.scrollable) {
+        return;
+    }
+    ui.drawRect(layout.scrollbarX, top, layout.scrollbarWidth, layout.viewHeight, core::Vec3{0.15f, 0.15f, 0.20f}, w,
+                h, 0.8f, false, 4.0f);
+    const bool lit = layout.thumbHovered || p.scroll.draggingThumb;
+    ui.drawRect(layout.scrollbarX, layout.thumbY, layout.scrollbarWidth, layout.thumbHeight,
+                lit ? core::Vec3{0.4f, 0.4f, 0.5f} : core::Vec3{0.3f, 0.3f, 0.4f}, w, h, 1.0f, false, 4.0f);
+}
+
+} // namespace
+
+void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input,
+                            platform::Window* window, renderer::ForwardRenderer& renderer,
+                            EnvironmentSystem& environment, ecs::Registry& registry, uint32_t screenWidth,
+                            uint32_t screenHeight)
+{
+    EnvTuningPanelState& p = panel;
+    if (!p.open) {
+        p.heldSlider = -1;
+        return;
+    }
+    const uint32_t w = screenWidth;
+    const uint32_t h = screenHeight;
+    if (snapshotPending) {
+        snapshotPending = false;
+        snapshotTunedValues(p, state, renderer, environment, registry);
+    }
+    if (p.activeTab != p.lastTab) {
+        p.lastTab = p.activeTab;
+        p.scroll.scrollOffset = 0.0f;
+    }
+    if (p.frame.x < 0.0f) {
+        p.frame.x = static_cast<float>(w) - 420.0f;
+        p.frame.y = (static_cast<float>(h) - kHeight) / 2.0f;
+    }
+    const bool latch = p.frame.wasDown;
+    p.frame.updateDrag(input, kWidth, 30.0f, state);
+    drawPanelFrame(ui, p, state, input, w, h);
+    drawTabs(ui, p, state, input, w, h);
+
+    const float px = p.frame.x;
+    const float top = p.frame.y + 96.0f;
+    const float bottom = p.frame.y + 500.0f;
+    p.contentHeight = static_cast<float>(envTuningTabRowCount(p.activeTab)) * kRowStep;
+    bool pointerTaken = state.pointerOverUi != 0;
+    const ScrollableContentLayout layout = computeScrollableContentLayout(p.scroll, input, pointerTaken, latch, px,
+                                                                          top, bottom, px + kWidth, p.contentHeight);
+    if (pointerTaken) {
+        state.pointerOverUi = 1;
+    }
+    SliderList rows{&ui, &state, &input, &p.heldSlider, px + 16.0f, top + p.scroll.scrollOffset, top, bottom, w, h};
+    drawActiveTabRows(rows, p);
+    drawScrollbar(ui, layout, p, top, w, h);
 
     const std::string prompt = formatEnvTuningPrompt(p);
-    if (layout.scrollable) {
-        ui.drawRect(layout.scrollbarX, top, layout.scrollbarWidth, layout.viewHeight, core::Vec3{0.15f, 0.15f, 0.20f},
-                    w, h, 0.8f, false, 4.0f);
-        const bool lit = layout.thumbHovered || p.scroll.draggingThumb;
-        ui.drawRect(layout.scrollbarX, layout.thumbY, layout.scrollbarWidth, layout.thumbHeight,
-                    lit ? core::Vec3{0.4f, 0.4f, 0.5f} : core::Vec3{0.3f, 0.3f, 0.4f}, w, h, 1.0f, false, 4.0f);
-    }
-    const EnvTuningFooterClicks clicks = drawEnvTuningFooterButtons(ui, state, input, window, px, py + 516.0f, prompt,
-                                                                    w, h);
+    const EnvTuningFooterClicks clicks =
+        drawEnvTuningFooterButtons(ui, state, input, window, px, p.frame.y + 516.0f, prompt, w, h);
     if (clicks.reset) {
         resetEnvTuningActiveTabToDefault(p.activeTab, p);
         applyEnvTuningActiveTab(p.activeTab, p, registry, renderer, environment, state);
