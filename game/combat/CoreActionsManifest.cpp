@@ -35,59 +35,6 @@ SkillParticleEmission windupMotes()
     return e;
 }
 
-SkillParticleEmission flightTrail()
-{
-    SkillParticleEmission e;
-    e.enabled = true;
-    e.pool = SkillParticlePool::Glow;
-    e.particlesPerEmission = 1;
-    e.spreadSpeedSpan = 0.15f;
-    e.gravityScale = 1.0f;
-    e.lifetimeMin = 0.12f;
-    e.lifetimeSpan = 0.08f;
-    e.startScale = 0.22f;
-    e.endScale = 0.04f;
-    return e;
-}
-
-SkillParticleEmission impactSparks()
-{
-    SkillParticleEmission e;
-    e.enabled = true;
-    e.pool = SkillParticlePool::Fire;
-    e.particlesPerEmission = 50;
-    e.spreadSpeedMin = 2.0f;
-    e.spreadSpeedSpan = 1.0f;
-    e.riseSpeedMin = 3.0f;
-    e.riseSpeedSpan = 1.0f;
-    e.gravityScale = 1.0f;
-    e.lifetimeMin = 0.5f;
-    e.lifetimeSpan = 0.5f;
-    e.startScale = 0.9f;
-    e.endScale = 0.05f;
-    return e;
-}
-
-SkillPhaseLight pointLight(const core::Vec3& color, float intensity, float range)
-{
-    SkillPhaseLight light;
-    light.enabled = true;
-    light.color = color;
-    light.intensity = intensity;
-    light.range = range;
-    return light;
-}
-
-// Flight trail, flight light and impact sparks: what every arrow skill shows.
-SkillVfxProfile arrowSkillProfile(const core::Vec3& flightColor, float flightIntensity, float flightRange)
-{
-    SkillVfxProfile profile;
-    phaseOf(profile, SkillVfxPhase::Flight).particles = flightTrail();
-    phaseOf(profile, SkillVfxPhase::Flight).light = pointLight(flightColor, flightIntensity, flightRange);
-    phaseOf(profile, SkillVfxPhase::Impact).particles = impactSparks();
-    return profile;
-}
-
 SkillDefinition definition(const std::string& key, uint32_t nameKey, float cooldownSeconds, float rangeMeters,
                            int32_t category, const char* castClip)
 {
@@ -109,7 +56,7 @@ void registerCoreActionSkills(SkillRegistry& registry)
     SkillDefinition normalShoot = definition("core_actions.normal_shoot", 325, 0.0f, 15.0f, 1, "draw_arrow");
     normalShoot.defaultVfx = arrowSkillProfile(kNormalShootGlowColor, 5.0f, 10.0f);
     phaseOf(normalShoot.defaultVfx, SkillVfxPhase::Windup).particles = windupMotes();
-    phaseOf(normalShoot.defaultVfx, SkillVfxPhase::Windup).light = pointLight(kNormalShootGlowColor, 2.0f, 3.0f);
+    phaseOf(normalShoot.defaultVfx, SkillVfxPhase::Windup).light = skillPointLight(kNormalShootGlowColor, 2.0f, 3.0f);
     registry.registerSkill(normalShoot, std::make_unique<NormalShootBehavior>());
 
     SkillDefinition clusterShoot = definition("core_actions.cluster_shoot", 322, 2.0f, 15.0f, 1, "draw_arrow");

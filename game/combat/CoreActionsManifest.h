@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "game/profiles/ArrowSkillVfx.h"
 
 #include <array>
 #include <cstdint>
@@ -9,8 +10,7 @@ namespace vendrel::quoravel::combat {
 
 class SkillRegistry;
 
-// Flight and wind-up glow of the normal shot, flight glow of the cluster shot.
-inline constexpr core::Vec3 kNormalShootGlowColor{0.2f, 0.8f, 1.0f};
+// Flight glow of the cluster shot (the normal shot's is kNormalShootGlowColor).
 inline constexpr core::Vec3 kClusterShootGlowColor{1.0f, 0.35f, 0.05f};
 
 // One wuxia arrow skill. The flight light is 5 x intensity factor bright and reaches 10 x range factor
