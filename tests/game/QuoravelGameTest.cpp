@@ -25,17 +25,6 @@
 namespace vendrel::quoravel {
 namespace {
 
-class CursorWindow : public platform::test::FakeWindow {
-public:
-    using FakeWindow::FakeWindow;
-    void setCursorLocked(bool locked) override { lockCalls.push_back(locked); }
-    void setLoadingOverlayVisible(bool visible) override { overlayCalls.push_back(visible); }
-    void setPauseOverlayVisible(bool visible) override { pauseCalls.push_back(visible); }
-    std::vector<bool> lockCalls;
-    std::vector<bool> overlayCalls;
-    std::vector<bool> pauseCalls;
-};
-
 // A recording device that also writes its creations into the log, so the order of device work and
 // of the game's log lines can be read from one stream.
 class LoggedDevice final : public test::RecordingForwardingDevice {
@@ -116,7 +105,7 @@ protected:
     std::filesystem::path previous;
     std::string dir;
     std::vector<std::string> journal;
-    CursorWindow window{journal};
+    platform::RecordingWindow window{journal};
     std::unique_ptr<QuoravelGame> game;
     LoggedDevice* device = nullptr;
     int finished = 0;
@@ -176,8 +165,8 @@ TEST_F(QuoravelGameTest, StartUpRunsInOrderAndFinishesBeforeReturning)
     QuoravelGame& g = start();
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(g.window, &window);
-    EXPECT_EQ(window.lockCalls, std::vector<bool>{false});
-    EXPECT_EQ(window.overlayCalls, std::vector<bool>{false}) << "the loading overlay goes once start-up is done";
+    EXPECT_EQ(window.cursorLockCalls, std::vector<bool>{false});
+    EXPECT_EQ(window.loadingOverlayCalls, std::vector<bool>{false}) << "the loading overlay goes once start-up is done";
     EXPECT_FALSE(log.has("Sentry")); // no DSN, no reporting
     const int first = std::rand();
     std::srand(1337);
@@ -321,7 +310,7 @@ TEST_F(QuoravelGameTest, EscapeHeldTogglesPauseOnceAndPauseDoesNotStopTravel)
         g.onUpdate(1.0f / 60.0f);
     }
     EXPECT_EQ(g.paused, 1);
-    EXPECT_EQ(window.pauseCalls, std::vector<bool>{true});
+    EXPECT_EQ(window.pauseOverlayCalls, std::vector<bool>{true});
 
     window.input.keys[platform::kKeyEscape] = 0;
     g.gameplayState.travelDestination = shared::TownId::PineForest;
@@ -338,7 +327,7 @@ TEST_F(QuoravelGameTest, EscapeHeldTogglesPauseOnceAndPauseDoesNotStopTravel)
     window.input.keys[platform::kKeyEscape] = 1;
     g.onUpdate(1.0f / 60.0f);
     EXPECT_EQ(g.paused, 0);
-    EXPECT_EQ(window.pauseCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(window.pauseOverlayCalls, (std::vector<bool>{true, false}));
 }
 
 TEST_F(QuoravelGameTest, PlayingFramesAdvanceTheSkyTurnTheCameraAndFeedTheFire)
@@ -378,7 +367,7 @@ TEST(QuoravelGameDeathTest, DeviceThatCannotStartEndsWithTheFatalTextAndStatusOn
         {
             ::unsetenv("DISPLAY"); // the message box cannot open and returns at once
             std::vector<std::string> journal;
-            platform::test::FakeWindow window(journal); // no native window: no surface can be made
+            platform::RecordingWindow window(journal); // no native window: no surface can be made
             QuoravelGame game;
             game.onInit(&window, [] {});
         },

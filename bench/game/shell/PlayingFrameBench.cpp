@@ -155,7 +155,7 @@ struct RunningGame {
     std::filesystem::path folder;
     std::filesystem::path previous;
     std::vector<std::string> journal;
-    platform::test::FakeWindow window{journal};
+    platform::RecordingWindow window{journal};
     std::unique_ptr<QuoravelGame> game;
     test::ScriptedTransport* transport = nullptr; // owned by the game's network system
     uint8_t town = benchTown();

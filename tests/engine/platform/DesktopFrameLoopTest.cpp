@@ -10,7 +10,6 @@ namespace vendrel::platform::desktop {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FakeWindow;
 using test::RecordingApplication;
 
 // A virtual clock: the application's work and the loop's sleeps advance it.
@@ -36,8 +35,8 @@ protected:
         WindowFactory factory = [&](std::string_view title, unsigned width, unsigned height) {
             journal.push_back("window " + std::string(title) + " " + std::to_string(width) + "x" +
                               std::to_string(height));
-            auto window = std::make_unique<FakeWindow>(journal);
-            window->onUpdate = [this, closeOnUpdate](FakeWindow& w) {
+            auto window = std::make_unique<RecordingWindow>(journal);
+            window->onUpdate = [this, closeOnUpdate](RecordingWindow& w) {
                 if (pumpAction) {
                     pumpAction(w);
                 }
@@ -54,8 +53,8 @@ protected:
     std::vector<std::string> journal;
     RecordingApplication app{journal};
     VirtualTime time;
-    FakeWindow* fakeWindow = nullptr;
-    std::function<void(FakeWindow&)> pumpAction;
+    RecordingWindow* fakeWindow = nullptr;
+    std::function<void(RecordingWindow&)> pumpAction;
 };
 
 TEST_F(FrameLoopTest, StartUpOrderAndShutdown)
@@ -117,7 +116,7 @@ TEST(FrameCapSleepTest, RestOfTheFrame)
 TEST_F(FrameLoopTest, LiveResizeRedrawRunsAZeroUpdate)
 {
     // A drag during the second pump redraws twice before the regular update of that frame.
-    pumpAction = [](FakeWindow& w) {
+    pumpAction = [](RecordingWindow& w) {
         if (w.updates == 2) {
             ASSERT_TRUE(w.liveResize);
             w.liveResize();

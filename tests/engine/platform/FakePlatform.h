@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/platform/Application.h"
+#include "engine/platform/RecordingWindow.h"
 #include "engine/platform/Window.h"
 
 #include <functional>
@@ -8,34 +9,6 @@
 #include <vector>
 
 namespace vendrel::platform::test {
-
-// A window without a window system: each update may run a scripted action, e.g. accept a close.
-class FakeWindow : public Window {
-public:
-    explicit FakeWindow(std::vector<std::string>& journal) : journal(journal) {}
-    ~FakeWindow() override { journal.push_back("window destroyed"); }
-
-    void update() override
-    {
-        ++updates;
-        if (onUpdate) {
-            onUpdate(*this);
-        }
-    }
-    bool shouldClose() const override { return closed; }
-    void* getNativeHandle() const override { return nullptr; }
-    uint32_t getWidth() const override { return 1280; }
-    uint32_t getHeight() const override { return 720; }
-    const InputState& getInputState() const override { return input; }
-    void setLiveResizeRedrawCallback(std::function<void()> callback) override { liveResize = std::move(callback); }
-
-    std::vector<std::string>& journal;
-    std::function<void(FakeWindow&)> onUpdate;
-    std::function<void()> liveResize;
-    InputState input;
-    int updates = 0;
-    bool closed = false;
-};
 
 // Records every call the loop makes into it.
 class RecordingApplication : public Application {

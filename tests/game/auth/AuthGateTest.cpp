@@ -2,7 +2,7 @@
 
 #include "engine/core/AssetManager.h"
 #include "engine/ecs/Components.h"
-#include "engine/platform/Window.h"
+#include "engine/platform/RecordingWindow.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/recording/RecordingDevice.h"
 #include "game/i18n/I18n.h"
@@ -35,27 +35,6 @@ using test::PeerMessage;
 using test::WebSocketTestPeer;
 
 constexpr const char* kServerUrlVariable = "QUORAVEL_SERVER_URL";
-
-class FakeWindow final : public platform::Window {
-public:
-    void update() override {}
-    bool shouldClose() const override { return false; }
-    void* getNativeHandle() const override { return nullptr; }
-    uint32_t getWidth() const override { return width; }
-    uint32_t getHeight() const override { return height; }
-    uint32_t getRenderWidth() const override { return renderWidth; }
-    uint32_t getRenderHeight() const override { return renderHeight; }
-    const platform::InputState& getInputState() const override { return input; }
-    void setLiveResizeRedrawCallback(std::function<void()>) override {}
-    void setTextInputActive(bool active) override { textInputCalls.push_back(active); }
-
-    uint32_t width = 1280;
-    uint32_t height = 720;
-    uint32_t renderWidth = 1280;
-    uint32_t renderHeight = 720;
-    platform::InputState input;
-    std::vector<bool> textInputCalls;
-};
 
 // Pixel x extent of quad q of a layer drawn on a screen `W` wide.
 float quadWidth(const std::vector<core::Vertex>& v, size_t q, float W)
@@ -133,7 +112,7 @@ protected:
     ecs::Registry registry;
     std::shared_ptr<rhi::Texture> flatNormal;
     std::shared_ptr<rhi::Texture> roughness;
-    FakeWindow window;
+    platform::RecordingWindow window;
     float time = 0.0f;
     AuthGate gate;
 };

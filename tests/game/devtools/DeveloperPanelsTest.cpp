@@ -3,7 +3,7 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/platform/InputGatherer.h"
-#include "engine/platform/Window.h"
+#include "engine/platform/RecordingWindow.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/combat/SkillRegistry.h"
@@ -32,21 +32,6 @@ using namespace vendrel::systems::hud;
 using vendrel::test::DevtoolsFixture;
 using vendrel::test::kDevH;
 using vendrel::test::kDevW;
-
-class ClipboardWindow final : public platform::Window {
-public:
-    void update() override {}
-    bool shouldClose() const override { return false; }
-    void* getNativeHandle() const override { return nullptr; }
-    uint32_t getWidth() const override { return kDevW; }
-    uint32_t getHeight() const override { return kDevH; }
-    const platform::InputState& getInputState() const override { return input; }
-    void setLiveResizeRedrawCallback(std::function<void()>) override {}
-    void setClipboardText(const std::string& text) override { clipboard.push_back(text); }
-
-    platform::InputState input;
-    std::vector<std::string> clipboard;
-};
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -95,7 +80,7 @@ struct InfoPanelFixture : DevtoolsFixture {
     static constexpr float kClearX = kZoomOutX - 8.0f - 100.0f;
     void selectTab(int tab) { click(20.0f + 12.0f + 119.0f * static_cast<float>(tab) + 50.0f, 20.0f + 43.0f + 14.0f); }
 
-    ClipboardWindow window;
+    platform::RecordingWindow window;
     ecs::Entity player = 0;
     ecs::Entity camera = 0;
 };
@@ -204,7 +189,7 @@ struct ShadowFixture : DevtoolsFixture {
         draw(px, py, false);
     }
 
-    ClipboardWindow window;
+    platform::RecordingWindow window;
     renderer::ForwardRenderer renderer;
     ShadowDebugPanel panel;
 };
@@ -260,7 +245,7 @@ TEST_F(ShadowFixture, CopyTextIsTheAssignmentLines)
 
 TEST_F(DevtoolsFixture, WingsResetThenCopyStartsWithTheLeftOffset)
 {
-    ClipboardWindow window;
+    platform::RecordingWindow window;
     WingsTuningPanel panel;
     state.wingsPanelOpen = 1;
     state.debugWingsOffsetL = {0.5f, 0.5f, 0.5f};
@@ -331,7 +316,7 @@ struct EnvFixture : DevtoolsFixture {
         frame(x, y, down);
         panel.update(layer, state, input, &window, renderer, environment, res.registry, kDevW, kDevH);
     }
-    ClipboardWindow window;
+    platform::RecordingWindow window;
     renderer::ForwardRenderer renderer;
     systems::EnvironmentSystem environment;
     EnvTuningPanel panel;

@@ -72,7 +72,7 @@ protected:
     std::filesystem::path previous;
     std::string dir;
     std::vector<std::string> journal;
-    platform::test::FakeWindow window{journal};
+    platform::RecordingWindow window{journal};
     std::unique_ptr<QuoravelGame> game;
     director::test::ReadbackDevice* device = nullptr;
 };

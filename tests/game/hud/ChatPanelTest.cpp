@@ -114,7 +114,7 @@ TEST_F(ChatFixture, TheWindowsTextInputFollowsTheFocus)
     clickAt(600.0f, 300.0f);
     input.typedText = "lost";
     clickAt(600.0f, 300.0f);
-    EXPECT_TRUE(window.textInput == (std::vector<bool>{true, false}));
+    EXPECT_TRUE(window.textInputCalls == (std::vector<bool>{true, false}));
     EXPECT_TRUE(state.chatInput.empty()) << "text of an unfocusing frame is not taken";
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/hud/HudSystem.h"
 
+#include "engine/platform/RecordingWindow.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/state/RegisterGameplayComponents.h"
 #include "tests/engine/systems/UiTextTestAtlas.h"
@@ -21,24 +22,6 @@ namespace vendrel::test {
 
 using namespace vendrel::systems;
 using namespace vendrel::systems::hud;
-
-// A window that only records what the HUD asks of it.
-class RecordingWindow : public platform::Window {
-public:
-    void update() override {}
-    bool shouldClose() const override { return false; }
-    void* getNativeHandle() const override { return nullptr; }
-    uint32_t getWidth() const override { return 1280; }
-    uint32_t getHeight() const override { return 720; }
-    const platform::InputState& getInputState() const override { return input; }
-    void setLiveResizeRedrawCallback(std::function<void()>) override {}
-    void setClipboardText(const std::string& text) override { clipboard.push_back(text); }
-    void setTextInputActive(bool active) override { textInput.push_back(active); }
-
-    platform::InputState input;
-    std::vector<std::string> clipboard;
-    std::vector<bool> textInput;
-};
 
 constexpr uint32_t kW = 1280;
 constexpr uint32_t kH = 720;
@@ -93,7 +76,7 @@ struct HudFrameFixture : ::testing::Test {
     quoravel::quests::QuestPresentationSystem quests;
     quoravel::GameplayState state;
     platform::InputState input;
-    RecordingWindow window;
+    platform::RecordingWindow window;
     float elapsed = 1.0f;
     uint32_t camera = 0;
     HudSystem hud;
