@@ -40,4 +40,17 @@ void copyCatalogRows(std::array<MekongTownAssetSpec, KindCount>& catalog, const 
     }
 }
 
+// Whether `kind` is in one of a town's kind lists, which are kept as the uint32_t kinds the kit spawner
+// reads.
+template <typename Kind, std::size_t N>
+constexpr bool assetKindListed(const std::array<uint32_t, N>& kinds, Kind kind)
+{
+    for (const uint32_t listed : kinds) {
+        if (listed == static_cast<uint32_t>(kind)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace vendrel::quoravel::mekongtown

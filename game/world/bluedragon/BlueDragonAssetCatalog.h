@@ -57,10 +57,15 @@ const BlueDragonAssetCatalog& blueDragonAssetCatalog();
 
 // The flat pieces laid on the ground (boardwalk, lotus pond, tea terrace, road tile): drawn 0.01 m up,
 // kept clear by the fern scatter, and without colliders.
+inline constexpr std::array<uint32_t, 4> kBlueDragonGroundOverlayKinds{
+    static_cast<uint32_t>(BlueDragonAssetKind::PlankBoardwalk),
+    static_cast<uint32_t>(BlueDragonAssetKind::LotusPond),
+    static_cast<uint32_t>(BlueDragonAssetKind::TeaTerrace),
+    static_cast<uint32_t>(BlueDragonAssetKind::FlagstoneRoadTile),
+};
 constexpr bool isBlueDragonGroundOverlay(BlueDragonAssetKind kind)
 {
-    return kind == BlueDragonAssetKind::PlankBoardwalk || kind == BlueDragonAssetKind::LotusPond ||
-           kind == BlueDragonAssetKind::TeaTerrace || kind == BlueDragonAssetKind::FlagstoneRoadTile;
+    return mekongtown::assetKindListed(kBlueDragonGroundOverlayKinds, kind);
 }
 
 // The gatehouse, triple gate and rib arch have collider mode 0: only these rectangles (local metres)

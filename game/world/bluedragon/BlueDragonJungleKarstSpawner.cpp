@@ -28,13 +28,6 @@ std::span<const LocalFootprintRectangle> postRectanglesOf(uint32_t kind)
     }
 }
 
-constexpr std::array<uint32_t, 4> kOverlayKinds{
-    static_cast<uint32_t>(BlueDragonAssetKind::PlankBoardwalk),
-    static_cast<uint32_t>(BlueDragonAssetKind::LotusPond),
-    static_cast<uint32_t>(BlueDragonAssetKind::TeaTerrace),
-    static_cast<uint32_t>(BlueDragonAssetKind::FlagstoneRoadTile),
-};
-
 } // namespace
 
 void spawnBlueDragonJungleKarst(GameContext& context, GameplayState& state)
@@ -42,7 +35,7 @@ void spawnBlueDragonJungleKarst(GameContext& context, GameplayState& state)
     detail::KitTownDescription town;
     town.spawnerName = "spawnBlueDragonJungleKarst";
     town.catalog = bluedragon::blueDragonAssetCatalog();
-    town.overlayKinds = kOverlayKinds;
+    town.overlayKinds = bluedragon::kBlueDragonGroundOverlayKinds;
     town.postRectangles = postRectanglesOf;
     detail::spawnKitTown(context, state, town,
                          std::span<const bluedragon::BlueDragonPlacement>(bluedragon::blueDragonPlacements()));

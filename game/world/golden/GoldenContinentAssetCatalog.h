@@ -57,10 +57,14 @@ const GoldenContinentAssetCatalog& goldenContinentAssetCatalog();
 
 // The flat pieces laid on the ground (rice field, rail track, road tile): drawn 0.01 m up, kept clear by
 // the grass scatter, and without colliders.
+inline constexpr std::array<uint32_t, 3> kGoldenContinentGroundOverlayKinds{
+    static_cast<uint32_t>(GoldenContinentAssetKind::RipeRiceField),
+    static_cast<uint32_t>(GoldenContinentAssetKind::RailTrackTile),
+    static_cast<uint32_t>(GoldenContinentAssetKind::LateriteRoadTile),
+};
 constexpr bool isGoldenContinentGroundOverlay(GoldenContinentAssetKind kind)
 {
-    return kind == GoldenContinentAssetKind::RipeRiceField || kind == GoldenContinentAssetKind::RailTrackTile ||
-           kind == GoldenContinentAssetKind::LateriteRoadTile;
+    return mekongtown::assetKindListed(kGoldenContinentGroundOverlayKinds, kind);
 }
 
 // The palisade gate and ruined gate have collider mode 0: only these rectangles (local metres) get

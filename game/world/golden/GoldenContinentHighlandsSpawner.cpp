@@ -26,12 +26,6 @@ std::span<const LocalFootprintRectangle> postRectanglesOf(uint32_t kind)
     }
 }
 
-constexpr std::array<uint32_t, 3> kOverlayKinds{
-    static_cast<uint32_t>(GoldenContinentAssetKind::RipeRiceField),
-    static_cast<uint32_t>(GoldenContinentAssetKind::RailTrackTile),
-    static_cast<uint32_t>(GoldenContinentAssetKind::LateriteRoadTile),
-};
-
 } // namespace
 
 void spawnGoldenContinentHighlands(GameContext& context, GameplayState& state)
@@ -39,7 +33,7 @@ void spawnGoldenContinentHighlands(GameContext& context, GameplayState& state)
     detail::KitTownDescription town;
     town.spawnerName = "spawnGoldenContinentHighlands";
     town.catalog = goldencontinent::goldenContinentAssetCatalog();
-    town.overlayKinds = kOverlayKinds;
+    town.overlayKinds = goldencontinent::kGoldenContinentGroundOverlayKinds;
     town.postRectangles = postRectanglesOf;
     detail::spawnKitTown(context, state, town,
                          std::span<const goldencontinent::GoldenContinentPlacement>(

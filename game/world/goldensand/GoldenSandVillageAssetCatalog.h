@@ -55,18 +55,27 @@ const GoldenSandVillageAssetCatalog& goldenSandVillageAssetCatalog();
 
 // The flat pieces laid on the ground (lagoon, salt pans, lane tiles): drawn 0.01 m up, without shadows
 // or colliders.
+inline constexpr std::array<uint32_t, 3> kGoldenSandVillageGroundOverlayKinds{
+    static_cast<uint32_t>(GoldenSandVillageAssetKind::LagoonSegment),
+    static_cast<uint32_t>(GoldenSandVillageAssetKind::SaltPan),
+    static_cast<uint32_t>(GoldenSandVillageAssetKind::SandLaneTile),
+};
 constexpr bool isGoldenSandVillageGroundOverlay(GoldenSandVillageAssetKind kind)
 {
-    return kind == GoldenSandVillageAssetKind::LagoonSegment || kind == GoldenSandVillageAssetKind::SaltPan ||
-           kind == GoldenSandVillageAssetKind::SandLaneTile;
+    return mekongtown::assetKindListed(kGoldenSandVillageGroundOverlayKinds, kind);
 }
 
 // The enclosure pieces (windbreaks, dune corners, gate, lagoon-mouth weir): the ring's four walls collide
 // for them, their own footprints do not.
+inline constexpr std::array<uint32_t, 4> kGoldenSandVillageEnclosureKinds{
+    static_cast<uint32_t>(GoldenSandVillageAssetKind::CasuarinaWindbreak),
+    static_cast<uint32_t>(GoldenSandVillageAssetKind::DuneCorner),
+    static_cast<uint32_t>(GoldenSandVillageAssetKind::VillageGate),
+    static_cast<uint32_t>(GoldenSandVillageAssetKind::LagoonMouthWeir),
+};
 constexpr bool isGoldenSandVillageEnclosure(GoldenSandVillageAssetKind kind)
 {
-    return kind == GoldenSandVillageAssetKind::CasuarinaWindbreak || kind == GoldenSandVillageAssetKind::DuneCorner ||
-           kind == GoldenSandVillageAssetKind::VillageGate || kind == GoldenSandVillageAssetKind::LagoonMouthWeir;
+    return mekongtown::assetKindListed(kGoldenSandVillageEnclosureKinds, kind);
 }
 
 // The square windbreak ring: 21 pieces of 10 m per side, 109 m out, dune corners at 107.5 m.

@@ -49,17 +49,26 @@ using MistVillageAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kMis
 const MistVillageAssetCatalog& mistVillageAssetCatalog();
 
 // The creek segments and dirt road tiles lie flat on the ground and are drawn 0.01 m up.
+inline constexpr std::array<uint32_t, 2> kMistVillageGroundOverlayKinds{
+    static_cast<uint32_t>(MistVillageAssetKind::CreekSegment),
+    static_cast<uint32_t>(MistVillageAssetKind::DirtRoadTile),
+};
 constexpr bool isMistVillageGroundOverlay(MistVillageAssetKind kind)
 {
-    return kind == MistVillageAssetKind::CreekSegment || kind == MistVillageAssetKind::DirtRoadTile;
+    return mekongtown::assetKindListed(kMistVillageGroundOverlayKinds, kind);
 }
 
 // The enclosure pieces (palisades, thicket corners, gate, stake barriers) have collider mode 1, but the
 // four enclosure walls stand in for their capsules.
+inline constexpr std::array<uint32_t, 4> kMistVillageEnclosurePieceKinds{
+    static_cast<uint32_t>(MistVillageAssetKind::BambooPalisade),
+    static_cast<uint32_t>(MistVillageAssetKind::BambooThicketCorner),
+    static_cast<uint32_t>(MistVillageAssetKind::VillageGate),
+    static_cast<uint32_t>(MistVillageAssetKind::CreekStakeBarrier),
+};
 constexpr bool isMistVillageEnclosurePiece(MistVillageAssetKind kind)
 {
-    return kind == MistVillageAssetKind::BambooPalisade || kind == MistVillageAssetKind::BambooThicketCorner ||
-           kind == MistVillageAssetKind::VillageGate || kind == MistVillageAssetKind::CreekStakeBarrier;
+    return mekongtown::assetKindListed(kMistVillageEnclosurePieceKinds, kind);
 }
 
 // The enclosure: a square of 59 m half size around the village centre lined with 11 pieces of 10 m per

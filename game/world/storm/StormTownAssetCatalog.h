@@ -52,17 +52,26 @@ using StormTownAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, kStorm
 const StormTownAssetCatalog& stormTownAssetCatalog();
 
 // The harbour water and the cobble lane tiles lie flat on the ground and are drawn 0.01 m up.
+inline constexpr std::array<uint32_t, 2> kStormTownGroundOverlayKinds{
+    static_cast<uint32_t>(StormTownAssetKind::HarborSegment),
+    static_cast<uint32_t>(StormTownAssetKind::CobbleLaneTile),
+};
 constexpr bool isStormTownGroundOverlay(StormTownAssetKind kind)
 {
-    return kind == StormTownAssetKind::HarborSegment || kind == StormTownAssetKind::CobbleLaneTile;
+    return mekongtown::assetKindListed(kStormTownGroundOverlayKinds, kind);
 }
 
 // The seawall pieces (segments, corner bastions, the land gates and the harbour sea gates) have collider
 // mode 1, but the ring's four walls stand in for their capsules.
+inline constexpr std::array<uint32_t, 4> kStormTownSeawallPieceKinds{
+    static_cast<uint32_t>(StormTownAssetKind::SeawallSegment),
+    static_cast<uint32_t>(StormTownAssetKind::SeawallCornerBastion),
+    static_cast<uint32_t>(StormTownAssetKind::SeawallGate),
+    static_cast<uint32_t>(StormTownAssetKind::HarborSeaGate),
+};
 constexpr bool isStormTownSeawallPiece(StormTownAssetKind kind)
 {
-    return kind == StormTownAssetKind::SeawallSegment || kind == StormTownAssetKind::SeawallCornerBastion ||
-           kind == StormTownAssetKind::SeawallGate || kind == StormTownAssetKind::HarborSeaGate;
+    return mekongtown::assetKindListed(kStormTownSeawallPieceKinds, kind);
 }
 
 // The seawall: 19 pieces of 10 m per side, 97.3 m out, corner bastions at 97.5 m; its walls are capsules

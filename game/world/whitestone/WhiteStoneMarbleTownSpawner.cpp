@@ -4,36 +4,18 @@
 #include "game/world/whitestone/WhiteStoneTownAssetCatalog.h"
 #include "game/world/whitestone/WhiteStoneTownPlacements.h"
 
-#include <array>
 #include <span>
 
 namespace vendrel::quoravel {
-
-namespace {
-
-using whitestonetown::WhiteStoneTownAssetKind;
-
-constexpr std::array<uint32_t, 2> kOverlayKinds{
-    static_cast<uint32_t>(WhiteStoneTownAssetKind::HalfMoonPond),
-    static_cast<uint32_t>(WhiteStoneTownAssetKind::FlagstoneAvenueTile),
-};
-
-constexpr std::array<uint32_t, 3> kRampartKinds{
-    static_cast<uint32_t>(WhiteStoneTownAssetKind::RampartSegment),
-    static_cast<uint32_t>(WhiteStoneTownAssetKind::RampartCornerTower),
-    static_cast<uint32_t>(WhiteStoneTownAssetKind::VaultedGate),
-};
-
-} // namespace
 
 void spawnWhiteStoneMarbleTown(GameContext& context, GameplayState& state)
 {
     detail::KitTownDescription town;
     town.spawnerName = "spawnWhiteStoneMarbleTown";
     town.catalog = whitestonetown::whiteStoneTownAssetCatalog();
-    town.overlayKinds = kOverlayKinds;
+    town.overlayKinds = whitestonetown::kWhiteStoneTownGroundOverlayKinds;
     town.ring = &whitestonetown::kWhiteStoneRampartRing;
-    town.ringKinds = kRampartKinds;
+    town.ringKinds = whitestonetown::kWhiteStoneTownRampartKinds;
     detail::spawnKitTown(context, state, town,
                          std::span<const whitestonetown::WhiteStoneTownPlacement>(
                              whitestonetown::whiteStoneTownPlacements()));

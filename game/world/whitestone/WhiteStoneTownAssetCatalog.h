@@ -50,16 +50,24 @@ using WhiteStoneTownAssetCatalog = std::array<mekongtown::MekongTownAssetSpec, k
 const WhiteStoneTownAssetCatalog& whiteStoneTownAssetCatalog();
 
 // The flat pieces laid on the ground (half-moon pond, avenue tile): drawn 0.01 m up.
+inline constexpr std::array<uint32_t, 2> kWhiteStoneTownGroundOverlayKinds{
+    static_cast<uint32_t>(WhiteStoneTownAssetKind::HalfMoonPond),
+    static_cast<uint32_t>(WhiteStoneTownAssetKind::FlagstoneAvenueTile),
+};
 constexpr bool isWhiteStoneTownGroundOverlay(WhiteStoneTownAssetKind kind)
 {
-    return kind == WhiteStoneTownAssetKind::HalfMoonPond || kind == WhiteStoneTownAssetKind::FlagstoneAvenueTile;
+    return mekongtown::assetKindListed(kWhiteStoneTownGroundOverlayKinds, kind);
 }
 
 // The wall pieces: the ring's four wall capsules stand in for their own footprints.
+inline constexpr std::array<uint32_t, 3> kWhiteStoneTownRampartKinds{
+    static_cast<uint32_t>(WhiteStoneTownAssetKind::RampartSegment),
+    static_cast<uint32_t>(WhiteStoneTownAssetKind::RampartCornerTower),
+    static_cast<uint32_t>(WhiteStoneTownAssetKind::VaultedGate),
+};
 constexpr bool isWhiteStoneTownRampartKind(WhiteStoneTownAssetKind kind)
 {
-    return kind == WhiteStoneTownAssetKind::RampartSegment || kind == WhiteStoneTownAssetKind::RampartCornerTower ||
-           kind == WhiteStoneTownAssetKind::VaultedGate;
+    return mekongtown::assetKindListed(kWhiteStoneTownRampartKinds, kind);
 }
 
 // The square rampart: walls 62.3 m out from the origin, 15 pieces of 8 m per side, towers at ±62.5.
