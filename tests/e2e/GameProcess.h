@@ -169,6 +169,35 @@ inline double mostFrequentColourShare(const Image& image)
     return image.rgb.empty() ? 1.0 : static_cast<double>(best) / static_cast<double>(image.rgb.size() / 3);
 }
 
+// The name in the last "\"<name>\" logged in" line of the peer's log, or empty before any login.
+inline std::string loggedInName(const std::string& peerLog)
+{
+    const size_t end = peerLog.rfind("\" logged in");
+    if (end == std::string::npos || end == 0) {
+        return {};
+    }
+    const size_t start = peerLog.rfind('"', end - 1);
+    return start == std::string::npos ? std::string{} : peerLog.substr(start + 1, end - start - 1);
+}
+
+// Whether `name` is `typed` with some keys left out, letters in either case: on a loaded machine the
+// test's X server has dropped keys of the synthetic typing and delivered shifted letters unshifted.
+inline bool typedWithKeysDropped(const std::string& name, const std::string& typed)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    size_t next = 0;
+    for (const char c : name) {
+        while (next < typed.size() && lower(typed[next]) != lower(c)) {
+            ++next;
+        }
+        if (next == typed.size()) {
+            return false;
+        }
+        ++next;
+    }
+    return !name.empty();
+}
+
 // One run of the program in a fresh working folder that sees the assets, against its own peer
 // (auto-registering, two servers, four animals, UDP 9002).
 class GameProcess {
