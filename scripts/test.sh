@@ -21,7 +21,8 @@ cmake --build "$build_dir" --parallel "$jobs"
 # libraries only. It compiles while the tests run, at the lowest priority, so it takes only the time
 # the tests leave idle and never slows their frames.
 fuzz_dir="$root/build-fuzz"
-fuzz_log="$root/build-fuzz.log"
+fuzz_log="$fuzz_dir/build.log"
+mkdir -p "$fuzz_dir"
 (
   set -e
   cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
