@@ -195,7 +195,7 @@ protected:
         return playing ? login : Image{};
     }
 
-    // The name the peer logged the program in with.
+    // The name the peer logged the program in with (the login lowers its case; the player keeps the typed one).
     std::string playerName;
 
     // Every own position the peer decoded, in arrival order.
@@ -286,17 +286,22 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     const Image login = logInAndEnterTown(peerLog, window);
     ASSERT_EQ(login.width, 1280);
 
-    // Own position at 30 a second once playing.
-    std::this_thread::sleep_for(3s);
+    // Own position at most 30 a second once playing, at most one per frame: a slow software renderer
+    // lowers the rate with the frame rate, never raises it above the pacing. Measured after the first
+    // frames in town (a long one leaves a remainder that later frames send off) over at least 4 s and
+    // 20 positions, however slow the frames are.
+    ASSERT_TRUE(waitFrames(5)) << "the program stopped sending its position";
     const size_t before = acceptedTransforms();
     const auto measureStart = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(4s);
+    const bool measured = peer::PeerServer::waitFor(
+        [&] {
+            return acceptedTransforms() >= before + 20 && std::chrono::steady_clock::now() - measureStart >= 4s;
+        },
+        180s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureStart).count();
     const double rate = static_cast<double>(acceptedTransforms() - before) / seconds;
-    // Paced at 30 a second, at most one per frame: a slow software renderer lowers the rate with the
-    // frame rate, never raises it above the pacing.
     std::printf("PlayerTransform rate: %.1f per second\n", rate);
-    EXPECT_GT(rate, 0.0);
+    EXPECT_TRUE(measured) << "fewer than 20 positions in 3 minutes";
     EXPECT_LE(rate, 35.0);
 
     const Image town = screenshot("town");
@@ -337,7 +342,7 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
         {&second},
         [&] {
             for (const auto& [id, name] : second.network.playerNames) {
-                explorer = name == playerName ? id : explorer;
+                explorer = sameLetters(name, playerName) ? id : explorer;
             }
             return explorer != 0 && second.sees(explorer);
         },
