@@ -420,7 +420,8 @@ public:
         std::this_thread::sleep_for(2s);
         click(kSecondServerRow);
         click(kEnterServerButton);
-        return peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 60s);
+        // Building the town takes minutes of software rendering on a loaded machine.
+        return peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 180s);
     }
 
     // Waits until the program has run `frames` more frames, counted by its own positions: it sends at

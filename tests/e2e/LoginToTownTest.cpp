@@ -186,11 +186,11 @@ protected:
         // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames
         // a second (each early frame advances at most 1/15 s), so the limit leaves room and the time is printed.
         const auto enterStart = std::chrono::steady_clock::now();
-        const bool connected = peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 60s);
+        const bool connected = peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 180s);
         EXPECT_TRUE(connected) << logText();
         std::printf("ConnectRequest %.1f s after Enter Server\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - enterStart).count());
-        const bool playing = connected && peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 60s);
+        const bool playing = connected && peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 180s);
         EXPECT_TRUE(playing) << logText();
         return playing ? login : Image{};
     }
