@@ -4,12 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache pkg-config g++
+  cmake ninja-build ccache pkg-config g++ lld
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers
   glslang-tools spirv-tools
-  libsdl2-dev xvfb xdotool xclip xfonts-base
+  libsdl2-dev xvfb xdotool xclip xfonts-base iproute2
   libopenal-dev libsndfile1-dev
   ffmpeg
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev

@@ -169,6 +169,44 @@ inline double mostFrequentColourShare(const Image& image)
     return image.rgb.empty() ? 1.0 : static_cast<double>(best) / static_cast<double>(image.rgb.size() / 3);
 }
 
+// The name in the last "\"<name>\" logged in" line of the peer's log, or empty before any login.
+inline std::string loggedInName(const std::string& peerLog)
+{
+    const size_t end = peerLog.rfind("\" logged in");
+    if (end == std::string::npos || end == 0) {
+        return {};
+    }
+    const size_t start = peerLog.rfind('"', end - 1);
+    return start == std::string::npos ? std::string{} : peerLog.substr(start + 1, end - start - 1);
+}
+
+// Whether two names differ at most in the case of their letters.
+inline bool sameLetters(const std::string& a, const std::string& b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+               return lower(x) == lower(y);
+           });
+}
+
+// Whether `name` is `typed` with some keys left out, letters in either case: on a loaded machine the
+// test's X server has dropped keys of the synthetic typing and delivered shifted letters unshifted.
+inline bool typedWithKeysDropped(const std::string& name, const std::string& typed)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    size_t next = 0;
+    for (const char c : name) {
+        while (next < typed.size() && lower(typed[next]) != lower(c)) {
+            ++next;
+        }
+        if (next == typed.size()) {
+            return false;
+        }
+        ++next;
+    }
+    return !name.empty();
+}
+
 // One run of the program in a fresh working folder that sees the assets, against its own peer
 // (auto-registering, two servers, four animals, UDP 9002).
 class GameProcess {
@@ -302,11 +340,40 @@ public:
         run("xdotool key --delay 500" + keys);
     }
 
+    // A left click the program sees in three steps whatever its frame rate: the pointer arrives, the
+    // button goes down, the button comes up, each two presented frames after the last (an event that
+    // came during a frame's drawing is taken by the next one), so text input follows the focus.
     void click(const int at[2])
     {
-        run("xdotool mousemove " + std::to_string(at[0]) + " " + std::to_string(at[1]) +
-            " sleep 0.2 mousedown 1 sleep 0.2 mouseup 1");
-        std::this_thread::sleep_for(1500ms); // the press is seen and text input follows the focus
+        run("xdotool mousemove " + std::to_string(at[0]) + " " + std::to_string(at[1]));
+        awaitPresentedFrames(2);
+        run("xdotool mousedown 1");
+        awaitPresentedFrames(2);
+        run("xdotool mouseup 1");
+        awaitPresentedFrames(2);
+    }
+
+    // Waits until the screen has changed `frames` times: the login screens and the town animate, so
+    // each change is a frame the program presented. False after `timeout` (a still screen).
+    bool awaitPresentedFrames(int frames, std::chrono::seconds timeout = 20s)
+    {
+        const std::string probe = (screenshots / "frame_probe.png").string();
+        const auto grab = [&] {
+            return std::system((helper + " screenshot " + probe).c_str()) == 0 ? loadImage(probe) : Image{};
+        };
+        const auto until = std::chrono::steady_clock::now() + timeout;
+        Image last = grab();
+        int seen = 0;
+        while (seen < frames && std::chrono::steady_clock::now() < until) {
+            Image next = grab();
+            if (!next.rgb.empty() && next.rgb != last.rgb) {
+                ++seen;
+                last = std::move(next);
+            }
+        }
+        std::error_code ignored;
+        fs::remove(probe, ignored);
+        return seen >= frames;
     }
 
     // The screen as it is now, kept as `name` + ".png"; an empty image when it cannot be taken.
@@ -353,7 +420,8 @@ public:
         std::this_thread::sleep_for(2s);
         click(kSecondServerRow);
         click(kEnterServerButton);
-        return peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 60s);
+        // Building the town takes minutes of software rendering on a loaded machine.
+        return peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 180s);
     }
 
     // Waits until the program has run `frames` more frames, counted by its own positions: it sends at

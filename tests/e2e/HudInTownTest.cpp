@@ -45,8 +45,8 @@ protected:
 TEST_F(HudInTownTest, ShowsItsPanelsTravelsFromTheWorldMapAndChats)
 {
     test::LogCapture peerLog;
-    // A loaded machine has dropped a key of the synthetic typing: any name of the typed stem counts.
-    ASSERT_TRUE(enterTownAs("hudtester", kPassword, [&] { return peerLog.has("\"hudtest"); })) << logText();
+    const auto loggedIn = [&] { return typedWithKeysDropped(loggedInName(peerLog.all()), "hudtester"); };
+    ASSERT_TRUE(enterTownAs("hudtester", kPassword, loggedIn)) << logText();
     std::this_thread::sleep_for(3s);
 
     const Image town = screenshot("town_hud");

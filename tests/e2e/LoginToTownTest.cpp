@@ -4,14 +4,19 @@
 // Screenshots stay under build-tests/screenshots/<test name>/.
 
 #include "tests/e2e/GameProcess.h"
+#include "game/network/RemoteAnimalPresentation.h"
+#include "game/network/RemoteAnimalSnapshotSystem.h"
+#include "game/network/RemoteSnapshotRecords.h"
 #include "server/PeerWire.h"
 #include "tests/server/PeerTestClients.h"
 #include "tests/support/LogCapture.h"
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace vendrel::quoravel {
@@ -161,15 +166,17 @@ protected:
         std::this_thread::sleep_for(1s);
         screenshot("login_typed");
         run("xdotool key Return");
-        // The name as the peer saw it: on the test's X server shifted letters may arrive unshifted, and a
-        // loaded machine has dropped a key of the synthetic typing, so any name of the typed stem counts.
-        // The waits are long: a loaded machine slows the software renderer and with it every frame.
-        const bool loggedIn = peer::PeerServer::waitFor(
-            [&] { return peerLog.has("\"Explorer") || peerLog.has("\"explorer"); }, 60s);
+        // The name as the peer logged it in: on a loaded machine the test's X server has dropped keys of the
+        // synthetic typing, so the name must be the typed one with keys left out. The waits are long: a loaded
+        // machine slows the software renderer and with it every frame.
+        const bool loggedIn =
+            peer::PeerServer::waitFor([&] { return !loggedInName(peerLog.all()).empty(); }, 60s);
         EXPECT_TRUE(loggedIn) << logText();
         if (!loggedIn) {
             return {};
         }
+        playerName = loggedInName(peerLog.all());
+        EXPECT_TRUE(typedWithKeysDropped(playerName, "Explorer7")) << playerName;
         std::this_thread::sleep_for(2s);
         const Image servers = screenshot("server_list");
         EXPECT_GT(differingShare(servers, login), 0.001) << "the server list replaces the login form";
@@ -179,14 +186,17 @@ protected:
         // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames
         // a second (each early frame advances at most 1/15 s), so the limit leaves room and the time is printed.
         const auto enterStart = std::chrono::steady_clock::now();
-        const bool connected = peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 60s);
+        const bool connected = peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 180s);
         EXPECT_TRUE(connected) << logText();
         std::printf("ConnectRequest %.1f s after Enter Server\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - enterStart).count());
-        const bool playing = connected && peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 60s);
+        const bool playing = connected && peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 180s);
         EXPECT_TRUE(playing) << logText();
         return playing ? login : Image{};
     }
+
+    // The name the peer logged the program in with (the login lowers its case; the player keeps the typed one).
+    std::string playerName;
 
     // Every own position the peer decoded, in arrival order.
     std::vector<peer::PlayerTransform> receivedTransforms() const
@@ -276,17 +286,22 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     const Image login = logInAndEnterTown(peerLog, window);
     ASSERT_EQ(login.width, 1280);
 
-    // Own position at 30 a second once playing.
-    std::this_thread::sleep_for(3s);
+    // Own position at most 30 a second once playing, at most one per frame: a slow software renderer
+    // lowers the rate with the frame rate, never raises it above the pacing. Measured after the first
+    // frames in town (a long one leaves a remainder that later frames send off) over at least 4 s and
+    // 20 positions, however slow the frames are.
+    ASSERT_TRUE(waitFrames(5)) << "the program stopped sending its position";
     const size_t before = acceptedTransforms();
     const auto measureStart = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(4s);
+    const bool measured = peer::PeerServer::waitFor(
+        [&] {
+            return acceptedTransforms() >= before + 20 && std::chrono::steady_clock::now() - measureStart >= 4s;
+        },
+        180s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureStart).count();
     const double rate = static_cast<double>(acceptedTransforms() - before) / seconds;
-    // Paced at 30 a second, at most one per frame: a slow software renderer lowers the rate with the
-    // frame rate, never raises it above the pacing.
     std::printf("PlayerTransform rate: %.1f per second\n", rate);
-    EXPECT_GT(rate, 0.0);
+    EXPECT_TRUE(measured) << "fewer than 20 positions in 3 minutes";
     EXPECT_LE(rate, 35.0);
 
     const Image town = screenshot("town");
@@ -327,12 +342,12 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
         {&second},
         [&] {
             for (const auto& [id, name] : second.network.playerNames) {
-                explorer = name.rfind("Explorer", 0) == 0 || name.rfind("explorer", 0) == 0 ? id : explorer;
+                explorer = sameLetters(name, playerName) ? id : explorer;
             }
             return explorer != 0 && second.sees(explorer);
         },
         std::chrono::milliseconds(10000));
-    EXPECT_TRUE(seen) << "the scripted player never saw Explorer7 in its batches";
+    EXPECT_TRUE(seen) << "the scripted player never saw " << playerName << " in its batches";
 
 
     // Closing the window asks first; Return confirms.
@@ -377,6 +392,7 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     // nothing of the player's hides it.
     const Point3 cowAt = player + Point3{4.5f, 0.0f, 3.0f};
     uint32_t cow = 0;
+    uint8_t cowTier = 0;
     float nearest = 1e9f;
     server->withWorld([&](peer::PeerWorld& world) {
         for (const peer::PeerWorld::Animal& animal : world.animals()) {
@@ -384,21 +400,45 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
             if (animal.record.species == kCow && d < nearest) {
                 nearest = d;
                 cow = animal.record.id;
+                cowTier = animal.record.tier;
             }
         }
-        world.pinAnimal(cow, {cowAt.x, 0.4f, cowAt.z});
     });
     ASSERT_NE(cow, 0u) << "the peer has no cow in this town";
-    // The next batches carry it there; the program shows it once its snapshots have caught up. The
-    // pointer waits in the sky, so no hover highlight lights anything up.
+    // The batches the peer sends from now on that carry the cow at its pin, read as the program reads them.
+    const auto pinnedBatches = std::make_shared<std::atomic<int>>(0);
+    server->setAnswerFilter([pinnedBatches, cow, cowAt](peer::ConnId, std::vector<uint8_t>& bytes) {
+        float time = 0.0f;
+        std::vector<network::AnimalSnapshotRecord> records;
+        if (bytes.empty() || bytes[0] != peer::msg::AnimalSnapshotBatch ||
+            !network::parseAnimalSnapshotBatch(bytes, time, records)) {
+            return peer::AnswerAction{};
+        }
+        for (const network::AnimalSnapshotRecord& record : records) {
+            if (record.networkId == cow && std::hypot(record.x - cowAt.x, record.z - cowAt.z) < 0.01f) {
+                pinnedBatches->fetch_add(1);
+            }
+        }
+        return peer::AnswerAction{};
+    });
+    ASSERT_TRUE(server->withWorld([&](peer::PeerWorld& world) { world.pinAnimal(cow, {cowAt.x, 0.4f, cowAt.z}); }));
+    // The program shows remote animals 0.15 s behind its estimate of the server's clock, which trails the
+    // server by less than a second (further behind, it jumps to the server's time). Once 2 s of batches
+    // (one every 100 ms) have carried the cow at its pin and the program has run three frames since, the
+    // frame on the screen shows the cow there. The pointer waits in the sky, so no hover highlight lights
+    // anything up.
     run("xdotool mousemove 640 120");
-    waitFrames(4);
-    std::this_thread::sleep_for(2s);
-    waitFrames(2);
+    const bool pinnedSeen = peer::PeerServer::waitFor([&] { return pinnedBatches->load() >= 20; }, 60s);
+    server->setAnswerFilter(nullptr);
+    ASSERT_TRUE(pinnedSeen) << "the peer never sent the cow at its pin";
+    ASSERT_TRUE(waitFrames(3)) << "the program ran no frames after the cow's batches";
     const Image town = screenshot("town_before_walking");
 
-    // A box over the chest of each, from the camera the town starts with: the body's (1.05 to 1.45 m
-    // above the feet, 0.3 m wide) and the cow's (0.9 to 1.4 m above the ground, 0.6 m wide).
+    // A box over the chest of each, from the camera the town starts with: the body's 1.05 to 1.45 m above
+    // the feet, 0.3 m wide. The cow's model is drawn at its file's scale times its tier's; in the file's
+    // units its body spans 0.45 to 0.78 above the feet and is 0.42 wide, and its dark head, which a dark
+    // background swallows, starts above 0.69. The box 0.50 to 0.62 up and 0.2 wide lies on the body's
+    // light lower half whichever way the cow faces, below the head.
     const auto boxAround = [&](const Point3& base, float from, float to, float halfWidth, std::array<int, 4>& box) {
         float xl = 0, yt = 0, xr = 0, yb = 0;
         const bool seen = camera.project(base + Point3{0.0f, to, -halfWidth}, xl, yt) &&
@@ -409,7 +449,9 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     std::array<int, 4> body{};
     std::array<int, 4> cowBox{};
     ASSERT_TRUE(boxAround(player - Point3{0.0f, kFeetBelowRoot, 0.0f}, 1.05f, 1.45f, 0.15f, body));
-    ASSERT_TRUE(boxAround({cowAt.x, 0.4f, cowAt.z}, 0.9f, 1.4f, 0.3f, cowBox));
+    const float cowScale = kRemoteAnimalSpeciesFiles[kCow].scale * network::monsterTierBodyScale(cowTier);
+    ASSERT_TRUE(boxAround({cowAt.x, network::kRemoteAnimalGroundY, cowAt.z}, 0.50f * cowScale, 0.62f * cowScale,
+                          0.10f * cowScale, cowBox));
     const double bodyShare = standsOutFromRow(town, body[0], body[1], body[2], body[3]);
     const double cowShare = standsOutFromRow(town, cowBox[0], cowBox[1], cowBox[2], cowBox[3]);
     // The same boxes moved aside onto the ground: what bare ground scores in this light.

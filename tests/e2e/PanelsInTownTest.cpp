@@ -194,7 +194,8 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
 {
     test::LogCapture peerLog;
     const auto loginStart = std::chrono::steady_clock::now();
-    ASSERT_TRUE(enterTownAs("paneltester", kPassword, [&] { return peerLog.has("\"paneltest"); })) << logText();
+    const auto loggedIn = [&] { return typedWithKeysDropped(loggedInName(peerLog.all()), "paneltester"); };
+    ASSERT_TRUE(enterTownAs("paneltester", kPassword, loggedIn)) << logText();
     std::printf("in town after %.1f s\n", seconds(loginStart));
     ASSERT_EQ(screenshot("town").width, 1280);
 

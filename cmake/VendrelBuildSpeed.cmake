@@ -1,0 +1,24 @@
+# What a from-scratch sanitizer build spends its time on besides compiling: linking some 160
+# executables and writing their debug information. scripts/test.sh turns both down.
+
+# lld (or else gold) links the sanitizer builds' large executables several times faster than ld.bfd.
+option(VENDREL_FAST_LINKER "Link with lld, or gold when lld is missing" ON)
+if(VENDREL_FAST_LINKER)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld VENDREL_LINKER_LLD)
+  if(VENDREL_LINKER_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX -fuse-ld=gold VENDREL_LINKER_GOLD)
+    if(VENDREL_LINKER_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
+  endif()
+endif()
+
+# Line tables only: sanitizer and crash stack traces keep their files, lines and functions, while
+# objects and executables lose the type and variable information a debugger would show.
+option(VENDREL_DEBUG_LINES_ONLY "Debug builds keep line tables only (-g1)" OFF)
+if(VENDREL_DEBUG_LINES_ONLY)
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+endif()
