@@ -60,8 +60,8 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     ASSERT_TRUE(runUntil({&a, &b}, [&] {
         return a.network.playerNames.count(b.id()) != 0 && b.network.playerNames.count(a.id()) != 0;
     }));
-    EXPECT_EQ(a.network.playerNames[b.id()], "Bruno");
-    EXPECT_EQ(b.network.playerNames[a.id()], "Alba");
+    EXPECT_EQ(a.network.playerNames[b.id()], "bruno"); // shown under the account, whatever the client asked
+    EXPECT_EQ(b.network.playerNames[a.id()], "alba");
 
     // Each sees the other in an avatar batch within 300 ms of both being in.
     const auto in = Clock::now();
@@ -75,7 +75,7 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
                              [&](const auto& m) { return m.text == text; });
     };
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return hasLine(b, "meet at the well") == 1; }));
-    EXPECT_EQ(b.state.chatMessages.back().sender, "Alba");
+    EXPECT_EQ(b.state.chatMessages.back().sender, "alba");
 
     // A duel challenge from a, accepted by b: both learn the same duel.
     a.world.avatarIds[900] = b.id();
