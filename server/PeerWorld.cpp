@@ -197,6 +197,11 @@ bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::
                 return false;
             }
             options.bots = int(value);
+        } else if (args[i] == "--udp-port") {
+            if (!number(i, 0, 65535, value)) {
+                return false;
+            }
+            options.udpPort = uint16_t(value);
         } else if (args[i] == "--max-connections") {
             if (!number(i, 1, 65536, value)) {
                 return false;

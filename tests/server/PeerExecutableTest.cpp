@@ -177,9 +177,25 @@ double cpuSeconds(pid_t pid) {
 const std::vector<std::string> kSmallQuarantine = {
     "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=4:thread_local_quarantine_size_kb=64"};
 
+// A UDP port free a moment ago, so junk never reaches another peer on this machine.
+uint16_t freeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    const bool ok = bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+    close(fd);
+    return ok ? ntohs(at.sin_port) : 0;
+}
+
 TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
+    const uint16_t udpPort = freeUdpPort();
+    ASSERT_NE(udpPort, 0);
     Child child;
-    ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0"}, kSmallQuarantine));
+    ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0", "--udp-port", std::to_string(udpPort)},
+                      kSmallQuarantine));
     std::smatch match;
     const std::string line = readLine(child.out, milliseconds(10000));
     ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
@@ -191,7 +207,7 @@ TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(9002);
+    to.sin_port = htons(udpPort);
 
     const std::vector<uint8_t> junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     const auto start = Clock::now();

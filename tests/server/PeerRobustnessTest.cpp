@@ -55,19 +55,28 @@ TEST(PeerRobustness, AClientThatStopsReadingIsDroppedWhileOthersChatAndShoot) {
 
     // From now on `slow` reads nothing. Every chat of a and every volley of b is one more message for it,
     // queued inside the very loops that walk the players.
-    const auto deadline = Clock::now() + milliseconds(30000);
+    // a and b read everything meant for them before the next round, so only `slow` falls behind.
+    const auto deadline = Clock::now() + milliseconds(60000);
     uint32_t sent = 0;
+    size_t chatsAtB = 0, volleysAtA = 0;
+    auto drain = [](RawClient& c, uint8_t type, size_t& count) {
+        for (const Bytes& m : c.inbox) count += m[0] == type ? 1 : 0;
+        c.inbox.clear();
+    };
     while (players(server) == 3 && Clock::now() < deadline) {
         for (int i = 0; i < 50; ++i, ++sent) {
             ASSERT_TRUE(a.send(chat(aId, "line " + std::to_string(sent))));
             ASSERT_TRUE(b.send(volley(bId)));
         }
-        a.inbox.clear();
-        b.inbox.clear();
-        a.startReading();
-        b.startReading();
-        a.pump();
-        b.pump();
+        ASSERT_TRUE(a.pumpUntil(
+            [&] {
+                b.startReading();
+                b.pump();
+                drain(a, msg::ArrowVolleyEvent, volleysAtA);
+                drain(b, msg::ChatMessage, chatsAtB);
+                return chatsAtB == sent && volleysAtA == sent;
+            },
+            milliseconds(10000)));
     }
     ASSERT_EQ(players(server), 2u) << sent << " chats sent";
     EXPECT_TRUE(log.hasWarn("reads too slowly, dropped"));

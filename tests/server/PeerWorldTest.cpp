@@ -681,6 +681,10 @@ TEST(PeerOptions, CommandLine) {
         {{"--servers", ""}, false},
         {{"--servers", "1:A:1;2:B:1;3:C:1;4:D:1;5:E:1;6:F:1;7:G:1;8:H:1;9:I:1"}, false},
         {{"--verbose"}, false},
+        {{"--udp-port", "0", "--max-connections", "64", "--day-minutes", "20"}, true},
+        {{"--max-connections", "0"}, false},
+        {{"--day-minutes", "0"}, false},
+        {{"--udp-port", "70000"}, false},
     };
     for (const Case& c : cases) {
         PeerOptions options;
