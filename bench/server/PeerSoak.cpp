@@ -105,7 +105,8 @@ int main() {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<std::string> args = {QUORAVEL_SOAK_PEER, "--port", "0", "--auto-register", "--animals", "12",
+        // Line-buffered, so the soak sees each line as it is logged.
+        std::vector<std::string> args = {"/usr/bin/stdbuf", "-oL", QUORAVEL_SOAK_PEER, "--port", "0", "--auto-register", "--animals", "12",
                                          "--bots", "2", "--servers", "1:Harbor:1;2:Ridge:1", "--max-connections",
                                          "1000"};
         std::vector<char*> argv;
