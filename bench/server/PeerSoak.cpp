@@ -38,6 +38,7 @@ struct ScriptedPlayer {
     uint32_t id = 0;
     uint64_t connectionValue = 0;
     uint32_t sequence = 0;
+    bool sawProgram = false; // the peer named the program's player to this one
     ~ScriptedPlayer() {
         if (transport) platform::destroyNetworkTransport(transport);
     }
@@ -105,8 +106,7 @@ int main() {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        // Line-buffered, so the soak sees each line as it is logged.
-        std::vector<std::string> args = {"/usr/bin/stdbuf", "-oL", QUORAVEL_SOAK_PEER, "--port", "0", "--auto-register", "--animals", "12",
+        std::vector<std::string> args = {QUORAVEL_SOAK_PEER, "--port", "0", "--auto-register", "--animals", "12",
                                          "--bots", "2", "--servers", "1:Harbor:1;2:Ridge:1", "--max-connections",
                                          "1000"};
         std::vector<char*> argv;
@@ -164,6 +164,8 @@ int main() {
             if (size >= 21 && data[0] == msg::ConnectResponse) {
                 raw->id = vendrel::quoravel::peer::readU32(data + 9);
                 raw->connectionValue = vendrel::quoravel::peer::readU64(data + 13);
+            } else if (size >= 77 && data[0] == msg::PlayerName) {
+                raw->sawProgram |= vendrel::quoravel::peer::readText(data + 13, 64) == "soaker";
             }
         };
         raw->transport->connect(url);
@@ -226,7 +228,7 @@ int main() {
     // peer sees the program enter.
     const auto entering = Clock::now();
     auto lastPick = entering - 20s;
-    while (fileText(peerLog).find("\"soaker\" entered town") == std::string::npos) {
+    while (!players.front()->sawProgram) {
         if (Clock::now() - entering > 300s) {
             std::fprintf(stderr, "soak: the program did not enter a town\n");
             game.screenshot("not_in_town");
