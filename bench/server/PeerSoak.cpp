@@ -10,6 +10,7 @@
 #include "server/PeerWire.h"
 #include "tests/e2e/GameProcess.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -216,32 +217,42 @@ int main() {
             std::this_thread::sleep_until(next);
         }
     };
-    playFor(std::chrono::milliseconds(1000));
-    game.awaitLoginScreen();
-    game.click(kUsernameField);
-    game.typeText("soaker");
-    run("xdotool key Tab");
-    playFor(std::chrono::milliseconds(500));
-    game.typeText("pw-soaker");
-    run("xdotool key Return");
-    // The server list may take a while on a loaded machine: pick the server again every 20 s until the
-    // peer sees the program enter.
-    const auto entering = Clock::now();
-    auto lastPick = entering - 20s;
-    while (!players.front()->sawProgram) {
-        if (Clock::now() - entering > 300s) {
-            std::fprintf(stderr, "soak: the program did not enter a town\n");
-            game.screenshot("not_in_town");
-            game.finish();
-            kill(peer, SIGKILL);
-            return 1;
-        }
-        if (Clock::now() - lastPick >= 20s) {
+    // The login is played on a thread of its own, so the scripted players keep reading and moving.
+    std::atomic<bool> inTown{false};
+    std::thread login([&] {
+        game.awaitLoginScreen();
+        game.click(kUsernameField);
+        game.typeText("soaker");
+        run("xdotool key Tab");
+        std::this_thread::sleep_for(500ms);
+        game.typeText("pw-soaker");
+        run("xdotool key Return");
+        std::this_thread::sleep_for(5s);
+        // The server list may take a while on a loaded machine: pick the server again every 20 s until
+        // the peer names the program's player to the others.
+        const auto entering = Clock::now();
+        while (!inTown && Clock::now() - entering < 300s) {
             game.click(kSecondServerRow);
             game.click(kEnterServerButton);
-            lastPick = Clock::now();
+            for (int i = 0; i < 200 && !inTown; ++i) std::this_thread::sleep_for(100ms);
         }
-        playFor(std::chrono::milliseconds(500));
+    });
+    const auto loginStart = Clock::now();
+    while (!players.front()->sawProgram && Clock::now() - loginStart < 480s) {
+        playFor(std::chrono::milliseconds(200));
+    }
+    inTown = players.front()->sawProgram;
+    if (!inTown) {
+        // Let the login thread give up on its own.
+        while (Clock::now() - loginStart < 420s) playFor(std::chrono::milliseconds(200));
+    }
+    login.join();
+    if (!inTown) {
+        std::fprintf(stderr, "soak: the program did not enter a town\n");
+        game.screenshot("not_in_town");
+        game.finish();
+        kill(peer, SIGKILL);
+        return 1;
     }
     playFor(std::chrono::milliseconds(10000)); // the town is built and the first batches are in
 
