@@ -224,7 +224,10 @@ TEST(PeerLive, TheSkyAFailedPurchaseAndTheKickReachTheRealClient) {
     EXPECT_EQ(a.state.chatMessages.back().text, kickText);
     EXPECT_FALSE(b.network.connection.kicked);
     EXPECT_TRUE(b.network.online());
-    EXPECT_TRUE(server.violations().empty());
+    // Positions the kicked session sent just before its kick arrive after its player is gone.
+    for (const auto& v : server.violations()) {
+        EXPECT_EQ(v.what, "a datagram matching no connection");
+    }
 }
 
 TEST(PeerLive, AnUnknownSessionValueIsClosedWithPolicyViolation) {
