@@ -7,11 +7,16 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <sys/resource.h>
 #include <time.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <atomic>
 #include <deque>
@@ -36,9 +41,21 @@ namespace {
 constexpr size_t kMaxMessageSize = 64 * 1024;
 constexpr std::chrono::seconds kUpgradeTimeout{10};
 // A client reading slower than the peer writes: past this many waiting messages its snapshot batches
-// are skipped (the next tick supersedes them), and past the second limit the connection is dropped.
+// and sky updates are skipped (the next tick supersedes them); past PeerOptions::slowReaderLimit the
+// connection is dropped.
 constexpr size_t kQueueSkipBatches = 64;
-constexpr size_t kQueueDropConnection = 4096;
+// Out of descriptors, the acceptor waits this long before it tries again instead of spinning.
+constexpr std::chrono::milliseconds kAcceptBackOff{250};
+// Descriptors kept free beyond the connections: sockets, timers, the event queue, files and pipes of
+// the runtime. The connection cap is lowered to fit the process's limit, so accepting never runs dry.
+constexpr rlim_t kSpareDescriptors = 32;
+// Password hashing runs on these threads, so a flood of logins never stalls the game.
+constexpr size_t kHashThreads = 2;
+
+// Logs the 1st, 2nd, 4th, 8th ... occurrence of something that may repeat without end.
+bool worthLogging(uint64_t count) {
+    return (count & (count - 1)) == 0;
+}
 
 double threadCpuSeconds() {
     timespec ts{};
@@ -52,11 +69,13 @@ class Session;
 
 struct PeerServer::Impl final : PeerSink {
     explicit Impl(PeerOptions opts)
-        : options(std::move(opts)), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), world(options, *this) {}
+        : options(std::move(opts)), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), acceptRetry(ioc),
+          world(options, *this) {}
 
     // PeerSink, on the peer's thread.
     void send(ConnId conn, std::span<const uint8_t> bytes) override;
     void close(ConnId conn, uint16_t code) override;
+    void offload(std::function<void()> work, std::function<void()> done) override;
 
     void accept();
     void receiveDatagram();
@@ -71,6 +90,9 @@ struct PeerServer::Impl final : PeerSink {
     udp::endpoint datagramSender;
     std::array<uint8_t, 2048> datagramBuffer{};
     asio::steady_timer tickTimer;
+    asio::steady_timer acceptRetry;
+    uint64_t refusedConnections = 0;
+    uint64_t acceptFailures = 0;
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point nextTick;
     PeerWorld world;
@@ -79,8 +101,10 @@ struct PeerServer::Impl final : PeerSink {
     std::thread thread;
     bool running = false;
     uint16_t boundPort = 0;
+    uint16_t udpPortBound = 0;
     bool udpOk = false;
     std::atomic<bool> refuseUpgrade{false};
+    asio::thread_pool hashPool{kHashThreads}; // joined by stop() before the I/O thread ends
 
     mutable std::mutex mutex; // guards the fields below
     AnswerFilter filter;
@@ -111,15 +135,20 @@ public:
         if (finished || closeQueued || !accepted) {
             return;
         }
+        const uint8_t type = out.bytes.empty() ? 0 : out.bytes[0];
         if (out.kind == Out::Kind::Close) {
             closeQueued = true;
-        } else if (queue.size() >= kQueueSkipBatches && !out.bytes.empty() &&
-                   (out.bytes[0] == msg::AvatarSnapshotBatch || out.bytes[0] == msg::AnimalSnapshotBatch)) {
+        } else if (queue.size() >= kQueueSkipBatches && out.kind == Out::Kind::Binary &&
+                   (type == msg::AvatarSnapshotBatch || type == msg::AnimalSnapshotBatch ||
+                    type == msg::EnvironmentSync)) {
             return;
-        } else if (queue.size() >= kQueueDropConnection) {
+        } else if (queue.size() >= impl.options.slowReaderLimit) {
             Logger::log(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
                                             " reads too slowly, dropped");
-            drop();
+            // The world may be walking its players right now (a chat relay, a town broadcast): it learns
+            // of the drop from a handler of its own, never from inside one of its sends.
+            closeQueued = true;
+            asio::post(impl.ioc, [self = shared_from_this()] { self->drop(); });
             return;
         }
         queue.push_back(std::move(out));
@@ -243,7 +272,8 @@ private:
             return;
         }
         finished = true;
-        queue.clear();
+        // A write in flight still reads the message at the front.
+        queue.erase(writing && !queue.empty() ? queue.begin() + 1 : queue.begin(), queue.end());
         if (accepted) {
             impl.world.closed(id);
         }
@@ -305,6 +335,13 @@ void PeerServer::Impl::close(ConnId conn, uint16_t code) {
     }
 }
 
+void PeerServer::Impl::offload(std::function<void()> work, std::function<void()> done) {
+    asio::post(hashPool, [this, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        asio::post(ioc, std::move(done));
+    });
+}
+
 void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size) {
     if (!options.recordReceived) {
         return;
@@ -315,10 +352,41 @@ void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uin
 
 void PeerServer::Impl::accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
+            return;
+        }
         if (ec) {
-            if (ec != asio::error::operation_aborted) {
-                accept();
+            // Out of descriptors (or kernel memory) the pending connection stays in the backlog and would
+            // fail again at once: wait instead of spinning, and try again when some may have been freed.
+            // Compared and named by errno alone: nothing here may need a descriptor of its own.
+            const int code = ec.value();
+            const bool exhausted = code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+            if (worthLogging(++acceptFailures)) {
+                Logger::log(LogLevel::Warn, "quoravel-peer: cannot accept a connection (" +
+                                                std::string(std::strerror(code)) + ", " +
+                                                std::to_string(acceptFailures) + " so far)");
             }
+            if (exhausted) {
+                acceptRetry.expires_after(kAcceptBackOff);
+                acceptRetry.async_wait([this](beast::error_code wait) {
+                    if (!wait) {
+                        accept();
+                    }
+                });
+                return;
+            }
+            accept();
+            return;
+        }
+        if (sessions.size() >= options.maxConnections) {
+            if (worthLogging(++refusedConnections)) {
+                Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(sessions.size()) +
+                                                " connections open, the most allowed; a new one closed (" +
+                                                std::to_string(refusedConnections) + " so far)");
+            }
+            beast::error_code ignored;
+            socket.close(ignored);
+            accept();
             return;
         }
         const ConnId id = nextConn++;
@@ -395,6 +463,18 @@ bool PeerServer::start() {
         return false;
     }
     impl->boundPort = impl->acceptor.local_endpoint().port();
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        const size_t room = limit.rlim_cur > kSpareDescriptors * 2 ? size_t(limit.rlim_cur - kSpareDescriptors)
+                                                                   : size_t(std::max<rlim_t>(limit.rlim_cur / 2, 1));
+        if (room < impl->options.maxConnections) {
+            Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(limit.rlim_cur) +
+                                            " file descriptors allowed: at most " + std::to_string(room) +
+                                            " connections instead of " +
+                                            std::to_string(impl->options.maxConnections));
+            impl->options.maxConnections = room;
+        }
+    }
 
     impl->udpSocket.open(udp::v4(), ec);
     if (!ec) {
@@ -408,6 +488,7 @@ bool PeerServer::start() {
         impl->udpSocket.close(ignored);
     } else {
         impl->udpOk = true;
+        impl->udpPortBound = impl->udpSocket.local_endpoint(ec).port();
         impl->receiveDatagram();
     }
 
@@ -430,6 +511,7 @@ void PeerServer::stop() {
         impl->acceptor.close(ec);
         impl->udpSocket.close(ec);
         impl->tickTimer.cancel();
+        impl->acceptRetry.cancel();
         auto sessions = impl->sessions;
         for (auto& [id, s] : sessions) {
             s->drop();
@@ -437,6 +519,9 @@ void PeerServer::stop() {
         impl->ioc.stop();
     });
     impl->thread.join();
+    // A hash still running posts its answer to the stopped context, where it is never run.
+    impl->hashPool.stop();
+    impl->hashPool.join();
 }
 
 uint16_t PeerServer::port() const {
@@ -449,6 +534,10 @@ std::string PeerServer::url() const {
 
 bool PeerServer::udpBound() const {
     return impl->udpOk;
+}
+
+uint16_t PeerServer::datagramPort() const {
+    return impl->udpOk ? impl->udpPortBound : 0;
 }
 
 void PeerServer::setAnswerFilter(AnswerFilter filter) {
@@ -503,6 +592,10 @@ std::vector<ReceivedMessage> PeerServer::received() const {
 
 std::vector<Violation> PeerServer::violations() const {
     return impl->world.violations();
+}
+
+uint64_t PeerServer::violationCount() const {
+    return impl->world.violationCount();
 }
 
 std::vector<ConnId> PeerServer::openConnections() const {

@@ -57,6 +57,7 @@ public:
     uint16_t port() const;
     std::string url() const; // "ws://127.0.0.1:<port>/"
     bool udpBound() const;
+    uint16_t datagramPort() const; // the UDP port bound (useful with udpPort 0); 0 when none
 
     // --- test hooks; all safe from any thread ---
 
@@ -77,6 +78,7 @@ public:
 
     std::vector<ReceivedMessage> received() const;
     std::vector<Violation> violations() const;
+    uint64_t violationCount() const;
     std::vector<ConnId> openConnections() const;
     TickStats tickStats() const;
     // Runs `work` on the peer's thread with the world and waits for it; false on time-out.

@@ -187,6 +187,23 @@ std::string readText(const uint8_t* p, size_t field) {
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
+std::string escapeForLog(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = uint8_t(c);
+        if (byte < 0x20 || byte == 0x7F || c == '"' || c == '\\') {
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 DropReason decodeClientMessage(std::span<const uint8_t> bytes, ClientMessage& out) {
     if (bytes.size() < kHeaderSize) {
         return DropReason::ShorterThanHeader;
@@ -482,6 +499,18 @@ Bytes encodeLevelSync(uint32_t level, uint64_t experience) {
     writeU32(&out[9], level);
     writeU64(&out[13], experience);
     return out;
+}
+
+Bytes encodeEnvironmentSync(float timeOfDay, float weather, float lightning) {
+    Bytes out = message(msg::EnvironmentSync, 21);
+    writeF32(&out[9], timeOfDay);
+    writeF32(&out[13], weather);
+    writeF32(&out[17], lightning);
+    return out;
+}
+
+Bytes encodeSessionKicked() {
+    return message(msg::SessionKicked, kHeaderSize);
 }
 
 Bytes encodeSaveStateSync(std::span<const uint8_t, kSaveRecordSize> record) {

@@ -20,7 +20,7 @@ inline constexpr size_t kHeaderSize = 9;
 // Message numbers the peer reads or writes.
 namespace msg {
 inline constexpr uint8_t ConnectRequest = 0, ConnectResponse = 1, PlayerTransform = 2, AvatarSnapshotBatch = 3,
-                         PlayerName = 7, PlayerHit = 8, AnimalSnapshotBatch = 10, AnimalHit = 11,
+                         PlayerName = 7, PlayerHit = 8, EnvironmentSync = 9, AnimalSnapshotBatch = 10, AnimalHit = 11,
                          ArrowVolleyEvent = 12, AnimalDied = 13, ChatMessage = 14, CampfireSync = 15,
                          CampfireFuelAdded = 16, ResourceNodeHarvested = 19, TravelRequest = 20, DropPickUp = 21,
                          RegisterRequest = 22, RegisterResponse = 23, LoginRequest = 24, LoginResponse = 25,
@@ -31,7 +31,7 @@ inline constexpr uint8_t ConnectRequest = 0, ConnectResponse = 1, PlayerTransfor
                          TradePartnerReady = 42, TradeConfirm = 43, TradeCompleted = 44, TradeCancel = 45,
                          TradeCancelled = 46, CashShopCatalogRequest = 51, CashShopCatalog = 52,
                          CashShopPurchase = 53, CashShopPurchaseResult = 54, CashShopTopUp = 55,
-                         CashShopBalance = 56, LevelSync = 57, LevelReport = 58, CharacterSaveStateSync = 60,
+                         CashShopBalance = 56, LevelSync = 57, LevelReport = 58, SessionKicked = 59, CharacterSaveStateSync = 60,
                          CharacterSaveStateReport = 61;
 }
 
@@ -167,6 +167,9 @@ void writeF32(uint8_t* p, float v);
 void writeText(uint8_t* p, size_t field, std::string_view text);
 // The bytes up to the first zero, or all `field` bytes.
 std::string readText(const uint8_t* p, size_t field);
+// A name or text a client chose, safe inside a quoted log line: control bytes, the quote and the
+// backslash become \xNN escapes, so one line of the log stays one line whatever a client sends.
+std::string escapeForLog(std::string_view text);
 
 // --- server messages, as the peer writes them (sender 0, sequence 0) ---
 
@@ -215,6 +218,8 @@ Bytes encodeCashShopPurchaseResult(uint8_t result, uint64_t balance, uint8_t res
                                    std::string_view itemName); // 99
 Bytes encodeCashShopBalance(uint64_t balance);                 // 17
 Bytes encodeLevelSync(uint32_t level, uint64_t experience);    // 21
+Bytes encodeEnvironmentSync(float timeOfDay, float weather, float lightning); // 21
+Bytes encodeSessionKicked();                                   // 9, the header alone
 Bytes encodeSaveStateSync(std::span<const uint8_t, kSaveRecordSize> record); // 573
 
 struct AvatarRecord {

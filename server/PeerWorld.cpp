@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace vendrel::quoravel::peer {
@@ -19,7 +20,7 @@ namespace {
 using core::Logger;
 using core::LogLevel;
 
-constexpr size_t kMaxLoggedViolations = 50;
+constexpr uint64_t kMaxLoggedViolations = 50;
 constexpr uint8_t kWrongUsernameOrPassword = 1;
 constexpr uint8_t kUsernameTaken = 2;
 constexpr uint8_t kDefaultTown = 5;
@@ -45,20 +46,77 @@ constexpr std::array<std::pair<float, float>, kTownCount> kTownSpawn = {{
     {0.0f, 0.0f},
 }};
 
+// 32 listings, the most one catalogue message holds: Costumes and VIP Packs fill a second page of nine
+// cards; bows and arrows are utilities, so only VIP Packs show a duration.
+constexpr uint32_t kNightLantern = 132;
 const std::vector<Listing> kCatalogue = {
     {101, 0, 0, 50, 0, 0, "Traveller's Hat"},
     {102, 0, 1, 120, 0, 0, "Azure Cape"},
     {103, 0, 2, 300, 0, 0, "Jade Pendant"},
-    {104, 1, 0, 80, 7, 0, "Swift Boots (7 days)"},
-    {105, 1, 1, 200, 30, 0, "Harvest Charm (30 days)"},
-    {106, 2, 0, 60, 0, 1, "Wooden Chest"},
-    {107, 2, 1, 150, 0, 2, "Bronze Chest"},
-    {108, 2, 2, 400, 0, 3, "Silver Chest"},
-    {109, 2, 3, 900, 0, 5, "Golden Chest"},
-    {110, 3, 0, 30, 0, 0, "Bundle of Arrows"},
-    {111, 3, 1, 90, 0, 0, "Feathered Arrows"},
-    {112, 3, 2, 250, 0, 0, "Dragon Bow"},
+    {104, 0, 0, 40, 0, 0, "Straw Sandals"},
+    {105, 0, 1, 110, 0, 0, "Crimson Sash"},
+    {106, 0, 2, 280, 0, 0, "Scholar's Robe"},
+    {107, 0, 1, 150, 0, 0, "Falconer's Gloves"},
+    {108, 0, 3, 650, 0, 0, "Lotus Hairpin"},
+    {109, 0, 3, 720, 0, 0, "Ironwood Mask"},
+    {110, 0, 4, 1500, 0, 0, "Phoenix Mantle"},
+    {111, 1, 1, 180, 0, 0, "Ember Trail"},
+    {112, 1, 2, 320, 0, 0, "Frost Aura"},
+    {113, 1, 2, 340, 0, 0, "Petal Drift"},
+    {114, 1, 4, 1200, 0, 0, "Thunder Step"},
+    {115, 2, 0, 60, 0, 0, "Wooden Chest"},
+    {116, 2, 1, 150, 0, 30, "Bronze Chest"},
+    {117, 2, 2, 400, 0, 15, "Silver Chest"},
+    {118, 2, 3, 900, 0, 8, "Golden Chest"},
+    {119, 3, 0, 90, 7, 0, "Wayfarer's Pass"},
+    {120, 3, 1, 300, 30, 0, "Wayfarer's Pass"},
+    {121, 3, 0, 120, 7, 0, "Merchant's Favour"},
+    {122, 3, 1, 400, 30, 0, "Merchant's Favour"},
+    {123, 3, 1, 150, 7, 0, "Hunter's Pact"},
+    {124, 3, 2, 480, 30, 0, "Hunter's Pact"},
+    {125, 3, 2, 500, 30, 0, "Elder's Blessing"},
+    {126, 3, 3, 1300, 90, 0, "Elder's Blessing"},
+    {127, 3, 3, 1400, 90, 0, "Guild Patron"},
+    {128, 3, 4, 4000, 365, 0, "Founder's Seal"},
+    {129, 4, 0, 30, 0, 0, "Bundle of Arrows"},
+    {130, 4, 1, 90, 0, 0, "Feathered Arrows"},
+    {131, 4, 2, 250, 0, 0, "Dragon Bow"},
+    {kNightLantern, 4, 1, 80, 0, 0, "Night Market Lantern"},
 };
+
+constexpr float kBotNoticeRange = 40.0f;  // a bot acts only with a player this close
+constexpr float kBotAnimalRange = 20.0f;  // and shoots animals this close to that player
+constexpr float kBotArrowSpeed = 30.0f;
+constexpr float kBotDuelDamage = 12.0f;
+constexpr double kBotDuelShotSeconds = 2.0;
+constexpr double kBotPickUpSeconds = 4.0;
+constexpr std::array<const char*, 6> kBotLines = {
+    "Fine weather for a hunt.",
+    "Has anyone seen the Elder today?",
+    "The campfire needs more wood.",
+    "Boars by the river, watch out.",
+    "Selling feathered arrows, cheap!",
+    "Anyone up for a duel?",
+};
+
+bool hashPassword(const std::string& password, const std::array<uint8_t, 16>& salt, int iterations,
+                  std::array<uint8_t, 32>& out) {
+    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt.data(), int(salt.size()), iterations,
+                          EVP_sha256(), int(out.size()), out.data()) != 1) {
+        Logger::log(LogLevel::Error, "quoravel-peer: password hashing failed");
+        return false;
+    }
+    return true;
+}
+
+std::array<uint8_t, 16> newSalt() {
+    std::array<uint8_t, 16> salt{};
+    const uint64_t a = osRandom64();
+    const uint64_t b = osRandom64();
+    std::memcpy(salt.data(), &a, 8);
+    std::memcpy(salt.data() + 8, &b, 8);
+    return salt;
+}
 
 float tierHealth(uint8_t tier) {
     return 40.0f + 30.0f * float(tier);
@@ -139,6 +197,21 @@ bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::
                 return false;
             }
             options.bots = int(value);
+        } else if (args[i] == "--udp-port") {
+            if (!number(i, 0, 65535, value)) {
+                return false;
+            }
+            options.udpPort = uint16_t(value);
+        } else if (args[i] == "--max-connections") {
+            if (!number(i, 1, 65536, value)) {
+                return false;
+            }
+            options.maxConnections = size_t(value);
+        } else if (args[i] == "--day-minutes") {
+            if (!number(i, 1, 1440, value)) {
+                return false;
+            }
+            options.daySeconds = 60.0 * double(value);
         } else if (args[i] == "--auto-register") {
             options.autoRegister = true;
         } else if (args[i] == "--servers") {
@@ -162,6 +235,7 @@ std::span<const Listing> PeerWorld::catalogue() {
 
 PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
     : options(std::move(options)), sink(sink), randomState(osRandom64()) {
+    sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
     for (int i = 0; i < this->options.bots; ++i) {
         Player bot;
@@ -174,6 +248,7 @@ PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
         bot.state.animationState = 1;
         bot.state.health = kBotHealth;
         bot.state.maxHealth = kBotHealth;
+        bot.botNextAction = 5.0 + 2.0 * double(i);
         players.emplace(bot.id, std::move(bot));
     }
     moveBots(0.0f);
@@ -181,15 +256,27 @@ PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
 
 std::vector<Violation> PeerWorld::violations() const {
     std::lock_guard lock(violationMutex);
-    return violationList;
+    return {violationList.begin(), violationList.end()};
+}
+
+uint64_t PeerWorld::violationCount() const {
+    std::lock_guard lock(violationMutex);
+    return violationTotal;
 }
 
 void PeerWorld::violation(ConnId conn, uint8_t type, std::string what) {
     std::lock_guard lock(violationMutex);
-    if (violationsLogged < kMaxLoggedViolations) {
-        ++violationsLogged;
+    ++violationTotal;
+    if (violationTotal <= kMaxLoggedViolations) {
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
-                                        ", message type " + std::to_string(type) + ": " + what);
+                                        ", message type " + std::to_string(type) + ": " + what +
+                                        (violationTotal == kMaxLoggedViolations
+                                             ? " (further violations are counted, not logged)"
+                                             : ""));
+    }
+    // A client sending junk forever must not grow the peer: only the newest few are kept.
+    if (violationList.size() == kViolationsKept) {
+        violationList.pop_front();
     }
     violationList.push_back(Violation{conn, type, std::move(what)});
 }
@@ -214,9 +301,12 @@ void PeerWorld::closed(ConnId conn) {
     }
     const uint32_t id = it->second.playerId;
     connections.erase(it);
-    if (id == 0) {
-        return;
+    if (id != 0) {
+        removePlayer(id);
     }
+}
+
+void PeerWorld::removePlayer(uint32_t id) {
     endTradesOf(id, kTradePartnerLeft);
     std::erase_if(duelChallenges, [id](const auto& e) { return e.first == id || e.second == id; });
     std::erase_if(tradeRequests, [id](const auto& e) { return e.first == id || e.second == id; });
@@ -333,74 +423,128 @@ ConnId PeerWorld::datagramConnection(std::span<const uint8_t> bytes) const {
     return 0;
 }
 
+// One password to hash away from the network thread, and its result.
+struct PeerWorld::HashJob {
+    std::string password;
+    std::array<uint8_t, 16> salt{};
+    std::array<uint8_t, 32> hash{};
+    int iterations = 0;
+    bool ok = false;
+    bool creating = false; // a new account (registration or the first login with --auto-register)
+};
+
 void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
+    Connection& connection = connections.at(conn);
     if (message.header.type == msg::ServerListRequest) {
         const Bytes reply = encodeServerList(options.servers);
         sink.send(conn, reply);
         return;
     }
+    // One password check at a time per connection: a client pipelining requests cannot queue hashing.
+    if (connection.hashing) {
+        violation(conn, message.header.type, "a login request while the previous one is being checked");
+        return;
+    }
+    auto job = std::make_shared<HashJob>();
+    job->iterations = options.pbkdf2Iterations;
+    std::string username;
     if (message.header.type == msg::RegisterRequest) {
         const auto& request = std::get<RegisterRequest>(message.payload);
+        username = request.username;
         if (request.username.empty() || request.password.empty() || accounts.count(request.username) != 0) {
-            Logger::log(LogLevel::Info, "quoravel-peer: registration refused for \"" + request.username + "\"");
+            Logger::log(LogLevel::Info, "quoravel-peer: registration refused for \"" +
+                                            escapeForLog(request.username) + "\"");
             const Bytes reply = encodeRegisterResponse(false, 0, kUsernameTaken);
             sink.send(conn, reply);
             return;
         }
-        Account account;
-        const uint64_t a = osRandom64();
-        const uint64_t b = osRandom64();
-        std::memcpy(account.salt.data(), &a, 8);
-        std::memcpy(account.salt.data() + 8, &b, 8);
-        if (!hashPassword(request.password, account.salt, account.hash)) {
-            const Bytes reply = encodeRegisterResponse(false, 0, kWrongUsernameOrPassword);
-            sink.send(conn, reply);
+        job->password = request.password;
+        job->salt = newSalt();
+        job->creating = true;
+    } else {
+        const auto& request = std::get<LoginRequest>(message.payload);
+        username = request.username;
+        job->password = request.password;
+        auto account = accounts.find(request.username);
+        if (account != accounts.end()) {
+            job->salt = account->second.salt;
+        } else if (options.autoRegister && !request.username.empty() && !request.password.empty()) {
+            job->salt = newSalt();
+            job->creating = true;
+        } else {
+            HashJob refused;
+            finishLogin(conn, username, refused);
             return;
         }
-        accounts.emplace(request.username, account);
-        Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + request.username + "\"");
-        const Bytes reply = encodeRegisterResponse(true, 0, 0);
+    }
+    connection.hashing = true;
+    const bool registering = message.header.type == msg::RegisterRequest;
+    sink.offload([job] { job->ok = hashPassword(job->password, job->salt, job->iterations, job->hash); },
+                 [this, conn, username, job, registering] {
+                     auto it = connections.find(conn);
+                     if (it == connections.end()) {
+                         return; // the client left while its password was hashed
+                     }
+                     it->second.hashing = false;
+                     if (registering) {
+                         finishRegister(conn, username, *job);
+                     } else {
+                         finishLogin(conn, username, *job);
+                     }
+                 });
+}
+
+void PeerWorld::finishRegister(ConnId conn, const std::string& username, const HashJob& job) {
+    // Another connection may have taken the name while this password was hashed.
+    if (!job.ok || accounts.count(username) != 0) {
+        Logger::log(LogLevel::Info, "quoravel-peer: registration refused for \"" + escapeForLog(username) + "\"");
+        const Bytes reply = encodeRegisterResponse(false, 0, job.ok ? kUsernameTaken : kWrongUsernameOrPassword);
         sink.send(conn, reply);
         return;
     }
-    const auto& request = std::get<LoginRequest>(message.payload);
-    if (options.autoRegister && !request.username.empty() && !request.password.empty() &&
-        accounts.count(request.username) == 0) {
-        Account account;
-        const uint64_t a = osRandom64();
-        const uint64_t b = osRandom64();
-        std::memcpy(account.salt.data(), &a, 8);
-        std::memcpy(account.salt.data() + 8, &b, 8);
-        if (hashPassword(request.password, account.salt, account.hash)) {
-            accounts.emplace(request.username, account);
-            Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + request.username + "\" at its first login");
-        }
+    Account account;
+    account.salt = job.salt;
+    account.hash = job.hash;
+    accounts.emplace(username, account);
+    Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\"");
+    const Bytes reply = encodeRegisterResponse(true, 0, 0);
+    sink.send(conn, reply);
+}
+
+void PeerWorld::finishLogin(ConnId conn, const std::string& username, const HashJob& job) {
+    bool ok = false;
+    auto account = accounts.find(username);
+    if (job.ok && job.creating && account == accounts.end()) {
+        Account created;
+        created.salt = job.salt;
+        created.hash = job.hash;
+        account = accounts.emplace(username, created).first;
+        Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\" at its first login");
+        ok = true;
+    } else if (job.ok && account != accounts.end() && account->second.salt == job.salt) {
+        ok = CRYPTO_memcmp(job.hash.data(), account->second.hash.data(), job.hash.size()) == 0;
     }
-    if (!checkPassword(request.username, request.password)) {
-        Logger::log(LogLevel::Info, "quoravel-peer: login refused for \"" + request.username + "\"");
+    Connection& connection = connections.at(conn);
+    if (!ok) {
+        Logger::log(LogLevel::Info, "quoravel-peer: login refused for \"" + escapeForLog(username) + "\"");
         const Bytes reply = encodeLoginResponse(false, 0, 0, kWrongUsernameOrPassword, SavedLocation{});
         sink.send(conn, reply);
+        if (++connection.loginFailures >= options.maxLoginFailures && !connection.closing) {
+            Logger::log(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(conn) + " closed after " +
+                                            std::to_string(connection.loginFailures) + " failed logins");
+            connection.closing = true;
+            sink.close(conn, kClosePolicyViolation);
+        }
         return;
     }
     uint64_t session = osRandom64();
     while (sessions.count(session) != 0) {
         session = osRandom64();
     }
-    sessions.emplace(session, request.username);
-    Logger::log(LogLevel::Info, "quoravel-peer: \"" + request.username + "\" logged in");
-    const Bytes reply =
-        encodeLoginResponse(true, osRandom64(), session, 0, accounts.at(request.username).location);
+    sessions.emplace(session, username);
+    Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
+    const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);
     sink.send(conn, reply);
-}
-
-bool PeerWorld::hashPassword(const std::string& password, const std::array<uint8_t, 16>& salt,
-                             std::array<uint8_t, 32>& out) const {
-    if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt.data(), int(salt.size()),
-                          options.pbkdf2Iterations, EVP_sha256(), int(out.size()), out.data()) != 1) {
-        Logger::log(LogLevel::Error, "quoravel-peer: password hashing failed");
-        return false;
-    }
-    return true;
 }
 
 bool PeerWorld::checkPassword(const std::string& username, const std::string& password) const {
@@ -409,7 +553,7 @@ bool PeerWorld::checkPassword(const std::string& username, const std::string& pa
         return false;
     }
     std::array<uint8_t, 32> hash{};
-    return hashPassword(password, it->second.salt, hash) &&
+    return hashPassword(password, it->second.salt, options.pbkdf2Iterations, hash) &&
            CRYPTO_memcmp(hash.data(), it->second.hash.data(), hash.size()) == 0;
 }
 
@@ -425,17 +569,40 @@ void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
     sessions.erase(session); // one game connection per login
     const Account& account = accounts.at(accountName);
 
+    // The same account playing elsewhere is told so and leaves: one player per account.
+    auto previous = std::find_if(players.begin(), players.end(), [&](const auto& entry) {
+        return entry.second.conn != 0 && entry.second.account == accountName;
+    });
+    if (previous != players.end()) {
+        const uint32_t oldId = previous->first;
+        const ConnId old = previous->second.conn;
+        Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(accountName) + "\" signed in again, player " +
+                                        std::to_string(oldId) + " kicked");
+        sink.send(old, encodeSessionKicked());
+        if (auto oldConnection = connections.find(old); oldConnection != connections.end()) {
+            oldConnection->second.closing = true;
+            oldConnection->second.playerId = 0;
+        }
+        sink.close(old, 1000);
+        removePlayer(oldId);
+    }
+
     Player player;
     player.id = nextPlayerId++;
     player.conn = conn;
-    player.name = request.name;
+    // Shown to others and used in chat: the account, whatever name the client asked for.
+    player.name = accountName;
     player.account = accountName;
     player.connectionValue = osRandom64();
     player.town = account.location.town < kTownCount ? account.location.town : kDefaultTown;
     player.state.id = player.id;
     connections[conn].playerId = player.id;
-    Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(player.id) + " \"" + player.name +
-                                    "\" entered town " + std::to_string(player.town));
+    Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(player.id) + " \"" +
+                                    escapeForLog(player.name) + "\" entered town " + std::to_string(player.town));
+    if (request.name != accountName) {
+        Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(player.id) + " asked to be shown as \"" +
+                                        escapeForLog(request.name) + "\"; shown as its account");
+    }
 
     sink.send(conn, encodeConnectResponse(player.id, player.connectionValue));
     sink.send(conn, encodeSaveStateSync(account.record));
@@ -448,6 +615,7 @@ void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
         }
     }
     sink.send(conn, encodeCampfireSync(campfireFuel[player.town]));
+    sink.send(conn, encodeEnvironmentSync(sky.timeOfDay, sky.weather, sky.lightning));
     players.emplace(player.id, std::move(player));
 }
 
@@ -515,7 +683,7 @@ void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message)
         applyTransform(player, std::get<PlayerTransform>(message.payload), message.header.sequence);
         return;
     case msg::ChatMessage: {
-        // Relayed to the others only, under the name the sender connected with.
+        // Relayed to the others only, under the sender's account name.
         const auto& chat = std::get<Chat>(message.payload);
         const Bytes relay = encodeChat(chat.channel, player.name, chat.text);
         for (const auto& [id, other] : players) {
@@ -525,13 +693,9 @@ void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message)
         }
         return;
     }
-    case msg::PlayerHit: {
-        const auto& hit = std::get<TargetDamage>(message.payload);
-        if (Player* target = playerById(hit.target); target != nullptr && target->id != player.id) {
-            send(*target, encodePlayerHit(hit.target, hit.damage));
-        }
+    case msg::PlayerHit:
+        handlePlayerHit(player, std::get<TargetDamage>(message.payload));
         return;
-    }
     case msg::AnimalHit:
         handleAnimalHit(player, std::get<TargetDamage>(message.payload));
         return;
@@ -601,6 +765,10 @@ void PeerWorld::handleCashShop(Player& player, const ClientMessage& message) {
         send(player, encodeCashShopPurchaseResult(2, account.diamonds, 0, ""));
         return;
     }
+    if (!listingAvailable(*listing)) {
+        send(player, encodeCashShopPurchaseResult(3, account.diamonds, 0, ""));
+        return;
+    }
     if (account.diamonds < listing->priceDiamonds) {
         send(player, encodeCashShopPurchaseResult(1, account.diamonds, 0, ""));
         return;
@@ -610,6 +778,54 @@ void PeerWorld::handleCashShop(Player& player, const ClientMessage& message) {
     send(player, encodeCashShopPurchaseResult(0, account.diamonds, kind, listing->name));
 }
 
+bool PeerWorld::listingAvailable(const Listing& listing) const {
+    if (listing.listingId == kNightLantern) {
+        return sky.timeOfDay < 0.25f || sky.timeOfDay > 0.75f;
+    }
+    return true;
+}
+
+void PeerWorld::handlePlayerHit(Player& player, const TargetDamage& hit) {
+    // Damage between players exists only inside a running duel of the two, in one town.
+    Player* target = playerById(hit.target);
+    const char* refusal = nullptr;
+    if (target == nullptr || target->id == player.id) {
+        refusal = "PlayerHit on no other player";
+    } else if (!(hit.damage > 0.0f && hit.damage <= kMaxPlayerHitDamage)) {
+        refusal = "PlayerHit damage outside (0, 500]";
+    } else if (target->town != player.town) {
+        refusal = "PlayerHit on a player in another town";
+    } else if (std::none_of(duelPlayers.begin(), duelPlayers.end(), [&](const auto& duel) {
+                   const auto [first, second] = duel.second;
+                   return (first == player.id && second == target->id) || (first == target->id && second == player.id);
+               })) {
+        refusal = "PlayerHit outside a duel of the two";
+    }
+    if (refusal != nullptr) {
+        violation(player.conn, msg::PlayerHit, refusal);
+        return;
+    }
+    if (target->conn != 0) {
+        send(*target, encodePlayerHit(hit.target, hit.damage));
+        return;
+    }
+    // A bot keeps its own health; at zero its opponent wins.
+    target->state.health = std::max(target->state.health - hit.damage, 0.0f);
+    if (target->state.health > 0.0f) {
+        return;
+    }
+    for (auto it = duelPlayers.begin(); it != duelPlayers.end();) {
+        const auto [first, second] = it->second;
+        if (first == target->id || second == target->id) {
+            send(player, encodeDuelEnded(it->first, player.id));
+            it = duelPlayers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    target->state.health = target->state.maxHealth;
+}
+
 void PeerWorld::handleInteraction(Player& player, const ClientMessage& message) {
     const uint8_t type = message.header.type;
     switch (type) {
@@ -617,7 +833,26 @@ void PeerWorld::handleInteraction(Player& player, const ClientMessage& message) 
     case msg::TradeRequest: {
         const uint32_t target = std::get<IdMessage>(message.payload).id;
         Player* other = playerById(target);
-        if (other == nullptr || other->conn == 0 || target == player.id) {
+        if (other == nullptr || target == player.id) {
+            return;
+        }
+        if (other->conn == 0) {
+            // A bot accepts a duel in its own town when it is not fighting already; it never trades.
+            const bool busy = std::any_of(duelPlayers.begin(), duelPlayers.end(), [&](const auto& duel) {
+                return duel.second.first == target || duel.second.second == target;
+            });
+            if (type != msg::DuelChallenge || busy || other->town != player.town) {
+                if (type == msg::DuelChallenge) {
+                    send(player, encodeDuelAnswerResult(false));
+                }
+                return;
+            }
+            send(player, encodeDuelAnswerResult(true));
+            const uint32_t duel = nextDuelId++;
+            duelPlayers[duel] = {player.id, target};
+            send(player, encodeDuelStarted(duel, player.id, target));
+            other->state.health = other->state.maxHealth;
+            other->botNextDuelShot = std::max(lastTick, 0.0) + kBotDuelShotSeconds;
             return;
         }
         (type == msg::DuelChallenge ? duelChallenges : tradeRequests)[target] = player.id;
@@ -828,12 +1063,163 @@ void PeerWorld::moveBots(float dt) {
     }
 }
 
+float PeerWorld::random01() {
+    randomState ^= randomState << 13;
+    randomState ^= randomState >> 7;
+    randomState ^= randomState << 17;
+    return float(randomState % 100000) / 100000.0f;
+}
+
+void PeerWorld::advanceEnvironment(float dt) {
+    // The clients stop their own sky once the peer speaks, so the day is long and every change gradual.
+    sky.timeOfDay = float(std::fmod(double(sky.timeOfDay) + double(dt) / options.daySeconds, 1.0));
+    if (sky.raining) {
+        sky.weatherTarget = 0.95f;
+        sky.rainLeft -= dt;
+        if (sky.rainLeft <= 0.0f) {
+            sky.raining = false;
+            sky.nextRoll = 30.0f;
+        }
+    } else {
+        sky.nextRoll -= dt;
+        if (sky.nextRoll <= 0.0f) {
+            const float roll = random01();
+            sky.raining = roll < 0.15f; // a rain spell of one to two minutes, now and then
+            sky.rainLeft = 60.0f + 60.0f * random01();
+            sky.weatherTarget = sky.raining ? 0.95f : 0.6f * random01();
+            sky.nextRoll = 30.0f;
+        }
+    }
+    const float k = 1.0f - std::exp(-dt / 15.0f);
+    sky.weather = std::clamp(sky.weather + (sky.weatherTarget - sky.weather) * k, 0.0f, 1.0f);
+    sky.lightning = std::max(sky.lightning - 4.0f * dt, 0.0f);
+    if (sky.weather > 0.8f) {
+        sky.lightningTimer -= dt;
+        if (sky.lightningTimer <= 0.0f) {
+            sky.lightning = 1.0f;
+            sky.lightningTimer = 8.0f + 12.0f * random01();
+        }
+    } else {
+        sky.lightningTimer = 4.0f;
+    }
+}
+
+void PeerWorld::botShoot(Player& bot, Player& near) {
+    const Vec3f& target = near.state.position;
+    Animal* prey = nullptr;
+    float best = kBotAnimalRange;
+    for (Animal& animal : animalList) {
+        if (!animal.alive || animal.pinned || animal.town != bot.town) {
+            continue;
+        }
+        const float d = std::hypot(animal.record.position.x - target.x, animal.record.position.z - target.z);
+        if (d < best) {
+            best = d;
+            prey = &animal;
+        }
+    }
+    ArrowVolley volley;
+    volley.origin = Vec3f{bot.state.position.x, bot.state.position.y + 1.2f, bot.state.position.z};
+    Vec3f aim;
+    if (prey != nullptr) {
+        aim = prey->record.position;
+        volley.targetKind = 2;
+        volley.targetId = prey->record.id;
+    } else {
+        const float angle = 6.2831853f * random01(); // lands a few steps from the player
+        aim = Vec3f{target.x + 2.5f * std::cos(angle), kAnimalHeight, target.z + 2.5f * std::sin(angle)};
+    }
+    const Vec3f d{aim.x - volley.origin.x, aim.y - volley.origin.y, aim.z - volley.origin.z};
+    const float length = std::max(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 0.01f);
+    volley.velocity = Vec3f{d.x / length * kBotArrowSpeed, d.y / length * kBotArrowSpeed, d.z / length * kBotArrowSpeed};
+    sendToTown(bot.town, encodeArrowVolley(volley), bot.id);
+    if (prey == nullptr) {
+        return;
+    }
+    prey->record.health = 0.0f;
+    prey->alive = false;
+    prey->respawnAt = std::max(lastTick, 0.0) + kAnimalRespawnSeconds;
+    sendToTown(prey->town, encodeAnimalDied(prey->record, bot.id), 0);
+    // The kill's meat, which every client drops under the animal's first drop id, is picked up later.
+    bot.botPickUp = prey->record.id * 8;
+    bot.botPickUpAt = std::max(lastTick, 0.0) + kBotPickUpSeconds;
+}
+
+void PeerWorld::botActions(double now) {
+    for (auto& [id, bot] : players) {
+        if (bot.conn != 0) {
+            continue;
+        }
+        if (bot.botPickUp != 0 && now >= bot.botPickUpAt) {
+            sendToTown(bot.town, encodeDropPickUp(bot.botPickUp), bot.id);
+            bot.botPickUp = 0;
+        }
+        auto duel = std::find_if(duelPlayers.begin(), duelPlayers.end(), [&](const auto& d) {
+            return d.second.first == bot.id || d.second.second == bot.id;
+        });
+        if (duel != duelPlayers.end()) {
+            if (now >= bot.botNextDuelShot) {
+                bot.botNextDuelShot = now + kBotDuelShotSeconds;
+                Player* opponent =
+                    playerById(duel->second.first == bot.id ? duel->second.second : duel->second.first);
+                if (opponent != nullptr && opponent->town == bot.town && opponent->hasState) {
+                    ArrowVolley volley;
+                    volley.origin = Vec3f{bot.state.position.x, bot.state.position.y + 1.2f, bot.state.position.z};
+                    const Vec3f& p = opponent->state.position;
+                    const Vec3f d{p.x - volley.origin.x, p.y + 1.0f - volley.origin.y, p.z - volley.origin.z};
+                    const float length = std::max(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 0.01f);
+                    volley.velocity = Vec3f{d.x / length * kBotArrowSpeed, d.y / length * kBotArrowSpeed,
+                                            d.z / length * kBotArrowSpeed};
+                    volley.targetKind = 1;
+                    volley.targetId = opponent->id;
+                    sendToTown(bot.town, encodeArrowVolley(volley), bot.id);
+                    send(*opponent, encodePlayerHit(opponent->id, kBotDuelDamage));
+                }
+            }
+            continue;
+        }
+        if (now < bot.botNextAction) {
+            continue;
+        }
+        bot.botNextAction = now + 10.0 + 15.0 * double(random01());
+        Player* near = nullptr;
+        float best = kBotNoticeRange;
+        for (auto& [otherId, other] : players) {
+            if (other.conn == 0 || !other.hasState || other.town != bot.town) {
+                continue;
+            }
+            const float d = std::hypot(other.state.position.x - bot.state.position.x,
+                                       other.state.position.z - bot.state.position.z);
+            if (d < best) {
+                best = d;
+                near = &other;
+            }
+        }
+        if (near == nullptr) {
+            continue;
+        }
+        if (random01() < 0.4f) {
+            const char* line = kBotLines[size_t(random01() * float(kBotLines.size())) % kBotLines.size()];
+            sendToTown(bot.town, encodeChat(0, bot.name, line), bot.id);
+        } else {
+            botShoot(bot, *near);
+        }
+    }
+}
+
 void PeerWorld::tick(double now) {
     const float dt = lastTick < 0.0 ? 0.0f : float(now - lastTick);
     lastTick = now;
     moveAnimals(dt);
     moveBots(dt);
+    advanceEnvironment(dt);
+    botActions(now);
 
+    std::array<uint8_t, 21> skyMessage{};
+    {
+        const Bytes encoded = encodeEnvironmentSync(sky.timeOfDay, sky.weather, sky.lightning);
+        std::copy(encoded.begin(), encoded.end(), skyMessage.begin());
+    }
     for (const auto& [id, player] : players) {
         if (player.conn == 0) {
             continue;
@@ -857,6 +1243,7 @@ void PeerWorld::tick(double now) {
         sink.send(player.conn, batchScratch);
         encodeAnimalBatch(batchScratch, float(now), animalScratch);
         sink.send(player.conn, batchScratch);
+        sink.send(player.conn, skyMessage);
     }
 }
 

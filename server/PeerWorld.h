@@ -8,6 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <span>
@@ -28,6 +30,12 @@ public:
     virtual ~PeerSink() = default;
     virtual void send(ConnId conn, std::span<const uint8_t> bytes) = 0;
     virtual void close(ConnId conn, uint16_t code) = 0;
+    // Runs `work` away from the thread that drives the world when the sink can, then `done` back on
+    // that thread. `work` must not touch the world. The default runs both at once.
+    virtual void offload(std::function<void()> work, std::function<void()> done) {
+        work();
+        done();
+    }
 };
 
 struct PeerOptions {
@@ -41,6 +49,15 @@ struct PeerOptions {
     int pbkdf2Iterations = 100000;
     // Keep every received message for the tests (PeerServer::received); off in the executable.
     bool recordReceived = false;
+    // Open WebSocket connections at most; the next one is closed as soon as it is accepted.
+    size_t maxConnections = 512;
+    // Messages waiting for a client that reads too slowly before its connection is dropped.
+    size_t slowReaderLimit = 4096;
+    // Wrong passwords one login connection may send before the peer closes it.
+    int maxLoginFailures = 3;
+    // Length of one day of the peer's sky, and the time of day it starts at (0..1, 0.5 noon).
+    double daySeconds = 720.0;
+    float startTimeOfDay = 0.3f;
 };
 
 // Parses the command line (without argv[0]); false with a one-line reason on a bad option.
@@ -56,6 +73,22 @@ struct Violation {
 
 inline constexpr size_t kTownCount = 8;
 inline constexpr double kAnimalRespawnSeconds = 20.0;
+// The most one PlayerHit may take: far above any bow's arrow, far below one that ends a duel at once.
+inline constexpr float kMaxPlayerHitDamage = 500.0f;
+// The newest violations kept for the tests; the rest are only counted.
+inline constexpr size_t kViolationsKept = 256;
+
+// The peer's sky: one day cycle and weather for the whole world, sent to every player each tick.
+struct PeerEnvironment {
+    float timeOfDay = 0.3f;
+    float weather = 0.0f;
+    float weatherTarget = 0.0f;
+    float lightning = 0.0f;
+    bool raining = false;
+    float rainLeft = 0.0f;
+    float nextRoll = 30.0f;
+    float lightningTimer = 4.0f;
+};
 
 class PeerWorld {
 public:
@@ -74,7 +107,9 @@ public:
     // Off in the benchmark's baseline: the tick moves and gathers everything but builds no batch.
     bool encodeBatches = true;
 
+    // The newest kViolationsKept violations, oldest first, and how many there were in all.
     std::vector<Violation> violations() const;
+    uint64_t violationCount() const;
     uint64_t dropped(DropReason reason) const { return dropCounts[size_t(reason)]; }
     size_t playerCount() const { return players.size(); }
 
@@ -95,6 +130,10 @@ public:
 
     // The account's stored password hash check, exposed for the hash test.
     bool checkPassword(const std::string& username, const std::string& password) const;
+
+    const PeerEnvironment& environment() const { return sky; }
+    // Whether a listing can be bought now (the lantern of the night market is sold at night only).
+    bool listingAvailable(const Listing& listing) const;
 
 private:
     enum class Role : uint8_t { None, Login, Game };
@@ -118,12 +157,19 @@ private:
         AvatarRecord state;
         uint32_t lastSequence = 0;
         float botAngle = 0;
+        double botNextAction = 0;   // when the bot next chats or shoots near a player
+        double botNextDuelShot = 0; // when the bot next shoots its duel opponent
+        uint32_t botPickUp = 0;     // the drop the bot picks up at botPickUpAt; 0 for none
+        double botPickUpAt = 0;
     };
     struct Connection {
         Role role = Role::None;
         uint32_t playerId = 0;
         bool closing = false;
+        bool hashing = false; // a password is being hashed for this connection
+        int loginFailures = 0;
     };
+    struct HashJob;
     struct Trade {
         uint32_t a = 0, b = 0;
         bool confirmedA = false, confirmedB = false;
@@ -132,6 +178,14 @@ private:
     void violation(ConnId conn, uint8_t type, std::string what);
     void drop(ConnId conn, uint8_t type, DropReason reason);
     void handleLogin(ConnId conn, const ClientMessage& message);
+    void finishRegister(ConnId conn, const std::string& username, const HashJob& job);
+    void finishLogin(ConnId conn, const std::string& username, const HashJob& job);
+    void removePlayer(uint32_t id);
+    void handlePlayerHit(Player& player, const TargetDamage& hit);
+    void advanceEnvironment(float dt);
+    void botActions(double now);
+    void botShoot(Player& bot, Player& near);
+    float random01();
     void handleConnect(ConnId conn, const ConnectRequest& request);
     void handleGame(ConnId conn, Player& player, const ClientMessage& message);
     void applyTransform(Player& player, const PlayerTransform& transform, uint32_t sequence);
@@ -145,8 +199,6 @@ private:
     void spawnAnimals();
     void moveAnimals(float dt);
     void moveBots(float dt);
-    bool hashPassword(const std::string& password, const std::array<uint8_t, 16>& salt,
-                      std::array<uint8_t, 32>& out) const;
 
     PeerOptions options;
     PeerSink& sink;
@@ -167,9 +219,11 @@ private:
     double lastTick = -1.0;
     std::array<uint64_t, size_t(DropReason::Count)> dropCounts{};
 
+    PeerEnvironment sky;
+
     mutable std::mutex violationMutex;
-    std::vector<Violation> violationList;
-    size_t violationsLogged = 0;
+    std::deque<Violation> violationList; // the newest kViolationsKept
+    uint64_t violationTotal = 0;
 
     // Reused by every tick.
     std::vector<AvatarRecord> avatarScratch;

@@ -1,4 +1,5 @@
 // quoravel-peer [--port N] [--auto-register] [--animals N] [--bots N] [--servers "1:Harbor:1;2:Ridge:0"]
+//               [--udp-port N] [--max-connections N] [--day-minutes N]
 // Prints one ready line with its address, then serves until SIGTERM, SIGINT or the end of its parent.
 
 #include "engine/core/Logger.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     }
     std::printf("quoravel-peer: listening on %s\n", server.url().c_str());
     std::fflush(stdout);
+    Logger::log(LogLevel::Info, "quoravel-peer: at most " + std::to_string(options.maxConnections) +
+                                    " connections; a day lasts " + std::to_string(int(options.daySeconds / 60.0)) +
+                                    " minutes");
 
     int received = 0;
     sigwait(&signals, &received);

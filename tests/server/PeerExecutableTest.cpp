@@ -1,6 +1,13 @@
-// The quoravel-peer program itself: its ready line and how it ends.
+// The quoravel-peer program itself: its ready line, how it ends, and how it holds up under junk and
+// without file descriptors.
+
+#include "tests/server/PeerRawClient.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,9 +16,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +45,7 @@ struct Child {
     }
 };
 
-bool spawn(Child& child, std::vector<std::string> args) {
+bool spawn(Child& child, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {}) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -45,7 +54,20 @@ bool spawn(Child& child, std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const int rc = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // The environment with `extraEnv` (NAME=value) replacing or adding its variables.
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const bool replaced = std::any_of(extraEnv.begin(), extraEnv.end(), [&](const std::string& x) {
+            return entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+        });
+        if (!replaced) env.push_back(entry);
+    }
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int rc = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     child.out = fds[0];
@@ -124,6 +146,154 @@ TEST(PeerExecutable, EndsWithItsParent) {
     while (!processGone(peer) && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(10));
     EXPECT_TRUE(processGone(peer));
     if (!processGone(peer)) kill(peer, SIGKILL);
+}
+
+// Resident memory in KiB, from /proc/<pid>/status; -1 when unreadable.
+long residentKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// User and system CPU seconds the process used so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all;
+    std::getline(stat, all);
+    std::istringstream fields(all.substr(all.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// ASan keeps freed memory in quarantine (256 MB by default), which a memory bound cannot tell from growth.
+const std::vector<std::string> kSmallQuarantine = {
+    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=4:thread_local_quarantine_size_kb=64"};
+
+// A UDP port free a moment ago, so junk never reaches another peer on this machine.
+uint16_t freeUdpPort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    const bool ok = bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
+                    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &size) == 0;
+    close(fd);
+    return ok ? ntohs(at.sin_port) : 0;
+}
+
+TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
+    const uint16_t udpPort = freeUdpPort();
+    ASSERT_NE(udpPort, 0);
+    Child child;
+    ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0", "--udp-port", std::to_string(udpPort)},
+                      kSmallQuarantine));
+    std::smatch match;
+    const std::string line = readLine(child.out, milliseconds(10000));
+    ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
+    vendrel::quoravel::peer::test::RawClient login;
+    ASSERT_TRUE(login.open(uint16_t(std::stoi(match[1]))));
+    ASSERT_TRUE(login.send({26, 0, 0, 0, 0, 0, 0, 0, 0})); // a login connection from now on
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(udp, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(udpPort);
+
+    const std::vector<uint8_t> junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const auto start = Clock::now();
+    long before = -1;
+    uint64_t sent = 0;
+    while (Clock::now() - start < milliseconds(10000)) {
+        if (before < 0 && Clock::now() - start > milliseconds(2000)) before = residentKiB(child.pid);
+        for (int i = 0; i < 200; ++i, ++sent) {
+            ASSERT_TRUE(login.send(junk));
+            sendto(udp, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        }
+        login.pump();
+    }
+    close(udp);
+    login.inbox.clear();
+    ASSERT_TRUE(login.send({26, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(login.take(27, milliseconds(20000))); // the peer read everything and still answers
+    const long after = residentKiB(child.pid);
+    ASSERT_GT(before, 0);
+    EXPECT_LT(after - before, 24 * 1024) << sent << " junk messages and as many datagrams";
+    EXPECT_GT(sent, 100000u);
+}
+
+TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndServedAgainLater) {
+    Child child;
+    ASSERT_TRUE(spawn(child, {"/bin/sh", "-c",
+                              std::string("ulimit -n 64 && exec \"") + QUORAVEL_PEER_EXE +
+                                  "\" --port 0 --max-connections 1000"}));
+    std::smatch match;
+    const std::string line = readLine(child.out, milliseconds(10000));
+    ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
+    const uint16_t port = uint16_t(std::stoi(match[1]));
+
+    // More held connections than the peer has descriptors: it keeps what fits and closes the rest.
+    const std::string upgrade = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    auto connectAndUpgrade = [&]() {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+            write(fd, upgrade.data(), upgrade.size()) != ssize_t(upgrade.size())) {
+            if (fd >= 0) close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    auto upgradedWithin = [](int fd, milliseconds timeout) {
+        const std::string reply = readLine(fd, timeout);
+        return reply.rfind("HTTP/1.1 101", 0) == 0;
+    };
+    std::vector<int> held;
+    for (int i = 0; i < 80; ++i) {
+        const int fd = connectAndUpgrade();
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+    }
+    int upgraded = 0, refused = 0;
+    for (int fd : held) {
+        if (upgradedWithin(fd, milliseconds(5000))) {
+            ++upgraded;
+        } else {
+            ++refused;
+        }
+    }
+    EXPECT_GT(upgraded, 10);
+    EXPECT_LT(upgraded, 64);
+    EXPECT_EQ(upgraded + refused, 80);
+    const double cpuBefore = cpuSeconds(child.pid);
+    const auto measured = Clock::now();
+    std::this_thread::sleep_for(milliseconds(2000));
+    const double cpu = cpuSeconds(child.pid) - cpuBefore;
+    const double wall = std::chrono::duration<double>(Clock::now() - measured).count();
+    EXPECT_LT(cpu, 0.25 * wall) << cpu << " s of CPU in " << wall << " s";
+
+    // Once the held connections end, a new client is served at once.
+    for (int fd : held) close(fd);
+    const int fresh = connectAndUpgrade();
+    ASSERT_GE(fresh, 0);
+    EXPECT_TRUE(upgradedWithin(fresh, milliseconds(3000)));
+    close(fresh);
+    ASSERT_EQ(kill(child.pid, SIGTERM), 0);
+    EXPECT_EQ(waitExit(child.pid, milliseconds(5000)), 0);
+    child.pid = -1;
 }
 
 TEST(PeerExecutable, RefusesABadOption) {

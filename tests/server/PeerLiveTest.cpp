@@ -1,7 +1,9 @@
 // Real clients over the real transport against the peer in this process: the login connection, two game
 // sessions that see each other, chat, duel, trade and an animal kill, and the peer's test hooks.
 
+#include "engine/systems/EnvironmentSystem.h"
 #include "game/auth/LiveAuthNetworkClient.h"
+#include "game/i18n/I18n.h"
 #include "game/network/PacketType.h"
 #include "game/network/RemoteSnapshotRecords.h"
 #include "server/PeerServer.h"
@@ -60,8 +62,8 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     ASSERT_TRUE(runUntil({&a, &b}, [&] {
         return a.network.playerNames.count(b.id()) != 0 && b.network.playerNames.count(a.id()) != 0;
     }));
-    EXPECT_EQ(a.network.playerNames[b.id()], "Bruno");
-    EXPECT_EQ(b.network.playerNames[a.id()], "Alba");
+    EXPECT_EQ(a.network.playerNames[b.id()], "bruno"); // shown under the account, whatever the client asked
+    EXPECT_EQ(b.network.playerNames[a.id()], "alba");
 
     // Each sees the other in an avatar batch within 300 ms of both being in.
     const auto in = Clock::now();
@@ -75,7 +77,7 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
                              [&](const auto& m) { return m.text == text; });
     };
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return hasLine(b, "meet at the well") == 1; }));
-    EXPECT_EQ(b.state.chatMessages.back().sender, "Alba");
+    EXPECT_EQ(b.state.chatMessages.back().sender, "alba");
 
     // A duel challenge from a, accepted by b: both learn the same duel.
     a.world.avatarIds[900] = b.id();
@@ -176,6 +178,56 @@ TEST(PeerLive, ReportedStateComesBackAtTheNextLoginAndConnection) {
     EXPECT_EQ(again.network.saveStateReports.lastReported.money, 4321u);
     EXPECT_TRUE(server.violations().empty());
     EXPECT_FALSE(log.has(kMarkerPassword));
+}
+
+TEST(PeerLive, TheSkyAFailedPurchaseAndTheKickReachTheRealClient) {
+    quoravel::i18n::setLanguage(quoravel::i18n::Language::English);
+    peer::PeerOptions options = testOptions();
+    options.startTimeOfDay = 0.4f; // by day: the night market is closed
+    peer::PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    LoginClient login(server.url());
+    const LoginResult first = login.registerAndLogin("kim");
+    ASSERT_TRUE(first.ok);
+
+    GameClient a("kim", first.session);
+    systems::EnvironmentSystem sky;
+    a.network.environmentSync = [&](float time, float weather, float flash) {
+        sky.applyServerSync(time, weather, flash, 1.0f);
+    };
+    a.network.init(a.context, a.state, server.url());
+    ASSERT_TRUE(runUntil({&a}, [&] { return a.network.connection.connected && sky.serverDriven != 0; }));
+    EXPECT_NEAR(sky.timeOfDay, 0.4f, 0.001f);
+    const float synced = sky.timeOfDay;
+    ASSERT_TRUE(runUntil({&a}, [&] { return sky.timeOfDay > synced; })); // the peer moves it on
+    EXPECT_LT(sky.timeOfDay - synced, 0.001f);
+
+    a.state.cashShopPurchaseInFlight = 1;
+    a.state.cashShopPurchaseListingId = 132; // the Night Market Lantern
+    ASSERT_TRUE(runUntil({&a}, [&] { return a.state.cashShopPurchaseInFlight == 0; }));
+    EXPECT_EQ(a.state.collectionNotice.text, "That item is not available right now.");
+    EXPECT_EQ(a.state.collectionNotice.negative, 1);
+
+    // The same account signs in again: the first session is told and ends, the second plays on.
+    login.result.reset();
+    login.client.sendLoginRequest("kim", kMarkerPassword);
+    ASSERT_TRUE(login.pollUntil([&] { return login.result.has_value(); }));
+    GameClient b("kim", login.result->session);
+    b.network.init(b.context, b.state, server.url());
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.network.connection.connected && !a.network.online(); }));
+    EXPECT_TRUE(a.network.connection.kicked);
+    const std::string kickText =
+        "Your account was signed in from another device. This session has been disconnected.";
+    EXPECT_EQ(a.state.collectionNotice.text, kickText);
+    ASSERT_FALSE(a.state.chatMessages.empty());
+    EXPECT_EQ(a.state.chatMessages.back().sender, "System");
+    EXPECT_EQ(a.state.chatMessages.back().text, kickText);
+    EXPECT_FALSE(b.network.connection.kicked);
+    EXPECT_TRUE(b.network.online());
+    // Positions the kicked session sent just before its kick arrive after its player is gone.
+    for (const auto& v : server.violations()) {
+        EXPECT_EQ(v.what, "a datagram matching no connection");
+    }
 }
 
 TEST(PeerLive, AnUnknownSessionValueIsClosedWithPolicyViolation) {

@@ -396,6 +396,25 @@ TEST_F(PeerToClient, GameMessagesDecodeInTheClient) {
     EXPECT_EQ(state.diamondBalance, 850);
 }
 
+TEST_F(PeerToClient, TheSkyAndTheKickDecodeInTheClient) {
+    receive(peer::encodeConnectResponse(31, 7));
+    float sky[3] = {-1.0f, -1.0f, -1.0f};
+    network.environmentSync = [&](float time, float weather, float flash) {
+        sky[0] = time;
+        sky[1] = weather;
+        sky[2] = flash;
+    };
+    receive(peer::encodeEnvironmentSync(0.625f, 0.5f, 1.0f));
+    update(0.0f);
+    EXPECT_EQ(sky[0], 0.625f);
+    EXPECT_EQ(sky[1], 0.5f);
+    EXPECT_EQ(sky[2], 1.0f);
+    receive(peer::encodeSessionKicked());
+    update(0.0f);
+    EXPECT_TRUE(network.connection.kicked);
+    EXPECT_FALSE(network.online());
+}
+
 // --- decoder robustness: prefixes, a trailing byte, bit flips and seeded random bytes, each in a heap
 // buffer of exactly its size so that any read past the end trips the address sanitizer ---
 
@@ -497,7 +516,9 @@ std::vector<Bytes> serverMessages() {
         peer::encodeCashShopCatalog(5, peer::PeerWorld::catalogue()),
         peer::encodeCashShopPurchaseResult(0, 1, 0, "Hat"), peer::encodeCashShopBalance(3),
         peer::encodeLevelSync(2, 3), peer::encodeSaveStateSync(record), avatarBatch, animalBatch,
-        peer::encodeAnimalDied(animals[0], 31),
+        peer::encodeAnimalDied(animals[0], 31), peer::encodeEnvironmentSync(0.5f, 0.25f, 0.0f),
+        peer::encodeCashShopPurchaseResult(3, 1, 0, ""),
+        peer::encodeSessionKicked(), // last: it ends the session
     };
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 namespace vendrel::quoravel::peer::test {
 namespace {
@@ -68,7 +69,7 @@ protected:
     }
 
     // Registers and logs in `name`, then connects on a new game connection; returns it and the id.
-    std::pair<ConnId, uint32_t> enter(const std::string& name) {
+    std::pair<ConnId, uint32_t> enter(const std::string& name, const std::string& shownAs = "") {
         const ConnId loginConn = nextConn++;
         world().opened(loginConn);
         in(loginConn, registerRequest(name, "pw-" + name));
@@ -76,7 +77,7 @@ protected:
         const uint64_t session = login(name, "pw-" + name);
         const ConnId conn = nextConn++;
         world().opened(conn);
-        in(conn, connectRequest("Shown " + name, session));
+        in(conn, connectRequest(shownAs.empty() ? "Shown " + name : shownAs, session));
         const Bytes reply = last(conn, msg::ConnectResponse);
         if (reply.size() != 21) return {conn, 0};
         values[conn] = readU64(&reply[13]);
@@ -93,6 +94,7 @@ protected:
 
 TEST_F(PeerWorldTest, LoginCases) {
     options.autoRegister = false;
+    options.maxLoginFailures = 10; // all cases on one connection; the limit has its own test
     struct Step {
         const char* label;
         Bytes request;
@@ -181,8 +183,8 @@ TEST_F(PeerWorldTest, ConnectingSendsIdRecordLevelAndNamesBothWays) {
     const auto names = sink.of(second, msg::PlayerName);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0], cat({head(7), le32(1), field("Wanderer 1", 64)}));
-    EXPECT_EQ(names[1], cat({head(7), le32(firstId), field("Shown eve", 64)}));
-    EXPECT_EQ(last(first, msg::PlayerName), cat({head(7), le32(secondId), field("Shown finn", 64)}));
+    EXPECT_EQ(names[1], cat({head(7), le32(firstId), field("eve", 64)}));
+    EXPECT_EQ(last(first, msg::PlayerName), cat({head(7), le32(secondId), field("finn", 64)}));
 }
 
 TEST_F(PeerWorldTest, ReportedLocationReturnsAtTheNextLoginAndTheRecordAtTheNextConnection) {
@@ -287,14 +289,129 @@ TEST_F(PeerWorldTest, TransformsOlderThanTheNewestAreIgnoredOnEitherPath) {
     EXPECT_EQ(last(a, msg::AvatarSnapshotBatch), cat({head(3), lef(1.1f), {0, 0}}));
 }
 
-TEST_F(PeerWorldTest, ChatGoesToTheOthersOnlyUnderTheConnectName) {
+TEST_F(PeerWorldTest, ChatGoesToTheOthersOnlyUnderTheSendersAccount) {
     auto [a, aId] = enter("kai");
-    auto [b, bId] = enter("lea");
-    (void)bId;
+    // A second account asking to be shown as the first one still speaks as itself.
+    auto [b, bId] = enter("lea", "kai");
     sink.clear();
     in(a, cat({head(14, aId), {1}, field("Someone Else", 64), field("hello there", 256)}));
     EXPECT_TRUE(sink.of(a, msg::ChatMessage).empty());
-    EXPECT_EQ(last(b, msg::ChatMessage), cat({head(14), {1}, field("Shown kai", 64), field("hello there", 256)}));
+    EXPECT_EQ(last(b, msg::ChatMessage), cat({head(14), {1}, field("kai", 64), field("hello there", 256)}));
+    in(b, cat({head(14, bId), {0}, field("kai", 64), field("it is me, kai", 256)}));
+    EXPECT_EQ(last(a, msg::ChatMessage), cat({head(14), {0}, field("lea", 64), field("it is me, kai", 256)}));
+}
+
+TEST_F(PeerWorldTest, PlayerHitsAreRelayedOnlyInsideARunningDuelOfTheTwoInOneTown) {
+    auto [a, aId] = enter("ada");
+    auto [b, bId] = enter("ben");
+    auto [c, cId] = enter("cy");
+    auto hit = [](uint32_t from, uint32_t target, float damage) {
+        return cat({head(8, from), le32(target), lef(damage)});
+    };
+    auto relayed = [&](ConnId to) { return sink.of(to, msg::PlayerHit).size(); };
+    in(a, cat({head(28, aId), le32(bId)}));
+    in(b, cat({head(30, bId), le32(aId), {1}})); // a and b duel; c watches
+    struct Case {
+        const char* label;
+        ConnId from;
+        uint32_t fromId;
+        uint32_t target;
+        float damage;
+        ConnId receiver; // 0: nobody may receive it
+    };
+    const Case cases[] = {
+        {"in the duel", a, aId, bId, 25.0f, b},
+        {"back in the duel", b, bId, aId, 500.0f, a},
+        {"outside any duel", c, cId, aId, 10.0f, 0},
+        {"duellist on an onlooker", a, aId, cId, 10.0f, 0},
+        {"one message kills", a, aId, bId, 1.0e9f, 0},
+        {"just above the bound", a, aId, bId, 500.5f, 0},
+        {"zero", a, aId, bId, 0.0f, 0},
+        {"negative heals", a, aId, bId, -50.0f, 0},
+        {"self", a, aId, aId, 10.0f, 0},
+        {"nobody", a, aId, 999, 10.0f, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        sink.clear();
+        const uint64_t before = world().violationCount();
+        in(k.from, hit(k.fromId, k.target, k.damage));
+        for (ConnId to : {a, b, c}) {
+            EXPECT_EQ(relayed(to), to == k.receiver ? 1u : 0u) << to;
+        }
+        if (k.receiver != 0) {
+            EXPECT_EQ(last(k.receiver, msg::PlayerHit), cat({head(8), le32(k.target), lef(k.damage)}));
+        }
+        EXPECT_EQ(world().violationCount(), before + (k.receiver == 0 ? 1u : 0u));
+    }
+    // The same two in different towns.
+    in(b, cat({head(20, bId), {2}}));
+    sink.clear();
+    in(a, hit(aId, bId, 10.0f));
+    EXPECT_EQ(relayed(b), 0u);
+}
+
+TEST_F(PeerWorldTest, NamesAreLoggedWithTheirControlCharactersEscaped) {
+    ::vendrel::test::LogCapture log;
+    world().opened(1);
+    in(1, registerRequest("mal\nFORGED \"line\"\r", "pw"));
+    in(1, loginRequest("mal\nFORGED \"line\"\r", "wrong"));
+    const std::string all = log.all();
+    EXPECT_NE(all.find("mal\\x0aFORGED \\x22line\\x22\\x0d"), std::string::npos) << all;
+    size_t lines = 0;
+    for (size_t start = 0; start < all.size();) {
+        const size_t end = all.find('\n', start);
+        const std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.find("FORGED") != std::string::npos) {
+            EXPECT_NE(line.find("mal\\x0aFORGED"), std::string::npos) << line; // never at the start of a line
+        }
+        EXPECT_EQ(line.find('\r'), std::string::npos);
+        ++lines;
+        start = end == std::string::npos ? all.size() : end + 1;
+    }
+    EXPECT_EQ(lines, 2u); // "registered" and "login refused"
+}
+
+TEST_F(PeerWorldTest, ALoginConnectionIsClosedAfterThreeWrongPasswords) {
+    options.maxLoginFailures = 3;
+    enter("zoe");
+    world().opened(40);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        in(40, loginRequest("zoe", "guess" + std::to_string(attempt)));
+        EXPECT_EQ(sink.of(40, msg::LoginResponse).size(), size_t(attempt));
+        EXPECT_EQ(sink.closed.count(40), attempt == 3 ? 1u : 0u);
+    }
+    EXPECT_EQ(sink.closed[40], kClosePolicyViolation);
+    in(40, loginRequest("zoe", "pw-zoe")); // nothing more is read from it, the right password included
+    EXPECT_EQ(sink.of(40, msg::LoginResponse).size(), 3u);
+    EXPECT_NE(login("zoe", "pw-zoe"), 0u); // a fresh connection is served
+}
+
+TEST_F(PeerWorldTest, ASecondConnectionOfTheSameAccountKicksTheFirst) {
+    auto [first, firstId] = enter("ivy");
+    auto [other, otherId] = enter("jon");
+    (void)otherId;
+    const uint64_t session = login("ivy", "pw-ivy");
+    world().opened(70);
+    sink.clear();
+    in(70, connectRequest("ivy", session));
+    ASSERT_EQ(last(70, msg::ConnectResponse).size(), 21u);
+    const uint32_t secondId = readU32(&last(70, msg::ConnectResponse)[9]);
+    EXPECT_EQ(sink.of(first, msg::SessionKicked), std::vector<Bytes>{head(59)});
+    EXPECT_EQ(sink.closed.count(first), 1u);
+    EXPECT_TRUE(sink.of(70, msg::SessionKicked).empty());
+    EXPECT_TRUE(sink.of(other, msg::SessionKicked).empty());
+    EXPECT_EQ(world().playerCount(), 2u);
+    // The kicked connection is heard no more; its player is gone from everyone's batches.
+    in(first, cat({head(14, firstId), {0}, field("", 64), field("still here?", 256)}));
+    EXPECT_TRUE(sink.of(other, msg::ChatMessage).empty());
+    world().tick(1.0);
+    const Bytes batch = last(other, msg::AvatarSnapshotBatch);
+    for (size_t k = 0; k < readU16Count(batch); ++k) EXPECT_NE(readU32(&batch[15 + 29 * k]), firstId);
+    world().closed(first);
+    EXPECT_EQ(world().playerCount(), 2u);
+    (void)secondId;
 }
 
 TEST_F(PeerWorldTest, DuelAndTradeTravelBothWays) {
@@ -440,6 +557,82 @@ TEST_F(PeerWorldTest, CashShop) {
     EXPECT_EQ(readU64(&last(a, msg::CashShopCatalog)[9]), 7u);
 }
 
+TEST_F(PeerWorldTest, CatalogueFillsASecondPageAndOnlyVipPacksLastDays) {
+    const auto listings = PeerWorld::catalogue();
+    ASSERT_EQ(listings.size(), kCatalogueListings); // all one message holds
+    std::map<uint8_t, size_t> perCategory;
+    std::set<uint32_t> ids;
+    for (const Listing& l : listings) {
+        SCOPED_TRACE(l.name);
+        ++perCategory[l.category];
+        EXPECT_TRUE(ids.insert(l.listingId).second);
+        EXPECT_GT(l.priceDiamonds, 0u);
+        EXPECT_LE(l.rarity, 4);
+        EXPECT_EQ(l.durationDays > 0, l.category == 3);
+        EXPECT_TRUE(l.category == 2 || l.guaranteeRolls == 0);
+        const bool weapon = l.name.find("Arrow") != std::string::npos || l.name.find("Bow") != std::string::npos;
+        EXPECT_TRUE(!weapon || l.category == 4);
+    }
+    EXPECT_EQ(perCategory.size(), 5u);
+    EXPECT_GT(perCategory[0], 9u); // a second page of nine cards
+    EXPECT_GT(perCategory[3], 9u);
+}
+
+TEST_F(PeerWorldTest, TheNightMarketLanternIsNotAvailableByDay) {
+    const auto listings = PeerWorld::catalogue();
+    const auto lantern = std::find_if(listings.begin(), listings.end(),
+                                      [](const Listing& l) { return l.name == "Night Market Lantern"; });
+    ASSERT_NE(lantern, listings.end());
+    struct Case {
+        float timeOfDay;
+        uint8_t result;
+    };
+    for (const Case c : {Case{0.5f, 3}, Case{0.3f, 3}, Case{0.9f, 0}, Case{0.1f, 0}}) {
+        SCOPED_TRACE(c.timeOfDay);
+        options.startTimeOfDay = c.timeOfDay;
+        made.reset();
+        auto [a, aId] = enter("lux");
+        in(a, cat({head(55, aId), le32(1000)}));
+        in(a, cat({head(53, aId), le32(lantern->listingId)}));
+        const Bytes result = last(a, msg::CashShopPurchaseResult);
+        ASSERT_EQ(result.size(), 99u);
+        EXPECT_EQ(result[9], c.result);
+        EXPECT_EQ(readU64(&last(a, msg::CashShopBalance)[9]), 1000u);
+        if (c.result == 0) {
+            EXPECT_EQ(readU64(&result[14]), 1000u - lantern->priceDiamonds);
+        }
+    }
+}
+
+TEST_F(PeerWorldTest, TheSkyTurnsSlowlyAndReachesEveryPlayerEachTick) {
+    options.daySeconds = 600.0;
+    options.startTimeOfDay = 0.3f;
+    auto [a, aId] = enter("uma");
+    (void)aId;
+    const auto syncs = [&] { return sink.of(a, msg::EnvironmentSync); };
+    ASSERT_EQ(syncs().size(), 1u); // at once when entering
+    EXPECT_EQ(readF32(&syncs()[0][9]), 0.3f);
+    float previous = 0.3f;
+    float maxStep = 0.0f;
+    double now = 0.0;
+    for (int i = 0; i < 6000; ++i) { // ten minutes of ticks: one whole day
+        world().tick(now);
+        now += 0.1;
+        const Bytes sync = syncs().back();
+        ASSERT_EQ(sync.size(), 21u);
+        const float time = readF32(&sync[9]), weather = readF32(&sync[13]), flash = readF32(&sync[17]);
+        ASSERT_TRUE(time >= 0.0f && time < 1.0f && weather >= 0.0f && weather <= 1.0f && flash >= 0.0f &&
+                    flash <= 1.0f);
+        const float step = std::fmod(time - previous + 1.0f, 1.0f);
+        maxStep = std::max(maxStep, step);
+        previous = time;
+        if (i % 500 == 0) sink.clear();
+    }
+    EXPECT_LT(maxStep, 0.001f); // no visible jump: a tick moves the sky by 1/6000 of a day
+    EXPECT_NEAR(previous, 0.3f, 0.002f); // and the day came round once
+    EXPECT_EQ(world().environment().timeOfDay, previous);
+}
+
 TEST_F(PeerWorldTest, ServerListIsAlwaysFullSize) {
     struct Case {
         const char* option;
@@ -488,6 +681,10 @@ TEST(PeerOptions, CommandLine) {
         {{"--servers", ""}, false},
         {{"--servers", "1:A:1;2:B:1;3:C:1;4:D:1;5:E:1;6:F:1;7:G:1;8:H:1;9:I:1"}, false},
         {{"--verbose"}, false},
+        {{"--udp-port", "0", "--max-connections", "64", "--day-minutes", "20"}, true},
+        {{"--max-connections", "0"}, false},
+        {{"--day-minutes", "0"}, false},
+        {{"--udp-port", "70000"}, false},
     };
     for (const Case& c : cases) {
         PeerOptions options;
@@ -517,6 +714,85 @@ TEST_F(PeerWorldTest, BotsWalkACircleAndAreSeenByPlayersOfTheirTown) {
     ASSERT_EQ(second.size(), first.size());
     EXPECT_NE(readF32(&first[19]), readF32(&second[19])); // it moved
     EXPECT_EQ(readU32(&second[15]), 1u);
+}
+
+Bytes transformAt(uint32_t id, uint32_t sequence, uint64_t connection, float x, float z) {
+    return cat({head(2, id, sequence), le64(connection), lef(1.0f), lef(x), lef(1.4f), lef(z), lef(0.5f), {1},
+                lef(100.0f), lef(100.0f)});
+}
+
+TEST_F(PeerWorldTest, BotsNowAndThenChatAndHuntNearAPlayerAndPickUpTheMeat) {
+    options.bots = 1;
+    options.animals = 12;
+    auto [a, aId] = enter("ray");
+    in(a, transformAt(aId, 1, connectionValue(a), -85.0f, -90.0f)); // by the spawn point of town 5
+    double now = 0.0;
+    for (int i = 0; i < 6000; ++i, now += 0.1) world().tick(now);
+
+    const auto chats = sink.of(a, msg::ChatMessage);
+    ASSERT_FALSE(chats.empty());
+    EXPECT_EQ(readText(&chats[0][10], 64), "Wanderer 1");
+    EXPECT_FALSE(readText(&chats[0][74], 256).empty());
+    const auto volleys = sink.of(a, msg::ArrowVolleyEvent);
+    ASSERT_FALSE(volleys.empty());
+    const auto deaths = sink.of(a, msg::AnimalDied);
+    ASSERT_FALSE(deaths.empty());
+    std::set<uint32_t> killed;
+    for (const Bytes& d : deaths) {
+        EXPECT_EQ(readU32(&d[26]), 1u); // the bot
+        killed.insert(readU32(&d[9]));
+        // Each kill was shot at first, with an arrow aimed at that animal.
+        EXPECT_TRUE(std::any_of(volleys.begin(), volleys.end(), [&](const Bytes& v) {
+            return v[33] == 2 && readU32(&v[34]) == readU32(&d[9]);
+        }));
+    }
+    for (const Bytes& v : volleys) {
+        float speed = 0;
+        for (int k = 0; k < 3; ++k) speed += readF32(&v[21 + 4 * k]) * readF32(&v[21 + 4 * k]);
+        EXPECT_NEAR(std::sqrt(speed), 30.0f, 0.01f);
+        EXPECT_LT(std::hypot(readF32(&v[9]) + 85.0f, readF32(&v[17]) + 90.0f), 40.0f); // shot near the player
+    }
+    const auto pickUps = sink.of(a, msg::DropPickUp);
+    ASSERT_FALSE(pickUps.empty());
+    for (const Bytes& p : pickUps) {
+        EXPECT_EQ(readU32(&p[9]) % 8, 0u); // the meat of a kill
+        EXPECT_EQ(killed.count(readU32(&p[9]) / 8), 1u);
+    }
+    EXPECT_TRUE(sink.of(a, msg::PlayerHit).empty()); // bots hurt nobody outside a duel
+    EXPECT_EQ(world().violationCount(), 0u);
+}
+
+TEST_F(PeerWorldTest, ABotAcceptsADuelShootsBackAndLosesAtZeroHealth) {
+    options.bots = 1;
+    auto [a, aId] = enter("sol");
+    in(a, transformAt(aId, 1, connectionValue(a), -85.0f, -90.0f));
+    world().tick(0.0);
+    in(a, cat({head(28, aId), le32(1)}));
+    EXPECT_EQ(last(a, msg::DuelAnswerResult), cat({head(31), {1}}));
+    const Bytes started = last(a, msg::DuelStarted);
+    ASSERT_EQ(started, cat({head(32), le32(1), le32(aId), le32(1)}));
+    double now = 0.0;
+    for (int i = 0; i < 50; ++i) world().tick(now += 0.1);
+    const auto hits = sink.of(a, msg::PlayerHit);
+    ASSERT_GE(hits.size(), 2u);
+    EXPECT_EQ(hits[0], cat({head(8), le32(aId), lef(12.0f)}));
+    const auto volleys = sink.of(a, msg::ArrowVolleyEvent);
+    EXPECT_TRUE(std::any_of(volleys.begin(), volleys.end(),
+                            [&](const Bytes& v) { return v[33] == 1 && readU32(&v[34]) == aId; }));
+    // A busy bot refuses a second challenger.
+    auto [b, bId] = enter("tom");
+    in(b, cat({head(28, bId), le32(1)}));
+    EXPECT_EQ(last(b, msg::DuelAnswerResult), cat({head(31), {0}}));
+
+    in(a, cat({head(8, aId), le32(1), lef(60.0f)}));
+    EXPECT_TRUE(sink.of(a, msg::DuelEnded).empty());
+    in(a, cat({head(8, aId), le32(1), lef(60.0f)}));
+    EXPECT_EQ(last(a, msg::DuelEnded), cat({head(33), le32(1), {0}, le32(aId)}));
+    sink.clear();
+    for (int i = 0; i < 50; ++i) world().tick(now += 0.1);
+    EXPECT_TRUE(sink.of(a, msg::PlayerHit).empty());
+    in(a, cat({head(8, aId), le32(1), lef(10.0f)})); // the duel is over
+    EXPECT_EQ(world().violationCount(), 1u);
 }
 
 } // namespace

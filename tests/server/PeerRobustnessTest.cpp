@@ -1,0 +1,219 @@
+// The peer in this process against clients that misbehave: one that stops reading while others chat
+// and shoot, junk without end, more connections than allowed, and a flood of wrong passwords.
+
+#include "server/PeerServer.h"
+#include "tests/server/PeerRawClient.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace vendrel::quoravel::peer::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+PeerOptions quickOptions() {
+    PeerOptions options;
+    options.pbkdf2Iterations = 1000;
+    options.udpPort = 0; // any free port: these tests do not send positions
+    return options;
+}
+
+size_t players(PeerServer& server) {
+    size_t count = 0;
+    server.withWorld([&](PeerWorld& world) { count = world.playerCount(); });
+    return count;
+}
+
+Bytes chat(uint32_t id, const std::string& text) {
+    return cat({head(14, id), {0}, field("", 64), field(text, 256)});
+}
+Bytes volley(uint32_t id) {
+    return cat({head(12, id), lef(1.0f), lef(2.0f), lef(3.0f), lef(0.0f), lef(0.0f), lef(20.0f), {0}, le32(0)});
+}
+
+TEST(PeerRobustness, AClientThatStopsReadingIsDroppedWhileOthersChatAndShoot) {
+    ::vendrel::test::LogCapture log;
+    PeerServer server(quickOptions());
+    ASSERT_TRUE(server.start());
+    RawClient a, b, slow;
+    const uint32_t aId = rawEnter(a, server.port(), "ann");
+    const uint32_t bId = rawEnter(b, server.port(), "bea");
+    const uint32_t slowId = rawEnter(slow, server.port(), "sid", 4096);
+    ASSERT_TRUE(aId != 0 && bId != 0 && slowId != 0);
+    ASSERT_EQ(players(server), 3u);
+
+    // From now on `slow` reads nothing. Every chat of a and every volley of b is one more message for it,
+    // queued inside the very loops that walk the players.
+    // a and b read everything meant for them before the next round, so only `slow` falls behind.
+    const auto deadline = Clock::now() + milliseconds(60000);
+    uint32_t sent = 0;
+    size_t chatsAtB = 0, volleysAtA = 0;
+    auto drain = [](RawClient& c, uint8_t type, size_t& count) {
+        for (const Bytes& m : c.inbox) count += m[0] == type ? 1 : 0;
+        c.inbox.clear();
+    };
+    while (players(server) == 3 && Clock::now() < deadline) {
+        for (int i = 0; i < 50; ++i, ++sent) {
+            ASSERT_TRUE(a.send(chat(aId, "line " + std::to_string(sent))));
+            ASSERT_TRUE(b.send(volley(bId)));
+        }
+        ASSERT_TRUE(a.pumpUntil(
+            [&] {
+                b.startReading();
+                b.pump();
+                drain(a, msg::ArrowVolleyEvent, volleysAtA);
+                drain(b, msg::ChatMessage, chatsAtB);
+                return chatsAtB == sent && volleysAtA == sent;
+            },
+            milliseconds(10000)));
+    }
+    ASSERT_EQ(players(server), 2u) << sent << " chats sent";
+    EXPECT_TRUE(log.hasWarn("reads too slowly, dropped"));
+
+    // The two others play on.
+    b.inbox.clear();
+    ASSERT_TRUE(a.send(chat(aId, "still here")));
+    bool heard = false;
+    ASSERT_TRUE(b.pumpUntil(
+        [&] {
+            a.pump();
+            for (const Bytes& m : b.inbox) heard |= m[0] == msg::ChatMessage && readText(&m[74], 256) == "still here";
+            return heard;
+        },
+        milliseconds(5000)));
+    const uint64_t ticks = server.tickStats().ticks;
+    EXPECT_TRUE(PeerServer::waitFor([&] { return server.tickStats().ticks > ticks + 2; }, milliseconds(3000)));
+}
+
+TEST(PeerRobustness, JunkWithoutEndIsCountedButOnlyTheNewestViolationsAreKept) {
+    PeerServer server(quickOptions());
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.udpBound());
+    RawClient login;
+    ASSERT_TRUE(login.open(server.port()));
+    ASSERT_TRUE(login.send(cat({head(26)}))); // a login connection from now on
+    ASSERT_TRUE(login.take(msg::ServerListResponse));
+
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(udp, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server.datagramPort());
+
+    // Junk on both paths: messages of a type no client sends, on the login connection and by datagram.
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint64_t messages = 0, datagrams = 0;
+    const auto end = Clock::now() + milliseconds(2000);
+    while (Clock::now() < end) {
+        for (int i = 0; i < 100; ++i, ++messages) ASSERT_TRUE(login.send(junk));
+        for (int i = 0; i < 100; ++i) {
+            datagrams += sendto(udp, junk.data(), junk.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+                         ssize_t(junk.size());
+        }
+        login.pump();
+    }
+    close(udp);
+    ASSERT_TRUE(login.send(cat({head(26)})));
+    ASSERT_TRUE(login.take(msg::ServerListResponse, milliseconds(10000))); // every message was read by now
+    // Datagrams the kernel dropped on a full buffer never reach the peer.
+    EXPECT_GE(server.violationCount(), messages);
+    EXPECT_LE(server.violationCount(), messages + datagrams);
+    const auto kept = server.violations();
+    EXPECT_EQ(kept.size(), kViolationsKept);
+    EXPECT_NE(kept.back().what.find("not a client message"), std::string::npos);
+}
+
+TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
+    PeerOptions options = quickOptions();
+    options.maxConnections = 4;
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(held.back()->open(server.port())) << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+        RawClient extra;
+        EXPECT_FALSE(extra.open(server.port())) << i;
+    }
+    EXPECT_EQ(server.openConnections().size(), 4u);
+    for (auto& c : held) {
+        ASSERT_TRUE(c->send(cat({head(26)})));
+        EXPECT_TRUE(c->take(msg::ServerListResponse));
+    }
+    // A place that frees up is taken by the next client.
+    held.pop_back();
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 3; }, milliseconds(3000)));
+    RawClient next;
+    ASSERT_TRUE(next.open(server.port()));
+    ASSERT_TRUE(next.send(cat({head(26)})));
+    EXPECT_TRUE(next.take(msg::ServerListResponse));
+}
+
+TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
+    PeerOptions options = quickOptions();
+    options.pbkdf2Iterations = 100000; // the executable's strength: tens of milliseconds per attempt
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    {
+        RawClient owner;
+        ASSERT_TRUE(owner.open(server.port()));
+        ASSERT_TRUE(owner.send(rawRegister("vic", "right")));
+        ASSERT_TRUE(owner.take(msg::RegisterResponse, milliseconds(10000)));
+    }
+
+    std::atomic<bool> flooding{true};
+    std::atomic<int> refusals{0}, closedAfterFailures{0};
+    std::vector<std::thread> flooders;
+    for (int t = 0; t < 8; ++t) {
+        flooders.emplace_back([&, t] {
+            while (flooding) {
+                RawClient c;
+                if (!c.open(server.port())) continue;
+                for (int attempt = 0; flooding; ++attempt) {
+                    if (!c.send(rawLogin("vic", "wrong" + std::to_string(t) + "-" + std::to_string(attempt)))) break;
+                    if (!c.take(msg::LoginResponse, milliseconds(10000))) break;
+                    ++refusals;
+                }
+                if (flooding && c.closed) ++closedAfterFailures;
+            }
+        });
+    }
+    ASSERT_TRUE(PeerServer::waitFor([&] { return refusals > 8; }, milliseconds(20000)));
+
+    // Meanwhile another client asks for the server list again and again.
+    RawClient other;
+    ASSERT_TRUE(other.open(server.port()));
+    std::vector<double> waits;
+    const auto deadline = Clock::now() + milliseconds(60000);
+    while ((waits.size() < 20 || closedAfterFailures == 0) && Clock::now() < deadline) {
+        const auto asked = Clock::now();
+        ASSERT_TRUE(other.send(cat({head(26)})));
+        ASSERT_TRUE(other.take(msg::ServerListResponse));
+        waits.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+    }
+    const int refusedMeanwhile = refusals;
+    flooding = false;
+    for (auto& t : flooders) t.join();
+    std::sort(waits.begin(), waits.end());
+    EXPECT_LT(waits[waits.size() / 2], 100.0);
+    EXPECT_LT(waits.back(), 250.0);
+    EXPECT_GT(refusedMeanwhile, 8);
+    EXPECT_GT(closedAfterFailures.load(), 0); // each flooding connection is closed after three failures
+}
+
+} // namespace
+} // namespace vendrel::quoravel::peer::test
