@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -293,6 +293,13 @@ TEST_F(GltfMeshTest, DamagedImageFilesAreIgnoredAndNeverWritten)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // One indexed 3,000-vertex mesh (1,000 triangles) placed by `nodes` nodes in a row.
 GltfTestWriter meshPlacedByNodes(int nodes)
 {
@@ -317,18 +324,20 @@ GltfTestWriter meshPlacedByNodes(int nodes)
 TEST_F(GltfMeshTest, OneMeshPlacedByManyNodesLoadsInLinearTime)
 {
     const GltfTestWriter w = meshPlacedByNodes(400);
+    ASSERT_TRUE(w.writeGlb(file("m.glb")));
     MeshData mesh;
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(load(w, mesh));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Processor time of this thread: other work on a loaded machine does not count.
+    const double start = threadSeconds();
+    ASSERT_TRUE(MeshLoader::loadGLTF(file("m.glb"), mesh));
+    const double seconds = threadSeconds() - start;
     EXPECT_LT(fs::file_size(file("m.glb")), 60000u);
     EXPECT_EQ(mesh.vertices.size, 1200000u);
     EXPECT_EQ(mesh.indices.size, 1200000u);
     EXPECT_EQ(mesh.subMeshRanges.size, 400u);
     EXPECT_EQ(mesh.vertices[3000 * 399 + 5].position, (Vec3{1.0f + 798.0f, 0.0f, 2.0f}));
-    // Growing by each primitive's exact size copied every earlier vertex again: over a minute here.
-    EXPECT_LT(seconds, 10.0) << "a sanitizer build on a loaded machine takes a few seconds at most";
-    std::printf("400 placements of a 3,000-vertex mesh: %.3f s\n", seconds);
+    // Growing by each primitive's exact size copied every earlier vertex again (21 GB): over a minute.
+    EXPECT_LT(seconds, 10.0) << "a sanitizer build takes about two seconds";
+    std::printf("400 placements of a 3,000-vertex mesh: %.3f s of processor time\n", seconds);
 }
 
 TEST_F(GltfMeshTest, FilesPlacingTooManyVerticesOrIndicesAreRefusedBeforeReading)

@@ -344,6 +344,38 @@ TEST(TextureLoader, JpegsWithBadHuffmanTablesFailWithTheirReason)
     EXPECT_EQ(device.texturesCreated(), 0);
 }
 
+TEST(ImageFileCheck, JpegSegmentsUpToTheFirstScanAreChecked)
+{
+    const std::vector<uint8_t> plain = vendrel::test::plainJpeg();
+    size_t dht = 0;
+    while (dht + 1 < plain.size() && !(plain[dht] == 0xFF && plain[dht + 1] == 0xC4)) {
+        ++dht;
+    }
+    ASSERT_LT(dht + 4, plain.size());
+    std::vector<uint8_t> badSlot = plain;
+    badSlot[dht + 4] = 0x25;
+    std::vector<uint8_t> longSegment = plain;
+    ASSERT_EQ(longSegment[20], 0xFF);
+    ASSERT_EQ(longSegment[21], 0xDB);
+    longSegment[22] = 0xFF;
+    longSegment[23] = 0xFF;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* problem;
+    } cases[] = {
+        {"plain", plain, ""},
+        {"no scan", {0xFF, 0xD8, 0xFF, 0xD9}, "JPEG ends before its first scan"},
+        {"scan first", {0xFF, 0xD8, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0}, "JPEG scan before its frame header"},
+        {"table slot", badSlot, "JPEG Huffman table in slot 2/5"},
+        {"segment past the end", longSegment, "truncated or corrupt JPEG segment"},
+        {"garbage after the header", {0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0x12, 0x34}, "corrupt JPEG marker"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vendrel::core::imageBytesProblem(c.bytes), c.problem) << c.name;
+    }
+}
+
 TEST(TextureLoader, EveryTruncatedJpegFailsAndTrailingBytesAreIgnored)
 {
     const std::vector<uint8_t> whole = vendrel::test::plainJpeg();
