@@ -6,6 +6,7 @@
 #include "game/settings/GameSettings.h"
 #include "game/world/TownAssetDownloads.h"
 #include "tests/engine/asset/RigFixture.h"
+#include "tests/support/HostileJpeg.h"
 
 #include <stb_image_write.h>
 
@@ -174,6 +175,8 @@ int main(int argc, char** argv)
     copyAll("sequence", "director", ".json");
     copyAll("image", "textures", ".png");
     seed("image", "small.jpg", jpeg());
+    seed("image", "dht656.jpg", test::jpegWithOversizedHuffmanTable());
+    seed("image", "undefined_ac.jpg", test::jpegWithUndefinedAcTable());
 
     settings::GameSettings changed;
     changed.musicVolume = 0.25f;

@@ -13,6 +13,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   ffmpeg
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev
+  libturbojpeg0-dev
   libtinyobjloader-dev libtinygltf-dev
   libboost-dev libssl-dev openssl
   fonts-noto-core

@@ -51,11 +51,18 @@ public:
     static void generateMissingVertexNormals(MeshData& mesh);
     static void generateMissingVertexTangents(MeshData& mesh);
 
+    // Vertices and indices one glTF file may place, counting a mesh once per node that uses it (~370
+    // and 64 MB): a small file reusing one mesh in many nodes, or declaring accessors without data
+    // (all zeros), could otherwise ask for gigabytes.
+    static constexpr uint64_t kMaxGltfVertices = uint64_t{1} << 22;
+    static constexpr uint64_t kMaxGltfIndices = uint64_t{1} << 24;
+
     // Flattens every mesh node's triangle-list primitives, in world space, into `out` (appended to),
-    // one sub-mesh range per primitive. False, with the document loader's ERROR line, only when the
-    // document cannot be loaded. Primitives whose attributes disagree in count, reach outside their
-    // data, hold a non-finite position, or whose indices point past their vertices are skipped with
-    // one WARN each naming the reason; an incomplete last triangle is dropped.
+    // one sub-mesh range per primitive. False, with an ERROR line, when the document cannot be loaded
+    // or its nodes would place more than kMaxGltfVertices or kMaxGltfIndices (nothing is appended
+    // then). Primitives whose attributes disagree in count, reach outside their data, hold a
+    // non-finite position, or whose indices point past their vertices are skipped with one WARN each
+    // naming the reason; an incomplete last triangle is dropped.
     static bool loadGLTF(std::string_view path, MeshData& out);
 };
 

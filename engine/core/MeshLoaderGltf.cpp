@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/MeshLoader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <system_error>
@@ -25,6 +26,15 @@ Vec3 normalizedIfNonZero(const Vec3& v)
 {
     const float length = v.length();
     return length > 0.0f ? v * (1.0f / length) : v;
+}
+
+// Room for `count` elements; past the capacity it at least doubles, so many appends cost linear time.
+template <typename T>
+void reserveGrowing(Array<T>& array, uint64_t count)
+{
+    if (count > array.capacity) {
+        array.reserve(std::max(count, array.capacity * 2));
+    }
 }
 
 // Why the primitive cannot be imported, judged from its declarations alone, or "" when it may be: it
@@ -116,7 +126,7 @@ std::string appendPrimitiveGeometry(const GltfDocument& doc, const GltfPrimitive
     VertexSources sources;
     sources.open(doc, primitive);
     const uint64_t base = out.vertices.size;
-    out.vertices.reserve(base + n);
+    reserveGrowing(out.vertices, base + n);
     Vertex* vertices = out.vertices.data + base;
     for (uint64_t i = 0; i < n; ++i) {
         Vertex v;
@@ -157,7 +167,7 @@ std::string appendPrimitiveGeometry(const GltfDocument& doc, const GltfPrimitive
 
     if (primitive.indices < 0) {
         const uint64_t corners = n - n % 3;
-        out.indices.reserve(out.indices.size + corners);
+        reserveGrowing(out.indices, out.indices.size + corners);
         for (uint64_t i = 0; i < corners; ++i) {
             out.indices.data[out.indices.size + i] = uint32_t(base + i);
         }
@@ -171,7 +181,7 @@ std::string appendPrimitiveGeometry(const GltfDocument& doc, const GltfPrimitive
         return "its indices are unreadable";
     }
     const uint64_t kept = accessor.count - accessor.count % 3;
-    out.indices.reserve(out.indices.size + kept);
+    reserveGrowing(out.indices, out.indices.size + kept);
     uint32_t* written = out.indices.data + out.indices.size;
     for (uint64_t i = 0; i < accessor.count; ++i) {
         const uint32_t index = indices.readUint(i);
@@ -209,6 +219,34 @@ void addPrimitiveRange(const GltfDocument& doc, const GltfPrimitive& primitive, 
     }
     out.subMeshRanges.push_back(
         SubMeshRange{start, uint32_t(out.indices.size) - start, diffusePath, normalPath, roughnessPath});
+}
+
+struct PlacedGeometry {
+    uint64_t vertices = 0;
+    uint64_t indices = 0;
+};
+
+// What every node's triangle-list primitives would append, from the declarations alone: one mesh
+// placed by many nodes counts once per node.
+PlacedGeometry placedGeometry(const GltfDocument& doc)
+{
+    PlacedGeometry total;
+    for (const GltfNode& node : doc.nodes) {
+        if (node.mesh < 0) {
+            continue;
+        }
+        for (const GltfPrimitive& primitive : doc.meshes[size_t(node.mesh)].primitives) {
+            uint64_t count = 0;
+            if (primitive.mode != GltfPrimitiveMode::Triangles ||
+                !checkPrimitiveDeclarations(doc, primitive, count).empty()) {
+                continue;
+            }
+            const uint64_t corners = primitive.indices >= 0 ? doc.accessors[size_t(primitive.indices)].count : count;
+            total.vertices += count;
+            total.indices += corners - corners % 3;
+        }
+    }
+    return total;
 }
 
 } // namespace
@@ -291,6 +329,19 @@ bool MeshLoader::loadGLTF(std::string_view path, MeshData& out)
     const fs::path filePath(pathText);
     const fs::path dir = filePath.parent_path();
     const std::string stem = filePath.stem().string();
+
+    const PlacedGeometry placed = placedGeometry(*document);
+    if (out.vertices.size + placed.vertices > MeshLoader::kMaxGltfVertices ||
+        out.indices.size + placed.indices > MeshLoader::kMaxGltfIndices) {
+        Logger::log(LogLevel::Error, "GLTF " + pathText + ": refused, its nodes place " +
+                                         std::to_string(placed.vertices) + " vertices and " +
+                                         std::to_string(placed.indices) + " indices (at most " +
+                                         std::to_string(MeshLoader::kMaxGltfVertices) + " and " +
+                                         std::to_string(MeshLoader::kMaxGltfIndices) + ")");
+        return false;
+    }
+    out.vertices.reserve(out.vertices.size + placed.vertices);
+    out.indices.reserve(out.indices.size + placed.indices);
 
     const std::vector<Mat4> worlds = gltfNodeWorldTransforms(*document);
     for (size_t nodeIndex = 0; nodeIndex < document->nodes.size(); ++nodeIndex) {

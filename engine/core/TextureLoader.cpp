@@ -5,7 +5,9 @@
 #include "engine/rhi/Device.h"
 
 #include <stb_image.h>
+#include <turbojpeg.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -41,7 +43,35 @@ struct ImageFile {
     std::vector<uint8_t> bytes;
     int width = 0;
     int height = 0;
+    int channels = 0;
+    bool jpeg = false;
 };
+
+// One TurboJPEG decompressor per call: handles are not shared between threads.
+class JpegDecompressor {
+public:
+    JpegDecompressor() : handle(tjInitDecompress()) {}
+    ~JpegDecompressor()
+    {
+        if (handle != nullptr) {
+            tjDestroy(handle);
+        }
+    }
+    JpegDecompressor(const JpegDecompressor&) = delete;
+    JpegDecompressor& operator=(const JpegDecompressor&) = delete;
+
+    std::string error() const { return handle != nullptr ? tjGetErrorStr2(handle) : "cannot start the JPEG decoder"; }
+
+    tjhandle handle;
+};
+
+int jpegChannels(int colorspace)
+{
+    if (colorspace == TJCS_GRAY) {
+        return 1;
+    }
+    return colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? 4 : 3;
+}
 
 // Reads the file and checks what it claims before anything is decoded: only PNG and JPEG (the decoder
 // would otherwise take any file for TGA and make gigabytes of garbage from a few bytes), no side above
@@ -60,8 +90,19 @@ std::string readCheckedImageFile(const std::string& path, ImageFile& out)
     if (bytes.size() > static_cast<size_t>(INT32_MAX)) {
         return "file too large";
     }
-    int channels = 0;
-    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out.width, &out.height, &channels) == 0) {
+    out.jpeg = bytes[0] == 0xFF;
+    if (out.jpeg) {
+        JpegDecompressor jpeg;
+        int subsampling = 0;
+        int colorspace = 0;
+        if (jpeg.handle == nullptr ||
+            tjDecompressHeader3(jpeg.handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &out.width,
+                                &out.height, &subsampling, &colorspace) != 0) {
+            return "unreadable header: " + jpeg.error();
+        }
+        out.channels = jpegChannels(colorspace);
+    } else if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &out.width, &out.height,
+                                     &out.channels) == 0) {
         const char* reason = stbi_failure_reason();
         return std::string("unreadable header: ") + (reason != nullptr ? reason : "unknown");
     }
@@ -74,6 +115,27 @@ std::string readCheckedImageFile(const std::string& path, ImageFile& out)
     return {};
 }
 
+// RGBA8, bottom row first, in a malloc block (what stb_image hands out too), or null with the reason.
+uint8_t* decodeJpeg(const ImageFile& file, std::string& reason)
+{
+    JpegDecompressor jpeg;
+    const size_t bytes = static_cast<size_t>(file.width) * static_cast<size_t>(file.height) * 4;
+    auto* pixels = static_cast<uint8_t*>(std::malloc(bytes));
+    if (jpeg.handle == nullptr || pixels == nullptr) {
+        std::free(pixels);
+        reason = pixels == nullptr ? "out of memory" : jpeg.error();
+        return nullptr;
+    }
+    // Warnings (a damaged scan the decoder patched over) fail too: the picture would be partly grey.
+    if (tjDecompress2(jpeg.handle, file.bytes.data(), static_cast<unsigned long>(file.bytes.size()), pixels,
+                      file.width, 0, file.height, TJPF_RGBA, TJFLAG_BOTTOMUP) != 0) {
+        reason = jpeg.error();
+        std::free(pixels);
+        return nullptr;
+    }
+    return pixels;
+}
+
 // Logged paths are cut: a data URI would otherwise put its whole base64 text into the log.
 std::string loggedPath(const std::string& path)
 {
@@ -81,12 +143,19 @@ std::string loggedPath(const std::string& path)
     return path.size() <= kMaxLoggedPath ? path : path.substr(0, kMaxLoggedPath) + "...";
 }
 
-stbi_uc* decodeCheckedImage(const std::string& path, int& width, int& height, int& channels, std::string& reason)
+uint8_t* decodeCheckedImage(const std::string& path, int& width, int& height, int& channels, std::string& reason)
 {
     ImageFile file;
     reason = readCheckedImageFile(path, file);
     if (!reason.empty()) {
         return nullptr;
+    }
+    if (file.jpeg) {
+        uint8_t* decoded = decodeJpeg(file, reason);
+        width = file.width;
+        height = file.height;
+        channels = file.channels;
+        return decoded;
     }
     stbi_uc* decoded = stbi_load_from_memory(file.bytes.data(), static_cast<int>(file.bytes.size()), &width, &height,
                                              &channels, 4);
@@ -114,7 +183,7 @@ const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
     int height = 0;
     int channels = 0;
     std::string reason;
-    stbi_uc* decoded = decodeCheckedImage(key, width, height, channels, reason);
+    uint8_t* decoded = decodeCheckedImage(key, width, height, channels, reason);
     if (decoded == nullptr) {
         Logger::log(LogLevel::Error, "Failed to load texture: " + loggedPath(key) + " (" + reason + ")");
         return nullptr;
@@ -123,7 +192,7 @@ const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
     image.width = width;
     image.height = height;
     image.pixels.assign(decoded, decoded + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    stbi_image_free(decoded);
+    std::free(decoded);
 
     std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
     // A thread that decoded the same path meanwhile and inserted first wins; this copy is dropped.
@@ -200,9 +269,8 @@ unsigned char* TextureLoader::loadImageData(std::string_view path, int& width, i
 
 void TextureLoader::freeImageData(unsigned char* pixels)
 {
-    if (pixels != nullptr) {
-        stbi_image_free(pixels);
-    }
+    // Both decoders hand out malloc blocks.
+    std::free(pixels);
 }
 
 } // namespace vendrel::core

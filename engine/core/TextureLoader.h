@@ -23,7 +23,7 @@ struct DecodedImage {
 
 class TextureLoader {
 public:
-    // Only PNG and JPEG files are decoded, and none wider or taller than this: anything else fails
+    // Only PNG (stb_image) and JPEG (libjpeg-turbo) files are decoded, and none wider or taller than this: anything else fails
     // with an ERROR naming the file and the reason before a byte is decoded.
     static constexpr int kMaxImageDimension = 8192;
 

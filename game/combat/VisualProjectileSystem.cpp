@@ -47,8 +47,10 @@ void VisualProjectileSystem::update(ecs::Registry& registry, float dt, ParticleS
                     return;
                 }
             }
+            projectile.seconds += step;
             // Negated so that a NaN distance removes the arrow too.
-            if (!(distanceSquared(position, projectile.origin) <= kMaxRange * kMaxRange)) {
+            if (!(distanceSquared(position, projectile.origin) <= kMaxRange * kMaxRange) ||
+                projectile.seconds > kMaxFlightSeconds) {
                 toRemove.push_back(arrow);
             }
         });

@@ -26,11 +26,15 @@ public:
     static constexpr float kBurstDistanceSquared = 4.0f;
     // spawnFireParticles calls of one burst, each up to 5 flames.
     static constexpr int kBurstRounds = 10;
+    // Seconds after which an arrow that reached nothing is removed, however slowly it flies (a shot
+    // received with no velocity would otherwise stay for good).
+    static constexpr float kMaxFlightSeconds = 5.0f;
 
     // Moves every VisualProjectile with a Transform by velocity x dt, trails one glow particle, bursts
     // and removes the arrows near their target and removes those out of range, destroying them after the
     // walk. A dt that is negative or not finite moves nothing. An arrow whose position is not finite
-    // counts as out of range, so a bad velocity cannot keep it alive.
+    // counts as out of range, so a bad velocity cannot keep it alive; one in flight longer than
+    // kMaxFlightSeconds is removed too.
     void update(ecs::Registry& registry, float dt, ParticleSystem& glowPool, ParticleSystem& firePool);
 
 private:

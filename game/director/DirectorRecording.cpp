@@ -99,10 +99,18 @@ void DirectorMode::readPresentedFrame(const rhi::PresentedFramePixels& frame)
     }
     captureFrame = false;
     const uint64_t size = uint64_t{frame.width} * uint64_t{frame.height} * 4u;
-    const bool fits = encoder.pipe && frame.pixels != nullptr && frame.width == encoder.frameWidth &&
-                      frame.height == encoder.frameHeight;
-    if (!fits) {
+    if (!encoder.pipe) {
         fail("ffmpeg stopped accepting frames");
+        return;
+    }
+    if (frame.pixels == nullptr) {
+        fail("no pixels were read back for the frame");
+        return;
+    }
+    if (frame.width != encoder.frameWidth || frame.height != encoder.frameHeight) {
+        fail("the frame read back is " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+             " pixels, but ffmpeg takes " + std::to_string(encoder.frameWidth) + "x" +
+             std::to_string(encoder.frameHeight));
         return;
     }
     const int32_t subframes = std::max(encoder.subframes, 1);

@@ -123,6 +123,11 @@ void DirectorMode::noteKeyframe(DirectorFrameTargets& targets)
         return;
     }
     log << "world  " << world << '\n' << "player " << player << '\n';
+    // The lines sit in the stream's buffer until now: a full disk shows only here.
+    log.flush();
+    if (!log) {
+        Logger::log(LogLevel::Warn, "Director: could not write the keyframe to " + launch.keyframeLogPath);
+    }
 }
 
 void DirectorMode::reloadSequence()

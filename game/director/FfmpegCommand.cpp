@@ -88,8 +88,9 @@ std::vector<std::string> ffmpegArguments(const OutputFormat& format, const std::
                                  "-movflags", "+faststart"});
     }
     args.insert(args.end(), {"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"});
-    // A path that starts with '-' would be read as an option.
-    args.push_back(!outputPath.empty() && outputPath[0] == '-' ? "./" + outputPath : outputPath);
+    // Named as a file: a bare path starting with '-' would be read as an option, and one with ':' before
+    // its first '/' as a protocol ("pipe:1.ts" would write to standard output).
+    args.push_back("file:" + outputPath);
     return args;
 }
 

@@ -17,7 +17,8 @@ int letterboxBarHeight(const OutputFormat& format);
 // of the filters can turn into another argument or another command. Raw BGRA frames of
 // width x supersample by height x supersample are read from standard input. `extraFilters` (title
 // filters, then watermark filters) follows the scale chain inside the one -vf argument. An output
-// path ending in ".mov" selects ProRes, anything else H.264.
+// path ending in ".mov" selects ProRes, anything else H.264. The path is passed as "file:" + path, so
+// ffmpeg reads no option or protocol name in it.
 std::vector<std::string> ffmpegArguments(const OutputFormat& format, const std::string& outputPath,
                                          const std::string& extraFilters);
 

@@ -67,6 +67,19 @@ void InboundGameplayEventPacketHandler::queueAnimalDied(const uint8_t* data, siz
     if (size < std::tuple_size_v<AnimalDiedRecord>) {
         return;
     }
+    const uint32_t animalId = readU32Le(data + 9);
+    const bool shown = !animalShown || animalShown(animalId);
+    if (!shown || queues.deaths.size() >= kMaxQueuedDeaths) {
+        const std::string line = "ignored AnimalDied animalId=" + std::to_string(animalId) +
+                                 (shown ? ": " + std::to_string(kMaxQueuedDeaths) + " deaths wait already"
+                                        : ", an animal not shown");
+        if (dropped) {
+            dropped->drop(uint8_t(shared::PacketType::AnimalDied), line);
+        } else {
+            core::Logger::log(core::LogLevel::Warn, "InboundGameplayEventPacketHandler: " + line);
+        }
+        return;
+    }
     core::Logger::log(core::LogLevel::Info, "InboundGameplayEventPacketHandler: received AnimalDied animalId=" +
                                                 std::to_string(readU32Le(data + 9)) +
                                                 " killerEntityId=" + std::to_string(readU32Le(data + 26)) +

@@ -36,7 +36,21 @@ void InboundSystemPacketHandler::handlePlayerName(const uint8_t* data, size_t si
     if (!fits(PacketType::PlayerName, size)) {
         return;
     }
-    playerNames[readU32Le(data + 9)] = readPacketText(std::span<const uint8_t>(data + 13, 64));
+    const uint32_t id = readU32Le(data + 9);
+    if (playerNames.size() >= kMaxPlayerNames && !playerNames.contains(id)) {
+        std::erase_if(playerNames, [&](const auto& entry) { return !playerShown || !playerShown(entry.first); });
+        if (playerNames.size() >= kMaxPlayerNames) {
+            const std::string line = "dropped the name of player " + std::to_string(id) + ": " +
+                                     std::to_string(kMaxPlayerNames) + " players on screen have names already";
+            if (dropped) {
+                dropped->drop(uint8_t(PacketType::PlayerName), line);
+            } else {
+                core::Logger::log(core::LogLevel::Warn, "NetworkSystem: " + line);
+            }
+            return;
+        }
+    }
+    playerNames[id] = readPacketText(std::span<const uint8_t>(data + 13, 64));
 }
 
 void InboundSystemPacketHandler::handleChatMessage(const uint8_t* data, size_t size) {

@@ -25,8 +25,11 @@ public:
 
     // Takes the assigned network id and the connection value; from now on positions are sent.
     void handleConnectResponse(const uint8_t* data, size_t size);
-    // Stores (or replaces) the display name of a network id.
+    // Stores (or replaces) the display name of a network id. A new id past kMaxPlayerNames first
+    // forgets the names of players not shown (playerShown; all of them while it is unset); when that
+    // frees nothing the name is dropped through `dropped`.
     void handlePlayerName(const uint8_t* data, size_t size);
+    static constexpr size_t kMaxPlayerNames = 2048;
     // Appends the line to the chat, whatever its channel, and plays the chat cue.
     void handleChatMessage(const uint8_t* data, size_t size);
     // The campfire's fuel as the server keeps it.
@@ -39,6 +42,9 @@ public:
 
     // Where unsound contents are reported (the connection's rate limit); null logs each one.
     DroppedMessageLog* dropped = nullptr;
+
+    // Whether the player with that network id is on screen.
+    std::function<bool(uint32_t networkId)> playerShown;
 
 private:
     GameplayState& state;

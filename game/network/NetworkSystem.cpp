@@ -8,7 +8,9 @@
 #include "game/network/GameMessages.h"
 #include "game/network/OutboundEventSenders.h"
 #include "game/network/ReceivedWorldEvents.h"
+#include "game/network/PacketType.h"
 #include "game/render/GameContext.h"
+#include "game/state/GameplayComponents.h"
 #include "game/state/GameplayState.h"
 
 namespace vendrel::systems {
@@ -37,6 +39,13 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
         }
     };
     handlers->interaction = InboundPlayerInteractionPacketRouter(state, connection);
+    // Resolved at receive time, like the interaction router's lookups below.
+    handlers->system.playerShown = [this](uint32_t networkId) {
+        return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->avatarEntityOf(networkId) != 0;
+    };
+    handlers->gameplay.animalShown = [this](uint32_t networkId) {
+        return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->animalEntityOf(networkId) != 0;
+    };
     // Resolved at receive time: the remote world may be plugged in after init.
     handlers->interaction.avatarEntityOf = [this](uint32_t networkId) {
         return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->avatarEntityOf(networkId);
@@ -137,8 +146,16 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
         handlers->avatarSnapshots.clear();
         handlers->animalSnapshots.clear();
     }
-    applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
-                              spawnVisualArrow);
+    const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
+    const size_t flying = arrows ? arrows->components.size() : 0;
+    const size_t leftOut =
+        applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
+                                  spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
+    if (leftOut > 0 && handlers) {
+        handlers->dropped.drop(uint8_t(quoravel::shared::PacketType::ArrowVolleyEvent),
+                               "dropped " + std::to_string(leftOut) + " arrow volleys: " +
+                                   std::to_string(kMaxVisualArrows) + " arrows are in flight");
+    }
     inboundEvents.arrowVolleys.clear();
     world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths);
     inboundEvents.deaths.clear();

@@ -36,6 +36,8 @@ public:
     static constexpr float kPositionInterval = 1.0f / 30.0f;
     // Remote players and animals are shown this far behind the estimated server clock.
     static constexpr float kRemoteRenderDelay = 0.15f;
+    // Other players' arrows in flight at once; later volleys are dropped while this many fly.
+    static constexpr size_t kMaxVisualArrows = 256;
 
     using TransportFactory = std::function<platform::NetworkTransport*()>;
 
@@ -74,7 +76,8 @@ public:
     // unset, EnvironmentSync messages are dropped.
     std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
 
-    // Shows other players' arrows (no damage); unset, received volleys are dropped.
+    // Shows other players' arrows (no damage); unset, received volleys are dropped. Called at most
+    // while fewer than kMaxVisualArrows entities hold a VisualProjectile.
     quoravel::network::VisualArrowSpawner spawnVisualArrow;
 
     bool online() const { return transport != nullptr; }

@@ -5,6 +5,7 @@
 #include "game/state/GameplayState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vendrel::quoravel::network {
 namespace {
@@ -21,11 +22,14 @@ core::Vec3 readVec3(const uint8_t* in) {
 
 } // namespace
 
-void applyReceivedArrowVolleys(std::span<const ArrowVolleyEventRecord> volleys, const IRemoteWorld& world,
-                               uint32_t assignedEntityId, uint32_t playerEntity, const VisualArrowSpawner& spawn) {
+size_t applyReceivedArrowVolleys(std::span<const ArrowVolleyEventRecord> volleys, const IRemoteWorld& world,
+                                 uint32_t assignedEntityId, uint32_t playerEntity, const VisualArrowSpawner& spawn,
+                                 size_t room) {
     if (!spawn) {
-        return;
+        return 0;
     }
+    const size_t leftOut = volleys.size() > room ? volleys.size() - room : 0;
+    volleys = volleys.first(volleys.size() - leftOut);
     for (const ArrowVolleyEventRecord& record : volleys) {
         const uint8_t kind = record[33];
         const uint32_t id = readU32Le(&record[34]);
@@ -35,8 +39,14 @@ void applyReceivedArrowVolleys(std::span<const ArrowVolleyEventRecord> volleys, 
         } else if (kind == 1) {
             target = id == assignedEntityId ? playerEntity : world.avatarEntityOf(id);
         }
-        spawn(readVec3(&record[9]), readVec3(&record[21]), target);
+        const core::Vec3 origin = readVec3(&record[9]);
+        const core::Vec3 inWorld = {clampToWorldBound(origin.x), clampToWorldBound(origin.y),
+                                    clampToWorldBound(origin.z)};
+        // A non-finite origin stays as it is: the spawner refuses it by name.
+        const bool finite = std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z);
+        spawn(finite ? inWorld : origin, readVec3(&record[21]), target);
     }
+    return leftOut;
 }
 
 void applyReceivedHarvests(ecs::Registry& registry, GameplayState& state,

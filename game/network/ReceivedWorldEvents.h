@@ -6,6 +6,7 @@
 #include "game/network/InboundEventRecords.h"
 #include "game/network/RemoteWorld.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -24,8 +25,11 @@ using VisualArrowSpawner = std::function<void(const core::Vec3& origin, const co
 
 // Other players' arrow volleys: the target is the remote animal with the id for kind 2; for kind 1 the
 // local player when the id is ours, else the remote player with the id; 0 when unknown or any other kind.
-void applyReceivedArrowVolleys(std::span<const ArrowVolleyEventRecord> volleys, const IRemoteWorld& world,
-                               uint32_t assignedEntityId, uint32_t playerEntity, const VisualArrowSpawner& spawn);
+// Origins are clamped to the world's bound. At most `room` arrows are spawned, in queue order; returns
+// how many volleys were left out for want of room.
+size_t applyReceivedArrowVolleys(std::span<const ArrowVolleyEventRecord> volleys, const IRemoteWorld& world,
+                                 uint32_t assignedEntityId, uint32_t playerEntity, const VisualArrowSpawner& spawn,
+                                 size_t room);
 
 // Node kind 1 names a shell, 2 a coconut, anything else a tree. A node still in its list leaves the list
 // and its entity is destroyed when alive; a node no longer listed is ignored.

@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "game/combat/ArrowHitResolver.h"
 #include "game/combat/MonsterKillLoot.h"
+#include "game/network/PacketType.h"
 #include "game/network/RemoteAnimalSnapshotSystem.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
@@ -73,10 +74,13 @@ void RemoteAnimalDeathApplier::queueNetworkedLootDrops(GameplayState& state, con
 void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, GameplayState& state,
                                                   std::vector<systems::ParticleData>* particles,
                                                   uint32_t ownNetworkId, RemoteAnimalSnapshotSystem& animals,
-                                                  std::span<const AnimalDiedRecord> deaths) {
+                                                  std::span<const AnimalDiedRecord> deaths,
+                                                  DroppedMessageLog& refused) {
     for (const AnimalDiedRecord& record : deaths) {
         const AnimalDiedFields death = parseAnimalDied(record);
-        animals.removeAnimal(registry, state, death.animalId);
+        if (!animals.removeAnimal(registry, state, death.animalId)) {
+            continue;
+        }
         if (!std::isfinite(death.x) || !std::isfinite(death.z)) {
             core::Logger::log(core::LogLevel::Warn, "RemoteAnimalDeathApplier: animalId=" +
                                                         std::to_string(death.animalId) +
@@ -95,6 +99,12 @@ void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, Gamep
             core::Logger::log(core::LogLevel::Info, "RemoteAnimalDeathApplier: animalId=" +
                                                         std::to_string(death.animalId) +
                                                         " AnimalDied echoed back to killer, skipping duplicate local spawn");
+            continue;
+        }
+        if (state.lootDropEntities.size() + state.pendingLootDrops.size() >= kMaxLootDrops) {
+            refused.drop(unsigned(shared::PacketType::AnimalDied),
+                         "no loot for animalId=" + std::to_string(death.animalId) + ": " +
+                             std::to_string(kMaxLootDrops) + " drops lie on the ground already");
             continue;
         }
         core::Logger::log(core::LogLevel::Info, "RemoteAnimalDeathApplier: queuing networked loot drop for animalId=" +

@@ -2,9 +2,11 @@
 
 // Applies the server's AnimalDied messages: the animal disappears in fire with the death cue, and a
 // kill made by another player drops its loot here with network drop ids derived from the animal id
-// (animal k owns the ids 8k to 8k + 7), so every client can match the same pick-up.
+// (animal k owns the ids 8k to 8k + 7), so every client can match the same pick-up. Only animals this
+// client shows can die here: a server naming others would otherwise spawn drops without end.
 
 #include "engine/systems/ParticleSystem.h"
+#include "game/network/DroppedMessageLog.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/RemoteSnapshotRecords.h"
 
@@ -28,12 +30,17 @@ public:
     static constexpr int kFireBursts = 10;
     static constexpr uint64_t kParticleLimit = 10000;
     static constexpr float kEquipmentDropRadius = 1.6f;
+    // Drops on the ground and waiting to spawn beyond which a remote kill drops nothing.
+    static constexpr size_t kMaxLootDrops = 512;
 
-    // In queue order. `particles` may be null (no fire is shown). A death whose position is not finite
-    // removes the animal but shows nothing and drops nothing, with a WARN line.
+    // In queue order. `particles` may be null (no fire is shown). The death of an animal that is not
+    // shown (never seen, gone stale, or already dead this frame) is ignored. A death whose position is
+    // not finite removes the animal but shows nothing and drops nothing, with a WARN line. Loot that
+    // would take the drops past kMaxLootDrops is refused through `refused`.
     static void applyPendingDeaths(ecs::Registry& registry, GameplayState& state,
                                    std::vector<systems::ParticleData>* particles, uint32_t ownNetworkId,
-                                   RemoteAnimalSnapshotSystem& animals, std::span<const AnimalDiedRecord> deaths);
+                                   RemoteAnimalSnapshotSystem& animals, std::span<const AnimalDiedRecord> deaths,
+                                   DroppedMessageLog& refused);
 
     // The drops of a kill made by someone else: the meat, then one per equipment loot of the kill.
     static void queueNetworkedLootDrops(GameplayState& state, const AnimalDiedFields& death);

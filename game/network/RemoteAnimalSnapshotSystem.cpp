@@ -32,7 +32,7 @@ void RemoteAnimalSnapshotSystem::applyBatch(ecs::Registry& registry, GameplaySta
         return;
     }
     float serverTime = 0.0f;
-    if (!parseAnimalSnapshotBatch(message, serverTime, records)) {
+    if (!parseAnimalSnapshotBatch(message, serverTime, records, &badRecords)) {
         return;
     }
     for (const AnimalSnapshotRecord& record : records) {
@@ -40,9 +40,9 @@ void RemoteAnimalSnapshotSystem::applyBatch(ecs::Registry& registry, GameplaySta
         auto found = animalsById.find(record.networkId);
         if (found == animalsById.end()) {
             if (record.species >= shared::kAnimalSpeciesCount) {
-                core::Logger::log(core::LogLevel::Warn, "RemoteAnimalSnapshotSystem: dropped animal " +
-                                                            std::to_string(record.networkId) + " of unknown species " +
-                                                            std::to_string(record.species));
+                badRecords.drop(unsigned(shared::PacketType::AnimalSnapshotBatch),
+                                "dropped animal " + std::to_string(record.networkId) + " of unknown species " +
+                                    std::to_string(record.species));
                 continue;
             }
             if (animalsById.size() >= kMaxAnimals) {

@@ -90,6 +90,7 @@ private:
     size_t spawnsLeftThisFrame = kMaxSpawnsPerFrame;
     DroppedMessageLog oversizedBatches{"RemoteAnimalSnapshotSystem"};
     DroppedMessageLog refusedSpawns{"RemoteAnimalSnapshotSystem"};
+    DroppedMessageLog badRecords{"RemoteAnimalSnapshotSystem"};
 };
 
 } // namespace vendrel::quoravel::network

@@ -67,7 +67,7 @@ void RemoteAvatarSnapshotSystem::applyBatch(ecs::Registry& registry, std::span<c
     }
     float serverTime = 0.0f;
     // A batch too short to carry its time would otherwise drag the clock back to 0.
-    if (!parseAvatarSnapshotBatch(message, serverTime, records)) {
+    if (!parseAvatarSnapshotBatch(message, serverTime, records, &badRecords)) {
         return;
     }
     serverClock = smoothServerClock(serverClock, serverTime);

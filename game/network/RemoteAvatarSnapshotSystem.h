@@ -98,6 +98,7 @@ private:
     size_t spawnsLeftThisFrame = kMaxSpawnsPerFrame;
     DroppedMessageLog oversizedBatches{"RemoteAvatarSnapshotSystem"};
     DroppedMessageLog refusedSpawns{"RemoteAvatarSnapshotSystem"};
+    DroppedMessageLog badRecords{"RemoteAvatarSnapshotSystem"};
 };
 
 // The clip an avatar plays for its animation state and moving flag.

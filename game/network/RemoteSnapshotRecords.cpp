@@ -2,7 +2,9 @@
 
 #include "engine/core/Logger.h"
 #include "game/network/PacketBytes.h"
+#include "game/network/PacketType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -23,21 +25,29 @@ bool allFinite(std::initializer_list<float> values) {
     return true;
 }
 
-void warnDropped(const char* component, const char* what, uint32_t id) {
-    core::Logger::log(core::LogLevel::Warn, std::string(component) + ": dropped " + what + " of id " +
-                                                std::to_string(id) + " with a value that is not a finite number");
+void report(DroppedMessageLog* dropped, const char* component, shared::PacketType type, const std::string& line) {
+    if (dropped) {
+        dropped->drop(unsigned(type), line);
+    } else {
+        core::Logger::log(core::LogLevel::Warn, std::string(component) + ": " + line);
+    }
+}
+
+void warnDropped(DroppedMessageLog* dropped, const char* component, shared::PacketType type, const char* what,
+                 uint32_t id) {
+    report(dropped, component, type,
+           std::string("dropped ") + what + " of id " + std::to_string(id) + " with a value that is not a finite number");
 }
 
 // Server time and the number of whole records present (at most the claimed count).
-bool readBatchHead(std::span<const uint8_t> message, size_t recordSize, const char* component, float& serverTime,
-                   size_t& records) {
+bool readBatchHead(std::span<const uint8_t> message, size_t recordSize, const char* component,
+                   shared::PacketType type, DroppedMessageLog* dropped, float& serverTime, size_t& records) {
     if (message.size() < kSnapshotBatchRecordsOffset) {
         return false;
     }
     serverTime = readF32Le(message.data() + 9);
     if (!std::isfinite(serverTime)) {
-        core::Logger::log(core::LogLevel::Warn,
-                          std::string(component) + ": dropped a snapshot batch whose server time is not finite");
+        report(dropped, component, type, "dropped a snapshot batch whose server time is not finite");
         return false;
     }
     const size_t present = (message.size() - kSnapshotBatchRecordsOffset) / recordSize;
@@ -53,10 +63,11 @@ size_t claimedSnapshotRecords(std::span<const uint8_t> message) {
 }
 
 bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
-                              std::vector<AvatarSnapshotRecord>& out) {
+                              std::vector<AvatarSnapshotRecord>& out, DroppedMessageLog* dropped) {
     out.clear();
     size_t records = 0;
-    if (!readBatchHead(message, kAvatarSnapshotRecordSize, "RemoteAvatarSnapshotSystem", serverTime, records)) {
+    if (!readBatchHead(message, kAvatarSnapshotRecordSize, "RemoteAvatarSnapshotSystem",
+                       shared::PacketType::AvatarSnapshotBatch, dropped, serverTime, records)) {
         return false;
     }
     for (size_t k = 0; k < records; ++k) {
@@ -70,19 +81,23 @@ bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTim
         record.maxHealth = readF32Le(r + 25);
         if (!allFinite({record.position.x, record.position.y, record.position.z, record.yaw, record.health,
                         record.maxHealth})) {
-            warnDropped("RemoteAvatarSnapshotSystem", "an avatar record", record.networkId);
+            warnDropped(dropped, "RemoteAvatarSnapshotSystem", shared::PacketType::AvatarSnapshotBatch,
+                        "an avatar record", record.networkId);
             continue;
         }
+        record.position = core::Vec3{clampToWorldBound(record.position.x), clampToWorldBound(record.position.y),
+                                     clampToWorldBound(record.position.z)};
         out.push_back(record);
     }
     return true;
 }
 
 bool parseAnimalSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
-                              std::vector<AnimalSnapshotRecord>& out) {
+                              std::vector<AnimalSnapshotRecord>& out, DroppedMessageLog* dropped) {
     out.clear();
     size_t records = 0;
-    if (!readBatchHead(message, kAnimalSnapshotRecordSize, "RemoteAnimalSnapshotSystem", serverTime, records)) {
+    if (!readBatchHead(message, kAnimalSnapshotRecordSize, "RemoteAnimalSnapshotSystem",
+                       shared::PacketType::AnimalSnapshotBatch, dropped, serverTime, records)) {
         return false;
     }
     for (size_t k = 0; k < records; ++k) {
@@ -98,9 +113,12 @@ bool parseAnimalSnapshotBatch(std::span<const uint8_t> message, float& serverTim
         record.tier = r[29];
         record.lootSeed = readU32Le(r + 30);
         if (!allFinite({record.x, record.z, record.yaw, record.health, record.maxHealth})) {
-            warnDropped("RemoteAnimalSnapshotSystem", "an animal record", record.networkId);
+            warnDropped(dropped, "RemoteAnimalSnapshotSystem", shared::PacketType::AnimalSnapshotBatch,
+                        "an animal record", record.networkId);
             continue;
         }
+        record.x = clampToWorldBound(record.x);
+        record.z = clampToWorldBound(record.z);
         out.push_back(record);
     }
     return true;
@@ -111,8 +129,11 @@ AnimalDiedFields parseAnimalDied(std::span<const uint8_t, 35> message) {
     AnimalDiedFields fields;
     fields.animalId = readU32Le(m + 9);
     fields.species = m[13];
-    fields.x = readF32Le(m + 14);
-    fields.z = readF32Le(m + 22);
+    // Not-finite values stay: the death applier refuses them by name.
+    const float x = readF32Le(m + 14);
+    const float z = readF32Le(m + 22);
+    fields.x = std::isfinite(x) ? clampToWorldBound(x) : x;
+    fields.z = std::isfinite(z) ? clampToWorldBound(z) : z;
     fields.killerId = readU32Le(m + 26);
     fields.tier = m[30];
     fields.lootSeed = readU32Le(m + 31);

@@ -5,6 +5,8 @@
 // while whole ones remain, so a batch that claims more than it carries yields what it carries.
 
 #include "engine/core/Math.h"
+#include "game/network/DroppedMessageLog.h"
+#include "game/network/RemoteWorld.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,16 +52,18 @@ struct AnimalDiedFields {
 
 // Reads one batch into `out` (cleared first). False when the message has no server time and count
 // (14 bytes or less) or its time is not finite: such a batch has nothing to apply. Records whose
-// numbers are not finite are left out with a WARN line naming `component`; the rest are read.
+// numbers are not finite are left out; the rest are read, positions clamped to kRemotePositionBound.
+// Each refusal is reported to `dropped` (a rate-limited WARN), or logged on its own when it is null.
 bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
-                              std::vector<AvatarSnapshotRecord>& out);
+                              std::vector<AvatarSnapshotRecord>& out, DroppedMessageLog* dropped = nullptr);
 bool parseAnimalSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
-                              std::vector<AnimalSnapshotRecord>& out);
+                              std::vector<AnimalSnapshotRecord>& out, DroppedMessageLog* dropped = nullptr);
 
 // The record count a batch claims (0 when it is too short to say), whatever it carries.
 size_t claimedSnapshotRecords(std::span<const uint8_t> message);
 
-// The fields of a whole (35-byte) AnimalDied message.
+// The fields of a whole (35-byte) AnimalDied message; a finite position is clamped to
+// kRemotePositionBound.
 AnimalDiedFields parseAnimalDied(std::span<const uint8_t, 35> message);
 
 } // namespace vendrel::quoravel::network

@@ -5,6 +5,9 @@
 // NetworkSystem works without them (a world that knows nobody); the game plugs its systems in here.
 
 #include "game/network/InboundEventRecords.h"
+#include "game/world/TownGroundGrid.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <span>
@@ -20,6 +23,13 @@ struct GameplayState;
 }
 
 namespace vendrel::quoravel::network {
+
+// Received positions are clamped to the world on arrival: each coordinate within the ground's half
+// size of the town centre. Finite but extreme values would otherwise interpolate to infinity.
+inline constexpr float kRemotePositionBound = kGroundGridHalfSize;
+inline float clampToWorldBound(float coordinate) {
+    return std::clamp(coordinate, -kRemotePositionBound, kRemotePositionBound);
+}
 
 // One frame's received snapshots and clocks, handed over after the outgoing events are sent.
 struct RemoteWorldFrame {

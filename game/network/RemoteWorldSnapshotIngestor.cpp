@@ -32,7 +32,8 @@ void RemoteWorldSnapshotIngestor::applyPendingAnimalSnapshots(const RemoteWorldF
 
 void RemoteWorldSnapshotIngestor::applyAnimalDeaths(ecs::Registry& registry, GameplayState& state,
                                                     uint32_t ownNetworkId, std::span<const AnimalDiedRecord> deaths) {
-    RemoteAnimalDeathApplier::applyPendingDeaths(registry, state, particles, ownNetworkId, animals, deaths);
+    RemoteAnimalDeathApplier::applyPendingDeaths(registry, state, particles, ownNetworkId, animals, deaths,
+                                                 refusedLoot);
 }
 
 } // namespace vendrel::quoravel::network

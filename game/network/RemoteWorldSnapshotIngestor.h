@@ -54,6 +54,7 @@ public:
 
 private:
     std::vector<systems::ParticleData>* particles = nullptr;
+    DroppedMessageLog refusedLoot{"RemoteAnimalDeathApplier"};
 };
 
 } // namespace vendrel::quoravel::network

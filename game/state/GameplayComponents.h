@@ -31,6 +31,7 @@ struct VisualProjectile {
     core::Vec3 velocity; // metres per second
     core::Vec3 origin;   // where it was shot from
     uint32_t targetEntity = 0; // 0 = none
+    float seconds = 0.0f;      // in flight so far
 };
 
 namespace npc {

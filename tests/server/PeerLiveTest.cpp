@@ -107,6 +107,7 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.firstAnimal() != 0; }));
     const uint32_t animal = a.firstAnimal();
     a.world.animalIds[902] = animal;
+    b.world.animalIds[903] = animal; // a client takes deaths only of the animals it shows
     a.state.pendingAnimalHits.push_back({902, 10000.0f});
     a.state.pendingAnimalHits.push_back({902, 10000.0f});
     auto deathsOf = [animal](const GameClient& c) {

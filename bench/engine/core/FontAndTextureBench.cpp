@@ -1,5 +1,6 @@
 // The font atlas bake (distance fields rendered on parallel tasks) against the same work on one thread,
-// and image decoding through the decoded-image cache against a bare stb_image decode.
+// image decoding through the decoded-image cache against a bare stb_image decode, and the JPEG decode
+// path (header check, then libjpeg-turbo) against stb_image's JPEG decoder on the same file.
 
 #include "engine/core/FontAtlas.h"
 #include "engine/core/GlyphShelfPacker.h"
@@ -229,5 +230,55 @@ void BM_DecodePng2048ThroughCacheHit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DecodePng2048ThroughCacheHit)->Unit(benchmark::kMicrosecond);
+
+// A 2048 x 2048 photo-like JPEG (smooth gradients with noise) at quality 90.
+const std::string& largeJpegPath()
+{
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "vendrel_bench_2048.jpg").string();
+        std::vector<uint8_t> pixels(size_t{2048} * 2048 * 3);
+        uint32_t noise = 777;
+        for (size_t i = 0; i < size_t{2048} * 2048; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            pixels[i * 3 + 0] = static_cast<uint8_t>((i % 2048) / 8);
+            pixels[i * 3 + 1] = static_cast<uint8_t>((i / 2048) / 8);
+            pixels[i * 3 + 2] = static_cast<uint8_t>(64 + ((noise >> 24) & 0x3F));
+        }
+        stbi_write_jpg(p.c_str(), 2048, 2048, 3, pixels.data(), 90);
+        return p;
+    }();
+    return path;
+}
+
+// Baseline: stb_image's own JPEG decoder, bottom row first, RGBA.
+void BM_DecodeJpeg2048Stb(benchmark::State& state)
+{
+    const std::string& path = largeJpegPath();
+    stbi_set_flip_vertically_on_load(1);
+    for (auto _ : state) {
+        int w = 0;
+        int h = 0;
+        int c = 0;
+        unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &c, 4);
+        benchmark::DoNotOptimize(pixels);
+        stbi_image_free(pixels);
+    }
+}
+BENCHMARK(BM_DecodeJpeg2048Stb)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The loader's path: the file read, the segment check and the libjpeg-turbo decode, no cache.
+void BM_DecodeJpeg2048Loader(benchmark::State& state)
+{
+    const std::string& path = largeJpegPath();
+    for (auto _ : state) {
+        int w = 0;
+        int h = 0;
+        int c = 0;
+        unsigned char* pixels = vendrel::core::TextureLoader::loadImageData(path, w, h, c);
+        benchmark::DoNotOptimize(pixels);
+        vendrel::core::TextureLoader::freeImageData(pixels);
+    }
+}
+BENCHMARK(BM_DecodeJpeg2048Loader)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -289,6 +291,84 @@ TEST_F(GltfMeshTest, DamagedImageFilesAreIgnoredAndNeverWritten)
     EXPECT_EQ(mesh.normalTexturePath, ""); // no bytes to write: no file
     EXPECT_FALSE(fs::exists(dir / "tree_img1.png"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// One indexed 3,000-vertex mesh (1,000 triangles) placed by `nodes` nodes in a row.
+GltfTestWriter meshPlacedByNodes(int nodes)
+{
+    GltfTestWriter w;
+    std::vector<float> positions;
+    for (int i = 0; i < 3000; ++i) {
+        positions.insert(positions.end(), {float(i % 2), 0.0f, float(i / 2)});
+    }
+    std::vector<uint16_t> indices;
+    for (uint16_t i = 0; i < 3000; ++i) {
+        indices.push_back(i);
+    }
+    Json primitive = {{"attributes", {{"POSITION", w.addFloats(positions, "VEC3", 3)}}},
+                      {"indices", w.addIndices(indices)}};
+    w.push("meshes", {{"primitives", {primitive}}});
+    for (int n = 0; n < nodes; ++n) {
+        w.push("nodes", {{"mesh", 0}, {"translation", {2.0f * float(n), 0, 0}}});
+    }
+    return w;
+}
+
+TEST_F(GltfMeshTest, OneMeshPlacedByManyNodesLoadsInLinearTime)
+{
+    const GltfTestWriter w = meshPlacedByNodes(400);
+    ASSERT_TRUE(w.writeGlb(file("m.glb")));
+    MeshData mesh;
+    // Processor time of this thread: other work on a loaded machine does not count.
+    const double start = threadSeconds();
+    ASSERT_TRUE(MeshLoader::loadGLTF(file("m.glb"), mesh));
+    const double seconds = threadSeconds() - start;
+    EXPECT_LT(fs::file_size(file("m.glb")), 60000u);
+    EXPECT_EQ(mesh.vertices.size, 1200000u);
+    EXPECT_EQ(mesh.indices.size, 1200000u);
+    EXPECT_EQ(mesh.subMeshRanges.size, 400u);
+    EXPECT_EQ(mesh.vertices[3000 * 399 + 5].position, (Vec3{1.0f + 798.0f, 0.0f, 2.0f}));
+    // Growing by each primitive's exact size copied every earlier vertex again (21 GB): over a minute.
+    EXPECT_LT(seconds, 10.0) << "a sanitizer build takes about two seconds";
+    std::printf("400 placements of a 3,000-vertex mesh: %.3f s of processor time\n", seconds);
+}
+
+TEST_F(GltfMeshTest, FilesPlacingTooManyVerticesOrIndicesAreRefusedBeforeReading)
+{
+    // 1,400 placements of 3,000 vertices pass the vertex bound (2^22).
+    const GltfTestWriter many = meshPlacedByNodes(1400);
+    // Index accessors without a buffer view read as zeros: a few bytes may declare any count.
+    GltfTestWriter manyIndices;
+    const int fewPositions = manyIndices.addFloats({0, 0, 0, 1, 0, 0, 0, 0, 1}, "VEC3", 3);
+    const int manyZeros = manyIndices.addAccessor(-1, 5125, 3000000000ull, "SCALAR");
+    manyIndices.push("meshes",
+                     {{"primitives", {{{"attributes", {{"POSITION", fewPositions}}}, {"indices", manyZeros}}}}});
+    manyIndices.push("nodes", {{"mesh", 0}});
+
+    const struct {
+        const GltfTestWriter* writer;
+        const char* placed;
+    } cases[] = {
+        {&many, "4200000 vertices and 4200000 indices"},
+        {&manyIndices, "3 vertices and 3000000000 indices"},
+    };
+    for (const auto& c : cases) {
+        MeshData mesh;
+        test::LogCapture log;
+        EXPECT_FALSE(load(*c.writer, mesh)) << c.placed;
+        EXPECT_TRUE(log.hasError("GLTF " + file("m.glb") + ": refused, its nodes place " + c.placed +
+                                 " (at most 4194304 and 16777216)"))
+            << log.all();
+        EXPECT_EQ(mesh.vertices.size, 0u);
+        EXPECT_EQ(mesh.vertices.capacity, 0u);
+    }
 }
 
 TEST_F(GltfMeshTest, InconsistentPrimitivesAreSkipped)

@@ -1,6 +1,8 @@
 #include "engine/core/TextureLoader.h"
 
+#include "engine/core/ImageFileCheck.h"
 #include "tests/engine/core/RecordingDevice.h"
+#include "tests/support/HostileJpeg.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -282,6 +284,119 @@ TEST(TextureLoader, JpegStillLoads)
     EXPECT_EQ(texture->width, 4u);
     EXPECT_EQ(texture->height, 2u);
     EXPECT_GT(texture->texel(0, 0)[0], 150);
+}
+
+TEST(TextureLoader, JpegIsDecodedBottomRowFirstWithTheFileChannelCount)
+{
+    // Top four rows red, bottom four blue.
+    std::vector<uint8_t> pixels(8 * 8 * 3);
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+        const bool top = i < pixels.size() / 2;
+        pixels[i] = top ? 220 : 10;
+        pixels[i + 2] = top ? 10 : 220;
+    }
+    std::vector<uint8_t> jpeg;
+    stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) {
+            auto* out = static_cast<std::vector<uint8_t>*>(context);
+            out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpeg, 8, 8, 3, pixels.data(), 95);
+    const std::string path = writeTempFile("red_over_blue.jpg", jpeg);
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    unsigned char* decoded = TextureLoader::loadImageData(path, w, h, channels);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 8);
+    EXPECT_EQ(channels, 3);
+    EXPECT_GT(decoded[2], 150) << "the first row is the image's bottom (blue)";
+    EXPECT_GT(decoded[(7 * 8) * 4], 150) << "the last row is the image's top (red)";
+    EXPECT_EQ(decoded[3], 255);
+    TextureLoader::freeImageData(decoded);
+}
+
+TEST(TextureLoader, JpegsWithBadHuffmanTablesFailWithTheirReason)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"dht656.jpg", vendrel::test::jpegWithOversizedHuffmanTable(),
+         "JPEG Huffman table declares 656 codes (at most 256)"},
+        {"undefined_ac.jpg", vendrel::test::jpegWithUndefinedAcTable(),
+         "JPEG scan uses AC Huffman table 2 that no DHT defined"},
+    };
+    RecordingDevice device;
+    for (const auto& c : cases) {
+        EXPECT_EQ(vendrel::core::imageBytesProblem(c.bytes), c.reason) << c.name;
+        const std::string path = writeTempFile(c.name, c.bytes);
+        LogCapture log;
+        EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr) << c.name;
+        EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (" + c.reason + ")")) << log.all();
+        int w = 0;
+        int h = 0;
+        int ch = 0;
+        EXPECT_EQ(TextureLoader::loadImageData(path, w, h, ch), nullptr) << c.name;
+    }
+    EXPECT_EQ(device.texturesCreated(), 0);
+}
+
+TEST(ImageFileCheck, JpegSegmentsUpToTheFirstScanAreChecked)
+{
+    const std::vector<uint8_t> plain = vendrel::test::plainJpeg();
+    size_t dht = 0;
+    while (dht + 1 < plain.size() && !(plain[dht] == 0xFF && plain[dht + 1] == 0xC4)) {
+        ++dht;
+    }
+    ASSERT_LT(dht + 4, plain.size());
+    std::vector<uint8_t> badSlot = plain;
+    badSlot[dht + 4] = 0x25;
+    std::vector<uint8_t> longSegment = plain;
+    ASSERT_EQ(longSegment[20], 0xFF);
+    ASSERT_EQ(longSegment[21], 0xDB);
+    longSegment[22] = 0xFF;
+    longSegment[23] = 0xFF;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* problem;
+    } cases[] = {
+        {"plain", plain, ""},
+        {"no scan", {0xFF, 0xD8, 0xFF, 0xD9}, "JPEG ends before its first scan"},
+        {"scan first", {0xFF, 0xD8, 0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0}, "JPEG scan before its frame header"},
+        {"table slot", badSlot, "JPEG Huffman table in slot 2/5"},
+        {"segment past the end", longSegment, "truncated or corrupt JPEG segment"},
+        {"garbage after the header", {0xFF, 0xD8, 0xFF, 0xE0, 0, 2, 0x12, 0x34}, "corrupt JPEG marker"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(vendrel::core::imageBytesProblem(c.bytes), c.problem) << c.name;
+    }
+}
+
+TEST(TextureLoader, EveryTruncatedJpegFailsAndTrailingBytesAreIgnored)
+{
+    const std::vector<uint8_t> whole = vendrel::test::plainJpeg();
+    for (size_t size = 0; size < whole.size(); ++size) {
+        const std::string path = writeTempFile("cut.jpg", {whole.begin(), whole.begin() + std::ptrdiff_t(size)});
+        int w = 0;
+        int h = 0;
+        int ch = 0;
+        unsigned char* decoded = TextureLoader::loadImageData(path, w, h, ch);
+        EXPECT_EQ(decoded, nullptr) << size << " of " << whole.size() << " bytes";
+        TextureLoader::freeImageData(decoded);
+    }
+    std::vector<uint8_t> padded = whole;
+    padded.insert(padded.end(), 64, 0xAB);
+    const std::string path = writeTempFile("padded.jpg", padded);
+    int w = 0;
+    int h = 0;
+    int ch = 0;
+    unsigned char* decoded = TextureLoader::loadImageData(path, w, h, ch);
+    EXPECT_NE(decoded, nullptr) << "bytes after the end-of-image marker are not read";
+    TextureLoader::freeImageData(decoded);
 }
 
 TEST(TextureLoader, LoggedPathsAreCut)

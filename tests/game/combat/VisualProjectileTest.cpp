@@ -300,6 +300,29 @@ TEST_F(VisualProjectiles, ArrowsEndedInOneFrameAreAllRemovedAndTheRestFlyOn)
     EXPECT_EQ(glow.particles.size(), 3u);
 }
 
+// However slowly an arrow flies, it goes after five seconds: a shot received with no velocity, or one
+// crawling towards a target it never reaches, would otherwise stay for good.
+TEST_F(VisualProjectiles, ArrowsThatNeverLeaveTheirRangeGoAfterFiveSeconds)
+{
+    const uint32_t target = spawnAt({0, 2, 15});
+    const uint32_t still = shoot({0, 2, 0}, {0, 0, 0});
+    const uint32_t crawling = shoot({0, 2, 0}, {0, 0, 0.5f}, target);
+    float seconds = 0.0f;
+    while (seconds < 4.9f) {
+        update(0.1f);
+        seconds += 0.1f;
+    }
+    EXPECT_TRUE(registry.isAlive(still));
+    EXPECT_TRUE(registry.isAlive(crawling));
+    for (int frame = 0; frame < 3; ++frame) {
+        update(0.1f);
+    }
+    EXPECT_FALSE(registry.isAlive(still));
+    EXPECT_FALSE(registry.isAlive(crawling));
+    EXPECT_TRUE(registry.isAlive(target));
+    EXPECT_EQ(explosions(), 0u);
+}
+
 // Spawning: the entity made for a received shot.
 class VisualArrowSpawning : public VisualProjectiles {
 protected:

@@ -14,6 +14,7 @@
 #include "game/world/TownThemes.h"
 
 #include "tests/game/director/ReadbackDevice.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -219,6 +222,33 @@ TEST_F(DirectorModeTest, KeyKLogsTheKeyframeOnceAndAppendsBothLinesToTheLog)
     window.keys['k'] = 1;
     frame(0.0f);
     EXPECT_EQ(log.count("Director keyframe (world)"), 2) << "a new press notes again";
+}
+
+// A full disk (the full device, or a file-size limit below what the lines need) loses the keyframe
+// lines: that is said, once per keyframe, instead of passing in silence.
+TEST_F(DirectorModeTest, KeyframeLinesThatCannotBeWrittenAreReported)
+{
+    director.launch.scout = true;
+    frame(0.0f);
+    for (const bool fullDevice : {true, false}) {
+        SCOPED_TRACE(fullDevice ? "/dev/full" : "file size limit");
+        director.launch.keyframeLogPath = fullDevice ? "/dev/full" : dir + "/limited.txt";
+        if (!fullDevice) {
+            writeWhole(director.launch.keyframeLogPath, "earlier\n");
+        }
+        vendrel::test::LogCapture log;
+        {
+            const vendrel::test::FileSizeLimit disk(fullDevice ? RLIM_INFINITY : 20);
+            window.keys['k'] = 1;
+            frame(0.0f);
+            window.keys['k'] = 0;
+            frame(0.0f);
+        }
+        EXPECT_TRUE(log.hasInfo("Director keyframe (world): ")) << log.all();
+        EXPECT_TRUE(log.hasWarn("Director: could not write the keyframe to " + director.launch.keyframeLogPath))
+            << log.all();
+        EXPECT_EQ(log.count("could not write the keyframe"), 1);
+    }
 }
 
 TEST_F(DirectorModeTest, ReloadTakesAnEditedFileAndKeepsTheShotsWhenTheFileIsBroken)
@@ -703,16 +733,17 @@ TEST_F(DirectorModeTest, SixtyFpsFourSubFramesTwoSecondsRecordExactly480SubFrame
     EXPECT_EQ(sink->arguments.front(), "ffmpeg");
 }
 
-TEST_F(DirectorModeTest, OutputPathWithAQuoteOrALeadingDashReachesFfmpegAsOneArgument)
+TEST_F(DirectorModeTest, OutputPathWithAQuoteALeadingDashOrAColonReachesFfmpegAsOneFileArgument)
 {
     struct Case {
         std::string outputPath;
         std::string argument;
     };
     const Case cases[] = {
-        {dir + "/it's here.mp4", dir + "/it's here.mp4"},
-        {"-y.mp4", "./-y.mp4"},
-        {"-", "./-"},
+        {dir + "/it's here.mp4", "file:" + dir + "/it's here.mp4"},
+        {"-y.mp4", "file:-y.mp4"},
+        {"-", "file:-"},
+        {"pipe:1.ts", "file:pipe:1.ts"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(startedRecording(OutputFormat{}, sink, c.outputPath)) << c.outputPath;
@@ -794,13 +825,15 @@ TEST_F(DirectorModeTest, FadedFramesAreDimmedAndBrightnessAboveOneLeavesThemUnch
     }
 }
 
-TEST_F(DirectorModeTest, FrameOfAnotherSizeOrAShortWriteEndsTheRun)
+TEST_F(DirectorModeTest, FrameOfAnotherSizeOrAShortWriteEndsTheRunWithItsOwnReason)
 {
     struct Case {
         uint32_t width;
         int acceptWrites;
+        const char* error;
     };
-    for (const Case c : {Case{6, -1}, Case{8, 0}}) {
+    for (const Case c : {Case{6, -1, "Director: the frame read back is 6x2 pixels, but ffmpeg takes 8x2"},
+                         Case{8, 0, "Director: ffmpeg stopped accepting frames"}}) {
         auto log = std::make_shared<test::SinkLog>();
         log->acceptWrites = c.acceptWrites;
         const std::unique_ptr<DirectorMode> run = startedRecording(format(8, 2), log);
@@ -810,7 +843,8 @@ TEST_F(DirectorModeTest, FrameOfAnotherSizeOrAShortWriteEndsTheRun)
         run->captureFrame = true;
         run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, 2});
         EXPECT_EQ(run->finishCode, kDirectorFailed) << c.width;
-        EXPECT_TRUE(logged.hasError("Director: ffmpeg stopped accepting frames")) << logged.all();
+        EXPECT_TRUE(logged.hasError(c.error)) << logged.all();
+        EXPECT_EQ(logged.count("Director: "), 1) << logged.all();
 
         run->finishCode = kDirectorRunning;
         run->captureFrame = false;
@@ -854,7 +888,8 @@ public:
     {
         std::filesystem::create_directories(dir + "/bin");
         const std::string program = dir + "/bin/ffmpeg";
-        writeWhole(program, "#!/bin/sh\nfor out in \"$@\"; do :; done\n" + body + "\n");
+        // The last argument names the output as ffmpeg's file protocol: "file:" + path.
+        writeWhole(program, "#!/bin/sh\nfor out in \"$@\"; do :; done\nout=${out#file:}\n" + body + "\n");
         std::filesystem::permissions(program, std::filesystem::perms::owner_all);
         ::setenv("PATH", (dir + "/bin:" + previousPath).c_str(), 1);
     }
@@ -873,7 +908,7 @@ TEST_F(DirectorModeTest, ProcessRecordingWritesTheVideoUnderTheExactOutputName)
     const FakeFfmpeg ffmpeg(dir, R"(cat > "$out")");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    for (const std::string name : {"it's a \"take\" $(touch pwned).mp4", "-y.mp4"}) {
+    for (const std::string name : {"it's a \"take\" $(touch pwned).mp4", "-y.mp4", "take:2.mp4"}) {
         const std::unique_ptr<DirectorMode> run = startedRecording(format(2, 2), nullptr, name);
         ASSERT_TRUE(run) << name;
         std::vector<uint8_t> pixels(16, 77);
@@ -885,6 +920,30 @@ TEST_F(DirectorModeTest, ProcessRecordingWritesTheVideoUnderTheExactOutputName)
         EXPECT_EQ(readWhole(name), std::string(16, static_cast<char>(77))) << name;
     }
     EXPECT_FALSE(std::filesystem::exists("pwned")) << "no shell ever read the name";
+    std::filesystem::current_path(previous);
+}
+
+// The real encoder: names ffmpeg would read as a protocol ("take:" is none it knows and fails, "pipe:1"
+// writes to standard output) become files of exactly that name.
+TEST_F(DirectorModeTest, RealFfmpegWritesProtocolLookingOutputNamesAsFiles)
+{
+    if (std::system("command -v ffmpeg > /dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "ffmpeg is not on PATH";
+    }
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    for (const std::string name : {"take:2.mp4", "pipe:1.ts"}) {
+        const std::unique_ptr<DirectorMode> run = startedRecording(format(16, 16), nullptr, name);
+        ASSERT_TRUE(run) << name;
+        std::vector<uint8_t> pixels(16 * 16 * 4, 90);
+        run->captureFrame = true;
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), 16, 16});
+        run->flushRequested = true;
+        run->flushRecording();
+        EXPECT_EQ(run->finishCode, kDirectorFinished) << name;
+        std::error_code missing;
+        EXPECT_GT(std::filesystem::file_size(name, missing), 0u) << name;
+    }
     std::filesystem::current_path(previous);
 }
 

@@ -56,7 +56,7 @@ TEST(FfmpegCommand, DefaultCommandLine)
               "ffmpeg -y -loglevel error -f rawvideo -pixel_format bgra -video_size 1920x1080 -framerate 60 -i - "
               "-vf \"scale=1920:1080:flags=lanczos:out_color_matrix=bt709\" -c:v libx264 -preset slow -crf 14 "
               "-pix_fmt yuv420p -movflags +faststart -colorspace bt709 -color_primaries bt709 -color_trc bt709 "
-              "'out.mp4'");
+              "'file:out.mp4'");
 }
 
 TEST(FfmpegCommand, ArgumentsPerOutputFormat)
@@ -82,7 +82,7 @@ TEST(FfmpegCommand, ArgumentsPerOutputFormat)
         const auto& codec = c.proRes ? prores : h264;
         expected.insert(expected.end(), codec.begin(), codec.end());
         expected.insert(expected.end(), tail.begin(), tail.end());
-        expected.push_back(c.path);
+        expected.push_back(std::string("file:") + c.path);
         EXPECT_EQ(director::ffmpegArguments(OutputFormat{}, c.path, ""), expected) << c.path;
     }
 }
@@ -196,7 +196,7 @@ TEST(FfmpegCommand, HostileOutputPathStaysOneArgument)
     for (const char* text : kHostileTexts) {
         const std::string path = std::string("renders/") + text + ".mp4";
         const std::vector<std::string> args = director::ffmpegArguments(OutputFormat{}, path, "");
-        EXPECT_EQ(args.back(), path);
+        EXPECT_EQ(args.back(), "file:" + path);
 
         // The display line reads back, word for word, as the arguments: nothing in it runs or expands.
         int status = -1;
@@ -216,9 +216,11 @@ TEST(FfmpegCommand, HostileFilterTextStaysOneArgumentInTheDisplayLine)
     }
 }
 
-TEST(FfmpegCommand, PathThatLooksLikeAnOptionIsMadeRelative)
+TEST(FfmpegCommand, OutputPathIsAlwaysAFileNeverAnOptionOrAProtocol)
 {
-    EXPECT_EQ(director::ffmpegArguments(OutputFormat{}, "-filter_complex.mp4", "").back(), "./-filter_complex.mp4");
+    for (const std::string path : {"-filter_complex.mp4", "take:2.mp4", "pipe:1.ts", "/renders/a:b.mp4", "out.mp4"}) {
+        EXPECT_EQ(director::ffmpegArguments(OutputFormat{}, path, "").back(), "file:" + path);
+    }
     EXPECT_EQ(director::ffmpegArguments(OutputFormat{}, "-out.mov", "")[17], "prores_ks");
 }
 

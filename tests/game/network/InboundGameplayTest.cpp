@@ -1,6 +1,7 @@
 #include "game/i18n/I18n.h"
 #include "game/network/LocalCombatDamageApplier.h"
 #include "game/sfx/CueQueue.h"
+#include "game/state/GameplayComponents.h"
 #include "tests/game/network/NetworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -189,6 +190,90 @@ TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
     EXPECT_EQ(spawned[0].velocity.y, -0.5f);
     update(0.0f);
     EXPECT_EQ(spawned.size(), 6u) << "the queue is emptied";
+    network.setRemoteWorld(nullptr);
+}
+
+// A server sending volley after volley: at most 256 arrows fly at once, the rest are dropped with one
+// rate-limited WARN; origins are clamped to the world's bound.
+TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedAndOriginsClamped) {
+    registry.registerComponent<VisualProjectile>();
+    std::vector<core::Vec3> origins;
+    network.spawnVisualArrow = [&](const core::Vec3& o, const core::Vec3& v, uint32_t) {
+        origins.push_back(o);
+        const ecs::Entity arrow = registry.createEntity();
+        registry.addComponent(arrow, VisualProjectile{v, o, 0});
+    };
+    const auto volley = [](float x) {
+        return bytes({header(12, 31), f32(x), f32(2.0f), f32(0.5f), f32(0.0f), f32(0.0f), f32(0.0f), {0}, u32(0)});
+    };
+    LogCapture log;
+    for (int i = 0; i < 300; ++i) {
+        receive(volley(i == 0 ? -3.0e38f : 1.0f));
+    }
+    update(0.0f);
+    ASSERT_EQ(origins.size(), 256u);
+    EXPECT_EQ(origins[0], (core::Vec3{-250.0f, 2.0f, 0.5f}));
+    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped 44 arrow volleys: 256 arrows are in flight")) << log.all();
+    receive(volley(1.0f));
+    update(0.0f);
+    EXPECT_EQ(origins.size(), 256u) << "none may start while 256 fly";
+    EXPECT_EQ(log.count("arrows are in flight"), 1) << "rate-limited";
+}
+
+// Names are kept for the players on screen: a flood of names for players nobody sees stays bounded,
+// and when every named player is on screen further new names are dropped.
+TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
+    RecordingRemoteWorld world;
+    world.avatarIds = {{500, 31}};
+    network.setRemoteWorld(&world);
+    const auto name = [](uint32_t id, const std::string& shown) { return bytes({header(7), u32(id), text(shown, 64)}); };
+    receive(name(31, "Kim"));
+    update(0.0f);
+    LogCapture log;
+    for (uint32_t batch = 0; batch < 20; ++batch) {
+        for (uint32_t id = 1000 + batch * 5000; id < 1000 + (batch + 1) * 5000; ++id) {
+            receive(name(id, "Ghost"));
+        }
+        update(0.0f);
+        ASSERT_LE(network.playerNames.size(), network::InboundSystemPacketHandler::kMaxPlayerNames);
+    }
+    EXPECT_EQ(network.playerNames.at(31), "Kim");
+    EXPECT_FALSE(log.hasWarn("dropped the name"));
+
+    // With Kim, 2,048 players on screen.
+    for (uint32_t id = 1; id < network::InboundSystemPacketHandler::kMaxPlayerNames; ++id) {
+        world.avatarIds[10000 + id] = id + 200000;
+        receive(name(id + 200000, "Here"));
+    }
+    update(0.0f);
+    receive(name(999999, "Late"));
+    update(0.0f);
+    EXPECT_EQ(network.playerNames.size(), network::InboundSystemPacketHandler::kMaxPlayerNames);
+    EXPECT_FALSE(network.playerNames.contains(999999));
+    EXPECT_EQ(network.playerNames.at(31), "Kim");
+    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped the name of player 999999: 2048 players on screen have names "
+                            "already")) << log.all();
+    network.setRemoteWorld(nullptr);
+}
+
+// Deaths of animals this client does not show queue nothing and log one rate-limited line in all.
+TEST_F(InboundGameplay, DeathsOfAnimalsNotShownAreIgnored) {
+    RecordingRemoteWorld world;
+    world.animalIds = {{600, 41}};
+    network.setRemoteWorld(&world);
+    const auto death = [](uint32_t id) {
+        return bytes({header(13), u32(id), {1}, f32(1.0f), f32(0.0f), f32(1.0f), u32(99), {0}, u32(5)});
+    };
+    LogCapture log;
+    receive(death(41));
+    for (uint32_t id = 1000; id < 21000; ++id) {
+        receive(death(id));
+    }
+    update(0.0f);
+    ASSERT_EQ(world.deaths.size(), 1u);
+    EXPECT_EQ(world.deaths[0][9], 41) << "the animal id's low byte";
+    EXPECT_EQ(log.count("received AnimalDied"), 1) << log.all();
+    EXPECT_EQ(log.count("an animal not shown"), 1) << log.all();
     network.setRemoteWorld(nullptr);
 }
 

@@ -186,6 +186,7 @@ TEST_F(NetworkSession, AKickLongerThanTheHeaderIsTheSame) {
 // drop, the rest waiting for the next line), a longer message is read like an exact one.
 TEST_F(NetworkSession, TruncatedMessagesAreDroppedAndLongerOnesQueuedLikeExactOnes) {
     RecordingRemoteWorld world;
+    world.animalIds[42] = 0x5A5A5A5A; // the animal of the death below is on screen
     network.setRemoteWorld(&world);
     connect(7, 99);
     const Bytes death = bytes({header(13), Bytes(26, 0x5A)});

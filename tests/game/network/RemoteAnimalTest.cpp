@@ -377,33 +377,50 @@ TEST_F(RemoteAnimals, OwnKillShowsTheDeathButDropsNothing) {
         "RemoteAnimalDeathApplier: animalId=12 AnimalDied echoed back to killer, skipping duplicate local spawn"));
 }
 
-TEST_F(RemoteAnimals, RepeatedUnknownAndOutOfRangeDeathsStillShowAndDrop) {
+// Only an animal on screen can die: a repeat in the same frame and animals nobody saw show nothing and
+// drop nothing, however many the server names.
+TEST_F(RemoteAnimals, RepeatedAndUnseenDeathsAreIgnored) {
     writeSpecies();
     init();
     world.setParticlePool(&particles);
     frame({animalBatch(1.0f, {{12, 1, 1.0f, 1.0f}})});
-    // The same animal twice in one frame, then one nobody saw, of a species outside the table.
-    die({death(12, 1, 1.0f, 1.0f, 99, 0, 0), death(12, 1, 1.0f, 1.0f, 99, 0, 0), death(0, 8, 0.0f, 0.0f, 98, 2, 3)});
+    std::vector<AnimalDiedRecord> deaths = {death(12, 1, 1.0f, 1.0f, 99, 0, 0), death(12, 1, 1.0f, 1.0f, 99, 0, 0)};
+    for (uint32_t id = 1000; id < 11000; ++id) {
+        deaths.push_back(death(id, uint8_t(id % 9), 3.0f, 3.0f, 98, 2, id));
+    }
+    vendrel::test::LogCapture log;
+    world.applyAnimalDeaths(registry, state, kOwnId, deaths);
     EXPECT_EQ(world.animalEntityOf(12), 0u);
-    EXPECT_EQ(particles.size(), 150u);
-    EXPECT_EQ(sfx::cueRequests().pending.size(), 3u);
+    EXPECT_EQ(particles.size(), 50u);
+    EXPECT_EQ(sfx::cueRequests().pending.size(), 1u);
+    ASSERT_FALSE(state.pendingLootDrops.empty());
+    for (const LootDropRequest& d : state.pendingLootDrops) {
+        EXPECT_GE(d.dropId, 96u);
+        EXPECT_LT(d.dropId, 104u) << "animal 12 owns the drop ids 96 to 103";
+    }
+    EXPECT_EQ(state.pendingLootDrops[0].kind, shared::ResourceKind::RabbitMeat);
+    EXPECT_EQ(log.count("RemoteAnimalDeathApplier: "), 1) << log.all();
+}
 
-    std::vector<const LootDropRequest*> meats;
+// Drops lying on the ground and waiting to spawn are capped: a kill past the cap shows its death but
+// drops nothing, with one rate-limited WARN for all such kills.
+TEST_F(RemoteAnimals, RemoteKillsPastTheDropCapDropNothing) {
+    writeSpecies();
+    init();
+    world.setParticlePool(&particles);
+    state.lootDropEntities.assign(RemoteAnimalDeathApplier::kMaxLootDrops - 1, 0);
+    frame({animalBatch(1.0f, {{12, 1, 1.0f, 1.0f}, {13, 1, 1.0f, 1.0f}, {14, 1, 1.0f, 1.0f}})});
+    vendrel::test::LogCapture log;
+    die({death(12, 1, 1.0f, 1.0f, 99, 0, 0), death(13, 1, 1.0f, 1.0f, 99, 0, 0), death(14, 1, 1.0f, 1.0f, 99, 0, 0)});
+    ASSERT_FALSE(state.pendingLootDrops.empty()) << "the first kill still fits";
+    EXPECT_EQ(state.pendingLootDrops[0].dropId, 96u);
     for (const LootDropRequest& d : state.pendingLootDrops) {
-        if (!d.isEquipment) meats.push_back(&d);
+        EXPECT_LT(d.dropId, 104u) << "animals 13 and 14 drop nothing";
     }
-    ASSERT_EQ(meats.size(), 3u);
-    EXPECT_EQ(meats[0]->kind, shared::ResourceKind::RabbitMeat);
-    EXPECT_EQ(meats[0]->modelPath, "assets/models/meat/rabbit_meat.glb");
-    EXPECT_EQ(meats[1]->dropId, 96u);
-    EXPECT_EQ(meats[2]->kind, shared::ResourceKind::ChickenMeat);
-    EXPECT_EQ(meats[2]->modelPath, "assets/models/meat/chicken_meat.glb");
-    EXPECT_EQ(meats[2]->species, shared::AnimalSpecies::Rooster);
-    for (const LootDropRequest& d : state.pendingLootDrops) {
-        if (d.isEquipment && d.species == shared::AnimalSpecies::Rooster) {
-            EXPECT_EQ(d.dropId, 0u) << "animal id 0 has no drop ids";
-        }
-    }
+    EXPECT_EQ(particles.size(), 150u);
+    EXPECT_TRUE(log.hasWarn("RemoteAnimalDeathApplier: no loot for animalId=13: 512 drops lie on the ground already"))
+        << log.all();
+    EXPECT_EQ(log.count("drops lie on the ground already"), 1);
 }
 
 TEST_F(RemoteAnimals, MeatOfEachSpecies) {

@@ -1,4 +1,5 @@
 #include "game/network/RemoteSnapshotRecords.h"
+#include "game/network/RemoteAvatarInterpolation.h"
 
 #include "tests/game/network/NetworkTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -148,6 +149,67 @@ TEST(RemoteSnapshotRecords, NonFiniteNumbersAreDroppedWithAWarning) {
     ASSERT_EQ(animalOut.size(), 1u) << "the unread y may be anything";
     EXPECT_EQ(animalOut[0].networkId, 6u);
     EXPECT_TRUE(log.hasWarn("RemoteAnimalSnapshotSystem: dropped an animal record of id 5"));
+}
+
+// Ten batches of 512 records that are not numbers: one WARN line, the rest counted for the next one.
+TEST(RemoteSnapshotRecords, RecordWarningsOfManyBatchesShareOneRateLimitedLine) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Bytes avatars = bytes({header(3), f32(1.0f), u16(512)});
+    Bytes animals = bytes({header(10), f32(1.0f), u16(512)});
+    for (uint32_t k = 0; k < 512; ++k) {
+        avatars = bytes({avatars, avatarRecord(k, nan, 0, 0, 0, 0, 1, 1)});
+        animals = bytes({animals, animalRecord(k, 0, nan, 0, 0, 0, 1, 1, 0, 0)});
+    }
+    DroppedMessageLog avatarLog{"RemoteAvatarSnapshotSystem"};
+    DroppedMessageLog animalLog{"RemoteAnimalSnapshotSystem"};
+    vendrel::test::LogCapture log;
+    for (int batch = 0; batch < 10; ++batch) {
+        float time = 0;
+        std::vector<AvatarSnapshotRecord> avatarOut;
+        std::vector<AnimalSnapshotRecord> animalOut;
+        ASSERT_TRUE(parseAvatarSnapshotBatch(avatars, time, avatarOut, &avatarLog));
+        ASSERT_TRUE(parseAnimalSnapshotBatch(animals, time, animalOut, &animalLog));
+        EXPECT_TRUE(avatarOut.empty());
+        EXPECT_TRUE(animalOut.empty());
+    }
+    EXPECT_EQ(log.count("RemoteAvatarSnapshotSystem: dropped an avatar record"), 1) << log.all();
+    EXPECT_EQ(log.count("RemoteAnimalSnapshotSystem: dropped an animal record"), 1) << log.all();
+    EXPECT_EQ(avatarLog.pending(3), 10u * 512u - 1u);
+    EXPECT_EQ(animalLog.pending(10), 10u * 512u - 1u);
+}
+
+// Finite but extreme positions are clamped to the world on arrival, so sampling between two of them
+// stays finite (unclamped, -3e38 to +3e38 interpolates to infinity).
+TEST(RemoteSnapshotRecords, PositionsAreClampedToTheWorldsBound) {
+    const float far = 3.0e38f;
+    float time = 0;
+    std::vector<AvatarSnapshotRecord> avatars;
+    ASSERT_TRUE(parseAvatarSnapshotBatch(bytes({header(3), f32(1.0f), u16(2), avatarRecord(1, -far, far, 10, 0, 0, 1, 1),
+                                                avatarRecord(2, far, -far, -300, 0, 0, 1, 1)}),
+                                         time, avatars));
+    ASSERT_EQ(avatars.size(), 2u);
+    EXPECT_EQ(avatars[0].position, (core::Vec3{-250, 250, 10}));
+    EXPECT_EQ(avatars[1].position, (core::Vec3{250, -250, -250}));
+
+    RemoteAvatarInterpolationState track;
+    pushRemoteSnapshot(track, {1.0f, avatars[0].position, 0.0f});
+    pushRemoteSnapshot(track, {2.0f, avatars[1].position, 0.0f});
+    sampleRemoteAvatarAtRenderTime(track, 1.5f);
+    EXPECT_EQ(track.sampledPosition, (core::Vec3{0, 0, -120}));
+
+    std::vector<AnimalSnapshotRecord> animals;
+    ASSERT_TRUE(parseAnimalSnapshotBatch(
+        bytes({header(10), f32(1.0f), u16(1), animalRecord(3, 0, -far, 0, far, 0, 1, 1, 0, 0)}), time, animals));
+    ASSERT_EQ(animals.size(), 1u);
+    EXPECT_EQ(animals[0].x, -250.0f);
+    EXPECT_EQ(animals[0].z, 250.0f);
+
+    const Bytes died = bytes({header(13), u32(12), {2}, f32(far), f32(0.0f), f32(-far), u32(99), {4}, u32(1234)});
+    AnimalDiedRecord record{};
+    std::copy(died.begin(), died.end(), record.begin());
+    const AnimalDiedFields fields = parseAnimalDied(record);
+    EXPECT_EQ(fields.x, 250.0f);
+    EXPECT_EQ(fields.z, -250.0f);
 }
 
 TEST(RemoteSnapshotRecords, AnimalDiedFieldsAtTheirOffsets) {

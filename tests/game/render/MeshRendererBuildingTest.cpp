@@ -4,7 +4,9 @@
 #include "engine/ecs/Registry.h"
 #include "game/render/GameRenderResources.h"
 #include "tests/game/render/PixelRecordingDevice.h"
+#include "tests/engine/core/GltfTestWriter.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
+#include "tests/support/HostileJpeg.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +303,42 @@ newmtl third
     EXPECT_EQ(first.at("roughness"),
               assets.getGltfMetallicRoughnessTexture(mesh->subMeshRanges.data[0].roughnessTexturePath));
     EXPECT_EQ(renderer.subMeshes[1].material->textures.at("diffuse"), context.whiteTexture);
+}
+
+// A model whose base-colour image is a hostile JPEG inside the model file: the mesh is still built,
+// over the white fallback, and the image is refused with its reason.
+TEST_F(MeshRendererBuildingTest, EmbeddedBaseColourJpegsWithBadHuffmanTablesFallBackToWhite)
+{
+    const struct {
+        const char* name;
+        std::vector<uint8_t> jpeg;
+        const char* reason;
+    } cases[] = {
+        {"dht656", test::jpegWithOversizedHuffmanTable(), "(JPEG Huffman table declares 656 codes (at most 256))"},
+        {"undefined_ac", test::jpegWithUndefinedAcTable(), "(JPEG scan uses AC Huffman table 2 that no DHT defined)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::GltfTestWriter w;
+        w.push("images", {{"bufferView", w.addView(c.jpeg.data(), c.jpeg.size())}, {"mimeType", "image/jpeg"}});
+        w.push("textures", {{"source", 0}});
+        w.push("materials", {{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}});
+        const int positions = w.addFloats({0, 0, 0, 1, 0, 0, 0, 0, 1}, "VEC3", 3);
+        w.push("meshes", {{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"material", 0}}}}});
+        w.push("nodes", {{"mesh", 0}});
+        const std::string path = std::string("assets/models/") + c.name + ".glb";
+        std::filesystem::create_directories(scratch.root / "assets/models");
+        ASSERT_TRUE(w.writeGlb((scratch.root / path).string()));
+
+        test::LogCapture log;
+        const ecs::MeshRenderer renderer = detail::buildMeshRenderer(context, path, fallbacks);
+        EXPECT_TRUE(renderer.vertexBuffer);
+        EXPECT_EQ(renderer.indexCount, 3u);
+        ASSERT_TRUE(renderer.material);
+        EXPECT_EQ(renderer.material->textures.at("diffuse"), context.whiteTexture);
+        EXPECT_TRUE(log.hasError("Failed to load texture: ")) << log.all();
+        EXPECT_EQ(log.count(c.reason), 1) << log.all();
+    }
 }
 
 TEST_F(MeshRendererBuildingTest, MissingOrEmptyModelsGiveTheDefaultRenderer)

@@ -63,6 +63,11 @@ constexpr auto kCloseGrace = std::chrono::seconds(2);
 constexpr size_t kMaxMessageBytes = size_t(16) << 20;
 // Received messages the game has not polled yet; a server that outruns the game is dropped.
 constexpr size_t kMaxInboundBytes = size_t(64) << 20;
+// What a queued message holds besides its block: the vector in the queue and the allocator's
+// bookkeeping. Without it millions of empty messages would count as nothing.
+constexpr size_t kQueuedMessageOverheadBytes = sizeof(std::vector<uint8_t>) + 32;
+// Even charged their overhead, tiny messages would fill the byte cap only after a million of them.
+constexpr size_t kMaxInboundMessages = 65536;
 constexpr size_t kReceiveChunkBytes = 16384;
 constexpr uint16_t kUdpPort = 9002;
 
@@ -71,7 +76,7 @@ class Connection;
 struct ConnectionState {
     std::mutex stateMutex;  // guards the next four
     std::vector<Bytes> inboundMessages;
-    size_t inboundBytes = 0;
+    size_t inboundBytes = 0; // what the queued messages hold: blocks, vectors and bookkeeping
     bool openedSinceLastPoll = false;
     bool closedSinceLastPoll = false;
 
@@ -317,29 +322,38 @@ private:
         }
         if (ws.is_message_done()) {
             // Text messages are never delivered.
-            if (ws.got_binary() && !queueReceived()) {
-                Logger::log(LogLevel::Warn,
-                            "Network: received messages waiting for the game exceed 64 MiB; closing the connection");
-                end();
-                return;
+            if (ws.got_binary()) {
+                if (const char* overflow = queueReceived()) {
+                    Logger::log(LogLevel::Warn, std::string("Network: received messages waiting for the game exceed ") +
+                                                    overflow + "; closing the connection");
+                    end();
+                    return;
+                }
             }
             readBuffer.reset();
         }
         readNext();
     }
 
-    // False when the message would take the unpolled queue past its cap; the queue is then dropped, as
-    // the connection ends.
-    bool queueReceived() {
+    // Null, or the cap ("64 MiB", "65536 messages") the message would take the unpolled queue past; the
+    // queue is then dropped, as the connection ends. Each message is charged what it holds: the read grows its block a chunk at a
+    // time, so a small message is first copied into a block of its exact size (an empty one into none),
+    // and a large one is charged its whole block.
+    const char* queueReceived() {
+        if (readMessage.size() <= kReceiveChunkBytes && readMessage.capacity() > readMessage.size()) {
+            readMessage = Bytes(readMessage.begin(), readMessage.end());
+        }
+        const size_t held = readMessage.capacity() + kQueuedMessageOverheadBytes;
         std::lock_guard lock(state.stateMutex);
-        if (readMessage.size() > kMaxInboundBytes - state.inboundBytes) {
+        const bool tooMany = state.inboundMessages.size() >= kMaxInboundMessages;
+        if (tooMany || held > kMaxInboundBytes - state.inboundBytes) {
             state.inboundMessages = {};
             state.inboundBytes = 0;
-            return false;
+            return tooMany ? "65536 messages" : "64 MiB";
         }
-        state.inboundBytes += readMessage.size();
+        state.inboundBytes += held;
         state.inboundMessages.push_back(std::move(readMessage));
-        return true;
+        return nullptr;
     }
 
     void writeNext() {

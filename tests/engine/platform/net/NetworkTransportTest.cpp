@@ -308,6 +308,43 @@ TEST_F(NetworkTransportTest, UnpolledMessagesPast64MiBEndTheConnectionAndAreDrop
     EXPECT_TRUE(events.messages.empty());  // what was waiting is freed with the connection
 }
 
+// Empty messages carry no payload but each one queued still holds memory: 70,000 of them (140 KB on
+// the wire) end the connection like 64 MiB of payload would.
+TEST_F(NetworkTransportTest, UnpolledEmptyMessagesPast65536EndTheConnection)
+{
+    LogCapture log;
+    open();
+    Bytes frames;
+    for (int i = 0; i < 70000; ++i) {
+        frames.insert(frames.end(), {0x82, 0x00});
+    }
+    peer.sendRaw(frames); // the client may hang up before it is all written
+    auto deadline = std::chrono::steady_clock::now() + milliseconds(30000);
+    while (!log.hasWarn("Network: received messages waiting") && std::chrono::steady_clock::now() < deadline) {
+        letConnectionThreadSettle();
+    }
+    EXPECT_TRUE(log.hasWarn(
+        "Network: received messages waiting for the game exceed 65536 messages; closing the connection"));
+    EXPECT_TRUE(pollUntil(*transport, [&] { return events.count("disconnected") == 1; }));
+    EXPECT_TRUE(events.messages.empty());
+}
+
+// Small messages are kept at their own size on the way and arrive whole and in order.
+TEST_F(NetworkTransportTest, ThousandsOfSmallMessagesArriveWholeAndInOrder)
+{
+    LogCapture log;
+    open();
+    Bytes frames;
+    for (int i = 0; i < 5000; ++i) {
+        frames.insert(frames.end(), {0x82, 0x03, uint8_t(i), uint8_t(i >> 8), 0x7e});
+    }
+    ASSERT_TRUE(peer.sendRaw(frames));
+    ASSERT_TRUE(pollUntil(*transport, [&] { return events.messages.size() == 5000; }, milliseconds(20000)));
+    EXPECT_EQ(events.messages[4999], (Bytes{uint8_t(4999 & 0xff), uint8_t(4999 >> 8), 0x7e}));
+    EXPECT_EQ(events.count("disconnected"), 0);
+    EXPECT_FALSE(log.hasWarn("Network: received messages waiting"));
+}
+
 TEST_F(NetworkTransportTest, MessagesPolledAsTheyArriveMayExceed64MiBInTotal) {
     LogCapture log;
     open();
