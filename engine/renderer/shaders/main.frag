@@ -4,6 +4,7 @@
 #include "shadow_sampling.glsl"
 #include "cluster.glsl"
 #include "scene_varyings.glsl"
+#include "environment_light.glsl"
 
 // Lit surfaces: the material's textures lit by the sun (through the shadow map), a sky/ground
 // ambient and the point lights listed for the pixel's cluster. Kept to a handful of texture reads
@@ -124,21 +125,13 @@ void main()
     if (u.themeShading > 0.5) {
         lambert = smoothstep(0.0, 0.08, lambert) * 0.6 + smoothstep(0.45, 0.55, lambert) * 0.4; // soft bands
     }
-    // The block's sun is pre-scaled (colour x 1.5, intensity x 3): the default sun lands near 0.7 here,
-    // which leaves the 8-bit scene target room for highlights and for the grade's exposure.
-    vec3 sunLight = u.sunColor * u.sunIntensity * 0.15;
+    vec3 sunLight = directLight();
     vec3 diffuseLight = sunLight * lambert * direct;
     vec3 specularLight = sunLight * lambert * direct * specular(n, sunDirection, toEye, roughness);
 
-    // Ambient: brighter from the sky than from the ground, lifted by the sun when coupled, and only
-    // partly darkened in shadow (never below the floors).
-    float ambientLevel = u.ambientFactorBase * u.ambient.x / 3.5 *
-                         mix(1.0, u.sunIntensity / 3.0, clamp(u.ambient.y, 0.0, 1.0));
-    vec3 skyAmbient = vec3(0.75, 0.85, 1.0);
-    vec3 groundAmbient = vec3(0.45, 0.42, 0.38);
-    vec3 ambientLight = mix(groundAmbient, skyAmbient, n.y * 0.5 + 0.5) * ambientLevel;
+    // Ambient: only partly darkened in shadow, never below the floors.
     float ambientShadow = max(mix(clamp(u.ambient.z, 0.0, 1.0), 1.0, visibility), min(u.ambientShadowFloor, 1.0));
-    ambientLight *= ambientShadow;
+    vec3 ambient = ambientLight(n) * ambientShadow;
 
     if (clusters.tilesX > 0u && clusters.tilesY > 0u) {
         uint index = clusterIndex();
@@ -159,6 +152,6 @@ void main()
         }
     }
 
-    vec3 shaded = albedo.rgb * (ambientLight + diffuseLight) + specularLight;
+    vec3 shaded = albedo.rgb * (ambient + diffuseLight) + specularLight;
     outColor = vec4(shaded, albedo.a * fade);
 }

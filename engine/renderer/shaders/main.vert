@@ -5,6 +5,7 @@
 #include "mesh_vertex.glsl"
 #include "skinning.glsl"
 #include "scene_varyings.glsl"
+#include "colour_space.glsl"
 
 // The tangent for the material's normal maps (main.frag only).
 layout(location = 5) out vec3 vTangent;
@@ -17,7 +18,7 @@ void main()
     vNormal = mat3(model) * inNormal;
     vTangent = mat3(model) * inTangent;
     vUv = inUv;
-    vColor = inColor;
+    vColor = linearToDisplay(inColor);
     gl_Position = u.viewProjection * world;
     vViewDepth = gl_Position.w;
 }

@@ -4,6 +4,7 @@
 #include "uniform_data.glsl"
 #include "mesh_vertex.glsl"
 #include "scene_varyings.glsl"
+#include "colour_space.glsl"
 
 // One model matrix per instance at binding 2 (locations 7 to 10). A batch's uniform block carries no
 // model matrices, so the instance matrix alone places the vertex.
@@ -18,7 +19,7 @@ void main()
     vNormal = mat3(inInstance) * inNormal;
     vTangent = mat3(inInstance) * inTangent;
     vUv = inUv;
-    vColor = inColor;
+    vColor = linearToDisplay(inColor);
     gl_Position = u.viewProjection * world;
     vViewDepth = gl_Position.w;
 }

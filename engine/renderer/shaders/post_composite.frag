@@ -16,6 +16,31 @@ layout(location = 0) out vec4 outColor;
 
 const float kBloomStrength = 0.6;
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
+// Above this level every channel rolls off into white instead of clipping.
+const float kShoulderStart = 0.9;
+
+// Exposure that lifts the darks and mid-tones by `exposure` but keeps white at white: the slope is
+// `exposure` at black and 1 / `exposure` at white, so light colours stay apart. An exposure below 1
+// darkens evenly.
+vec3 expose(vec3 colour, float exposure)
+{
+    if (exposure <= 1.0) {
+        return colour * max(exposure, 0.0);
+    }
+    vec3 c = max(colour, vec3(0.0));
+    return c * exposure / (1.0 + (exposure - 1.0) * min(c, vec3(1.0)));
+}
+
+// Past the shoulder start each channel bends over smoothly and meets white at kShoulderStart + 2 x
+// (1 - kShoulderStart) with a flat tangent: no hard clip, and white (a little over 1 after the grade)
+// still ends at white.
+vec3 shoulder(vec3 colour)
+{
+    float range = 1.0 - kShoulderStart;
+    vec3 over = clamp(colour - kShoulderStart, vec3(0.0), vec3(2.0 * range));
+    vec3 rolled = kShoulderStart + over - over * over / (4.0 * range);
+    return mix(colour, rolled, greaterThan(colour, vec3(kShoulderStart)));
+}
 
 void main()
 {
@@ -26,7 +51,7 @@ void main()
     float exposure = grade.saturationContrastExposureVignette.z * grade.extraConfig.x;
     float vignette = grade.saturationContrastExposureVignette.w;
 
-    colour *= exposure;
+    colour = expose(colour, exposure);
     colour += grade.extraConfig.y * (1.0 - colour);
 
     // Split toning: shadows pull towards one tint, highlights towards the other.
@@ -41,5 +66,5 @@ void main()
     vec2 centered = vUv - 0.5;
     colour *= 1.0 - vignette * smoothstep(0.2, 0.8, length(centered));
 
-    outColor = vec4(clamp(colour, 0.0, 1.0), 1.0);
+    outColor = vec4(clamp(shoulder(colour), 0.0, 1.0), 1.0);
 }

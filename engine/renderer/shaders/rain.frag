@@ -3,6 +3,7 @@
 #include "uniform_data.glsl"
 #include "shadow_sampling.glsl"
 #include "scene_varyings.glsl"
+#include "environment_light.glsl"
 
 // Rain streaks on the opaque rain mesh: the material's streak texture scrolled downwards over time,
 // cut out where its alpha is low and thinned out as the rain level drops, tinted by sky light and
@@ -20,7 +21,7 @@ float hash(vec2 p)
 
 void main()
 {
-    float rain = clamp(u.timeAndWeather.w, 0.0, 1.0);
+    float rain = rainLevelOfWeather();
     vec2 uv = vUv + vec2(0.0, u.timeAndWeather.x * 1.7);
     vec4 streak = texture(sampler2D(diffuseTexture, diffuseSampler), uv) * vec4(vColor, 1.0);
     // Each streak column keeps or drops out as a whole, so light rain shows fewer streaks, not fainter ones.
@@ -28,6 +29,6 @@ void main()
     if (streak.a < 0.5 || column >= rain) {
         discard;
     }
-    float light = max(u.ambientFactorBase, 0.1) * 2.0 + 0.2 * u.sunIntensity * max(u.sunDirection.y, 0.0);
+    vec3 light = ambientLight(vec3(0.0, 1.0, 0.0)) * 1.5 + directLight() * 0.5;
     outColor = vec4(streak.rgb * light, 1.0);
 }

@@ -5,6 +5,7 @@
 #include "mesh_vertex.glsl"
 #include "skinning.glsl"
 #include "scene_varyings.glsl"
+#include "colour_space.glsl"
 
 // The plain scene vertex: instance model matrix, no skinning beyond the palette.
 void main()
@@ -14,7 +15,7 @@ void main()
     vWorldPosition = world.xyz;
     vNormal = mat3(model) * inNormal;
     vUv = inUv;
-    vColor = inColor;
+    vColor = linearToDisplay(inColor);
     gl_Position = u.viewProjection * world;
     vViewDepth = gl_Position.w;
 }

@@ -8,7 +8,7 @@ layout(set = 0, binding = 0, std140) uniform UniformData {
     float ambientShadowFloor;
     vec3 sunColor;
     float sunIntensity;
-    vec4 timeAndWeather; // elapsed seconds, time of day, weather intensity, rain
+    vec4 timeAndWeather; // elapsed seconds, time of day, weather intensity, fourth float (the game: lightning flash)
     mat4 models[MAX_INSTANCES];
     mat4 joints[70];
     uint skinned;

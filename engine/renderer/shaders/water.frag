@@ -3,6 +3,7 @@
 #include "uniform_data.glsl"
 #include "shadow_sampling.glsl"
 #include "scene_varyings.glsl"
+#include "environment_light.glsl"
 
 // Water: the sky reflected by Fresnel's law over a body colour that runs from shallow (seen edge-on)
 // to deep (seen from above), a sun glint that shadows put out, and small ripples from the two chop
@@ -51,17 +52,19 @@ void main()
         return;
     }
 
-    vec3 sun = u.sunColor * u.sunIntensity * 0.15;
+    vec3 sun = directLight();
     float sunLevel = max(dot(vec3(0.0, 1.0, 0.0), sunDirection), 0.0);
-    float ambientLevel = max(u.ambientFactorBase, 0.05) * u.water[5].w;
+    // The deep colour's fourth component boosts the ambient on the water body.
+    vec3 ambient = ambientLight(n) * u.water[5].w * 0.35;
     vec3 body = mix(u.water[6].rgb, u.water[5].rgb, facing);
-    vec3 bodyLight = body * (ambientLevel + sun * sunLevel * mix(0.5, 1.0, visibility));
+    vec3 bodyLight = body * (ambient + sun * sunLevel * mix(0.5, 1.0, visibility));
 
-    vec3 reflected = skyColor(reflect(-toEye, n));
+    vec3 reflectedDirection = reflect(-toEye, n);
+    vec3 reflected = environmentSky(skyColor(reflectedDirection), reflectedDirection);
     vec3 halfway = normalize(sunDirection + toEye);
     float glint = pow(max(dot(n, halfway), 0.0), 400.0) * 8.0 * visibility;
     // Rain roughens the surface: duller reflections.
-    float rain = clamp(u.timeAndWeather.w, 0.0, 1.0);
+    float rain = rainLevelOfWeather();
     vec3 color = mix(bodyLight, reflected, fresnel * (1.0 - 0.5 * rain)) + sun * glint * (1.0 - rain);
     outColor = vec4(color, 1.0);
 }

@@ -4,6 +4,7 @@
 #include "uniform_data.glsl"
 #include "mesh_vertex.glsl"
 #include "scene_varyings.glsl"
+#include "colour_space.glsl"
 
 // Three waves and two chops from the water settings (amplitude, frequency, speed).
 float waveHeight(vec2 p, float t)
@@ -29,7 +30,7 @@ void main()
     vWorldPosition = world.xyz;
     vNormal = normalize(vec3(-dx, 2.0 * e, -dz));
     vUv = inUv;
-    vColor = inColor;
+    vColor = linearToDisplay(inColor);
     gl_Position = u.viewProjection * world;
     vViewDepth = gl_Position.w;
 }

@@ -15,6 +15,7 @@
 
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <ostream>
@@ -139,6 +140,9 @@ TEST_F(PostRealFrameTest, EmptySceneShowsTheGradedClearColour)
     renderer::ColorGradeParams boosted = kNeutralGrade;
     boosted.extraConfig.x = 2.0f; // the global exposure boost, last vec4 of the block
     const float grey = 0.2126f * kClear.r + 0.7152f * kClear.g + 0.0722f * kClear.b;
+    // An exposure of 2 doubles the darks but rolls off towards white, which it keeps: c x 2 / (1 + c).
+    const auto exposed = [](float c) { return 255.0f * (c / 255.0f) * 2.0f / (1.0f + c / 255.0f); };
+    const Rgb exposedClear{exposed(kClear.r), exposed(kClear.g), exposed(kClear.b)};
 
     struct Case {
         const char* name;
@@ -147,8 +151,8 @@ TEST_F(PostRealFrameTest, EmptySceneShowsTheGradedClearColour)
     };
     const Case cases[] = {
         {"neutral", kNeutralGrade, kClear},
-        {"exposure 2", withSaturationContrastExposure(1.0f, 1.0f, 2.0f), {178.5f, 229.5f, 255.0f}},
-        {"exposure boost 2", boosted, {178.5f, 229.5f, 255.0f}},
+        {"exposure 2", withSaturationContrastExposure(1.0f, 1.0f, 2.0f), exposedClear},
+        {"exposure boost 2", boosted, exposedClear},
         {"contrast 2 around mid grey", withSaturationContrastExposure(1.0f, 2.0f, 1.0f), {51.0f, 102.0f, 178.5f}},
         {"saturation 0", withSaturationContrastExposure(0.0f, 1.0f, 1.0f), {grey, grey, grey}},
     };
@@ -245,6 +249,70 @@ TEST_F(PostRealFrameTest, BloomOfAnUploadedBrightBlockSurroundsTheBlock)
         EXPECT_LT(glow.luminance(), 200.0f) << "the probe lies outside the block";
         EXPECT_LT(pixel(probe.x, kHeight - 1 - probe.y).luminance(), 3.0f) << "no glow at the vertical mirror";
         EXPECT_LT(pixel(kWidth - 1 - probe.x, probe.y).luminance(), 3.0f) << "no glow at the horizontal mirror";
+    }
+}
+
+// Flat fields through bright pass, blur and composite under the towns' grade and every preset. Two
+// light colours must stay apart in luminance (a modal's header band and its title; a light grey and
+// white), and white must stay white: the exposure rolls off into white instead of clipping everything
+// above a level, and the bloom only takes what is nearly white.
+TEST_F(PostRealFrameTest, FlatFieldsOfLightColoursStayApartAndWhiteStaysWhite)
+{
+    renderer->bloomEnabled = true;
+    frame(); // creates the targets
+    ASSERT_NE(renderer->gpu.sceneColorTarget, nullptr);
+    const auto flatField = [&](const Rgb& colour) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = static_cast<uint8_t>(colour.b); // BGRA
+            pixels[i + 1] = static_cast<uint8_t>(colour.g);
+            pixels[i + 2] = static_cast<uint8_t>(colour.r);
+            pixels[i + 3] = 255;
+        }
+        device->updateTexture(renderer->gpu.sceneColorTarget.get(), pixels.data(), kWidth, kHeight);
+        for (int i = 0; i < 3; ++i) {
+            rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+            EXPECT_NE(swapchain, nullptr);
+            rhi::CommandBuffer* commands = device->createCommandBuffer();
+            renderer->renderBloom(commands, swapchain);
+            device->submitAndPresent(commands);
+        }
+        return pixel(kWidth / 2, kHeight / 2);
+    };
+
+    const Rgb headerBand{196.0f, 154.0f, 92.0f};
+    const Rgb headerTitle{246.0f, 213.0f, 122.0f};
+    const Rgb lightGrey{217.0f, 217.0f, 217.0f};
+    const Rgb white{255.0f, 255.0f, 255.0f};
+    struct Grade {
+        const char* name;
+        int preset; // -1: the override below
+        renderer::ColorGradeParams params;
+    };
+    const Grade grades[] = {
+        {"town grade", -1, renderer::kDefaultColorGradeParams},
+        {"natural balanced", 0, {}},
+        {"warm tropical", 1, {}},
+        {"teal orange", 2, {}},
+        {"muted vintage", 3, {}},
+    };
+    for (const Grade& grade : grades) {
+        SCOPED_TRACE(grade.name);
+        if (grade.preset < 0) {
+            renderer->setColorGradeOverride(grade.params);
+        } else {
+            renderer->setColorGradeOverride(kNeutralGrade);
+            renderer->setColorGradePreset(grade.preset);
+        }
+        const Rgb band = flatField(headerBand);
+        const Rgb title = flatField(headerTitle);
+        const Rgb grey = flatField(lightGrey);
+        const Rgb top = flatField(white);
+        std::printf("%-16s band %5.1f title %5.1f grey %5.1f white %5.1f (luminance)\n", grade.name, band.luminance(),
+                    title.luminance(), grey.luminance(), top.luminance());
+        EXPECT_GT(title.luminance() - band.luminance(), 20.0f) << "band " << band << ", title " << title;
+        EXPECT_GT(top.luminance() - grey.luminance(), 8.0f) << "grey " << grey << ", white " << top;
+        EXPECT_GT(top.luminance(), 235.0f) << "white " << top;
     }
 }
 

@@ -266,6 +266,58 @@ TEST_F(RealFrameTest, GroundInTheCubesShadowIsDarkerWithCastingOn)
     EXPECT_GT(openOn.luminance(), on.luminance() + 15.0f);
 }
 
+// A quad facing the camera and away from the sun is lit by the ambient alone. The shadow settings'
+// ambient base level drives it under any grade, the towns' grade (whose ambient factor base is 0)
+// included: nothing the sun misses is black at the default level.
+TEST_F(RealFrameTest, AmbientBaseLevelLightsWhatTheSunMisses)
+{
+    const core::Vec3 centre{-4.0f, 2.0f, 0.0f};
+    addMesh(westQuad(1.5f), grey, centre, 2.2f);
+    struct Grade {
+        const char* name;
+        bool town;
+    };
+    for (const Grade& grade : {Grade{"town grade", true}, Grade{"preset", false}}) {
+        SCOPED_TRACE(grade.name);
+        if (grade.town) {
+            renderer->setColorGradeOverride(renderer::kDefaultColorGradeParams);
+        } else {
+            renderer->setColorGradePreset(0);
+        }
+        float previous = -1.0f;
+        for (float level : {0.0f, 3.5f, 7.0f}) {
+            renderer->shadow.ambientBaseLevel = level;
+            const float luminance = sample(centre).luminance();
+            if (previous >= 0.0f) {
+                EXPECT_GT(luminance, previous + 15.0f) << "ambient base level " << level;
+            }
+            if (level == 3.5f) {
+                EXPECT_GT(luminance, 60.0f) << "the default level leaves the unlit side dark";
+            }
+            previous = luminance;
+        }
+    }
+}
+
+// Vertex colours are linear and textures hold display values: a white texture tinted by a vertex
+// colour must show as the texture of that colour's display value (linear 0.2 is display 124).
+TEST_F(RealFrameTest, VertexColourTintsLikeATextureOfTheSameColour)
+{
+    renderer->shadow.castingEnabled = false;
+    Geometry tinted = westQuad(1.0f);
+    for (core::Vertex& vertex : tinted.vertices) {
+        vertex.color = {0.2f, 0.2f, 0.2f};
+    }
+    const core::Vec3 left{-4.0f, 1.5f, -1.2f};
+    const core::Vec3 right{-4.0f, 1.5f, 1.2f};
+    addMesh(tinted, material(255, 255, 255, 255), left, 1.5f);
+    addMesh(westQuad(1.0f), material(124, 124, 124, 255), right, 1.5f);
+    const Rgb byVertex = sample(left);
+    const Rgb byTexture = sample(right);
+    EXPECT_NEAR(byVertex.luminance(), byTexture.luminance(), 6.0f);
+    EXPECT_GT(byVertex.luminance(), 20.0f);
+}
+
 // A red point light standing on the ground: the ground around it turns redder, the ground far from
 // it does not change. This goes through the light-cull compute pass and the cluster lists.
 TEST_F(RealFrameTest, PointLightBrightensItsNeighbourhood)
@@ -292,7 +344,9 @@ TEST_F(RealFrameTest, PointLightBrightensItsNeighbourhood)
 // covering.
 TEST_F(RealFrameTest, AlphaQuadBlendsWithWhatLiesBehind)
 {
-    registry.getComponent<ecs::Light>(sun).intensity = 0.3f; // keeps the ground well below white
+    // A weak sun and a dim ambient keep the ground well below white.
+    registry.getComponent<ecs::Light>(sun).intensity = 0.3f;
+    renderer->shadow.ambientBaseLevel = 1.0f;
     const core::Vec3 centre{-5.0f, 1.5f, 0.0f};
     const Rgb behind = sample(centre);
 

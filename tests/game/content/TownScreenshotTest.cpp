@@ -1,7 +1,9 @@
 // Every town spawned on the Vulkan device (lavapipe under the test's own Xvfb) twice: once with no
 // content files at all (bare ground) and once with this build's generated content. The frames from
 // the player's spawn camera, and a close-up of the player, are kept as PNG files beside the test, and
-// the generated frames must show far more than the bare ground does.
+// the generated frames must show far more than the bare ground does. A second pass renders each town
+// the way a playing frame does (the tuned sun, the sky dome around the camera, a time of day and the
+// weather) and keeps those frames under build-tests/screenshots/.
 #include "engine/core/AssetManager.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/View.h"
@@ -9,6 +11,7 @@
 #include "game/camera/GameplayCamera.h"
 #include "game/camera/OrbitCameraTuning.h"
 #include "game/render/GameRenderResources.h"
+#include "game/spawn/SunAndCamera.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
 #include "game/world/TownLifecycleCoordinator.h"
@@ -21,11 +24,13 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,6 +44,19 @@ constexpr uint32_t kHeight = 720;
 
 struct Shot {
     double variance = 0.0;
+    double meanGrey = 0.0;
+    double lowerMeanGrey = 0.0;      // the lower half of the frame, where the town stands
+    double lowerNearBlackShare = 0.0; // lower-half pixels darker than kNearBlack
+    double burntTopShare = 0.0;       // top-quarter pixels (the sky) at 220 or more in all three channels
+};
+
+constexpr double kNearBlack = 20.0;
+
+// The environment a frame is rendered under: time of day (0.5 noon, 0 midnight), weather, flash.
+struct Environment {
+    float timeOfDay = 0.5f;
+    float weather = 0.0f;
+    float lightningFlash = 0.0f;
 };
 
 class TownScreenshotTest : public vendrel::test::RealDeviceSuite<kWidth, kHeight> {
@@ -66,7 +84,8 @@ protected:
     void frame()
     {
         rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
-        renderer->render(*registry, swapchain, kWidth, kHeight, 1.0f / 60.0f, 10.0f, 0.0f, 0.0f);
+        renderer->render(*registry, swapchain, kWidth, kHeight, 1.0f / 60.0f, environment.timeOfDay, environment.weather,
+                         environment.lightningFlash);
     }
 
     // Seconds per frame over `count` frames.
@@ -102,8 +121,10 @@ protected:
         return with / without;
     }
 
-    // Renders a few frames and keeps the last: its luminance variance, and a PNG.
-    Shot capture(const std::string& name)
+    // Renders a few frames and keeps the last: its luminance statistics, and a PNG in `folder`.
+    Shot capture(const std::string& name) { return capture(name, outputDir); }
+
+    Shot capture(const std::string& name, const std::filesystem::path& folder)
     {
         for (int i = 0; i < 3; ++i) {
             frame();
@@ -114,15 +135,30 @@ protected:
         if (rgb.size() != size_t(kWidth) * kHeight * 3) {
             return shot;
         }
-        double sum = 0.0, squares = 0.0;
+        double sum = 0.0, squares = 0.0, lowerSum = 0.0;
+        size_t lowerNearBlack = 0, burnt = 0;
+        const size_t lowerStart = size_t(kWidth) * (kHeight / 2) * 3; // rows run top first
+        const size_t topEnd = size_t(kWidth) * (kHeight / 4) * 3;
         for (size_t i = 0; i < rgb.size(); i += 3) {
             const double y = 0.299 * rgb[i] + 0.587 * rgb[i + 1] + 0.114 * rgb[i + 2];
             sum += y;
             squares += y * y;
+            if (i >= lowerStart) {
+                lowerSum += y;
+                lowerNearBlack += y < kNearBlack ? 1 : 0;
+            }
+            if (i < topEnd) {
+                burnt += rgb[i] >= 220 && rgb[i + 1] >= 220 && rgb[i + 2] >= 220 ? 1 : 0;
+            }
         }
         const double n = double(kWidth) * kHeight;
+        const double lowerCount = double(kWidth) * (kHeight - kHeight / 2);
         shot.variance = squares / n - (sum / n) * (sum / n);
-        stbi_write_png((outputDir / (name + ".png")).string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
+        shot.meanGrey = sum / n;
+        shot.lowerMeanGrey = lowerSum / lowerCount;
+        shot.lowerNearBlackShare = double(lowerNearBlack) / lowerCount;
+        shot.burntTopShare = double(burnt) / (double(kWidth) * (kHeight / 4));
+        stbi_write_png((folder / (name + ".png")).string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
         return shot;
     }
 
@@ -145,10 +181,11 @@ protected:
         eye.rotation = {-0.12f, std::atan2(-facing.z, -facing.x), 0.0f};
     }
 
-    // Spawns every town in turn from the given assets folder; returns each town's shots.
-    std::map<std::string, std::pair<Shot, Shot>> spawnEveryTown(bool withContent)
+    // Spawns every town in turn from the given assets folder and hands each to `visit` with its camera
+    // and sky entities; warnings and errors while spawning fail the test when content is present.
+    void forEveryTown(bool withContent,
+                      const std::function<void(shared::TownId, const TownTheme&, GameplayState&, uint32_t camera, uint32_t sky)>& visit)
     {
-        std::map<std::string, std::pair<Shot, Shot>> shots;
         vendrel::test::ScratchAssetsDirectory scratch;
         std::error_code error;
         if (withContent) {
@@ -177,21 +214,31 @@ protected:
                 EXPECT_FALSE(log.hasWarn("")) << log.err();
                 EXPECT_FALSE(log.hasError("")) << log.err();
             }
+            visit(shared::TownId(town), theme, state, camera, sky);
+            EXPECT_FALSE(log.hasError("Vulkan validation")) << log.err();
+            TownTeardown::destroyTown(*registry, state, camera, sky);
+            frame();
+        }
+    }
+
+    // Spawns every town in turn from the given assets folder; returns each town's shots.
+    std::map<std::string, std::pair<Shot, Shot>> spawnEveryTown(bool withContent)
+    {
+        std::map<std::string, std::pair<Shot, Shot>> shots;
+        forEveryTown(withContent, [&](shared::TownId town, const TownTheme& theme, GameplayState& state, uint32_t camera,
+                                      uint32_t) {
             const std::string name = std::string(theme.slug) + (withContent ? "" : "_bare");
             std::pair<Shot, Shot>& pair = shots[theme.slug];
             placeSpawnCamera(camera, state);
             pair.first = capture(name);
-            if (withContent && shared::TownId(town) == shared::TownId::BlueDragonContinent) {
+            if (withContent && town == shared::TownId::BlueDragonContinent) {
                 densestTownFrameRatio = modelFrameRatio(); // the town with the most placements
             }
             if (registry->hasComponent<ecs::Transform>(state.playerEntity)) {
                 placeCloseUpCamera(camera, state);
                 pair.second = capture(name + "_player");
             }
-            EXPECT_FALSE(log.hasError("Vulkan validation")) << log.err();
-            TownTeardown::destroyTown(*registry, state, camera, sky);
-            frame();
-        }
+        });
         return shots;
     }
 
@@ -199,6 +246,7 @@ protected:
     std::filesystem::path outputDir;
     std::unique_ptr<renderer::ForwardRenderer> renderer;
     std::unique_ptr<ecs::Registry> registry;
+    Environment environment;
     double densestTownFrameRatio = 0.0;
 };
 
@@ -218,6 +266,61 @@ TEST_F(TownScreenshotTest, GeneratedContentShowsFarMoreThanBareGround)
     std::printf("densest town frame ratio (with models / without): %.2f\n", densestTownFrameRatio);
     EXPECT_GT(densestTownFrameRatio, 0.0);
     EXPECT_LE(densestTownFrameRatio, 3.0);
+}
+
+// Each town as a playing frame renders it: the tuned sun of the sun update and the sky dome moved to the
+// camera, at noon, at midnight, and in the town's worst weather with and without a lightning flash. The
+// town must read by day (its lower half not mostly black), the clear sky must keep its colour (not
+// near white in all three channels), night must be clearly darker than noon, and a flash must light the
+// storm. The frames are kept under build-tests/screenshots/.
+TEST_F(TownScreenshotTest, PlayingFrameLightingReadsByDayAndNight)
+{
+    const char* root = std::getenv("VENDREL_SCREENSHOT_DIR");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path folder =
+        std::filesystem::path(root) / "TownScreenshotTest.PlayingFrameLightingReadsByDayAndNight";
+    std::filesystem::create_directories(folder);
+    // Lower half: mean grey and near-black share; top quarter: burnt share; whole frame: mean grey.
+    std::printf("%-20s %9s %10s %10s %11s %8s %8s %8s %8s %8s\n", "town", "noon grey", "noon black", "night grey",
+                "night black", "sky burnt", "noon", "night", "storm", "flash");
+    forEveryTown(true, [&](shared::TownId, const TownTheme& theme, GameplayState& state, uint32_t camera,
+                           uint32_t sky) {
+        placeSpawnCamera(camera, state);
+        systems::updateSunTransform(*registry);
+        ASSERT_TRUE(registry->hasComponent<ecs::Transform>(sky));
+        registry->getComponent<ecs::Transform>(sky).position = registry->getComponent<ecs::Transform>(camera).position;
+
+        const std::string slug = theme.slug;
+        // The weather the environment hands on in this town: capped by its limit, no lightning below 0.8.
+        const float worstWeather = std::min(theme.maxWeatherIntensity, 1.0f);
+        const bool lightning = theme.maxWeatherIntensity >= 0.8f;
+        environment = {0.5f, 0.0f, 0.0f};
+        const Shot noon = capture(slug + "_noon", folder);
+        environment = {0.0f, 0.0f, 0.0f};
+        const Shot night = capture(slug + "_night", folder);
+        environment = {0.5f, worstWeather, 0.0f};
+        const Shot storm = capture(slug + "_storm", folder);
+        Shot flash;
+        if (lightning) {
+            environment = {0.5f, worstWeather, 1.0f};
+            flash = capture(slug + "_storm_flash", folder);
+        }
+        environment = {};
+        std::printf("%-20s %9.1f %9.1f%% %10.1f %10.1f%% %7.2f%% %8.1f %8.1f %8.1f %8.1f\n", slug.c_str(),
+                    noon.lowerMeanGrey, 100.0 * noon.lowerNearBlackShare, night.lowerMeanGrey,
+                    100.0 * night.lowerNearBlackShare, 100.0 * noon.burntTopShare, noon.meanGrey, night.meanGrey,
+                    storm.meanGrey, flash.meanGrey);
+
+        EXPECT_LT(noon.lowerNearBlackShare, 0.4) << "the town is mostly black";
+        EXPECT_GT(noon.lowerMeanGrey, 30.0) << "the town is too dark to read";
+        EXPECT_LT(noon.burntTopShare, 0.1) << "the sky is burnt out to white";
+        EXPECT_LT(night.meanGrey, 0.7 * noon.meanGrey) << "night looks like day";
+        EXPECT_GT(night.meanGrey, 6.0) << "no moonlight at all";
+        if (lightning) {
+            EXPECT_LT(storm.meanGrey, noon.meanGrey - 5.0) << "the storm is as bright as a clear day";
+            EXPECT_GT(flash.meanGrey, storm.meanGrey + 12.0) << "the lightning flash lights nothing";
+        }
+    });
 }
 
 } // namespace
