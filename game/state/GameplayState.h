@@ -179,7 +179,7 @@ struct GameplayUIModalState {
     uint8_t pkStatusOpen = 0;
     uint8_t pkModeEnabled = 0;
     uint8_t battlefieldOpen = 0;
-    uint8_t sectElderPanelOpen = 0;
+    uint8_t sectElderPanelOpen = 0; // the guild panel: menu entry 7, the 'g' key, the Elder
     uint8_t helpPanelOpen = 0;
     uint8_t playerShopOpen = 0;
     uint8_t settingsModalOpen = 0;
@@ -187,9 +187,7 @@ struct GameplayUIModalState {
     float settingsScroll = 0.0f;
     int32_t heldSettingsSlider = 0; // 0 = none
     int32_t settingsTab = 0;        // 0 Audio, 1 Graphics, 2 Camera, 3 Interface
-    uint8_t merchantShopOpen = 0;
-    uint8_t guildOpen = 0;    // toggled by the 'g' key
-    uint8_t cashShopOpen = 0; // toggled by the 'c' key
+    uint8_t merchantShopOpen = 0;   // the cash shop: menu entry 8, the 'c' key, the Merchant
     uint8_t activeChatTab = 0; // channel shown by the chat panel
     std::array<core::Vec2, kModalIdCount> modalOffsets{}; // window offsets by ModalId
     int32_t selectedSkillSlot = -1; // the highlighted hotbar slot

@@ -105,14 +105,16 @@ void HudSystem::clearFrame(quoravel::GameplayState& state)
 
 void HudSystem::applyKeyShortcuts(quoravel::GameplayState& state, const platform::InputState& input)
 {
+    // A letter typed into the chat is text, not a shortcut.
+    const bool typing = state.chatInputFocused != 0;
     const bool guildKey = input.keys[static_cast<unsigned char>('g')] != 0;
-    if (guildKey && guildKeyLatch == 0) {
-        state.guildOpen = state.guildOpen ? 0 : 1;
+    if (guildKey && guildKeyLatch == 0 && !typing) {
+        state.sectElderPanelOpen = state.sectElderPanelOpen ? 0 : 1;
     }
     guildKeyLatch = guildKey ? 1 : 0;
     const bool shopKey = input.keys[static_cast<unsigned char>('c')] != 0;
-    if (shopKey && cashShopKeyLatch == 0) {
-        state.cashShopOpen = state.cashShopOpen ? 0 : 1;
+    if (shopKey && cashShopKeyLatch == 0 && !typing) {
+        state.merchantShopOpen = state.merchantShopOpen ? 0 : 1;
     }
     cashShopKeyLatch = shopKey ? 1 : 0;
 }
@@ -299,7 +301,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawRightMenuModals(rightMenuLayers(batchSet, modalTiers), state, w, h, input, window);
     submitCharacterSheetModelPreview(renderer, registry, state, playerEntity,
                                      static_cast<int32_t>(modalTiers.character.layerOrder), w, h);
-    if (state.guildOpen) {
+    if (state.sectElderPanelOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
     }
     if (state.worldMapOpen) {

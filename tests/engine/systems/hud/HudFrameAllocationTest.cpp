@@ -152,7 +152,7 @@ TEST_F(HudFrameAllocations, AWarmFrameAllocatesNothing)
              quoravel::GameplayState& s = f.state;
              s.characterSheetOpen = s.storageChestOpen = s.missionPanelOpen = s.skillTreeOpen = 1;
              s.pkStatusOpen = s.battlefieldOpen = s.helpPanelOpen = s.settingsModalOpen = 1;
-             s.playerShopOpen = s.cashShopOpen = s.guildOpen = s.bagOpen = s.worldMapOpen = 1;
+             s.playerShopOpen = s.merchantShopOpen = s.sectElderPanelOpen = s.bagOpen = s.worldMapOpen = 1;
              f.hud.colorGradePanelOpen = 1;
          },
          {&HudTextBatchSet::modalLayer, &HudTextBatchSet::bagTierLayer, &HudTextBatchSet::shopTierLayer,

@@ -41,16 +41,16 @@ TEST_F(HudFrameFixture, HiddenHudUploadsEmptyLayersAndTheKeyLatchesCatchUpLater)
         EXPECT_EQ(ui.registry.getComponent<ecs::MeshRenderer>(layer->batchEntity).indexCount, 0u);
     }
     EXPECT_TRUE(state.uiButtons.empty());
-    EXPECT_EQ(state.guildOpen, 0);
-    EXPECT_EQ(state.cashShopOpen, 0);
+    EXPECT_EQ(state.sectElderPanelOpen, 0);
+    EXPECT_EQ(state.merchantShopOpen, 0);
     EXPECT_EQ(hud.guildKeyLatch, 0);
 
     // Shown again with the keys still held: the press counts now, once.
     state.hudHidden = 0;
     frame();
     frame();
-    EXPECT_EQ(state.guildOpen, 1);
-    EXPECT_EQ(state.cashShopOpen, 1);
+    EXPECT_EQ(state.sectElderPanelOpen, 1);
+    EXPECT_EQ(state.merchantShopOpen, 1);
 }
 
 TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
@@ -67,10 +67,20 @@ TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
         input.keys['g'] = steps[i].g ? 1 : 0;
         input.keys['c'] = steps[i].c ? 1 : 0;
         frame();
-        EXPECT_EQ(state.guildOpen, steps[i].guild) << i;
-        EXPECT_EQ(state.cashShopOpen, steps[i].shop) << i;
+        EXPECT_EQ(state.sectElderPanelOpen, steps[i].guild) << i;
+        EXPECT_EQ(state.merchantShopOpen, steps[i].shop) << i;
     }
     EXPECT_TRUE(state.modalOrder == (std::vector<int32_t>{16, 18, 15})) << "the keys leave the open order alone";
+}
+
+TEST_F(HudFrameFixture, ShortcutLettersTypedIntoTheChatOpenNothing)
+{
+    state.chatInputFocused = 1;
+    input.keys['g'] = 1;
+    input.keys['c'] = 1;
+    frame();
+    EXPECT_EQ(state.sectElderPanelOpen, 0);
+    EXPECT_EQ(state.merchantShopOpen, 0);
 }
 
 TEST_F(HudFrameFixture, TravelDrawsOnlyTheOverlayAndTheDragGhost)
@@ -157,7 +167,7 @@ TEST_F(HudFrameFixture, ZeroSizeWindowLeavesThePreviousUploads)
     EXPECT_EQ(ui.device.callsStartingWith("updateBuffer").size(), uploads);
     EXPECT_EQ(hud.batchSet.hudLayer.vertices.size(), hudQuads);
     EXPECT_EQ(state.uiButtons.size(), buttons);
-    EXPECT_EQ(state.guildOpen, 0);
+    EXPECT_EQ(state.sectElderPanelOpen, 0);
 }
 
 TEST_F(HudFrameFixture, MapImageIsBoundOnceAndTheRegionFollowsTheTown)
