@@ -15,6 +15,7 @@
 #include "game/world/TownCampfire.h"
 #include "game/world/TownGround.h"
 #include "game/world/TownSky.h"
+#include "game/world/TownStorageChest.h"
 #include "game/world/TownThemes.h"
 #include "game/world/bluedragon/BlueDragonJungleKarstSpawner.h"
 #include "game/world/golden/GoldenContinentHighlandsSpawner.h"
@@ -94,6 +95,7 @@ void TownLifecycleCoordinator::spawnTown(GameContext& context, GameplayState& st
     spawnSunAndCamera(context, state, cameraEntity, state.cameraFillLightEntity);
     skyEntity = spawnSky(context);
     spawnCampfire(context, state);
+    spawnStorageChest(context, state);
     if (theme.hasRockMountain) {
         spawnRockMountain(context, state);
     }

@@ -279,7 +279,8 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     }
     const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
                                          window,           renderer,          environmentSystem, skillRegistry,
-                                         playerEntity,     cameraEntity,      w,            h};
+                                         playerEntity,     cameraEntity,      w,            h,
+                                         &colorGradePanelOpen};
     if (developerPanels != nullptr) {
         developerPanels->drawPanels(panelFrame);
     }

@@ -1,6 +1,7 @@
 #include "engine/systems/hud/HudSystem.h"
 
 #include "engine/systems/UiTextLayout.h"
+#include "engine/systems/hud/DeveloperPanelHost.h"
 #include "engine/systems/hud/ProgressNoticeOverlays.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/i18n/I18n.h"
@@ -71,6 +72,35 @@ TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
         EXPECT_EQ(state.merchantShopOpen, steps[i].shop) << i;
     }
     EXPECT_TRUE(state.modalOrder == (std::vector<int32_t>{16, 18, 15})) << "the keys leave the open order alone";
+}
+
+// A developer panel set whose key opens the colour-grade panel, which the HUD itself draws.
+struct ColorGradeKeyHost final : DeveloperPanelHost {
+    void drawPanels(const DeveloperPanelFrame& f) override
+    {
+        if (pressKey && f.colorGradePanelOpen != nullptr) {
+            *f.colorGradePanelOpen = 1;
+        }
+    }
+    void drawLatePanels(const DeveloperPanelFrame&) override {}
+    bool pressKey = false;
+};
+
+TEST_F(HudFrameFixture, TheDeveloperKeysOpenTheColourGradePanelTheHudDraws)
+{
+    ColorGradeKeyHost host;
+    hud.developerPanels = &host;
+    frame();
+    const size_t closed = hud.batchSet.hudLayer.vertices.size();
+    EXPECT_EQ(state.colorGradePanelOpen, 0);
+    host.pressKey = true;
+    frame();
+    EXPECT_EQ(hud.colorGradePanelOpen, 1);
+    EXPECT_EQ(state.colorGradePanelOpen, 1) << "mirrored in the frame of the key";
+    host.pressKey = false;
+    frame();
+    EXPECT_GT(hud.batchSet.hudLayer.vertices.size(), closed) << "drawn from the next frame";
+    hud.developerPanels = nullptr;
 }
 
 TEST_F(HudFrameFixture, ShortcutLettersTypedIntoTheChatOpenNothing)
