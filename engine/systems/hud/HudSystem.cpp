@@ -13,6 +13,7 @@
 #include "engine/systems/hud/CharacterSheetPanel.h"
 #include "engine/systems/hud/Minimap.h"
 #include "engine/systems/hud/MissionModal.h"
+#include "engine/systems/hud/PlayerInteractionPanels.h"
 #include "engine/systems/hud/ProgressNoticeOverlays.h"
 #include "engine/systems/hud/RightMenuModals.h"
 #include "engine/systems/hud/SectElderPanel.h"
@@ -305,6 +306,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.sectElderPanelOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
     }
+    drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window);
     if (state.worldMapOpen) {
         drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }
