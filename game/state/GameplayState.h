@@ -397,6 +397,7 @@ struct GameplayState : GameplayLeadingState,
     float killStreakIdleSeconds = 0.0f;
     uint8_t guidanceEnabled = 0;
     uint8_t saveStateSynced = 0;
+    uint8_t levelSynced = 0; // the server's first LevelSync has been applied
     uint8_t deathBannerShown = 0;
 
     uint8_t hudHidden = 0;   // the director hides the HUD

@@ -11,6 +11,7 @@
 #include "game/state/GameplayState.h"
 #include "game/world/GroundCoverScatterSpawn.h"
 #include "game/world/MapBoundaryOutline.h"
+#include "game/world/RiverbankBand.h"
 #include "game/world/RockMountain.h"
 #include "game/world/TownCampfire.h"
 #include "game/world/TownGround.h"
@@ -91,6 +92,7 @@ void TownLifecycleCoordinator::spawnTown(GameContext& context, GameplayState& st
     if (theme.hasWater) {
         spawnWater(context, state);
     }
+    spawnRiverbankBand(context, state);
     spawnPlayer(context, state);
     spawnSunAndCamera(context, state, cameraEntity, state.cameraFillLightEntity);
     skyEntity = spawnSky(context);

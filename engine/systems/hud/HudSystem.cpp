@@ -45,6 +45,7 @@ constexpr float kDragGhostIconSize = 38.4f;
 constexpr StringKey kWeatherPrefixKey{17};
 constexpr StringKey kTimePrefixKey{18};
 constexpr StringKey kTravelCaptionKey{121};
+constexpr float kTravelOverlaySeconds = 3.0f;
 
 } // namespace
 
@@ -205,8 +206,9 @@ void HudSystem::drawProgressOverlays(quoravel::GameplayState& state, uint32_t w,
 
 void HudSystem::drawTravelOverlay(const quoravel::GameplayState& state, uint32_t w, uint32_t h)
 {
-    drawFullscreenOrnateTransitionOverlay(batchSet.hudLayer, state.travelProgress,
-                                          quoravel::i18n::get(kTravelCaptionKey), w, h);
+    // The bar shows the travel's own clock, not the eased progress that paces the town swap.
+    const float progress = std::clamp(state.travelSeconds / kTravelOverlaySeconds, 0.0f, 1.0f);
+    drawFullscreenOrnateTransitionOverlay(batchSet.hudLayer, progress, quoravel::i18n::get(kTravelCaptionKey), w, h);
 }
 
 void HudSystem::drawDragGhost(quoravel::GameplayState& state, const platform::InputState& input, uint32_t w,

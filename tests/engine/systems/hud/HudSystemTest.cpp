@@ -116,20 +116,26 @@ TEST_F(HudFrameFixture, ShortcutLettersTypedIntoTheChatOpenNothing)
 TEST_F(HudFrameFixture, TravelDrawsOnlyTheOverlayAndTheDragGhost)
 {
     state.travelActive = 1;
-    state.travelProgress = 0.4f;
     state.dragActive = 1;
     input.mouseLeftDown = true;
     state.craftResultShown = 1;
-    frame();
-
-    UITextSystem expected;
-    expected.initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture, ui.normalFallback,
-                                 ui.roughnessFallback, nullptr, false, nullptr, 0);
-    drawFullscreenOrnateTransitionOverlay(expected, 0.4f, i18n::get(i18n::StringKey{121}), kW, kH);
-    ASSERT_EQ(hud.batchSet.hudLayer.vertices.size(), expected.vertices.size());
-    for (size_t i = 0; i < expected.vertices.size(); ++i) {
-        ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.x, expected.vertices[i].position.x) << i;
-        ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.y, expected.vertices[i].position.y) << i;
+    // The bar follows the travel's seconds over 3 s, whatever the eased progress says.
+    struct Case {
+        float seconds, progress;
+    };
+    for (const Case c : {Case{1.2f, 0.4f}, Case{4.5f, 1.0f}, Case{0.0f, 0.0f}}) {
+        state.travelSeconds = c.seconds;
+        state.travelProgress = 0.9f;
+        frame();
+        UITextSystem expected;
+        expected.initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture,
+                                     ui.normalFallback, ui.roughnessFallback, nullptr, false, nullptr, 0);
+        drawFullscreenOrnateTransitionOverlay(expected, c.progress, i18n::get(i18n::StringKey{121}), kW, kH);
+        ASSERT_EQ(hud.batchSet.hudLayer.vertices.size(), expected.vertices.size()) << c.seconds;
+        for (size_t i = 0; i < expected.vertices.size(); ++i) {
+            ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.x, expected.vertices[i].position.x) << i;
+            ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.y, expected.vertices[i].position.y) << i;
+        }
     }
     EXPECT_EQ(test::quadCount(hud.batchSet.topLayer.vertices), 1u) << "the ghost";
     for (UITextSystem* layer : {&hud.batchSet.worldTextLayer, &hud.batchSet.modalLayer, &hud.batchSet.minimapLayer}) {
