@@ -14,6 +14,7 @@
 #include "game/world/RiverbankBand.h"
 #include "game/world/RockMountain.h"
 #include "game/world/TownCampfire.h"
+#include "game/world/TownGatherables.h"
 #include "game/world/TownGround.h"
 #include "game/world/TownSky.h"
 #include "game/world/TownStorageChest.h"
@@ -98,6 +99,7 @@ void TownLifecycleCoordinator::spawnTown(GameContext& context, GameplayState& st
     skyEntity = spawnSky(context);
     spawnCampfire(context, state);
     spawnStorageChest(context, state);
+    spawnTownGatherables(context, state);
     if (theme.hasRockMountain) {
         spawnRockMountain(context, state);
     }
