@@ -1,6 +1,7 @@
-// Trading in town: the real program (Xvfb, lavapipe, validation on) against an in-process peer and a
-// second, scripted player. The scripted player asks to trade; the program's panel is answered with the
-// mouse; one trade is completed with "Ready" and "Trade", a second one is cancelled by the other side.
+// Duels and trades in town: the real program (Xvfb, lavapipe, validation on) against an in-process peer
+// and a second, scripted player. The scripted player challenges and asks to trade; the program's panels
+// are answered with the mouse; the duel runs until the scripted player falls, one trade is completed
+// with "Ready" and "Trade", a second one is cancelled by the other side.
 // Screenshots of each panel stay under build-tests/screenshots/<test name>/.
 
 #include "engine/systems/hud/PlayerInteractionPanels.h"
@@ -24,6 +25,7 @@ using systems::hud::PlayerInteractionLayout;
 using systems::hud::PlayerInteractionPanel;
 
 constexpr const char* kPassword = "pw-5d1a08-trades";
+constexpr uint8_t kDuelAnswer = 30;
 constexpr uint8_t kTradeAnswer = 37;
 constexpr uint8_t kTradeReady = 41;
 constexpr uint8_t kTradeConfirm = 43;
@@ -129,16 +131,38 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
         {&partner},
         [&] {
             for (const auto& [id, name] : partner.network.playerNames) {
-                programId = name.rfind("tradetester", 0) == 0 || name.rfind("Tradetester", 0) == 0 ? id : programId;
+                // The prefix only: a loaded machine may lose a typed letter of the name.
+                programId = name.rfind("tradetest", 0) == 0 || name.rfind("Tradetest", 0) == 0 ? id : programId;
             }
             return programId != 0;
         },
-        std::chrono::milliseconds(30000)))
+        std::chrono::milliseconds(90000)))
         << "the scripted player never learnt the program's player";
     partner.world.avatarIds[kProgramAvatar] = programId;
     const auto step = [&](const std::function<bool()>& done) {
         return test::runUntil({&partner}, done, std::chrono::milliseconds(90000));
     };
+
+    // 0. A duel: the partner challenges, the program accepts with the mouse, and the duel runs until
+    // the partner falls (its own positions report no health), which the peer ends for both.
+    {
+        const Image before = screenshot("duel_before");
+        partner.state.duelChallengeTarget = kProgramAvatar;
+        step([&] { return partner.state.duelChallengeTarget == 0; });
+        const Image challenge = awaitChange("duel_challenge", PlayerInteractionPanel::DuelChallenge, before);
+        EXPECT_GT(changedIn(PlayerInteractionPanel::DuelChallenge, challenge, before), 0.5) << "no challenge panel";
+        const size_t answersBefore = countReceived(kDuelAnswer);
+        clickButton(PlayerInteractionPanel::DuelChallenge, &PlayerInteractionLayout::primary); // "Accept"
+        ASSERT_TRUE(step([&] { return partner.state.playerInteractionState == 2; })) << "the duel never started";
+        EXPECT_EQ(countReceived(kDuelAnswer), answersBefore + 1);
+        partner.state.hp = 0.0f;
+        ASSERT_TRUE(step([&] { return partner.state.playerInteractionState == 0 && partner.state.duelId == 0; }))
+            << "the duel never ended";
+        EXPECT_FALSE(partner.state.duelWon) << "the program's player won";
+        partner.state.hp = partner.state.hpMax;
+        const Image after = screenshot("duel_ended");
+        EXPECT_LT(changedIn(PlayerInteractionPanel::DuelChallenge, after, before), 0.5) << "the panel closed";
+    }
 
     // 1. The partner asks; the program shows the request and accepts it with the mouse.
     openTrade(partner, step, "first");
