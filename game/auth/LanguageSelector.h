@@ -11,8 +11,8 @@
 
 namespace vendrel::systems::hud {
 
-inline constexpr core::Vec3 kLanguageSelectorActiveColor{0.55f, 0.4f, 0.12f};
-inline constexpr core::Vec3 kLanguageSelectorInactiveColor{0.2f, 0.18f, 0.14f};
+inline constexpr core::Vec3 kLanguageSelectorActiveColor{0.85f, 0.68f, 0.32f};
+inline constexpr core::Vec3 kLanguageSelectorInactiveColor{0.25f, 0.2f, 0.15f};
 
 // Two pills of 40 x 26 x scale, 6 x scale apart, centred on centreX with their top at y; the current
 // language's pill is highlighted. With `clicked` and the pointer inside a pill (edges included) the

@@ -21,6 +21,7 @@
 #include "game/systems/GameSystemsBootstrapper.h"
 #include "game/world/RockMountain.h"
 #include "game/world/TownCampfire.h"
+#include "game/world/TownStorageChest.h"
 #include "game/world/TownThemes.h"
 #include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 #include "game/world/golden/GoldenContinentAssetCatalog.h"
@@ -167,6 +168,7 @@ void addGearAndItems(TableBuilder& table)
                   "resource", resource++);
     }
     table.add(kCampfireModelPath, AssetKind::ItemModel, "campfire");
+    table.add(kStorageChestModelPath, AssetKind::ItemModel, "storage_chest");
     table.add(kRockMountainModelPath, AssetKind::ObjModel, "rock_mountain");
     uint32_t arrow = 0;
     for (const char* name : kCustomArrowNames) {

@@ -19,6 +19,7 @@ enum class DeveloperPanel : uint8_t {
     ParticleGlow,
     CameraTuning,
     CharacterStudio,
+    ColorGrade,
 };
 
 struct DeveloperPanelKey {
@@ -35,6 +36,7 @@ inline constexpr DeveloperPanelKey kDeveloperPanelKeys[] = {
     {'j', DeveloperPanel::ParticleGlow, "Particle glow tuning"},
     {'o', DeveloperPanel::CameraTuning, "Camera tuning"},
     {'b', DeveloperPanel::CharacterStudio, "Character debug studio"},
+    {'l', DeveloperPanel::ColorGrade, "Colour grade"},
 };
 inline constexpr size_t kDeveloperPanelKeyCount = sizeof(kDeveloperPanelKeys) / sizeof(kDeveloperPanelKeys[0]);
 

@@ -10,7 +10,7 @@ bool directorRunUnderWay(const quoravel::GameplayState& state)
     return state.hudHidden != 0 || state.offlineMode != 0;
 }
 
-void DeveloperPanels::toggle(DeveloperPanel panel, quoravel::GameplayState& state)
+void DeveloperPanels::toggle(DeveloperPanel panel, quoravel::GameplayState& state, uint8_t* colorGradePanelOpen)
 {
     switch (panel) {
     case DeveloperPanel::DebugInfo:
@@ -34,6 +34,11 @@ void DeveloperPanels::toggle(DeveloperPanel panel, quoravel::GameplayState& stat
     case DeveloperPanel::CharacterStudio:
         state.characterDebugStudioOpen = state.characterDebugStudioOpen ? 0 : 1;
         break;
+    case DeveloperPanel::ColorGrade:
+        if (colorGradePanelOpen != nullptr) {
+            *colorGradePanelOpen = *colorGradePanelOpen ? 0 : 1;
+        }
+        break;
     }
 }
 
@@ -43,7 +48,7 @@ void DeveloperPanels::drawPanels(const DeveloperPanelFrame& f)
     const uint32_t toggles = developerPanelToggles(f.input, state.chatInputFocused != 0, directorRunUnderWay(state));
     for (size_t i = 0; i < kDeveloperPanelKeyCount; ++i) {
         if (toggles & (1u << i)) {
-            toggle(kDeveloperPanelKeys[i].panel, state);
+            toggle(kDeveloperPanelKeys[i].panel, state, f.colorGradePanelOpen);
         }
     }
 

@@ -25,8 +25,8 @@ public:
 
     void drawPanels(const DeveloperPanelFrame& frame) override;
     void drawLatePanels(const DeveloperPanelFrame& frame) override;
-    // Flips the open flag of one panel.
-    void toggle(DeveloperPanel panel, quoravel::GameplayState& state);
+    // Flips the open flag of one panel; the colour-grade flag is the HUD's, null when there is none.
+    void toggle(DeveloperPanel panel, quoravel::GameplayState& state, uint8_t* colorGradePanelOpen);
 };
 
 // A director run drives the game with its own input and hides the HUD; an offline game is only ever

@@ -145,6 +145,13 @@ float bannerDurationSeconds(uint32_t style)
     }
 }
 
+void switchOnGuidanceWhenSynced(GameplayState& state, bool directorRun)
+{
+    if (!directorRun && state.saveStateSynced != 0) {
+        state.guidanceEnabled = 1;
+    }
+}
+
 void updateNewcomerGuidance(GameplayState& state, float dt)
 {
     dt = usableFrameSeconds(dt);

@@ -10,6 +10,11 @@
 
 namespace vendrel::quoravel::guidance {
 
+// Guidance belongs to a player in the live game: it switches on once the server's save state has been
+// applied (so a returning player's progress is known first) and stays off in a director run, whose
+// recorded shots show no banners. Once on it stays on.
+void switchOnGuidanceWhenSynced(GameplayState& state, bool directorRun);
+
 // Seconds a banner of `style` stays on screen.
 float bannerDurationSeconds(uint32_t style);
 

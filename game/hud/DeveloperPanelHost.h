@@ -42,6 +42,7 @@ struct DeveloperPanelFrame {
     uint32_t cameraEntity;
     uint32_t screenWidth;
     uint32_t screenHeight;
+    uint8_t* colorGradePanelOpen; // the HUD's own colour-grade panel, which the panels' keys open too; may be null
 };
 
 class DeveloperPanelHost {

@@ -13,6 +13,7 @@
 #include "game/hud/CharacterSheetPanel.h"
 #include "game/hud/Minimap.h"
 #include "game/hud/MissionModal.h"
+#include "game/hud/PlayerInteractionPanels.h"
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/hud/RightMenuModals.h"
 #include "game/hud/SectElderPanel.h"
@@ -44,6 +45,7 @@ constexpr float kDragGhostIconSize = 38.4f;
 constexpr StringKey kWeatherPrefixKey{17};
 constexpr StringKey kTimePrefixKey{18};
 constexpr StringKey kTravelCaptionKey{121};
+constexpr float kTravelOverlaySeconds = 3.0f;
 
 } // namespace
 
@@ -105,14 +107,16 @@ void HudSystem::clearFrame(quoravel::GameplayState& state)
 
 void HudSystem::applyKeyShortcuts(quoravel::GameplayState& state, const platform::InputState& input)
 {
+    // A letter typed into the chat is text, not a shortcut.
+    const bool typing = state.chatInputFocused != 0;
     const bool guildKey = input.keys[static_cast<unsigned char>('g')] != 0;
-    if (guildKey && guildKeyLatch == 0) {
-        state.guildOpen = state.guildOpen ? 0 : 1;
+    if (guildKey && guildKeyLatch == 0 && !typing) {
+        state.sectElderPanelOpen = state.sectElderPanelOpen ? 0 : 1;
     }
     guildKeyLatch = guildKey ? 1 : 0;
     const bool shopKey = input.keys[static_cast<unsigned char>('c')] != 0;
-    if (shopKey && cashShopKeyLatch == 0) {
-        state.cashShopOpen = state.cashShopOpen ? 0 : 1;
+    if (shopKey && cashShopKeyLatch == 0 && !typing) {
+        state.merchantShopOpen = state.merchantShopOpen ? 0 : 1;
     }
     cashShopKeyLatch = shopKey ? 1 : 0;
 }
@@ -202,8 +206,9 @@ void HudSystem::drawProgressOverlays(quoravel::GameplayState& state, uint32_t w,
 
 void HudSystem::drawTravelOverlay(const quoravel::GameplayState& state, uint32_t w, uint32_t h)
 {
-    drawFullscreenOrnateTransitionOverlay(batchSet.hudLayer, state.travelProgress,
-                                          quoravel::i18n::get(kTravelCaptionKey), w, h);
+    // The bar shows the travel's own clock, not the eased progress that paces the town swap.
+    const float progress = std::clamp(state.travelSeconds / kTravelOverlaySeconds, 0.0f, 1.0f);
+    drawFullscreenOrnateTransitionOverlay(batchSet.hudLayer, progress, quoravel::i18n::get(kTravelCaptionKey), w, h);
 }
 
 void HudSystem::drawDragGhost(quoravel::GameplayState& state, const platform::InputState& input, uint32_t w,
@@ -277,7 +282,8 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     }
     const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
                                          window,           renderer,          environmentSystem, skillRegistry,
-                                         playerEntity,     cameraEntity,      w,            h};
+                                         playerEntity,     cameraEntity,      w,            h,
+                                         &colorGradePanelOpen};
     if (developerPanels != nullptr) {
         developerPanels->drawPanels(panelFrame);
     }
@@ -299,9 +305,10 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawRightMenuModals(rightMenuLayers(batchSet, modalTiers), state, w, h, input, window);
     submitCharacterSheetModelPreview(renderer, registry, state, playerEntity,
                                      static_cast<int32_t>(modalTiers.character.layerOrder), w, h);
-    if (state.guildOpen) {
+    if (state.sectElderPanelOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
     }
+    drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window);
     if (state.worldMapOpen) {
         drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }

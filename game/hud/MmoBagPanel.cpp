@@ -152,6 +152,24 @@ ModalGeometry drawMmoBagPanel(UITextSystem& layer, GameplayState& state, uint32_
         state.bagSecondPageOpen = state.bagSecondPageOpen ? 0 : 1;
         state.pointerOverUi = 1;
     }
+    // The player shop opens from here, beside the page toggle. It docks where the second page shows, so
+    // opening it folds that page away.
+    const float shopX = toggleX + toggle + 8.0f * s;
+    const bool shopHovered = input.mouseX >= shopX && input.mouseX <= shopX + toggle && input.mouseY >= toggleY &&
+                             input.mouseY <= toggleY + toggle;
+    const core::Vec3 shopColour = shopHovered             ? kMmoBagTabHoverColor
+                                  : state.playerShopOpen ? kMmoBagTabExpandedColor
+                                                         : kMmoBagTabIdleColor;
+    layer.drawRect(shopX, toggleY, toggle, toggle, shopColour, w, h, 1.0f, true, 6.0f);
+    icons.drawIcon("icon_shop", shopX + toggle / 2.0f, toggleY + toggle / 2.0f, 28.0f * s, w, h, false, 1.0f);
+    if (shopHovered && pressedNow(input, state)) {
+        state.playerShopOpen = state.playerShopOpen ? 0 : 1;
+        if (state.playerShopOpen) {
+            state.bagSecondPageOpen = 0;
+            quoravel::bringModalToTop(state, quoravel::kModalPlayerShop);
+        }
+        state.pointerOverUi = 1;
+    }
 
     mirrorBagResourceStacks(state);
     const MockMmoItem* tooltip = nullptr;

@@ -47,8 +47,8 @@ uint8_t* rightMenuOpenFlag(quoravel::GameplayState& state, uint32_t id)
     case 4: return &state.missionPanelOpen;
     case 5: return &state.pkStatusOpen;
     case 6: return &state.battlefieldOpen;
-    case 7: return &state.guildOpen;
-    case 8: return &state.cashShopOpen;
+    case 7: return &state.sectElderPanelOpen;
+    case 8: return &state.merchantShopOpen;
     case 9: return &state.helpPanelOpen;
     case 10: return &state.settingsModalOpen;
     default: return nullptr;

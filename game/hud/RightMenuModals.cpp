@@ -115,7 +115,7 @@ void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint
     UITextSystem& layer = *layers.modalLayer;
     if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{239}), offset, quoravel::kModalCashShop,
                                 state, w, h)) {
-        state.cashShopOpen = 0;
+        state.merchantShopOpen = 0;
         return;
     }
     layers.modalIcons->setAllIconsUiSortOrder(static_cast<int>(layers.bag.orders.iconOrder) + 5);
@@ -172,7 +172,7 @@ void drawRightMenuModals(const RightMenuLayers& l, GameplayState& state, uint32_
         drawPlayerShopPanel(*l.shop.layer, state, w, h, input, window, *l.shop.icons, *l.topLayer, *l.topIcons,
                             static_cast<int>(l.shop.orders.iconOrder), nullptr);
     }
-    if (state.cashShopOpen) {
+    if (state.merchantShopOpen) {
         drawCashShopModal(l, state, w, h, input, window);
     }
     if (state.skillTreeOpen) {

@@ -252,7 +252,7 @@ void drawGuildPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint3
     const float s = g.scale;
     if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{548}), offset, quoravel::kModalGuild,
                                 state, w, h)) {
-        state.guildOpen = 0;
+        state.sectElderPanelOpen = 0;
         return;
     }
     HudCanvas c{&layer, &icons, w, h, s};

@@ -52,6 +52,7 @@ void InboundAccountSessionPacketHandler::handleLevelSync(const uint8_t* data, si
     levelReports.lastReportedLevel = level;
     levelReports.lastReportedExperience = experience;
     levelReports.levelReportEnabled = true;
+    state.levelSynced = 1;
 }
 
 void InboundAccountSessionPacketHandler::handleCharacterSaveStateSync(const uint8_t* data, size_t size) {

@@ -13,6 +13,7 @@
 #include "game/effects/PlayerAuraRandomizer.h"
 #include "game/effects/WindStrength.h"
 #include "game/effects/WindSway.h"
+#include "game/guidance/NewcomerGuidance.h"
 #include "game/render/GameRenderResources.h"
 #include "game/shell/GameShellState.h"
 #include "game/shell/HoveredControlHandOff.h"
@@ -94,6 +95,11 @@ void travelBetweenTowns(PlayingFrameTargets& t, float dt)
 void updateNetwork(PlayingFrameTargets& t, GameContext& context, float dt)
 {
     t.systems.network.update(t.registry, dt, t.gameplayState, t.gameplayState.playerEntity, context);
+}
+
+void switchOnGuidance(PlayingFrameTargets& t)
+{
+    guidance::switchOnGuidanceWhenSynced(t.gameplayState, t.director.active());
 }
 
 void updateGameplay(PlayingFrameTargets& t, float dt, const platform::InputState& input)
@@ -292,6 +298,7 @@ void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputStat
     travelBetweenTowns(t, dt);
     GameContext context = makeContext(t);
     updateNetwork(t, context, dt);
+    switchOnGuidance(t);
     togglePauseOnEscape(t, input);
     updateGameplay(t, dt, input);
     updateEnvironment(t, dt, input);

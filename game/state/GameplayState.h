@@ -114,6 +114,7 @@ struct GameplayCombatState {
     bool tradeSendCancel = false;
     bool tradeCancelled = false;
     uint8_t tradeCancelReason = 0;
+    int32_t tradeStateShown = 0; // the trade state the HUD saw last frame: a fall from 2 or more to 0 is an outcome
     std::array<int32_t, kResourceCounterCount> resourceCounts{}; // reached through resourceCountRef
     float campfireFuel = 100.0f; // percent
     int32_t playerLevel = 1;
@@ -173,16 +174,14 @@ struct GameplayUIModalState {
     uint8_t pkStatusOpen = 0;
     uint8_t pkModeEnabled = 0;
     uint8_t battlefieldOpen = 0;
-    uint8_t sectElderPanelOpen = 0;
+    uint8_t sectElderPanelOpen = 0; // the guild panel: menu entry 7, the 'g' key, the Elder
     uint8_t helpPanelOpen = 0;
     uint8_t playerShopOpen = 0;
     uint8_t settingsModalOpen = 0;
     settings::GameSettings settings;
     int32_t heldSettingsSlider = 0; // 0 = none
     int32_t settingsTab = 0;        // 0 Audio, 1 Graphics, 2 Camera, 3 Interface
-    uint8_t merchantShopOpen = 0;
-    uint8_t guildOpen = 0;    // toggled by the 'g' key
-    uint8_t cashShopOpen = 0; // toggled by the 'c' key
+    uint8_t merchantShopOpen = 0;   // the cash shop: menu entry 8, the 'c' key, the Merchant
     uint8_t activeChatTab = 0; // channel shown by the chat panel
     std::array<core::Vec2, kModalIdCount> modalOffsets{}; // window offsets by ModalId
     int32_t selectedSkillSlot = -1; // the highlighted hotbar slot
@@ -391,6 +390,7 @@ struct GameplayState : GameplayLeadingState,
     float killStreakIdleSeconds = 0.0f;
     uint8_t guidanceEnabled = 0;
     uint8_t saveStateSynced = 0;
+    uint8_t levelSynced = 0; // the server's first LevelSync has been applied
     uint8_t deathBannerShown = 0;
 
     uint8_t hudHidden = 0;   // the director hides the HUD

@@ -56,6 +56,21 @@ float riverbankBandWidth()
     return chasm + config::kTownEdgeToRiverTransitionWidth;
 }
 
+void spawnRiverbankBand(GameContext& context, GameplayState& state)
+{
+    if (context.registry == nullptr) {
+        return;
+    }
+    const ecs::Entity entity = context.registry->createEntity();
+    if (entity == 0) {
+        return;
+    }
+    // Empty until the tuning panel asks for the band: the town's ground plane already covers its ring.
+    context.registry->addComponent(entity, ecs::Transform{});
+    context.registry->addComponent(entity, ecs::MeshRenderer{});
+    state.riverbankBandEntity = entity;
+}
+
 void rebuildRiverbankBandMesh(GameContext& context, GameplayState& state)
 {
     const ecs::Entity entity = state.riverbankBandEntity;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The riverbank band: a ring of quads from the town's map rectangle outwards over the drop into the
-// chasm river. Only its mesh is built here; the entity that carries it is made elsewhere.
+// chasm river, carried by one entity per town that the environment tuning panel's rebuild fills.
 
 #include "engine/core/MeshData.h"
 #include "game/render/GameContext.h"
@@ -26,6 +26,11 @@ void buildRiverbankBandMesh(core::MeshData& mesh, float halfExtentX, float halfE
 // Band width of the active theme: the chasm transition (when the chasm has depth) plus the strip
 // to the river.
 float riverbankBandWidth();
+
+// The town's band entity: a Transform at the origin and an empty MeshRenderer (which draws nothing
+// until a rebuild fills it), stored in `riverbankBandEntity` and kept out of the town's entity list
+// (travel destroys it by its handle). Without a registry, or without a free entity, the handle stays 0.
+void spawnRiverbankBand(GameContext& context, GameplayState& state);
 
 // Rebuilds the mesh of `riverbankBandEntity` from the active theme and moves it into that entity's
 // MeshRenderer. Does nothing unless the handle is live and already has a MeshRenderer.

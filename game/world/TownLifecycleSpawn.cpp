@@ -11,10 +11,13 @@
 #include "game/state/GameplayState.h"
 #include "game/world/GroundCoverScatterSpawn.h"
 #include "game/world/MapBoundaryOutline.h"
+#include "game/world/RiverbankBand.h"
 #include "game/world/RockMountain.h"
 #include "game/world/TownCampfire.h"
+#include "game/world/TownGatherables.h"
 #include "game/world/TownGround.h"
 #include "game/world/TownSky.h"
+#include "game/world/TownStorageChest.h"
 #include "game/world/TownThemes.h"
 #include "game/world/bluedragon/BlueDragonJungleKarstSpawner.h"
 #include "game/world/golden/GoldenContinentHighlandsSpawner.h"
@@ -90,10 +93,13 @@ void TownLifecycleCoordinator::spawnTown(GameContext& context, GameplayState& st
     if (theme.hasWater) {
         spawnWater(context, state);
     }
+    spawnRiverbankBand(context, state);
     spawnPlayer(context, state);
     spawnSunAndCamera(context, state, cameraEntity, state.cameraFillLightEntity);
     skyEntity = spawnSky(context);
     spawnCampfire(context, state);
+    spawnStorageChest(context, state);
+    spawnTownGatherables(context, state);
     if (theme.hasRockMountain) {
         spawnRockMountain(context, state);
     }

@@ -1,7 +1,7 @@
 // Real clients over the real transport against the peer in this process: the login connection, two game
 // sessions that see each other, chat, duel, trade and an animal kill, and the peer's test hooks.
 
-#include "engine/systems/EnvironmentSystem.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/auth/LiveAuthNetworkClient.h"
 #include "game/i18n/I18n.h"
 #include "game/network/PacketType.h"

@@ -1000,6 +1000,14 @@ Mesh itemModel(const std::string& group, const std::string& name, uint32_t index
             m.tube({-0.03f, 0.11f, 0.0f}, {0.03f, 0.11f, 0.0f}, 0.008f, 0.008f, 4, rgb(0xD8B040));
             break;
         }
+    } else if (group == "storage_chest") {
+        // A banded wooden chest about 1.2 m wide, its lock on the front (+Z).
+        m.box({-0.6f, 0.0f, -0.4f}, {0.6f, 0.55f, 0.4f}, rgb(0x7A5030));
+        m.box({-0.62f, 0.55f, -0.42f}, {0.62f, 0.8f, 0.42f}, rgb(0x8A6038));
+        for (const float x : {-0.45f, 0.45f}) {
+            m.box({x - 0.05f, -0.01f, -0.43f}, {x + 0.05f, 0.82f, 0.43f}, rgb(0xB08A3A));
+        }
+        m.box({-0.08f, 0.42f, 0.42f}, {0.08f, 0.64f, 0.46f}, rgb(0xE0C040));
     } else { // campfire
         for (int i = 0; i < 8; ++i) {
             const float a = 2.0f * kPi * float(i) / 8.0f;

@@ -62,7 +62,7 @@ struct PanelFrame {
         layer.vertices.clear();
         state.uiButtons.clear();
         const DeveloperPanelFrame f{layer,   registry, state, input, nullptr, renderer, environment, &skills,
-                                    0,       0,        1920,  1080};
+                                    0,       0,        1920,  1080,  nullptr};
         panels.drawPanels(f);
         panels.drawLatePanels(f);
     }

@@ -281,13 +281,15 @@ TEST_F(AuthLoginScreensTest, RememberMeToggledByBoxOrLabel)
     drawLogin(pointerAt(login, 30.0f, 215.0f), false);
     EXPECT_FALSE(state.rememberMe);
 
-    // Unticked: only the frame in the unticked colour; ticked: frame and mark in the ticked colour.
+    // Unticked: only the frame in the unticked colour; ticked: frame and mark in the ticked colour. The
+    // current language's pill is drawn in the same gold.
+    const size_t languagePill = 1;
     drawLogin(InputState{}, false);
-    EXPECT_EQ(test::quadsInColour(uiLayer.vertices, kAuthCheckboxCheckedColor), 0u);
+    EXPECT_EQ(test::quadsInColour(uiLayer.vertices, kAuthCheckboxCheckedColor), languagePill);
     EXPECT_EQ(test::quadsInColour(uiLayer.vertices, kAuthCheckboxUncheckedBorderColor), 3u); // with two fields
     state.rememberMe = true;
     drawLogin(InputState{}, false);
-    EXPECT_EQ(test::quadsInColour(uiLayer.vertices, kAuthCheckboxCheckedColor), 2u);
+    EXPECT_EQ(test::quadsInColour(uiLayer.vertices, kAuthCheckboxCheckedColor), 2u + languagePill);
 }
 
 TEST_F(AuthLoginScreensTest, LinksSwitchBetweenTheForms)

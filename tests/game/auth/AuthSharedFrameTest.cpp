@@ -5,6 +5,8 @@
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/ModalBackdrop.h"
+#include "game/auth/LanguageSelector.h"
+#include "game/i18n/I18n.h"
 #include "tests/game/auth/AuthScreenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -223,3 +225,25 @@ TEST_F(AuthSharedFrameTest, UninitialisedLayersDrawNothing)
 }
 
 } // namespace
+
+TEST_F(AuthSharedFrameTest, TheLanguagePillOfTheCurrentLanguageIsGoldAndTheOtherDarkBrown)
+{
+    const vendrel::core::Vec3 gold{0.85f, 0.68f, 0.32f};
+    const vendrel::core::Vec3 brown{0.25f, 0.2f, 0.15f};
+    vendrel::platform::InputState input;
+    struct Case {
+        vendrel::quoravel::i18n::Language language;
+        vendrel::core::Vec3 first, second; // EN pill, VI pill
+    };
+    const Case cases[] = {{vendrel::quoravel::i18n::Language::English, gold, brown},
+                          {vendrel::quoravel::i18n::Language::Vietnamese, brown, gold}};
+    for (const Case& c : cases) {
+        vendrel::quoravel::i18n::setLanguage(c.language);
+        uiLayer.vertices.clear();
+        drawLanguageSelector(uiLayer, 400.0f, 100.0f, 14.0f, 1.0f, input, 800, 600, false);
+        ASSERT_GE(quadCount(uiLayer.vertices), 2u);
+        EXPECT_TRUE(sameColour(uiLayer.vertices[0].color, c.first));
+        EXPECT_EQ(vendrel::test::quadsInColour(uiLayer.vertices, c.second), 1u);
+    }
+    vendrel::quoravel::i18n::setLanguage(vendrel::quoravel::i18n::Language::English);
+}

@@ -148,7 +148,7 @@ TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndThePanelKeys)
                              "NO WATER ENTITY FOUND", "Free Cam: false", "Radius: 9.000000", "Light G: 0.250000",
                              "Intensity: 6.000000", "Ctrl+I  System debug info", "Ctrl+E  Environment tuning", "Ctrl+H  Shadow debug",
                              "Ctrl+K  Wings tuning", "Ctrl+J  Particle glow tuning", "Ctrl+O  Camera tuning",
-                             "Ctrl+B  Character debug studio"}) {
+                             "Ctrl+B  Character debug studio", "Ctrl+L  Colour grade"}) {
         EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
     }
     EXPECT_EQ(text.find("Bound Rad"), std::string::npos) << "the player has no mesh";
@@ -419,7 +419,7 @@ struct KeysFixture : DevtoolsFixture {
         std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(input.keys));
         std::copy(std::begin(keys.keyPresses), std::end(keys.keyPresses), std::begin(input.keyPresses));
         const DeveloperPanelFrame f{layer, res.registry, state, input, nullptr, renderer, environment, &skills, 0, 0,
-                                    kDevW, kDevH};
+                                    kDevW, kDevH, &colorGradeOpen};
         panels.drawPanels(f);
         panels.drawLatePanels(f);
     }
@@ -448,11 +448,13 @@ struct KeysFixture : DevtoolsFixture {
         case DeveloperPanel::ParticleGlow: return state.glowPanelOpen != 0;
         case DeveloperPanel::CameraTuning: return panels.camera.open;
         case DeveloperPanel::CharacterStudio: return state.characterDebugStudioOpen != 0;
+        case DeveloperPanel::ColorGrade: return colorGradeOpen != 0;
         }
         return false;
     }
 
     platform::InputGatherer gatherer;
+    uint8_t colorGradeOpen = 0; // the HUD's flag
     renderer::ForwardRenderer renderer;
     systems::EnvironmentSystem environment;
     quoravel::combat::SkillRegistry skills;

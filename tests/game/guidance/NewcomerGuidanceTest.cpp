@@ -57,6 +57,43 @@ protected:
     void update(float dt = kFrame) { guidance::updateNewcomerGuidance(s(), dt); }
 };
 
+// ---- Switching guidance on ----
+
+TEST(GuidanceSwitch, OnlyASyncedPlayerOutsideADirectorRunGetsGuidance)
+{
+    struct Case {
+        uint8_t synced;
+        bool directorRun;
+        uint8_t enabled;
+    };
+    const Case cases[] = {{0, false, 0}, {1, false, 1}, {1, true, 0}, {0, true, 0}};
+    for (const Case& c : cases) {
+        GameplayState state;
+        state.saveStateSynced = c.synced;
+        guidance::switchOnGuidanceWhenSynced(state, c.directorRun);
+        EXPECT_EQ(state.guidanceEnabled, c.enabled) << int(c.synced) << c.directorRun;
+    }
+}
+
+TEST_F(NewcomerGuidanceTest, OnceSwitchedOnAFirstKillPostsItsBanner)
+{
+    s().guidanceEnabled = 0;
+    s().saveStateSynced = 0;
+    s().killsThisFrame = 1;
+    update();
+    EXPECT_TRUE(s().guidanceBanners.empty()) << "before the save state arrives";
+
+    s().saveStateSynced = 1;
+    guidance::switchOnGuidanceWhenSynced(s(), false);
+    update(); // the journey is announced
+    s().killsThisFrame = 1;
+    update();
+    ASSERT_EQ(s().guidanceBanners.size(), 3u);
+    expectBanner(s().guidanceBanners[1], banner(1, "CONQUERED", "FIRST BLOOD",
+                                                "Well struck! This land is starting to learn your name."));
+    EXPECT_EQ(s().guidanceBanners[2].title, "NEXT CHALLENGE");
+}
+
 // ---- Progression ----
 
 TEST_F(NewcomerGuidanceTest, FirstFrameOfANewPlayerAnnouncesTheJourney)

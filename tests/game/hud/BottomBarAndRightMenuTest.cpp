@@ -201,7 +201,7 @@ TEST_F(HudFrameFixture, RightMenuEntriesSpanTheirWidthsAndToggleTheirModals)
     };
     const Case cases[] = {{0, &state.characterSheetOpen}, {1, &state.bagOpen},        {2, &state.skillTreeOpen},
                           {3, &state.missionPanelOpen},   {4, &state.pkStatusOpen},   {5, &state.battlefieldOpen},
-                          {6, &state.guildOpen},          {7, &state.cashShopOpen},   {8, &state.helpPanelOpen},
+                          {6, &state.sectElderPanelOpen},          {7, &state.merchantShopOpen},   {8, &state.helpPanelOpen},
                           {9, &state.settingsModalOpen}};
     const auto clickEntry = [&](size_t entry) {
         state.uiButtons.clear();
@@ -228,7 +228,7 @@ TEST_F(HudFrameFixture, TheShopKeyOpensTheShopWithoutACatalogueRequest)
     state.cashShopOpenedOnce = 1; // only the shop frame's first opening asks for the catalogue
     input.keys['c'] = 1;
     frame();
-    EXPECT_EQ(state.cashShopOpen, 1);
+    EXPECT_EQ(state.merchantShopOpen, 1);
     EXPECT_EQ(state.cashShopCatalogRequested, 0);
 }
 

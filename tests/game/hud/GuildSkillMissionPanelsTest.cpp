@@ -127,7 +127,7 @@ TEST_F(Panels26, InfoStripTextsStartAtTheSameXWithOrWithoutAnIcon)
 
 TEST_F(Panels26, GuildTabsSwitchOnlyToTheOtherView)
 {
-    state.guildOpen = 1;
+    state.sectElderPanelOpen = 1;
     const float s = 0.8f;
     const float x = (1280.0f - 824.0f * s) / 2.0f;
     const float y = (720.0f - 500.0f * s) / 2.0f;
@@ -151,7 +151,7 @@ TEST(SectRows, ShrinkOnSmallWindowsAndStopAt82)
 
 TEST_F(Panels26, CachedParagraphsRewrapOnceAfterALanguageChange)
 {
-    state.guildOpen = 1;
+    state.sectElderPanelOpen = 1;
     state.sectElderPage = 1;
     drawGuildPanel(set.modalLayer, state, kW, kH, input, nullptr, set.modalIcons);
     HudParagraphCache& cache = sectElderExplanationCache();

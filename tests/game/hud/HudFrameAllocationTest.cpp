@@ -152,11 +152,28 @@ TEST_F(HudFrameAllocations, AWarmFrameAllocatesNothing)
              quoravel::GameplayState& s = f.state;
              s.characterSheetOpen = s.storageChestOpen = s.missionPanelOpen = s.skillTreeOpen = 1;
              s.pkStatusOpen = s.battlefieldOpen = s.helpPanelOpen = s.settingsModalOpen = 1;
-             s.playerShopOpen = s.cashShopOpen = s.guildOpen = s.bagOpen = s.worldMapOpen = 1;
+             s.playerShopOpen = s.merchantShopOpen = s.sectElderPanelOpen = s.bagOpen = s.worldMapOpen = 1;
              f.hud.colorGradePanelOpen = 1;
          },
          {&HudTextBatchSet::modalLayer, &HudTextBatchSet::bagTierLayer, &HudTextBatchSet::shopTierLayer,
           &HudTextBatchSet::characterTierLayer, &HudTextBatchSet::topLayer},
+         {}},
+        {"an open trade with both offers and the partner ready",
+         [](HudFrameAllocations& f) {
+             quoravel::GameplayState& s = f.state;
+             s.characterSheetOpen = s.storageChestOpen = s.missionPanelOpen = s.skillTreeOpen = 0;
+             s.pkStatusOpen = s.battlefieldOpen = s.helpPanelOpen = s.settingsModalOpen = 0;
+             s.playerShopOpen = s.merchantShopOpen = s.sectElderPanelOpen = s.bagOpen = s.worldMapOpen = 0;
+             f.hud.colorGradePanelOpen = 0;
+             s.tradeState = 3;
+             s.tradeId = 4;
+             s.tradeOwnReady = s.tradePartnerReady = true;
+             s.tradeOwnOfferKind = 2;
+             s.tradeOwnOfferValue = 1;
+             s.tradePartnerOfferKind = 9;
+             s.tradePartnerOfferValue = 12;
+         },
+         {&HudTextBatchSet::modalLayer},
          {}},
     };
     heap::reportLimit = 3; // a failure shows where its first allocations come from

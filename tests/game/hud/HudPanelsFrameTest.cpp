@@ -76,7 +76,7 @@ TEST_F(HudPanelsFrame, OpenFlagsDecideWhatTheFrameDraws)
     state.bagOpen = 1;
     state.characterSheetOpen = 1;
     state.storageChestOpen = 1;
-    state.guildOpen = 1;
+    state.sectElderPanelOpen = 1;
     state.missionPanelOpen = 1; // no quest is registered: closes itself
     frame();
     EXPECT_FALSE(hud.batchSet.bagTierLayer.vertices.empty());

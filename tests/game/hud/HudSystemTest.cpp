@@ -1,6 +1,7 @@
 #include "game/hud/HudSystem.h"
 
 #include "engine/systems/UiTextLayout.h"
+#include "game/hud/DeveloperPanelHost.h"
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/i18n/I18n.h"
@@ -41,16 +42,16 @@ TEST_F(HudFrameFixture, HiddenHudUploadsEmptyLayersAndTheKeyLatchesCatchUpLater)
         EXPECT_EQ(ui.registry.getComponent<ecs::MeshRenderer>(layer->batchEntity).indexCount, 0u);
     }
     EXPECT_TRUE(state.uiButtons.empty());
-    EXPECT_EQ(state.guildOpen, 0);
-    EXPECT_EQ(state.cashShopOpen, 0);
+    EXPECT_EQ(state.sectElderPanelOpen, 0);
+    EXPECT_EQ(state.merchantShopOpen, 0);
     EXPECT_EQ(hud.guildKeyLatch, 0);
 
     // Shown again with the keys still held: the press counts now, once.
     state.hudHidden = 0;
     frame();
     frame();
-    EXPECT_EQ(state.guildOpen, 1);
-    EXPECT_EQ(state.cashShopOpen, 1);
+    EXPECT_EQ(state.sectElderPanelOpen, 1);
+    EXPECT_EQ(state.merchantShopOpen, 1);
 }
 
 TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
@@ -67,29 +68,74 @@ TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
         input.keys['g'] = steps[i].g ? 1 : 0;
         input.keys['c'] = steps[i].c ? 1 : 0;
         frame();
-        EXPECT_EQ(state.guildOpen, steps[i].guild) << i;
-        EXPECT_EQ(state.cashShopOpen, steps[i].shop) << i;
+        EXPECT_EQ(state.sectElderPanelOpen, steps[i].guild) << i;
+        EXPECT_EQ(state.merchantShopOpen, steps[i].shop) << i;
     }
     EXPECT_TRUE(state.modalOrder == (std::vector<int32_t>{16, 18, 15})) << "the keys leave the open order alone";
+}
+
+// A developer panel set whose key opens the colour-grade panel, which the HUD itself draws.
+struct ColorGradeKeyHost final : DeveloperPanelHost {
+    void drawPanels(const DeveloperPanelFrame& f) override
+    {
+        if (pressKey && f.colorGradePanelOpen != nullptr) {
+            *f.colorGradePanelOpen = 1;
+        }
+    }
+    void drawLatePanels(const DeveloperPanelFrame&) override {}
+    bool pressKey = false;
+};
+
+TEST_F(HudFrameFixture, TheDeveloperKeysOpenTheColourGradePanelTheHudDraws)
+{
+    ColorGradeKeyHost host;
+    hud.developerPanels = &host;
+    frame();
+    const size_t closed = hud.batchSet.hudLayer.vertices.size();
+    EXPECT_EQ(state.colorGradePanelOpen, 0);
+    host.pressKey = true;
+    frame();
+    EXPECT_EQ(hud.colorGradePanelOpen, 1);
+    EXPECT_EQ(state.colorGradePanelOpen, 1) << "mirrored in the frame of the key";
+    host.pressKey = false;
+    frame();
+    EXPECT_GT(hud.batchSet.hudLayer.vertices.size(), closed) << "drawn from the next frame";
+    hud.developerPanels = nullptr;
+}
+
+TEST_F(HudFrameFixture, ShortcutLettersTypedIntoTheChatOpenNothing)
+{
+    state.chatInputFocused = 1;
+    input.keys['g'] = 1;
+    input.keys['c'] = 1;
+    frame();
+    EXPECT_EQ(state.sectElderPanelOpen, 0);
+    EXPECT_EQ(state.merchantShopOpen, 0);
 }
 
 TEST_F(HudFrameFixture, TravelDrawsOnlyTheOverlayAndTheDragGhost)
 {
     state.travelActive = 1;
-    state.travelProgress = 0.4f;
     state.dragActive = 1;
     input.mouseLeftDown = true;
     state.craftResultShown = 1;
-    frame();
-
-    UITextSystem expected;
-    expected.initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture, ui.normalFallback,
-                                 ui.roughnessFallback, nullptr, false, nullptr, 0);
-    drawFullscreenOrnateTransitionOverlay(expected, 0.4f, i18n::get(i18n::StringKey{121}), kW, kH);
-    ASSERT_EQ(hud.batchSet.hudLayer.vertices.size(), expected.vertices.size());
-    for (size_t i = 0; i < expected.vertices.size(); ++i) {
-        ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.x, expected.vertices[i].position.x) << i;
-        ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.y, expected.vertices[i].position.y) << i;
+    // The bar follows the travel's seconds over 3 s, whatever the eased progress says.
+    struct Case {
+        float seconds, progress;
+    };
+    for (const Case c : {Case{1.2f, 0.4f}, Case{4.5f, 1.0f}, Case{0.0f, 0.0f}}) {
+        state.travelSeconds = c.seconds;
+        state.travelProgress = 0.9f;
+        frame();
+        UITextSystem expected;
+        expected.initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture,
+                                     ui.normalFallback, ui.roughnessFallback, nullptr, false, nullptr, 0);
+        drawFullscreenOrnateTransitionOverlay(expected, c.progress, i18n::get(i18n::StringKey{121}), kW, kH);
+        ASSERT_EQ(hud.batchSet.hudLayer.vertices.size(), expected.vertices.size()) << c.seconds;
+        for (size_t i = 0; i < expected.vertices.size(); ++i) {
+            ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.x, expected.vertices[i].position.x) << i;
+            ASSERT_EQ(hud.batchSet.hudLayer.vertices[i].position.y, expected.vertices[i].position.y) << i;
+        }
     }
     EXPECT_EQ(test::quadCount(hud.batchSet.topLayer.vertices), 1u) << "the ghost";
     for (UITextSystem* layer : {&hud.batchSet.worldTextLayer, &hud.batchSet.modalLayer, &hud.batchSet.minimapLayer}) {
@@ -157,7 +203,7 @@ TEST_F(HudFrameFixture, ZeroSizeWindowLeavesThePreviousUploads)
     EXPECT_EQ(ui.device.callsStartingWith("updateBuffer").size(), uploads);
     EXPECT_EQ(hud.batchSet.hudLayer.vertices.size(), hudQuads);
     EXPECT_EQ(state.uiButtons.size(), buttons);
-    EXPECT_EQ(state.guildOpen, 0);
+    EXPECT_EQ(state.sectElderPanelOpen, 0);
 }
 
 TEST_F(HudFrameFixture, MapImageIsBoundOnceAndTheRegionFollowsTheTown)

@@ -104,6 +104,26 @@ TEST_F(ItemPanels, ResourceStacksFollowTheBagCounts)
     EXPECT_EQ(state.bagItems[0].quantity, 9);
 }
 
+TEST_F(ItemPanels, TheBagOpensAndClosesThePlayerShopBesideItsPageToggle)
+{
+    const ModalGeometry g = mmoBagPanelGeometry(state, kW, kH);
+    const float s = g.scale;
+    const float x = g.x + 18.0f * s + 36.0f * s + 8.0f * s + 18.0f * s; // the button's centre
+    const float y = g.y + 62.0f * s + 18.0f * s;
+    state.bagSecondPageOpen = 1;
+    bagFrame(x, y, false);
+    bagFrame(x, y, true);
+    EXPECT_EQ(state.playerShopOpen, 1);
+    EXPECT_EQ(state.bagSecondPageOpen, 0) << "the shop docks where the second page was";
+    EXPECT_EQ(state.modalOrder.back(), quoravel::kModalPlayerShop);
+    EXPECT_EQ(state.pointerOverUi, 1);
+    bagFrame(x, y, true);
+    EXPECT_EQ(state.playerShopOpen, 1) << "held, not pressed again";
+    bagFrame(x, y, false);
+    bagFrame(x, y, true);
+    EXPECT_EQ(state.playerShopOpen, 0);
+}
+
 TEST_F(ItemPanels, DropOnTheSameSlotPlaysTheMoveCueAndChangesNothing)
 {
     state.bagItems[3] = named("Bow");

@@ -225,13 +225,13 @@ struct RightMenu : ShopPanels {
 
 TEST_F(RightMenu, OnlyTheFirstOpeningRequestsTheCatalogue)
 {
-    state.cashShopOpen = 1;
+    state.merchantShopOpen = 1;
     frame();
     EXPECT_EQ(state.cashShopCatalogRequested, 1);
     state.cashShopCatalogRequested = 0; // sent by the connection
-    state.cashShopOpen = 0;
+    state.merchantShopOpen = 0;
     frame();
-    state.cashShopOpen = 1;
+    state.merchantShopOpen = 1;
     frame();
     EXPECT_EQ(state.cashShopCatalogRequested, 0);
 }

@@ -143,10 +143,12 @@ TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersVal
         session.setTransportFactory([&] { return scripted = new ScriptedTransport(); });
         state.playerLevel = 77;
         state.playerExperience = 1.5f;
+        state.levelSynced = 0;
         session.init(context, state, "ws://game.test/play");
         scripted->inbound.push_back(bytes({header(57), u32(c.level), u64(c.experience)}));
         session.update(registry, 0.0f, state, player, context);
         EXPECT_EQ(session.levelReports.levelReportEnabled, c.accepted);
+        EXPECT_EQ(state.levelSynced, c.accepted ? 1 : 0);
         if (c.accepted) {
             EXPECT_EQ(state.playerLevel, int32_t(c.level));
             EXPECT_EQ(state.playerExperience, float(c.experience));

@@ -591,15 +591,28 @@ TEST_F(Coordinator, TalkingToTheMerchantAndTheElderOpensTheirPanelsWithAGreeting
     state.sectElderPage = 3;
     const size_t before = state.chatMessages.size();
 
-    state.pendingNpcInteraction = merchant;
-    step();
-    EXPECT_EQ(state.merchantShopOpen, 1);
-    state.merchantShopOpen = 0;
-    state.pendingNpcInteraction = elder;
-    step();
-    EXPECT_EQ(state.sectElderPanelOpen, 1);
+    // Each NPC opens its panel, which holds the world (an attack waits) until the panel's close clears
+    // the same flag.
+    struct Case {
+        uint32_t npc;
+        uint8_t GameplayState::* panel;
+    };
+    for (const Case& c : {Case{merchant, &GameplayState::merchantShopOpen},
+                          Case{elder, &GameplayState::sectElderPanelOpen}}) {
+        state.pendingNpcInteraction = c.npc;
+        step();
+        EXPECT_EQ(state.*c.panel, 1);
+        EXPECT_EQ(state.pendingNpcInteraction, 0u);
+        state.attackRequested = 1;
+        step();
+        EXPECT_EQ(state.castPending, 0) << "the open panel holds the world";
+        state.*c.panel = 0;
+        step();
+        EXPECT_EQ(state.castPending, 1) << "closing the panel gives the world back";
+        state.castPending = 0;
+        state.targetEntity = 0;
+    }
     EXPECT_EQ(state.sectElderPage, 0);
-    EXPECT_EQ(state.pendingNpcInteraction, 0u);
 
     ASSERT_EQ(state.chatMessages.size(), before + 2);
     EXPECT_EQ(state.chatMessages[before].channel, 2);

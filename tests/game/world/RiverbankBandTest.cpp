@@ -98,6 +98,24 @@ TEST_F(RiverbankBandTest, WidthFollowsTheTuningAndTheChasm)
     }
 }
 
+TEST_F(RiverbankBandTest, TheSpawnedBandStaysEmptyUntilARebuildFillsIt)
+{
+    spawnRiverbankBand(context, state);
+    const uint32_t entity = state.riverbankBandEntity;
+    ASSERT_TRUE(registry.isAlive(entity));
+    EXPECT_EQ(registry.getComponent<ecs::Transform>(entity).position.y, 0.0f);
+    EXPECT_EQ(registry.getComponent<ecs::MeshRenderer>(entity).indexCount, 0u);
+    EXPECT_TRUE(state.townEntities.empty()) << "travel destroys it by its handle";
+    rebuildRiverbankBandMesh(context, state);
+    EXPECT_EQ(registry.getComponent<ecs::MeshRenderer>(entity).indexCount, 24576u);
+
+    GameContext noRegistry = context;
+    noRegistry.registry = nullptr;
+    GameplayState other;
+    spawnRiverbankBand(noRegistry, other);
+    EXPECT_EQ(other.riverbankBandEntity, 0u);
+}
+
 TEST_F(RiverbankBandTest, RebuildNeedsALiveEntityWithARenderer)
 {
     rebuildRiverbankBandMesh(context, state); // handle 0: nothing to do

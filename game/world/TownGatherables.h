@@ -1,0 +1,38 @@
+#pragma once
+
+// What a player finds to gather around each town's campfire: three coconuts and two shells lying on
+// the ground and one world chest of wood, on a ring 11 m out with the side towards the player's spawn
+// left free for the storage chest. The same spots in every run, so every client of a town has the same
+// nodes and another player's harvest removes the one this client shows. Kept in the gatherable lists
+// and the world-chest records, which gathering, the server's harvest messages and travel already empty.
+
+#include "engine/core/Math.h"
+#include "game/render/GameContext.h"
+#include "game/state/GameplayState.h"
+#include "game/state/ResourceKind.h"
+#include "game/world/TownTheme.h"
+
+#include <array>
+#include <cstddef>
+
+namespace vendrel::quoravel {
+
+inline constexpr float kGatherableRingRadius = 11.0f;
+inline constexpr int32_t kWorldChestWoodAmount = 5;
+
+enum class TownGatherableKind : uint8_t { Coconut, Shell, WorldChest };
+
+struct TownGatherableSpot {
+    TownGatherableKind kind;
+    core::Vec3 position;
+};
+inline constexpr size_t kTownGatherableCount = 6;
+
+// The spots of the theme's town, in spawn order.
+std::array<TownGatherableSpot, kTownGatherableCount> townGatherableSpots(const TownTheme& theme);
+
+// Spawns every spot of the active theme. A model that cannot be loaded leaves an empty renderer (the
+// node is still there to click); without a registry one error line and nothing is spawned.
+void spawnTownGatherables(GameContext& context, GameplayState& state);
+
+} // namespace vendrel::quoravel
