@@ -14,6 +14,7 @@
 #include "engine/renderer/ColorGrade.h"
 #include "engine/renderer/CpuClusterLightCuller.h"
 #include "engine/renderer/FrameCamera.h"
+#include "engine/renderer/FrameProfile.h"
 #include "engine/renderer/RendererSettings.h"
 #include "engine/renderer/UniformData.h"
 #include "engine/rhi/Device.h"
@@ -259,6 +260,7 @@ public:
     uint32_t topDownMapFramesSinceCapture = kTopDownMapMinFramesBetweenCaptures; // saturates at 600
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
+    FrameProfiler profiler; // timestamps around every pass while enabled
 
 private:
     void drawFullscreenQuad(rhi::CommandBuffer* commandBuffer);
