@@ -263,10 +263,17 @@ public:
     FrameProfiler profiler; // timestamps around every pass while enabled
 
 private:
+    // A visible renderer or batch (index in its component array) and its distance from the camera.
+    struct DrawDistance {
+        float distance;
+        uint32_t index;
+    };
+
     void drawFullscreenQuad(rhi::CommandBuffer* commandBuffer);
     void uploadClusterGridDirtyRange();
 
     std::vector<const ecs::MeshRenderer*> uiLayerDrawOrder; // the UI pass's sort list, kept for its capacity
+    std::vector<DrawDistance> visibleVegetation;            // the vegetation pass's draw order, kept likewise
 };
 
 namespace detail {
