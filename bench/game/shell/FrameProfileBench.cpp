@@ -149,6 +149,7 @@ struct RunStats {
     double framesPerSecond = 0.0;
     double cpuMs = 0.0;  // game thread CPU time per frame, median
     double wallMs = 0.0; // wall time per frame, median
+    double gpuSpanMs = 0.0; // first to last timestamp of the frame's recording, median
     renderer::FramePassTimes passes;
     long residentMb = 0;
 };
@@ -175,6 +176,7 @@ RunStats measure(uint32_t frames, renderer::ForwardRenderer& renderer, rhi::Devi
     stats.wallMs = median(wall);
 
     std::vector<std::vector<double>> perPass(renderer::kProfiledPassCount);
+    std::vector<double> spans;
     renderer.profiler.enabled = true;
     for (uint32_t i = 0; i < frames + 2; ++i) {
         step();
@@ -186,9 +188,19 @@ RunStats measure(uint32_t frames, renderer::ForwardRenderer& renderer, rhi::Devi
                     perPass[p].push_back(times.milliseconds[p]);
                 }
             }
+            uint64_t first = UINT64_MAX;
+            uint64_t last = 0;
+            for (uint32_t slot = 0; slot < rhi::kTimestampSlots; ++slot) {
+                if ((timestamps.writtenMask >> slot & 1) != 0) {
+                    first = std::min(first, timestamps.nanoseconds[slot]);
+                    last = std::max(last, timestamps.nanoseconds[slot]);
+                }
+            }
+            spans.push_back(last >= first ? double(last - first) * 1e-6 : 0.0);
         }
     }
     renderer.profiler.enabled = false;
+    stats.gpuSpanMs = median(spans);
     for (uint32_t p = 0; p < renderer::kProfiledPassCount; ++p) {
         stats.passes.milliseconds[p] = median(perPass[p]);
     }
@@ -308,7 +320,7 @@ RunStats measureEmptyScene(TownRun& run, uint32_t warmup, uint32_t frames)
 
 void printHeader()
 {
-    std::printf("%-12s %7s %7s %7s %6s", "scene", "fps", "cpu_ms", "wall_ms", "rss_mb");
+    std::printf("%-12s %7s %7s %7s %8s %6s", "scene", "fps", "cpu_ms", "wall_ms", "gpu_span", "rss_mb");
     for (const char* name : renderer::kProfiledPassNames) {
         std::printf(" %12s", name);
     }
@@ -317,8 +329,8 @@ void printHeader()
 
 void printRow(const std::string& name, const RunStats& stats, double floorWallMs)
 {
-    std::printf("%-12s %7.2f %7.2f %7.2f %6ld", name.c_str(), stats.framesPerSecond, stats.cpuMs, stats.wallMs,
-                stats.residentMb);
+    std::printf("%-12s %7.2f %7.2f %7.2f %8.2f %6ld", name.c_str(), stats.framesPerSecond, stats.cpuMs, stats.wallMs,
+                stats.gpuSpanMs, stats.residentMb);
     for (double ms : stats.passes.milliseconds) {
         if (ms < 0.0) {
             std::printf(" %12s", "-");
