@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -133,6 +134,8 @@ void BM_ResidentMemory(benchmark::State& bench)
         game.awaitLoginScreen();
         std::this_thread::sleep_for(settle);
         const double loginMb = residentMegabytes(game.child);
+        std::fprintf(stderr, "startup_bench: VmRSS on the login screen after %d s: %.0f MB\n",
+                     int(settle.count()), loginMb);
         // The rest of the login as a player plays it (GameProcess::enterTownAs without the start).
         game.click(kUsernameField);
         game.typeText("Explorer8");
@@ -140,7 +143,7 @@ void BM_ResidentMemory(benchmark::State& bench)
         std::this_thread::sleep_for(500ms);
         game.typeText("pw-memory-bench");
         run("xdotool key Return");
-        std::this_thread::sleep_for(5s);
+        std::this_thread::sleep_for(15s); // the server list, on a loaded machine
         game.click(kSecondServerRow);
         game.click(kEnterServerButton);
         if (!vendrel::quoravel::peer::PeerServer::waitFor([&] { return game.acceptedTransforms() > 0; }, 120s)) {
@@ -150,6 +153,7 @@ void BM_ResidentMemory(benchmark::State& bench)
         }
         std::this_thread::sleep_for(settle);
         const double townMb = residentMegabytes(game.child);
+        std::fprintf(stderr, "startup_bench: VmRSS in town after %d s: %.0f MB\n", int(settle.count()), townMb);
         game.finish();
         bench.counters["login_rss_mb"] = loginMb;
         bench.counters["town_rss_mb"] = townMb;
