@@ -3,6 +3,7 @@
 
 #include "game/QuoravelGame.h"
 
+#include "engine/core/TextureLoader.h"
 #include "game/sfx/CueQueue.h"
 #include "game/shell/FrameSettings.h"
 #include "game/shell/HoveredControlHandOff.h"
@@ -112,6 +113,8 @@ void QuoravelGame::enterWorld(shared::TownId town, const shared::SavedLoginLocat
                                          renderResources);
     applySavedLoginPosition(registry, gameplayState, saved);
     authGate.markGameplayStarted(registry);
+    // Every texture of the town and the HUD is on the device now: the decoded pixels need not stay.
+    core::TextureLoader::releaseDecodedImages();
     sfx::requestCue(sfx::SfxCue::EnterWorld);
 }
 
@@ -134,6 +137,7 @@ void QuoravelGame::enterWorldOffline()
     GameSystemsBootstrapper::initSystems(context, registry, device.get(), assets.get(), gameplayState, systems,
                                          renderResources);
     authGate.markGameplayStarted(registry);
+    core::TextureLoader::releaseDecodedImages();
     preGame = 0;
 }
 

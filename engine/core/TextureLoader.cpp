@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -19,10 +20,12 @@ namespace vendrel::core {
 
 namespace {
 
-// Entries are only ever added: node-based storage keeps a pointer to an entry valid for the process.
-std::unordered_map<std::string, DecodedImage>& decodedImagePixelCache()
+// Shared entries: a caller keeps its image alive while releaseDecodedImages empties the map.
+using CachedImage = std::shared_ptr<const DecodedImage>;
+
+std::unordered_map<std::string, CachedImage>& decodedImagePixelCache()
 {
-    static std::unordered_map<std::string, DecodedImage> cache;
+    static std::unordered_map<std::string, CachedImage> cache;
     return cache;
 }
 
@@ -167,14 +170,14 @@ uint8_t* decodeCheckedImage(const std::string& path, int& width, int& height, in
     return decoded;
 }
 
-const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
+CachedImage loadOrGetCachedImagePixels(std::string_view path)
 {
     const std::string key(path);
     {
         std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
         const auto it = decodedImagePixelCache().find(key);
         if (it != decodedImagePixelCache().end()) {
-            return &it->second;
+            return it->second;
         }
     }
 
@@ -188,15 +191,15 @@ const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
         Logger::log(LogLevel::Error, "Failed to load texture: " + loggedPath(key) + " (" + reason + ")");
         return nullptr;
     }
-    DecodedImage image;
-    image.width = width;
-    image.height = height;
-    image.pixels.assign(decoded, decoded + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    auto image = std::make_shared<DecodedImage>();
+    image->width = width;
+    image->height = height;
+    image->pixels.assign(decoded, decoded + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     std::free(decoded);
 
     std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
     // A thread that decoded the same path meanwhile and inserted first wins; this copy is dropped.
-    return &decodedImagePixelCache().try_emplace(key, std::move(image)).first->second;
+    return decodedImagePixelCache().try_emplace(key, std::move(image)).first->second;
 }
 
 rhi::Texture* createFilledTexture(rhi::Device* device, const uint8_t* pixels, int32_t width, int32_t height)
@@ -223,7 +226,7 @@ std::string sizeText(const DecodedImage& image)
 
 rhi::Texture* TextureLoader::loadTexture(rhi::Device* device, std::string_view path)
 {
-    const DecodedImage* image = loadOrGetCachedImagePixels(path);
+    const CachedImage image = loadOrGetCachedImagePixels(path);
     if (image == nullptr) {
         return nullptr;
     }
@@ -239,7 +242,7 @@ bool TextureLoader::preloadImage(std::string_view path) { return loadOrGetCached
 
 rhi::Texture* TextureLoader::loadGltfMetallicRoughnessTexture(rhi::Device* device, std::string_view path)
 {
-    const DecodedImage* image = loadOrGetCachedImagePixels(path);
+    const CachedImage image = loadOrGetCachedImagePixels(path);
     if (image == nullptr) {
         return nullptr;
     }
@@ -265,6 +268,20 @@ unsigned char* TextureLoader::loadImageData(std::string_view path, int& width, i
     setStbFlipVerticallyOnLoadExactlyOnceAcrossThreads();
     std::string reason;
     return decodeCheckedImage(std::string(path), width, height, channels, reason);
+}
+
+size_t TextureLoader::releaseDecodedImages()
+{
+    std::unordered_map<std::string, CachedImage> released;
+    {
+        std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
+        released.swap(decodedImagePixelCache());
+    }
+    size_t bytes = 0;
+    for (const auto& [path, image] : released) {
+        bytes += image->pixels.size();
+    }
+    return bytes; // the pixels go with `released`, outside the lock
 }
 
 void TextureLoader::freeImageData(unsigned char* pixels)

@@ -1,8 +1,10 @@
 #pragma once
 
 // Image files to device textures, over one process-wide cache of decoded pixels: an image is decoded
-// once however many textures are made from it. Safe to call from any thread.
+// once however many textures are made from it, until releaseDecodedImages lets the pixels go. Safe to
+// call from any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,11 @@ public:
     static unsigned char* loadImageData(std::string_view path, int& width, int& height, int& channels);
     // Null is ignored.
     static void freeImageData(unsigned char* pixels);
+
+    // Empties the cache once a burst of loads is over (the device holds its own copy of every texture
+    // made); later loads decode again. A load running meanwhile keeps its pixels until it is done.
+    // Returns the bytes of pixels released.
+    static size_t releaseDecodedImages();
 };
 
 } // namespace vendrel::core

@@ -69,24 +69,39 @@ void ForwardRenderer::render(ecs::Registry& registry, rhi::Texture* swapchainTex
 
     const FrameCamera camera = resolveCamera(registry, width, height);
     const FrameLights lights = gatherLights(registry);
+    profiler.begin(commandBuffer, ProfiledPass::ClusterCompute);
     cullLightsIntoClusters(commandBuffer, width, height, camera.view);
+    profiler.end(commandBuffer, ProfiledPass::ClusterCompute);
     const core::Mat4 lightSpace = computeLightSpaceMatrix(lights.sunTransform.position, camera.frustum);
     updateEntityUniforms(registry, camera, lightSpace, lights, elapsedSeconds, timeOfDay, weatherIntensity, rain);
     updateVegetationUniforms(registry);
     updateUiModelPreviewUniforms(registry, width, height);
 
+    profiler.begin(commandBuffer, ProfiledPass::Shadow);
     renderShadowPass(commandBuffer, registry, ShadowCasterView{camera.frustum, lightSpace});
+    profiler.end(commandBuffer, ProfiledPass::Shadow);
 
     commandBuffer->beginRenderPass(gpu.msaaColorTarget.get(), gpu.msaaDepthTarget.get(), gpu.sceneColorTarget.get(),
                                    kSceneClearColor[0], kSceneClearColor[1], kSceneClearColor[2],
                                    kSceneClearColor[3]);
+    profiler.begin(commandBuffer, ProfiledPass::Sky);
     renderSkyPass(commandBuffer, registry);
+    profiler.end(commandBuffer, ProfiledPass::Sky);
+    profiler.begin(commandBuffer, ProfiledPass::Opaque);
     renderOpaquePass(commandBuffer, registry, camera.frustum);
+    profiler.end(commandBuffer, ProfiledPass::Opaque);
+    profiler.begin(commandBuffer, ProfiledPass::Vegetation);
     renderVegetationPass(commandBuffer, registry, camera.frustum);
+    profiler.end(commandBuffer, ProfiledPass::Vegetation);
+    profiler.begin(commandBuffer, ProfiledPass::Transparent);
     renderTransparentPass(commandBuffer, registry, camera.frustum);
+    profiler.end(commandBuffer, ProfiledPass::Transparent);
+    profiler.begin(commandBuffer, ProfiledPass::TextAndUi);
     renderTextPass(commandBuffer, registry);
     renderHudPasses(commandBuffer, registry);
+    // The end of the pass resolves the samples: counted with the scene's last pass.
     commandBuffer->endRenderPass();
+    profiler.end(commandBuffer, ProfiledPass::TextAndUi);
 
     renderBloom(commandBuffer, swapchainTexture);
     device->submitAndPresent(commandBuffer);

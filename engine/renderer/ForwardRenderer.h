@@ -14,6 +14,7 @@
 #include "engine/renderer/ColorGrade.h"
 #include "engine/renderer/CpuClusterLightCuller.h"
 #include "engine/renderer/FrameCamera.h"
+#include "engine/renderer/FrameProfile.h"
 #include "engine/renderer/RendererSettings.h"
 #include "engine/renderer/UniformData.h"
 #include "engine/rhi/Device.h"
@@ -259,12 +260,20 @@ public:
     uint32_t topDownMapFramesSinceCapture = kTopDownMapMinFramesBetweenCaptures; // saturates at 600
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
+    FrameProfiler profiler; // timestamps around every pass while enabled
 
 private:
+    // A visible renderer or batch (index in its component array) and its distance from the camera.
+    struct DrawDistance {
+        float distance;
+        uint32_t index;
+    };
+
     void drawFullscreenQuad(rhi::CommandBuffer* commandBuffer);
     void uploadClusterGridDirtyRange();
 
     std::vector<const ecs::MeshRenderer*> uiLayerDrawOrder; // the UI pass's sort list, kept for its capacity
+    std::vector<DrawDistance> visibleVegetation;            // the vegetation pass's draw order, kept likewise
 };
 
 namespace detail {

@@ -21,8 +21,10 @@ void ForwardRenderer::renderBloom(rhi::CommandBuffer* commandBuffer, rhi::Textur
         device->updateBuffer(gpu.colorGradeBuffer.get(), &grade, sizeof grade, 0);
         colorGradeDirty = false;
     }
+    profiler.begin(commandBuffer, ProfiledPass::Composite);
     compositeSceneColor(commandBuffer, target, gpu.sceneColorTarget.get(), gpu.bloomTargetA.get(),
                         gpu.colorGradeBuffer.get());
+    profiler.end(commandBuffer, ProfiledPass::Composite);
 }
 
 // The post passes do not test their pipelines: a missing one still clears its target, and its
@@ -39,13 +41,19 @@ void ForwardRenderer::renderBloomGlow(rhi::CommandBuffer* commandBuffer)
         {gpu.bloomTargetB.get(), gpu.bloomBlurHPipeline.get(), gpu.bloomTargetA.get()},
         {gpu.bloomTargetA.get(), gpu.bloomBlurVPipeline.get(), gpu.bloomTargetB.get()},
     };
+    profiler.begin(commandBuffer, ProfiledPass::BloomBright);
     for (const Step& step : steps) {
+        if (&step == &steps[1]) {
+            profiler.end(commandBuffer, ProfiledPass::BloomBright);
+            profiler.begin(commandBuffer, ProfiledPass::BloomBlur);
+        }
         commandBuffer->beginRenderPass(step.target, nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f);
         commandBuffer->bindPipeline(step.pipeline);
         commandBuffer->bindTexture(0, step.input);
         drawFullscreenQuad(commandBuffer);
         commandBuffer->endRenderPass();
     }
+    profiler.end(commandBuffer, ProfiledPass::BloomBlur);
 }
 
 void ForwardRenderer::clearBloomGlow(rhi::CommandBuffer* commandBuffer)

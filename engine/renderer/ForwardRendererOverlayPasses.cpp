@@ -115,13 +115,17 @@ void ForwardRenderer::renderUIPass(rhi::CommandBuffer* commandBuffer, ecs::Regis
     bool previewPending = uiModelPreviewRequest.enabled && !uiModelPreviewDrawList.empty();
     for (const ecs::MeshRenderer* layer : uiLayerDrawOrder) {
         if (previewPending && layer->uiSortOrder > uiModelPreviewRequest.uiSortOrder) {
+            profiler.begin(commandBuffer, ProfiledPass::UiModelPreview);
             renderUiModelPreview(commandBuffer, registry);
+            profiler.end(commandBuffer, ProfiledPass::UiModelPreview);
             previewPending = false;
         }
         drawOverlayMesh(commandBuffer, gpu.uiPipeline.get(), gpu.shadowMap.get(), *layer);
     }
     if (previewPending) {
+        profiler.begin(commandBuffer, ProfiledPass::UiModelPreview);
         renderUiModelPreview(commandBuffer, registry);
+        profiler.end(commandBuffer, ProfiledPass::UiModelPreview);
     }
     uiLayerDrawOrder.clear(); // the pointers die with this walk
 }

@@ -166,6 +166,7 @@ void ForwardRenderer::renderTopDownMapCaptureFrame(rhi::CommandBuffer* commandBu
                                                    float elapsedSeconds, float timeOfDay)
 {
     createTopDownMapCaptureTargets();
+    profiler.begin(commandBuffer, ProfiledPass::TopDownMapCapture);
 
     const FrameCamera camera = topDownMapCamera();
     const FrameLights lights = gatherLights(registry);
@@ -192,6 +193,7 @@ void ForwardRenderer::renderTopDownMapCaptureFrame(rhi::CommandBuffer* commandBu
                                    kTopDownClearColor[3]);
     renderTopDownMapScene(commandBuffer, registry);
     commandBuffer->endRenderPass();
+    profiler.end(commandBuffer, ProfiledPass::TopDownMapCapture);
 
     // The player sees the previous frame's scene again; the capture frame stays invisible.
     compositeSceneColor(commandBuffer, swapchainTexture, gpu.sceneColorTarget.get(), gpu.bloomTargetA.get(),

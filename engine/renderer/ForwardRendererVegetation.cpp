@@ -80,18 +80,30 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
 
     ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>();
     const size_t batchCount = batches ? batches->components.size() : 0;
+    // Visible batches nearest first: the rasteriser's early depth test then rejects what lies behind
+    // them before it is shaded.
+    visibleVegetation.clear();
     for (size_t i = 0; i < batchCount; ++i) {
         const ecs::InstancedVegetationBatch& batch = batches->components[i];
         if (!batch.uniformBuffer || !batch.instanceBuffer || batch.instanceCount == 0) {
             continue;
         }
         const core::Vec3 d = batch.boundsCenter - frustum.origin;
-        if (batch.maxDrawDistance > 0.0f && d.length() - batch.boundsRadius > batch.maxDrawDistance) {
+        const float surfaceDistance = d.length() - batch.boundsRadius;
+        if (batch.maxDrawDistance > 0.0f && surfaceDistance > batch.maxDrawDistance) {
             continue;
         }
         if (!detail::sphereInFrustum(frustum, batch.boundsCenter, batch.boundsRadius)) {
             continue;
         }
+        visibleVegetation.push_back({surfaceDistance, static_cast<uint32_t>(i)});
+    }
+    std::sort(visibleVegetation.begin(), visibleVegetation.end(),
+              [](const DrawDistance& a, const DrawDistance& b) {
+                  return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+              });
+    for (const DrawDistance& visible : visibleVegetation) {
+        const ecs::InstancedVegetationBatch& batch = batches->components[visible.index];
         const int32_t level = detail::vegetationLodIndex(batch, frustum.origin);
         if (level < 0) {
             continue;

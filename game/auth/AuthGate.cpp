@@ -226,6 +226,11 @@ void AuthGate::markGameplayStarted(ecs::Registry& registry)
     destroyLayerEntity(registry, logoTextLayer);
     destroyLayerEntity(registry, backgroundLayer);
     destroyLayerEntity(registry, backgroundVfx.layer);
+    // The backdrop frames are the login screens' alone: their textures go with them.
+    backgroundVfx.frames = {};
+    backgroundVfx.framePaths = {};
+    backgroundVfx.totalFrames = 0;
+    backgroundVfx.loadedFrames = 0;
 }
 
 } // namespace vendrel::quoravel::auth

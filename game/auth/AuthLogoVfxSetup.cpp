@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/TextureLoader.h"
 #include "engine/core/Utf8Decode.h"
+#include "engine/rhi/Device.h"
 #include "engine/systems/UiFontAtlasTexture.h"
 #include "game/i18n/I18n.h"
 
@@ -32,11 +33,28 @@ std::vector<uint32_t> titleCodepoints()
     return codepoints;
 }
 
-// Appends the frame at index frames.size().
+// Appends the frame at index frames.size(), or a null entry when it cannot be had. The frames bypass the
+// process-wide decoded-image cache, which would keep all 135 (280 MB of pixels) for the whole run, and
+// have no mip chain: each is shown alone, covering the window.
 void loadNextFrame(AuthLogoVfxLayer& vfx, rhi::Device* device)
 {
     const std::string& path = vfx.framePaths[vfx.frames.size()];
-    vfx.frames.emplace_back(core::TextureLoader::loadTexture(device, path));
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* pixels = core::TextureLoader::loadImageData(path, width, height, channels);
+    rhi::Texture* texture = nullptr;
+    if (pixels == nullptr) {
+        core::Logger::log(core::LogLevel::Error, "Failed to load texture: " + path);
+    } else if (device != nullptr) {
+        texture = device->createTexture(uint32_t(width), uint32_t(height), rhi::Format::RGBA8,
+                                        rhi::TextureUsage::Sampled | rhi::TextureUsage::NoMipmaps, 1);
+        if (texture != nullptr) {
+            device->updateTexture(texture, pixels, uint32_t(width), uint32_t(height));
+        }
+    }
+    core::TextureLoader::freeImageData(pixels);
+    vfx.frames.emplace_back(texture);
 }
 
 } // namespace

@@ -2,6 +2,14 @@
 // engine's loaders, next to tinyobjloader and tinygltf on the same files as reference points. The fair
 // pairs are the engine's load against the reference's load plus the same conversion to MeshData
 // (BM_ObjVendrel / BM_ObjTinyObjLoaderToMeshData, BM_GlbVendrel / BM_GlbTinyGltfToMeshData).
+//
+// The GLB cases run twice, once per heap regime, because the regime decides their time (about 12 ms
+// against 185 ms on one machine) and would otherwise depend on what ran before:
+//   warm_heap:   freed memory is reused; no allocation returns pages to the system, and one untimed
+//                load before the loop has grown the heap.
+//   fresh_pages: every large block is a new mapping, so each load faults in fresh pages.
+// Each case sets its regime itself (glibc's mallopt), so order and interleaving no longer matter. The
+// loaders' INFO line goes to a null stream while timed.
 
 #include "engine/core/GltfDocumentLoading.h"
 #include "engine/core/MeshLoader.h"
@@ -13,6 +21,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iostream>
+#include <malloc.h>
+#include <streambuf>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -94,9 +105,49 @@ const Models& models()
     return instance;
 }
 
+enum class Heap { Warm, FreshPages };
+
+// glibc's defaults, restored after each case: 128 KiB thresholds (a fixed value switches off the
+// dynamic threshold that made the regime depend on history).
+constexpr int kDefaultThreshold = 128 * 1024;
+
+struct HeapRegime {
+    explicit HeapRegime(Heap heap)
+    {
+        if (heap == Heap::Warm) {
+            mallopt(M_MMAP_THRESHOLD, 512 * 1024 * 1024); // large blocks come from the heap...
+            mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024); // ...and stay in it when freed
+        } else {
+            mallopt(M_MMAP_THRESHOLD, 64 * 1024); // every large block is its own mapping
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024);
+        }
+    }
+    ~HeapRegime()
+    {
+        mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+        mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+        malloc_trim(0);
+    }
+};
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Standard output goes nowhere while it lives: the loaders' success line stays out of the timings.
+struct QuietStdout {
+    QuietStdout() : previous(std::cout.rdbuf(&sink)) {}
+    ~QuietStdout() { std::cout.rdbuf(previous); }
+    NullBuffer sink;
+    std::streambuf* previous;
+};
+
 void BM_ObjVendrel(benchmark::State& state)
 {
     const std::string& path = models().obj;
+    QuietStdout quiet;
     for (auto _ : state) {
         MeshData mesh;
         if (!MeshLoader::loadOBJ(path, mesh)) {
@@ -158,43 +209,57 @@ void BM_ObjTinyObjLoaderToMeshData(benchmark::State& state)
     }
 }
 
+// One GLB case in `heap`'s regime: `load` returns false on failure.
+template <typename Load>
+void runGlbCase(benchmark::State& state, Heap heap, Load load)
+{
+    const HeapRegime regime(heap);
+    QuietStdout quiet;
+    if (heap == Heap::Warm && !load()) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!load()) {
+            state.SkipWithError("load failed");
+            break;
+        }
+    }
+}
+
 // Document only (parse, buffers, validation): the part tinygltf's load does.
-void BM_GlbVendrelDocument(benchmark::State& state)
+void BM_GlbVendrelDocument(benchmark::State& state, Heap heap)
 {
     const std::string& path = models().glb;
-    for (auto _ : state) {
+    runGlbCase(state, heap, [&] {
         auto document = vendrel::core::loadGltfDocumentWithDecodedBuffers(path, "file");
-        if (!document) {
-            state.SkipWithError("load failed");
-        }
         benchmark::DoNotOptimize(document.get());
-    }
+        return document != nullptr;
+    });
 }
 
-void BM_GlbVendrel(benchmark::State& state)
+void BM_GlbVendrel(benchmark::State& state, Heap heap)
 {
     const std::string& path = models().glb;
-    for (auto _ : state) {
+    runGlbCase(state, heap, [&] {
         MeshData mesh;
-        if (!MeshLoader::loadGLTF(path, mesh)) {
-            state.SkipWithError("load failed");
-        }
+        const bool loaded = MeshLoader::loadGLTF(path, mesh);
         benchmark::DoNotOptimize(mesh.vertices.data);
-    }
+        return loaded;
+    });
 }
 
-void BM_GlbTinyGltf(benchmark::State& state)
+void BM_GlbTinyGltf(benchmark::State& state, Heap heap)
 {
     const std::string& path = models().glb;
-    for (auto _ : state) {
+    runGlbCase(state, heap, [&] {
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
         std::string err, warn;
-        if (!loader.LoadBinaryFromFile(&model, &err, &warn, path)) {
-            state.SkipWithError("load failed");
-        }
+        const bool loaded = loader.LoadBinaryFromFile(&model, &err, &warn, path);
         benchmark::DoNotOptimize(model.buffers.data());
-    }
+        return loaded;
+    });
 }
 
 // The fair pair for BM_GlbVendrel: tinygltf's load followed by the same conversion the engine's import
@@ -286,27 +351,30 @@ bool convertTinyGltf(const tinygltf::Model& model, MeshData& mesh)
     return true;
 }
 
-void BM_GlbTinyGltfToMeshData(benchmark::State& state)
+void BM_GlbTinyGltfToMeshData(benchmark::State& state, Heap heap)
 {
     const std::string& path = models().glb;
-    for (auto _ : state) {
+    runGlbCase(state, heap, [&] {
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
         std::string err, warn;
         MeshData mesh;
-        if (!loader.LoadBinaryFromFile(&model, &err, &warn, path) || !convertTinyGltf(model, mesh)) {
-            state.SkipWithError("load failed");
-        }
+        const bool loaded = loader.LoadBinaryFromFile(&model, &err, &warn, path) && convertTinyGltf(model, mesh);
         benchmark::DoNotOptimize(mesh.vertices.data);
-    }
+        return loaded;
+    });
 }
 
 BENCHMARK(BM_ObjVendrel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjTinyObjLoader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjTinyObjLoaderToMeshData)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlbVendrelDocument)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlbVendrel)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlbTinyGltf)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GlbTinyGltfToMeshData)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbVendrelDocument, warm_heap, Heap::Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbVendrelDocument, fresh_pages, Heap::FreshPages)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbVendrel, warm_heap, Heap::Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbVendrel, fresh_pages, Heap::FreshPages)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbTinyGltf, warm_heap, Heap::Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbTinyGltf, fresh_pages, Heap::FreshPages)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbTinyGltfToMeshData, warm_heap, Heap::Warm)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_GlbTinyGltfToMeshData, fresh_pages, Heap::FreshPages)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,13 @@
 // One draw's worth of binds on warm caches (pipeline bound in a known pass, three descriptor sets found
-// in their resources' caches, the set check of the draw) against the bare Vulkan calls a recorder without
-// bind tracking makes: the pipeline and the three sets. The command buffer records only the pipeline, the
-// sets being in effect already; a second pair changes one set per draw (a per-object block). All record
-// into one command buffer that is reset every few thousand rounds.
+// in their resources' caches, the set check of the draw) through the tracking command buffer, against
+// bare Vulkan calls. In steady state the command buffer records only the pipeline bind, the sets being
+// in effect already, so two baselines answer two questions:
+//   BM_BareVulkanCalls/single_command_recorded: the one command actually recorded. The ratio to it is the
+//     cost of tracking, the overhead to bring down.
+//   BM_BareVulkanCalls/redundant_binds_avoided: the pipeline and the three sets, what a recorder without
+//     tracking records. The ratio to it is what avoiding the redundant binds saves, not the tracking's cost.
+// A second pair changes one set per draw (a per-object block). All record into one command buffer that is
+// reset every few thousand rounds.
 
 #include "engine/rhi/Pipeline.h"
 #include "engine/rhi/vulkan/VulkanCommandBuffer.h"
@@ -152,9 +157,8 @@ Fixture& fixture()
 }
 
 // `changing`: set 1 alternates between two objects' blocks from draw to draw.
-void BM_WarmBindsThroughTheCommandBuffer(benchmark::State& state)
+void BM_WarmBindsThroughTheCommandBuffer(benchmark::State& state, bool changing)
 {
-    const bool changing = state.range(0) != 0;
     Fixture& f = fixture();
     if (!f.core || f.variant == VK_NULL_HANDLE) {
         state.SkipWithError("no Vulkan device");
@@ -178,13 +182,18 @@ void BM_WarmBindsThroughTheCommandBuffer(benchmark::State& state)
     commands.commandBuffer = VK_NULL_HANDLE;
 }
 
-// The same draws with the calls a recorder without bind tracking makes: the pipeline and every set
-// (`changing` 0), or, for the changing pair, the pipeline and the one set that changes. `rebinds`: also
-// the three re-binds the command buffer recorded before it tracked compatibility.
-void BM_BareVulkanCalls(benchmark::State& state)
+enum class BareCalls {
+    PipelineOnly,           // the single command the tracking command buffer records in steady state
+    PipelineAndEverySet,    // a recorder without bind tracking
+    PipelineEverySetTwice,  // ... plus the three re-binds recorded before compatibility was tracked
+    PipelineAndChangingSet, // the changing pair: the pipeline and the one set that changes
+};
+
+void BM_BareVulkanCalls(benchmark::State& state, BareCalls calls)
 {
-    const bool changing = state.range(0) == 2;
-    const bool rebinds = state.range(0) == 1;
+    const bool changing = calls == BareCalls::PipelineAndChangingSet;
+    const bool rebinds = calls == BareCalls::PipelineEverySetTwice;
+    const bool everySet = calls == BareCalls::PipelineAndEverySet || rebinds;
     Fixture& f = fixture();
     if (!f.core || f.variant == VK_NULL_HANDLE) {
         state.SkipWithError("no Vulkan device");
@@ -211,7 +220,7 @@ void BM_BareVulkanCalls(benchmark::State& state)
                 vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
                                         setNumbers[i], 1, &sets[i], 0, nullptr);
             }
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; everySet && i < 3; ++i) {
                 vkCmdBindDescriptorSets(f.commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, program.pipelineLayout,
                                         setNumbers[i], 1, &sets[i], 0, nullptr);
             }
@@ -225,8 +234,12 @@ void BM_BareVulkanCalls(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_WarmBindsThroughTheCommandBuffer)->Arg(0)->Arg(1);
-BENCHMARK(BM_BareVulkanCalls)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK_CAPTURE(BM_WarmBindsThroughTheCommandBuffer, steady, false);
+BENCHMARK_CAPTURE(BM_WarmBindsThroughTheCommandBuffer, changing, true);
+BENCHMARK_CAPTURE(BM_BareVulkanCalls, single_command_recorded, BareCalls::PipelineOnly);
+BENCHMARK_CAPTURE(BM_BareVulkanCalls, redundant_binds_avoided, BareCalls::PipelineAndEverySet);
+BENCHMARK_CAPTURE(BM_BareVulkanCalls, redundant_binds_and_rebinds_avoided, BareCalls::PipelineEverySetTwice);
+BENCHMARK_CAPTURE(BM_BareVulkanCalls, changing_set, BareCalls::PipelineAndChangingSet);
 
 } // namespace
 } // namespace vendrel::rhi

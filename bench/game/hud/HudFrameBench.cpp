@@ -2,7 +2,9 @@
 // goal chip, 50 remote players' name tags, the world map open) against a baseline that appends the
 // same quads from a prepared copy and uploads them, so the ratio is the cost of laying the HUD out.
 // A second pair does the same for the minimap and the world map alone. The "allocs" counter is the
-// number of heap allocations per frame once warm, the recording device's journal of uploads left out.
+// number of heap allocations per frame once warm, the recording device's journal of uploads left out:
+// "allocs" through the global operator new, "malloc_calls" every malloc, calloc and realloc (operator
+// new's included; -1 under AddressSanitizer, which owns malloc).
 // Run with VENDREL_ASSETS_DIR pointing at the build's assets folder.
 
 #include "engine/ecs/Components.h"
@@ -20,13 +22,54 @@
 #include "tests/engine/systems/hud/UncountedUploadDevice.h"
 #include "tests/support/CountingOperatorNew.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
+std::atomic<uint64_t> mallocCalls{0};
+}
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* pointer, size_t size);
+extern "C" void* malloc(size_t size)
+{
+    if (vendrel::test::heap::counting.load(std::memory_order_relaxed)) {
+        mallocCalls.fetch_add(1, std::memory_order_relaxed);
+    }
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    if (vendrel::test::heap::counting.load(std::memory_order_relaxed)) {
+        mallocCalls.fetch_add(1, std::memory_order_relaxed);
+    }
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* pointer, size_t size)
+{
+    if (vendrel::test::heap::counting.load(std::memory_order_relaxed)) {
+        mallocCalls.fetch_add(1, std::memory_order_relaxed);
+    }
+    return __libc_realloc(pointer, size);
+}
+#endif
+
+namespace {
+
+// Calls of malloc, calloc and realloc so far; -1 where they cannot be counted.
+double mallocCallCount()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(mallocCalls.load());
+#else
+    return -1.0;
+#endif
+}
 
 using namespace vendrel;
 using namespace vendrel::systems;
@@ -140,6 +183,7 @@ void BM_HudFrame(benchmark::State& st)
         s.frame(); // warm: every list has its capacity
     }
     const uint64_t before = test::heap::allocations.load();
+    const double mallocsBefore = mallocCallCount();
     test::heap::counting = true;
     for (auto _ : st) {
         s.frame();
@@ -147,6 +191,8 @@ void BM_HudFrame(benchmark::State& st)
         s.recording.journal->uploads.clear();
     }
     test::heap::counting = false;
+    st.counters["malloc_calls"] =
+        mallocsBefore < 0.0 ? -1.0 : (mallocCallCount() - mallocsBefore) / static_cast<double>(st.iterations());
     size_t quads = 0;
     for (UITextSystem* layer : layersOf(s.hud.batchSet)) {
         quads += layer->vertices.size() / 4;

@@ -4,6 +4,8 @@
 // Baseline of the same run: process start to the window being mapped, before any Vulkan work shows.
 // Frames are observed by screenshots of the X11 test helper, so each time is late by up to one of them
 // (about 0.6 s on the sanitized build under load).
+// BM_ResidentMemory: the program's VmRSS after a minute on the login screen and after a minute in the
+// first town (QUORAVEL_BENCH_SETTLE_S changes the minute), as counters in MB.
 // Run it under tests/support/with-xvfb.sh, with UDP port 9002 free (the peer binds it).
 
 #include "tests/e2e/GameProcess.h"
@@ -11,6 +13,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -98,6 +103,64 @@ void BM_StartUp(benchmark::State& bench)
         bench.counters["login_frame_over_window"] = firstLoginFrame / windowMapped;
     }
 }
+// VmRSS of process `pid` in MB, or -1.
+double residentMegabytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atof(line.c_str() + 6) / 1024.0;
+        }
+    }
+    return -1.0;
+}
+
+void BM_ResidentMemory(benchmark::State& bench)
+{
+    const char* settleText = std::getenv("QUORAVEL_BENCH_SETTLE_S");
+    const auto settle = std::chrono::seconds(settleText != nullptr ? std::atoi(settleText) : 60);
+    for (auto _ : bench) {
+        GameProcess game;
+        if (!game.prepare(QUORAVEL_BENCH_EXECUTABLE, QUORAVEL_BENCH_ASSETS_DIR, QUORAVEL_BENCH_X11_HELPER,
+                          fs::temp_directory_path() / "quoravel-memory-bench")) {
+            bench.SkipWithError("the peer did not start");
+            return;
+        }
+        if (!game.startGame() || game.gameWindow(60s).empty()) {
+            bench.SkipWithError("the program did not start");
+            return;
+        }
+        game.awaitLoginScreen();
+        std::this_thread::sleep_for(settle);
+        const double loginMb = residentMegabytes(game.child);
+        std::fprintf(stderr, "startup_bench: VmRSS on the login screen after %d s: %.0f MB\n",
+                     int(settle.count()), loginMb);
+        // The rest of the login as a player plays it (GameProcess::enterTownAs without the start).
+        game.click(kUsernameField);
+        game.typeText("Explorer8");
+        run("xdotool key Tab");
+        std::this_thread::sleep_for(500ms);
+        game.typeText("pw-memory-bench");
+        run("xdotool key Return");
+        std::this_thread::sleep_for(15s); // the server list, on a loaded machine
+        game.click(kSecondServerRow);
+        game.click(kEnterServerButton);
+        if (!vendrel::quoravel::peer::PeerServer::waitFor([&] { return game.acceptedTransforms() > 0; }, 120s)) {
+            game.finish();
+            bench.SkipWithError("the program did not reach the town");
+            return;
+        }
+        std::this_thread::sleep_for(settle);
+        const double townMb = residentMegabytes(game.child);
+        std::fprintf(stderr, "startup_bench: VmRSS in town after %d s: %.0f MB\n", int(settle.count()), townMb);
+        game.finish();
+        bench.counters["login_rss_mb"] = loginMb;
+        bench.counters["town_rss_mb"] = townMb;
+    }
+}
+BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
 BENCHMARK(BM_StartUp)
     ->Iterations(1)
     ->Repetitions(5)

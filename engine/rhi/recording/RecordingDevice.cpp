@@ -203,6 +203,11 @@ void RecordingCommandBuffer::dispatch(uint32_t x, uint32_t y, uint32_t z)
     journal->add("dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
 }
 
+void RecordingCommandBuffer::writeTimestamp(uint32_t slot)
+{
+    journal->add("writeTimestamp " + std::to_string(slot));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Device
 
@@ -310,6 +315,15 @@ void RecordingDevice::destroyTexture(Texture* texture)
     if (texture != swapchain.get()) {
         delete texture;
     }
+}
+
+bool RecordingDevice::finishedFrameTimestamps(FrameTimestamps& out) const
+{
+    if (!timestampsFinished) {
+        return false;
+    }
+    out = finishedTimestamps;
+    return true;
 }
 
 Texture* RecordingDevice::acquireNextSwapchainTexture()

@@ -119,6 +119,7 @@ public:
     void bindComputeBuffer(uint32_t set, Buffer* buffer, uint32_t unused) override;
     void bindComputeTexture(uint32_t set, Texture* texture) override;
     void dispatch(uint32_t x, uint32_t y, uint32_t z) override;
+    void writeTimestamp(uint32_t slot) override;
 
     std::shared_ptr<RecordingJournal> journal;
     std::string label; // "CB<n>"
@@ -148,6 +149,8 @@ public:
     void submitAndPresent(CommandBuffer* commands) override;
     void submit(CommandBuffer* commands) override;
     bool supportsComputeShaders() const override { return computeSupported; }
+    // Hands out `finishedTimestamps` once a test has set `timestampsFinished`.
+    bool finishedFrameTimestamps(FrameTimestamps& out) const override;
 
     // Name of an object as the journal writes it ("null" for nullptr, "?" for a foreign object).
     static std::string nameOf(const Buffer* buffer);
@@ -164,6 +167,8 @@ public:
     std::unique_ptr<RecordingTexture> swapchain;
     bool swapchainAvailable = true;
     bool computeSupported = true;
+    bool timestampsFinished = false;
+    FrameTimestamps finishedTimestamps;
     // Called by submitAndPresent before it deletes the command buffer: lets a test look at its
     // caller's state at the moment of presentation.
     std::function<void()> beforePresent;

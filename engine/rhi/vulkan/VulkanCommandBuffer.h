@@ -52,6 +52,7 @@ public:
     void bindComputeBuffer(uint32_t set, Buffer* buffer, uint32_t unused) override;
     void bindComputeTexture(uint32_t set, Texture* texture) override;
     void dispatch(uint32_t x, uint32_t y, uint32_t z) override;
+    void writeTimestamp(uint32_t slot) override;
 
     // The bound graphics program's layout at `set` when a bind there can apply: a pipeline is bound, `set`
     // is at most 7 and below the program's set count, and the layout has bindings; null otherwise.
@@ -87,6 +88,8 @@ public:
     VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
     // A pass of this recording drew into a swapchain image (the frame's presented image).
     bool drewSwapchainImage = false;
+    // Timestamp slots written, by bit: the submission resets the frame's pool in front of them.
+    uint64_t timestampMask = 0;
 };
 
 } // namespace vendrel::rhi

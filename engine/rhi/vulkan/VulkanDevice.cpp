@@ -60,6 +60,7 @@ void VulkanDevice::init(void* window, uint32_t width, uint32_t height, std::func
         }
     }
 
+    timestamps.create(*core);
     swapchain.init(core, surface);
     swapchain.requestExtent(width, height);
     core::Logger::log(core::LogLevel::Info, "Vulkan RHI: Initialized");
@@ -112,6 +113,7 @@ VulkanDevice::~VulkanDevice()
     delete flatDetailNormal;
     flatDetailNormal = nullptr;
     presentedFrames.destroy();
+    timestamps.destroy(core->device);
     swapchain.destroy();
     for (FrameSlot& slot : frameSlots) {
         if (slot.fence != VK_NULL_HANDLE) {

@@ -7,6 +7,7 @@
 
 #include "engine/rhi/Device.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
+#include "engine/rhi/vulkan/VulkanFrameTimestamps.h"
 #include "engine/rhi/vulkan/VulkanPresentedFrames.h"
 #include "engine/rhi/vulkan/VulkanSwapchain.h"
 
@@ -53,6 +54,8 @@ public:
     // False before init, when the surface does not let its images be copied from, or when its format is
     // not 8-bit RGBA or BGRA. An empty reader uninstalls the current one.
     bool setPresentedFrameReader(std::function<void(const PresentedFramePixels&)> reader) override;
+    bool finishedFrameTimestamps(FrameTimestamps& out) const override;
+    const VulkanFrameTimestamps& frameTimestamps() const { return timestamps; }
 
     // The device-owned 1 x 1 flat tangent-space normal (128, 128, 255, 255), made on first use.
     VulkanTexture* flatDetailNormalTexture();
@@ -108,6 +111,7 @@ private:
     // The fence of the frame just presented with a copy of its image; the reader gets it before
     // submitAndPresent returns.
     VkFence copiedFrameFence = VK_NULL_HANDLE;
+    VulkanFrameTimestamps timestamps;
 };
 
 // The reason the fatal box gives when the device is lost.

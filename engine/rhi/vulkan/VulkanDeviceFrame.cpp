@@ -76,6 +76,7 @@ void VulkanDevice::beginFrameIfNeeded()
         std::lock_guard<std::recursive_mutex> lock(core->mutex);
         core->firstUnfinishedFrame = std::max(core->firstUnfinishedFrame, slot.frameNumber + 1);
         core->releaseQueue.runFinished(slot.frameNumber);
+        timestamps.collect(core->device, static_cast<uint32_t>(frameNumber % 2));
     }
     slot.frameNumber = frameNumber;
 }
@@ -107,6 +108,25 @@ void VulkanDevice::submitAndPresent(CommandBuffer* commands)
     }
 }
 
+bool VulkanDevice::finishedFrameTimestamps(FrameTimestamps& out) const
+{
+    if (!timestamps.latestValid) {
+        return false;
+    }
+    out = timestamps.latest;
+    return true;
+}
+
+void VulkanCommandBuffer::writeTimestamp(uint32_t slot)
+{
+    if (ownerDevice == nullptr || slot >= kTimestampSlots || !ownerDevice->frameTimestamps().available()) {
+        return;
+    }
+    ownerDevice->frameTimestamps().recordWrite(commandBuffer, static_cast<uint32_t>(ownerDevice->currentFrameNumber() % 2),
+                                               slot);
+    timestampMask |= uint64_t{1} << slot;
+}
+
 bool VulkanDevice::setPresentedFrameReader(std::function<void(const PresentedFramePixels&)> reader)
 {
     if (!reader) {
@@ -131,6 +151,12 @@ void VulkanDevice::submitCommands(VulkanCommandBuffer* commands, bool present)
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     std::vector<VkCommandBuffer> batch;
+    if (commands != nullptr && commands->commandBuffer != VK_NULL_HANDLE && commands->timestampMask != 0) {
+        // Reset in the upload recording, which runs in front of this one: a reset inside it might fall
+        // into a render pass.
+        timestamps.recordReset(uploadCommands(), static_cast<uint32_t>(frameNumber % 2),
+                               present ? commands->timestampMask : 0);
+    }
     if (pendingUploads != VK_NULL_HANDLE) {
         vkEndCommandBuffer(pendingUploads);
         freeCommandBufferAfterCurrentFrame(uploadPool, pendingUploads);

@@ -466,3 +466,59 @@ TEST(TextureLoader, ConcurrentFirstLoadsShareOneEntry)
     }
     EXPECT_EQ(device.texturesCreated(), kThreads);
 }
+
+TEST(TextureLoader, ReleasedPixelsAreDecodedAgainFromTheFile)
+{
+    RecordingDevice device;
+    const std::string path = freshCopy("rgba8_3x2.png", "released.png");
+    ASSERT_TRUE(TextureLoader::preloadImage(path));
+    EXPECT_GE(TextureLoader::releaseDecodedImages(), size_t{3 * 2 * 4});
+    EXPECT_EQ(TextureLoader::releaseDecodedImages(), 0u);
+
+    auto reloaded = own(TextureLoader::loadTexture(&device, path));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(texelOf(*reloaded, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
+    // Gone from the cache: without the file the next load fails.
+    TextureLoader::releaseDecodedImages();
+    std::filesystem::remove(path);
+    LogCapture log;
+    EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr);
+    EXPECT_TRUE(log.hasError("Failed to load texture: " + path));
+}
+
+// Loads on worker threads while the game thread empties the cache over and over: every load still
+// uploads whole, correct pixels (the sanitizers see any use of released pixels).
+TEST(TextureLoader, ReleaseDuringLoadsKeepsEachLoadsPixels)
+{
+    RecordingDevice device;
+    const std::string path = freshCopy("rgba8_3x2.png", "release-during-loads.png");
+    constexpr int kThreads = 4;
+    constexpr int kLoads = 40;
+    std::atomic<bool> loading{true};
+    std::vector<std::vector<std::unique_ptr<CpuTexture>>> textures(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            for (int n = 0; n < kLoads; ++n) {
+                textures[size_t(i)].push_back(own(TextureLoader::loadTexture(&device, path)));
+            }
+        });
+    }
+    std::thread releaser([&] {
+        while (loading.load()) {
+            TextureLoader::releaseDecodedImages();
+            std::this_thread::yield();
+        }
+    });
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    loading = false;
+    releaser.join();
+    for (const auto& perThread : textures) {
+        for (const auto& texture : perThread) {
+            ASSERT_NE(texture, nullptr);
+            EXPECT_EQ(texelOf(*texture, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
+        }
+    }
+}

@@ -466,6 +466,40 @@ TEST_F(RealFrameTest, SixtyResizesDoNotGrowTheDescriptorSetCount)
     EXPECT_LE(liveSets(), settled);
 }
 
+// lavapipe keeps timestamps: a profiled frame times the passes that ran, in the frame's order, and only those.
+TEST_F(RealFrameTest, ProfiledFrameTimesThePassesThatRan)
+{
+    addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);
+    renderer->profiler.enabled = true;
+    for (int i = 0; i < 4; ++i) {
+        frame();
+    }
+    renderer->profiler.enabled = false;
+    rhi::FrameTimestamps timestamps;
+    ASSERT_TRUE(device->finishedFrameTimestamps(timestamps));
+    renderer::FramePassTimes times;
+    renderer::passTimesFromTimestamps(times, timestamps);
+    using renderer::ProfiledPass;
+    auto ms = [&](ProfiledPass pass) { return times.milliseconds[static_cast<uint32_t>(pass)]; };
+    for (ProfiledPass ran : {ProfiledPass::ClusterCompute, ProfiledPass::Shadow, ProfiledPass::Sky, ProfiledPass::Opaque,
+                             ProfiledPass::Vegetation, ProfiledPass::Transparent, ProfiledPass::TextAndUi,
+                             ProfiledPass::Composite}) {
+        EXPECT_GE(ms(ran), 0.0) << renderer::kProfiledPassNames[static_cast<uint32_t>(ran)];
+        EXPECT_LT(ms(ran), 10'000.0) << renderer::kProfiledPassNames[static_cast<uint32_t>(ran)];
+    }
+    // Bloom is off in these frames; no preview, no map capture.
+    for (ProfiledPass skipped : {ProfiledPass::BloomBright, ProfiledPass::BloomBlur, ProfiledPass::UiModelPreview,
+                                 ProfiledPass::TopDownMapCapture}) {
+        EXPECT_LT(ms(skipped), 0.0) << renderer::kProfiledPassNames[static_cast<uint32_t>(skipped)];
+    }
+    const auto at = [&](ProfiledPass pass, uint32_t end) {
+        return timestamps.nanoseconds[static_cast<uint32_t>(pass) * 2 + end];
+    };
+    EXPECT_LE(at(ProfiledPass::ClusterCompute, 1), at(ProfiledPass::Shadow, 0));
+    EXPECT_LE(at(ProfiledPass::Shadow, 1), at(ProfiledPass::Opaque, 0));
+    EXPECT_LE(at(ProfiledPass::TextAndUi, 1), at(ProfiledPass::Composite, 0));
+}
+
 TEST_F(RealFrameTest, FrameTimeOfASmallScene)
 {
     addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);

@@ -358,9 +358,17 @@ TEST_F(AuthGateServerTest, MarkGameplayStartedDropsTheScreensAndClosesTheLoginCo
     gate.state.username = "explorer7";
     gate.state.screen = AuthScreen::Connecting;
 
+    // The backdrop frames belong to the login screens and go with them.
+    gate.backgroundVfx.frames.push_back(std::shared_ptr<rhi::Texture>(device.createTexture(4, 4, rhi::Format::RGBA8,
+                                                                                          rhi::TextureUsage::Sampled, 1)));
+    const std::weak_ptr<rhi::Texture> frame = gate.backgroundVfx.frames.back();
+    ASSERT_FALSE(gate.backgroundVfx.frames.empty());
+
     gate.markGameplayStarted(registry);
     EXPECT_EQ(gate.state.screen, AuthScreen::InGame);
     EXPECT_EQ(gate.client, nullptr);
+    EXPECT_TRUE(gate.backgroundVfx.frames.empty()); // the login's backdrop frames are let go
+    EXPECT_TRUE(frame.expired());
     for (ecs::Entity entity : entities) {
         EXPECT_FALSE(registry.isAlive(entity));
     }

@@ -1,10 +1,14 @@
 // Every town spawned on the Vulkan device (lavapipe under the test's own Xvfb) twice: once with no
 // content files at all (bare ground) and once with this build's generated content. The frames from
 // the player's spawn camera, and a close-up of the player, are kept as PNG files beside the test, and
-// the generated frames must show far more than the bare ground does. A second pass renders each town
-// the way a playing frame does (the tuned sun, the sky dome around the camera, a time of day and the
-// weather) and keeps those frames under build-tests/screenshots/.
+// the generated frames must show far more than the bare ground does. Each generated town frame is also
+// compared with its kept reference picture (tests/data/town-references); a failed comparison leaves a
+// difference image beside the screenshots. QUORAVEL_UPDATE_TOWN_REFERENCES=1 rewrites the references
+// (after a deliberate change of what a town looks like). A second pass renders each town the way a
+// playing frame does (the tuned sun, the sky dome around the camera, a time of day and the weather) and
+// keeps those frames under build-tests/screenshots/.
 #include "engine/core/AssetManager.h"
+#include "engine/core/TextureLoader.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/View.h"
 #include "engine/renderer/ForwardRenderer.h"
@@ -48,6 +52,7 @@ struct Shot {
     double lowerMeanGrey = 0.0;      // the lower half of the frame, where the town stands
     double lowerNearBlackShare = 0.0; // lower-half pixels darker than kNearBlack
     double burntTopShare = 0.0;       // top-quarter pixels (the sky) at 220 or more in all three channels
+    std::vector<uint8_t> rgb;         // top row first
 };
 
 constexpr double kNearBlack = 20.0;
@@ -58,6 +63,58 @@ struct Environment {
     float weather = 0.0f;
     float lightningFlash = 0.0f;
 };
+
+// References hold the picture reduced to the means of 4 x 4 pixel blocks: small files, and blind to
+// what culling may do to a single edge pixel and to lavapipe's rounding, which follows the CPU's vector
+// width.
+constexpr uint32_t kBlock = 4;
+constexpr uint32_t kReducedWidth = kWidth / kBlock;
+constexpr uint32_t kReducedHeight = kHeight / kBlock;
+// A block differs when one of its channel means moves by more than this; a picture differs when more
+// than kMaxDifferingBlocks of its blocks do, or when its mean difference passes kMaxMeanDifference.
+constexpr int kBlockTolerance = 24;
+constexpr double kMaxDifferingBlocks = 0.01;
+constexpr double kMaxMeanDifference = 2.0;
+
+std::vector<uint8_t> reduceToBlocks(const std::vector<uint8_t>& rgb)
+{
+    std::vector<uint8_t> reduced(size_t(kReducedWidth) * kReducedHeight * 3);
+    for (uint32_t by = 0; by < kReducedHeight; ++by) {
+        for (uint32_t bx = 0; bx < kReducedWidth; ++bx) {
+            for (uint32_t c = 0; c < 3; ++c) {
+                uint32_t sum = 0;
+                for (uint32_t y = 0; y < kBlock; ++y) {
+                    for (uint32_t x = 0; x < kBlock; ++x) {
+                        sum += rgb[(size_t(by * kBlock + y) * kWidth + bx * kBlock + x) * 3 + c];
+                    }
+                }
+                reduced[(size_t(by) * kReducedWidth + bx) * 3 + c] = uint8_t(sum / (kBlock * kBlock));
+            }
+        }
+    }
+    return reduced;
+}
+
+// The reference as RGB, top row first; empty when it cannot be read or has another size.
+std::vector<uint8_t> loadReference(const std::filesystem::path& path)
+{
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = core::TextureLoader::loadImageData(path.string(), width, height, channels);
+    std::vector<uint8_t> rgb;
+    if (pixels != nullptr && uint32_t(width) == kReducedWidth && uint32_t(height) == kReducedHeight) {
+        rgb.resize(size_t(width) * height * 3);
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* row = pixels + size_t(height - 1 - y) * width * 4; // the loader's rows run bottom-up
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    rgb[(size_t(y) * width + x) * 3 + c] = row[x * 4 + c];
+                }
+            }
+        }
+    }
+    core::TextureLoader::freeImageData(pixels);
+    return rgb;
+}
 
 class TownScreenshotTest : public vendrel::test::RealDeviceSuite<kWidth, kHeight> {
 protected:
@@ -159,7 +216,52 @@ protected:
         shot.lowerNearBlackShare = double(lowerNearBlack) / lowerCount;
         shot.burntTopShare = double(burnt) / (double(kWidth) * (kHeight / 4));
         stbi_write_png((folder / (name + ".png")).string().c_str(), kWidth, kHeight, 3, rgb.data(), kWidth * 3);
+        shot.rgb = std::move(rgb);
         return shot;
+    }
+
+    // The shot against its kept reference, within the tolerance; on failure a difference image (each
+    // block's largest channel difference, times four) is written as <name>_diff.png.
+    void compareWithReference(const std::string& name, const Shot& shot)
+    {
+        ASSERT_EQ(shot.rgb.size(), size_t(kWidth) * kHeight * 3);
+        const std::vector<uint8_t> reduced = reduceToBlocks(shot.rgb);
+        const std::filesystem::path referencePath =
+            std::filesystem::path(QUORAVEL_TOWN_REFERENCE_DIR) / (name + ".png");
+        const char* update = std::getenv("QUORAVEL_UPDATE_TOWN_REFERENCES");
+        if (update != nullptr && update[0] == '1') {
+            std::filesystem::create_directories(referencePath.parent_path());
+            stbi_write_png(referencePath.string().c_str(), kReducedWidth, kReducedHeight, 3, reduced.data(),
+                           kReducedWidth * 3);
+            return;
+        }
+        const std::vector<uint8_t> reference = loadReference(referencePath);
+        ASSERT_EQ(reference.size(), reduced.size()) << "no usable reference " << referencePath;
+        std::vector<uint8_t> difference(reduced.size());
+        size_t differing = 0;
+        double total = 0.0;
+        for (size_t block = 0; block < reduced.size() / 3; ++block) {
+            int largest = 0;
+            for (size_t c = 0; c < 3; ++c) {
+                const int d = std::abs(int(reduced[block * 3 + c]) - int(reference[block * 3 + c]));
+                largest = std::max(largest, d);
+                total += d;
+            }
+            differing += largest > kBlockTolerance ? 1 : 0;
+            std::fill_n(difference.begin() + std::ptrdiff_t(block * 3), 3, uint8_t(std::min(255, largest * 4)));
+        }
+        const double blocks = double(reduced.size() / 3);
+        const double differingShare = double(differing) / blocks;
+        const double meanDifference = total / double(reduced.size());
+        std::printf("%s: %.3f%% of blocks differ from the reference, mean difference %.2f\n", name.c_str(),
+                    100.0 * differingShare, meanDifference);
+        const bool same = differingShare <= kMaxDifferingBlocks && meanDifference <= kMaxMeanDifference;
+        EXPECT_TRUE(same) << name << ": " << 100.0 * differingShare << "% of blocks differ, mean difference "
+                          << meanDifference << "; see " << (outputDir / (name + "_diff.png"));
+        if (!same) {
+            stbi_write_png((outputDir / (name + "_diff.png")).string().c_str(), kReducedWidth, kReducedHeight, 3,
+                           difference.data(), kReducedWidth * 3);
+        }
     }
 
     // The player's spawn camera: the gameplay orbit around the player, settled.
@@ -231,12 +333,17 @@ protected:
             std::pair<Shot, Shot>& pair = shots[theme.slug];
             placeSpawnCamera(camera, state);
             pair.first = capture(name);
+            if (withContent) {
+                compareWithReference(name, pair.first);
+            }
+            pair.first.rgb = {};
             if (withContent && town == shared::TownId::BlueDragonContinent) {
                 densestTownFrameRatio = modelFrameRatio(); // the town with the most placements
             }
             if (registry->hasComponent<ecs::Transform>(state.playerEntity)) {
                 placeCloseUpCamera(camera, state);
                 pair.second = capture(name + "_player");
+                pair.second.rgb = {};
             }
         });
         return shots;
