@@ -213,7 +213,7 @@ void BM_PlayingFrameSteps(benchmark::State& bench)
 
         start = Clock::now();
         GameplayUpdateCoordinator::update(g.registry, kFrameSeconds, run.window.input, context, g.gameplayState,
-                                          g.systems, g.questManager, g.cameraEntity, 1280, 720, &run.window);
+                                          g.systems, g.questManager, g.cameraEntity, 1280, 720);
         gameplay += secondsSince(start);
 
         const EnvironmentState& weather = g.systems.environment.state;
