@@ -78,14 +78,16 @@ TEST_F(HudInTownTest, ShowsItsPanelsTravelsFromTheWorldMapAndChats)
     const int storm[2] = {static_cast<int>(pictureX + 0.215f * 694.4f), static_cast<int>(pictureY + 0.285f * 464.0f)};
     click(storm);
     ASSERT_TRUE(peer::PeerServer::waitFor([&] { return travelRequested(2); }, 60s)) << logText();
-    // The new town is built and the overlay's 3 s have run once the chat row shows again.
+    // The new town is built and the overlay's 3 s have run once the chat row shows again: minutes of
+    // software rendering on a loaded machine.
     const auto dark = [](const uint8_t* p) { return p[0] < 70 && p[1] < 70 && p[2] < 70; };
     Image arrived;
-    const auto arriveUntil = std::chrono::steady_clock::now() + 150s;
+    const auto arriveUntil = std::chrono::steady_clock::now() + 300s;
     do {
         std::this_thread::sleep_for(3s);
         arrived = screenshot("after_travel");
     } while (share(arrived, 180, h - 80, 250, h - 66, dark) < 0.8 && std::chrono::steady_clock::now() < arriveUntil);
+    ASSERT_GT(share(arrived, 180, h - 80, 250, h - 66, dark), 0.8) << "the chat row never showed in the new town";
     EXPECT_GT(differingShare(arrived, map), 0.3);
 
     // A second player listens; a line typed into the chat row reaches it.

@@ -290,7 +290,9 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQ
     // lowers the rate with the frame rate, never raises it above the pacing. Measured after the first
     // frames in town (a long one leaves a remainder that later frames send off) over at least 4 s and
     // 20 positions, however slow the frames are.
-    ASSERT_TRUE(waitFrames(5)) << "the program stopped sending its position";
+    const size_t first = acceptedTransforms();
+    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() >= first + 5; }, 180s))
+        << "the program stopped sending its position";
     const size_t before = acceptedTransforms();
     const auto measureStart = std::chrono::steady_clock::now();
     const bool measured = peer::PeerServer::waitFor(
