@@ -125,13 +125,14 @@ void main()
     if (u.themeShading > 0.5) {
         lambert = smoothstep(0.0, 0.08, lambert) * 0.6 + smoothstep(0.45, 0.55, lambert) * 0.4; // soft bands
     }
-    vec3 sunLight = directLight();
+    EnvironmentLight env = environmentLight();
+    vec3 sunLight = env.direct;
     vec3 diffuseLight = sunLight * lambert * direct;
     vec3 specularLight = sunLight * lambert * direct * specular(n, sunDirection, toEye, roughness);
 
     // Ambient: only partly darkened in shadow, never below the floors.
     float ambientShadow = max(mix(clamp(u.ambient.z, 0.0, 1.0), 1.0, visibility), min(u.ambientShadowFloor, 1.0));
-    vec3 ambient = ambientLight(n) * ambientShadow;
+    vec3 ambient = ambientFor(env, n) * ambientShadow;
 
     if (clusters.tilesX > 0u && clusters.tilesY > 0u) {
         uint index = clusterIndex();

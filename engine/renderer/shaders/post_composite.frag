@@ -24,11 +24,9 @@ const float kShoulderStart = 0.9;
 // darkens evenly.
 vec3 expose(vec3 colour, float exposure)
 {
-    if (exposure <= 1.0) {
-        return colour * max(exposure, 0.0);
-    }
+    float rollOff = max(exposure - 1.0, 0.0);
     vec3 c = max(colour, vec3(0.0));
-    return c * exposure / (1.0 + (exposure - 1.0) * min(c, vec3(1.0)));
+    return c * max(exposure, 0.0) / (1.0 + rollOff * min(c, vec3(1.0)));
 }
 
 // Past the shoulder start each channel bends over smoothly and meets white at kShoulderStart + 2 x
@@ -38,8 +36,7 @@ vec3 shoulder(vec3 colour)
 {
     float range = 1.0 - kShoulderStart;
     vec3 over = clamp(colour - kShoulderStart, vec3(0.0), vec3(2.0 * range));
-    vec3 rolled = kShoulderStart + over - over * over / (4.0 * range);
-    return mix(colour, rolled, greaterThan(colour, vec3(kShoulderStart)));
+    return min(colour, vec3(kShoulderStart)) + over - over * over / (4.0 * range);
 }
 
 void main()

@@ -29,6 +29,7 @@ void main()
     if (streak.a < 0.5 || column >= rain) {
         discard;
     }
-    vec3 light = ambientLight(vec3(0.0, 1.0, 0.0)) * 1.5 + directLight() * 0.5;
+    EnvironmentLight env = environmentLight();
+    vec3 light = ambientFor(env, vec3(0.0, 1.0, 0.0)) * 1.5 + env.direct * 0.5;
     outColor = vec4(streak.rgb * light, 1.0);
 }

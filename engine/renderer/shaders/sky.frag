@@ -21,7 +21,7 @@ void main()
     vec3 sunDirection = dot(u.sunDirection, u.sunDirection) > 1e-8 ? normalize(u.sunDirection) : vec3(0.0, 1.0, 0.0);
     float towardsSun = max(dot(view, sunDirection), 0.0);
     vec3 sunTint = u.sunColor * (1.0 / 1.5);
-    float shown = daylightLevel() * (1.0 - weatherLevel());
+    float shown = daylightAt(sunHeightOfDay()) * (1.0 - weatherLevel());
     vec3 glow = sunTint * (pow(towardsSun, 8.0) * 0.15 + pow(towardsSun, 256.0) * 0.8) * shown;
     outColor = vec4(sky + glow, 1.0);
 }

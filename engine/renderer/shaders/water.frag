@@ -52,10 +52,11 @@ void main()
         return;
     }
 
-    vec3 sun = directLight();
+    EnvironmentLight env = environmentLight();
+    vec3 sun = env.direct;
     float sunLevel = max(dot(vec3(0.0, 1.0, 0.0), sunDirection), 0.0);
     // The deep colour's fourth component boosts the ambient on the water body.
-    vec3 ambient = ambientLight(n) * u.water[5].w * 0.35;
+    vec3 ambient = ambientFor(env, n) * u.water[5].w * 0.35;
     vec3 body = mix(u.water[6].rgb, u.water[5].rgb, facing);
     vec3 bodyLight = body * (ambient + sun * sunLevel * mix(0.5, 1.0, visibility));
 
