@@ -14,7 +14,7 @@
 #include "engine/rhi/vulkan/VulkanDevice.h"
 #include "game/QuoravelGame.h"
 #include "game/sfx/CueQueue.h"
-#include "tests/engine/platform/FakePlatform.h"
+#include "engine/platform/RecordingWindow.h"
 #include "tests/engine/rhi/support/XlibTestWindow.h"
 #include "tests/game/network/ScriptedTransport.h"
 
@@ -136,10 +136,10 @@ std::vector<uint8_t> animalBatch(float time)
     return out;
 }
 
-// The game's window: the fake platform's input, the X window's surface.
-class BenchWindow final : public platform::test::FakeWindow {
+// The game's window: the recording window's input, the X window's surface.
+class BenchWindow final : public platform::RecordingWindow {
 public:
-    BenchWindow(std::vector<std::string>& journal, test::XlibTestWindow& x) : FakeWindow(journal), x(x) {}
+    BenchWindow(std::vector<std::string>& journal, test::XlibTestWindow& x) : RecordingWindow(journal), x(x) {}
     void* getNativeHandle() const override { return x.nativeHandle(); }
 
     test::XlibTestWindow& x;
