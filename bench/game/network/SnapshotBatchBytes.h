@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -58,6 +59,37 @@ inline void putAnimalRecord(std::vector<uint8_t>& out, uint32_t networkId, uint8
     put(out, 50.0f); // maximum health
     out.push_back(state);
     put(out, seed);
+}
+
+// A crowd walking small circles on a 10-wide grid around the town's centre: `players` avatars with ids
+// from 100, then `animals` animals with ids from 1000 on the grid places after them.
+inline core::Vec3 crowdWalkPoint(uint32_t index, float time)
+{
+    return {float(index % 10) * 4.0f - 20.0f + std::cos(time + float(index)) * 2.0f, 1.4f,
+            float(index / 10) * 4.0f - 10.0f + std::sin(time * 1.3f + float(index)) * 2.0f};
+}
+
+inline std::vector<uint8_t> crowdAvatarBatch(float time, uint32_t players)
+{
+    std::vector<uint8_t> out;
+    putBatchHeader(out, kAvatarBatchType, time, players);
+    for (uint32_t i = 0; i < players; ++i) {
+        putAvatarRecord(out, 100 + i, crowdWalkPoint(i, time), std::fmod(time + float(i), 6.2f) - 3.1f,
+                        uint8_t(i % 4));
+    }
+    return out;
+}
+
+inline std::vector<uint8_t> crowdAnimalBatch(float time, uint32_t players, uint32_t animals, uint8_t speciesCount)
+{
+    std::vector<uint8_t> out;
+    putBatchHeader(out, kAnimalBatchType, time, animals);
+    for (uint32_t i = 0; i < animals; ++i) {
+        const core::Vec3 p = crowdWalkPoint(players + i, time);
+        putAnimalRecord(out, 1000 + i, uint8_t(i % speciesCount), {p.x, 0.4f, p.z},
+                        std::fmod(time * 0.5f + float(i), 6.2f) - 3.1f, uint8_t(i % 5), 77u + i);
+    }
+    return out;
 }
 
 } // namespace vendrel::bench

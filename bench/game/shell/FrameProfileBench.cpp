@@ -107,35 +107,6 @@ long residentMegabytes()
     return -1;
 }
 
-core::Vec3 walkPoint(uint32_t index, float time)
-{
-    return {float(index % 10) * 4.0f - 20.0f + std::cos(time + float(index)) * 2.0f, 1.4f,
-            float(index / 10) * 4.0f - 10.0f + std::sin(time * 1.3f + float(index)) * 2.0f};
-}
-
-std::vector<uint8_t> avatarBatch(float time)
-{
-    std::vector<uint8_t> out;
-    bench::putBatchHeader(out, bench::kAvatarBatchType, time, kRemotePlayers);
-    for (uint32_t i = 0; i < kRemotePlayers; ++i) {
-        bench::putAvatarRecord(out, 100 + i, walkPoint(i, time), std::fmod(time + float(i), 6.2f) - 3.1f,
-                               uint8_t(i % 4));
-    }
-    return out;
-}
-
-std::vector<uint8_t> animalBatch(float time)
-{
-    std::vector<uint8_t> out;
-    bench::putBatchHeader(out, bench::kAnimalBatchType, time, kAnimals);
-    for (uint32_t i = 0; i < kAnimals; ++i) {
-        const core::Vec3 p = walkPoint(kRemotePlayers + i, time);
-        bench::putAnimalRecord(out, 1000 + i, uint8_t(i % shared::kAnimalSpeciesCount), {p.x, 0.4f, p.z},
-                               std::fmod(time * 0.5f + float(i), 6.2f) - 3.1f, uint8_t(i % 5), 77u + i);
-    }
-    return out;
-}
-
 // The game's window: the recording window's input, the X window's surface.
 class BenchWindow final : public platform::RecordingWindow {
 public:
@@ -263,8 +234,9 @@ struct TownRun {
     {
         serverTime += kFrameSeconds;
         if (transport != nullptr) {
-            transport->inbound.push_back(avatarBatch(serverTime));
-            transport->inbound.push_back(animalBatch(serverTime));
+            transport->inbound.push_back(bench::crowdAvatarBatch(serverTime, kRemotePlayers));
+            transport->inbound.push_back(
+                bench::crowdAnimalBatch(serverTime, kRemotePlayers, kAnimals, shared::kAnimalSpeciesCount));
             transport->sent.clear();
         }
         game->onUpdate(kFrameSeconds);
