@@ -156,20 +156,21 @@ protected:
     }
 
     // The town's frame with its models against the same frame with every instanced model hidden, in
-    // alternating rounds so that a change of machine load falls on both alike.
+    // alternating rounds; each side keeps its fastest round, the one other processes on a loaded machine
+    // disturbed least.
     double modelFrameRatio()
     {
         std::vector<std::pair<ecs::InstancedVegetationBatch*, uint32_t>> batches;
         ecs::View<ecs::InstancedVegetationBatch>(*registry).each(
             [&](ecs::Entity, ecs::InstancedVegetationBatch& batch) { batches.push_back({&batch, batch.instanceCount}); });
-        double with = 0.0, without = 0.0;
-        for (int round = 0; round < 3; ++round) {
-            with += timeFrames(3);
+        double with = 1e9, without = 1e9;
+        for (int round = 0; round < 5; ++round) {
+            with = std::min(with, timeFrames(3));
             for (auto& [batch, count] : batches) {
                 batch->instanceCount = 0;
             }
             frame();
-            without += timeFrames(3);
+            without = std::min(without, timeFrames(3));
             for (auto& [batch, count] : batches) {
                 batch->instanceCount = count;
             }
