@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ struct TownSpawnerRow {
     size_t batchesWithoutMissingModel = 0;
     std::optional<float> firstCapsuleRadiusWithoutMissingModel; // the missing kind still blocks first
 };
+
+// gtest prints the town's name instead of the row's bytes.
+inline void PrintTo(const TownSpawnerRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 inline std::string townSpawnerRowName(const ::testing::TestParamInfo<TownSpawnerRow>& info)
 {
