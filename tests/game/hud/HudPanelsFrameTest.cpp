@@ -7,14 +7,10 @@
 #include "game/hud/BottomHudBar.h"
 #include "game/hud/CharacterSheetPanel.h"
 #include "game/hud/SkillTreeModal.h"
-#include "game/combat/QuestInterfaces.h"
-#include "game/state/RegisterGameplayComponents.h"
-#include "tests/engine/systems/UiTextTestAtlas.h"
-#include "tests/engine/systems/hud/HudTestSupport.h"
+#include "tests/game/hud/HudFrameFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 namespace {
@@ -23,45 +19,18 @@ using namespace vendrel;
 using namespace vendrel::systems;
 using namespace vendrel::systems::hud;
 
-constexpr uint32_t kW = 1280;
-constexpr uint32_t kH = 720;
+using test::kH;
+using test::kW;
 
-struct HudPanelsFrame : ::testing::Test {
-    HudPanelsFrame() : renderer(&ui.device, std::string())
+// The shared HUD frame with a player entity for the preview, and the pointer in the corner, away from
+// every panel.
+struct HudPanelsFrame : test::HudFrameFixture {
+    HudPanelsFrame()
     {
-        quoravel::registerGameplayComponents(ui.registry);
-        test::writeSolidPng("assets/textures/icons/item_book.png", 2, 2, 1, 2, 3);
-        HudTextBatchSet& set = hud.batchSet;
-        for (UITextSystem* layer : {&set.worldTextLayer, &set.hudLayer, &set.minimapLayer, &set.hotbarBadgeLayer,
-                                    &set.modalLayer, &set.bagTierLayer, &set.shopTierLayer, &set.topLayer,
-                                    &set.worldMapLayer, &set.characterTierLayer}) {
-            layer->initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture,
-                                       ui.normalFallback, ui.roughnessFallback, nullptr, false, nullptr,
-                                       kTierBaseSortOrder);
-        }
-        for (IconSpriteSet* icons : {&set.hudIcons, &set.modalIcons, &set.topIcons, &set.bagTierIcons,
-                                     &set.shopTierIcons, &set.characterTierIcons}) {
-            icons->init(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture, ui.normalFallback,
-                        ui.roughnessFallback, {"item_book"}, kTierBaseSortOrder);
-        }
         state.playerEntity = ui.registry.createEntity();
+        input.mouseX = 0.0f;
+        input.mouseY = 0.0f;
     }
-
-    void frame()
-    {
-        hud.update(ui.registry, &ui.device, kW, kH, environment.state, environment, state, state.playerEntity, 0,
-                   input, nullptr, renderer, quests, 1.0f);
-        state.previousMouseLeftDown = input.mouseLeftDown ? 1 : 0;
-    }
-
-    test::ScopedWorkingDirectory cwd;
-    test::RecordingUiResources ui;
-    renderer::ForwardRenderer renderer;
-    EnvironmentSystem environment;
-    quoravel::quests::QuestPresentationSystem quests;
-    quoravel::GameplayState state;
-    platform::InputState input;
-    HudSystem hud;
 };
 
 TEST_F(HudPanelsFrame, OpenFlagsDecideWhatTheFrameDraws)

@@ -65,10 +65,5 @@ TEST(BlueDragonAssetCatalogTest, ModeZeroKindsAreTheFlatPiecesFernAndGateLikeKin
     EXPECT_EQ(flat, 4);
 }
 
-TEST(BlueDragonAssetCatalogTest, SecondCallReturnsTheSameObject)
-{
-    EXPECT_EQ(&blueDragonAssetCatalog(), &blueDragonAssetCatalog());
-}
-
 } // namespace
 } // namespace vendrel::quoravel::bluedragon

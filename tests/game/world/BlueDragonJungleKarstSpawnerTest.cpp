@@ -4,6 +4,7 @@
 #include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 #include "game/world/bluedragon/BlueDragonPlacements.h"
 #include "tests/game/world/TownContentSpawnTestSupport.h"
+#include "tests/game/world/TownSpawnerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +31,6 @@ protected:
 // The capsules a placement of each kind adds: its footprint strips, or its post table.
 constexpr size_t kCapsulesPerPlacement[32] = {13, 1, 1, 9, 4, 7, 9, 5, 2, 2, 5, 1, 3, 2, 0, 0,
                                               2,  4, 3, 5, 1, 1, 2, 4, 2, 1, 2, 2, 0, 3, 0, 0};
-
-TEST_F(BlueDragonSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
-{
-    state.colliders.push_back({}); // colliders of earlier spawns stay first
-    test::LogCapture log;
-    spawnBlueDragonJungleKarst(context, state);
-
-    EXPECT_EQ(state.townEntities.size(), kTownChunkEntities);
-    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-    EXPECT_EQ(log.count("spawnBlueDragonJungleKarst: "), 1);
-    EXPECT_FALSE(log.hasWarn(""));
-
-    EXPECT_EQ(test::capsulesOfTable(bluedragon::blueDragonPlacements(), kCapsulesPerPlacement), kTownCapsules);
-    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
-}
 
 TEST_F(BlueDragonSpawnTest, FlatPiecesSitOneCentimetreAboveTheOtherBatches)
 {
@@ -114,26 +99,25 @@ TEST_F(BlueDragonSpawnTest, FootprintCapsulesComeFirstThenThePosts)
     }
 }
 
-TEST_F(BlueDragonSpawnTest, TwoSpawnsBuildTheSameTown)
-{
-    spawnBlueDragonJungleKarst(context, state);
-    GameplayState again;
-    spawnBlueDragonJungleKarst(context, again);
-    test::expectSameTown(again, state);
-}
+using test::TownSpawnerTest;
 
-TEST_F(BlueDragonSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
-{
-    std::filesystem::remove(scratch.root / "assets/models/blue_dragon_continent/dragon_jade_sanctum.glb");
-    test::LogCapture log;
-    spawnBlueDragonJungleKarst(context, state);
-    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model "
-                            "'assets/models/blue_dragon_continent/dragon_jade_sanctum.glb'"));
-    EXPECT_EQ(state.townEntities.size(), kTownChunkEntities - 1); // the one sanctum cell
-    EXPECT_EQ(state.colliders.size(), kTownCapsules);
-    EXPECT_NEAR(state.colliders[0].radius, 9.15f / 13.0f, 1e-5f);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownSpawnerTest,
+    ::testing::Values(test::TownSpawnerRow{
+        .name = "BlueDragonJungleKarst",
+        .catalog = bluedragon::blueDragonAssetCatalog(),
+        .spawn = spawnBlueDragonJungleKarst,
+        .spawnLogPrefix = "spawnBlueDragonJungleKarst: ",
+        .spawnLine = kSpawnLine,
+        .batches = kTownChunkEntities,
+        .colliders = kTownCapsules,
+        .ringCapsules = 0,
+        .footprintCapsules = test::capsulesOfTable(bluedragon::blueDragonPlacements(), kCapsulesPerPlacement),
+        .missingModel = "assets/models/blue_dragon_continent/dragon_jade_sanctum.glb",
+        .batchesWithoutMissingModel = kTownChunkEntities - 1, // the one sanctum cell
+        .firstCapsuleRadiusWithoutMissingModel = 9.15f / 13.0f,
+    }),
+    test::townSpawnerRowName);
 
 } // namespace
 } // namespace vendrel::quoravel

@@ -1,9 +1,11 @@
 #include "game/world/bluedragon/BlueDragonPlacements.h"
 
 #include "game/world/TownColliderPlanning.h"
+#include "game/world/bluedragon/BlueDragonAssetCatalog.h"
 #include "tests/game/world/ConvexOverlapArea.h"
 
 #include "tests/game/world/TownContentTableTestSupport.h"
+#include "tests/game/world/TownTableSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +23,6 @@ using mekongtown::GroundPoint;
 
 constexpr float kPi = 3.14159265f;
 constexpr size_t kFixedPlacements = 390;
-
-TEST(BlueDragonPlacementsTest, TableHoldsEveryKindInItsCount)
-{
-    const std::vector<BlueDragonPlacement>& table = blueDragonPlacements();
-    EXPECT_EQ(table.size(), 894u);
-    const std::array<size_t, 32> expected{1, 27, 14, 3,  13, 1,  1,  1,  2,  2,  6,  3,   3,  3,  3,  2,
-                                          18, 2, 4,  2,  4,  4,  1,  4,  61, 32, 26, 30, 504, 23, 12, 82};
-    test::expectKindCountsAtUnitScale<K>(table, expected);
-}
 
 TEST(BlueDragonPlacementsTest, FixedPartStartsWithTheRingRoadAndEndsWithTheTeaGardenLantern)
 {
@@ -205,11 +198,14 @@ TEST(BlueDragonPlacementsTest, FernScatterSkipsCandidatesOnAFlatPiece)
     EXPECT_EQ(appendGiantFernScatter(boulder), everywhere);
 }
 
-TEST(BlueDragonPlacementsTest, SecondCallReturnsTheSameTable)
-{
-    const std::vector<BlueDragonPlacement>* first = &blueDragonPlacements();
-    EXPECT_EQ(first, &blueDragonPlacements());
-}
+using test::TownTableTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownTableTest,
+    ::testing::Values(test::townTableRow<K, &blueDragonPlacements, &blueDragonAssetCatalog>(
+        "BlueDragonJungleKarst", 894u, {1, 27, 14, 3, 13, 1, 1, 1, 2, 2, 6, 3, 3, 3, 3, 2, 18, 2, 4, 2, 4, 4, 1, 4, 61, 32, 26, 30, 504, 23, 12, 82})),
+    test::townTableRowName);
+
 
 } // namespace
 } // namespace vendrel::quoravel::bluedragon

@@ -93,10 +93,5 @@ TEST(GoldenContinentAssetCatalogTest, GatePostsLeaveThePassageOpen)
     }
 }
 
-TEST(GoldenContinentAssetCatalogTest, SecondCallReturnsTheSameObject)
-{
-    EXPECT_EQ(&goldenContinentAssetCatalog(), &goldenContinentAssetCatalog());
-}
-
 } // namespace
 } // namespace vendrel::quoravel::goldencontinent

@@ -4,6 +4,7 @@
 #include "game/world/golden/GoldenContinentAssetCatalog.h"
 #include "game/world/golden/GoldenContinentPlacements.h"
 #include "tests/game/world/TownContentSpawnTestSupport.h"
+#include "tests/game/world/TownSpawnerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +32,6 @@ protected:
 // The capsules one placement of each kind adds: its footprint strips, or its post table (kinds 8 and 21).
 constexpr size_t kCapsulesPerPlacement[32] = {11, 5, 4, 7, 2, 1, 0, 5, 2, 3, 1, 2, 6, 4, 2, 3,
                                               1,  0, 4, 2, 1, 4, 3, 1, 1, 2, 1, 1, 0, 3, 2, 0};
-
-TEST_F(GoldenContinentSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
-{
-    state.colliders.push_back({}); // colliders of earlier spawns stay first
-    test::LogCapture log;
-    spawnGoldenContinentHighlands(context, state);
-
-    EXPECT_EQ(state.townEntities.size(), kTownChunkEntities);
-    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-    EXPECT_EQ(log.count("spawnGoldenContinentHighlands: "), 1);
-    EXPECT_FALSE(log.hasWarn(""));
-
-    EXPECT_EQ(test::capsulesOfTable(goldencontinent::goldenContinentPlacements(), kCapsulesPerPlacement),
-              kTownCapsules);
-    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
-}
 
 // With every other model missing, the batches left are those of the kinds kept; their first instance
 // shows whether the kind was lifted.
@@ -120,24 +104,26 @@ TEST_F(GoldenContinentSpawnTest, FootprintCapsulesComeFirstThenThePosts)
     }
 }
 
-TEST_F(GoldenContinentSpawnTest, TwoSpawnsBuildTheSameTown)
-{
-    spawnGoldenContinentHighlands(context, state);
-    GameplayState again;
-    spawnGoldenContinentHighlands(context, again);
-    test::expectSameTown(again, state);
-}
+using test::TownSpawnerTest;
 
-TEST_F(GoldenContinentSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
-{
-    std::filesystem::remove(scratch.root / "assets/models/golden_continent/gold_sun_altar.glb");
-    test::LogCapture log;
-    spawnGoldenContinentHighlands(context, state);
-    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/golden_continent/gold_sun_altar.glb'"));
-    EXPECT_EQ(state.townEntities.size(), kTownChunkEntities - 1); // the one altar cell
-    EXPECT_EQ(state.colliders.size(), kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownSpawnerTest,
+    ::testing::Values(test::TownSpawnerRow{
+        .name = "GoldenContinentHighlands",
+        .catalog = goldencontinent::goldenContinentAssetCatalog(),
+        .spawn = spawnGoldenContinentHighlands,
+        .spawnLogPrefix = "spawnGoldenContinentHighlands: ",
+        .spawnLine = kSpawnLine,
+        .batches = kTownChunkEntities,
+        .colliders = kTownCapsules,
+        .ringCapsules = 0,
+        .footprintCapsules =
+            test::capsulesOfTable(goldencontinent::goldenContinentPlacements(), kCapsulesPerPlacement),
+        .missingModel = "assets/models/golden_continent/gold_sun_altar.glb",
+        .batchesWithoutMissingModel = kTownChunkEntities - 1, // the one altar cell
+        .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
+    }),
+    test::townSpawnerRowName);
 
 } // namespace
 } // namespace vendrel::quoravel

@@ -1,9 +1,11 @@
 #include "game/world/golden/GoldenContinentPlacements.h"
 
 #include "game/world/TownColliderPlanning.h"
+#include "game/world/golden/GoldenContinentAssetCatalog.h"
 #include "tests/game/world/ConvexOverlapArea.h"
 
 #include "tests/game/world/TownContentTableTestSupport.h"
+#include "tests/game/world/TownTableSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +25,6 @@ using mekongtown::LocalFootprintRectangle;
 constexpr float kPi = 3.14159265f;
 constexpr size_t kFixedPlacements = 396;
 constexpr size_t kTufts = 374;
-
-TEST(GoldenContinentPlacementsTest, TableHoldsEveryKindInItsCount)
-{
-    const std::vector<GoldenContinentPlacement>& table = goldenContinentPlacements();
-    EXPECT_EQ(table.size(), 770u);
-    const std::array<size_t, 32> expected{1,  7, 8,  1, 7,  6,  34, 3,  1,  2,  8,   2,  2,  1,  2,  3,
-                                          2,  4, 1, 19, 18, 2,  4,  2,  10, 3,  82, 30, 374, 29, 32, 70};
-    test::expectKindCountsAtUnitScale<K>(table, expected);
-}
 
 TEST(GoldenContinentPlacementsTest, FixedPartFollowsTheTownLayoutInOrder)
 {
@@ -228,11 +221,14 @@ TEST(GoldenContinentPlacementsTest, ScatterSkipsCandidatesOnAFlatPieceOnly)
     EXPECT_EQ(appendGoldenGrassScatter(boulder), everywhere);
 }
 
-TEST(GoldenContinentPlacementsTest, SecondCallReturnsTheSameTable)
-{
-    const std::vector<GoldenContinentPlacement>* first = &goldenContinentPlacements();
-    EXPECT_EQ(first, &goldenContinentPlacements());
-}
+using test::TownTableTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownTableTest,
+    ::testing::Values(test::townTableRow<K, &goldenContinentPlacements, &goldenContinentAssetCatalog>(
+        "GoldenContinentHighlands", 770u, {1, 7, 8, 1, 7, 6, 34, 3, 1, 2, 8, 2, 2, 1, 2, 3, 2, 4, 1, 19, 18, 2, 4, 2, 10, 3, 82, 30, 374, 29, 32, 70})),
+    test::townTableRowName);
+
 
 } // namespace
 } // namespace vendrel::quoravel::goldencontinent

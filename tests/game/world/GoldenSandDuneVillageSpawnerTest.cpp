@@ -4,6 +4,7 @@
 #include "game/world/goldensand/GoldenSandVillageAssetCatalog.h"
 #include "game/world/goldensand/GoldenSandVillagePlacements.h"
 #include "tests/game/world/TownContentSpawnTestSupport.h"
+#include "tests/game/world/TownSpawnerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -44,24 +45,6 @@ class GoldenSandSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
     GoldenSandSpawnTest() : TownKindSpawnTest(goldensandvillage::goldenSandVillageAssetCatalog()) {}
 };
-
-TEST_F(GoldenSandSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
-{
-    state.colliders.push_back({}); // colliders of earlier spawns stay first
-    test::LogCapture log;
-    spawnGoldenSandDuneVillage(context, state);
-
-    EXPECT_EQ(state.townEntities.size(), batchesOf(anyKind));
-    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-    EXPECT_EQ(log.count("spawnGoldenSandDuneVillage: "), 1);
-    EXPECT_FALSE(log.hasWarn(""));
-
-    const size_t footprints =
-        test::capsulesOfTable(goldensandvillage::goldenSandVillagePlacements(), kCapsulesPerPlacement);
-    EXPECT_EQ(kRingCapsules + footprints, kTownCapsules);
-    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
-}
 
 // The four walls come first, 109 m out, whatever pieces stand on them; then the footprints start with
 // the first solid placement of the table, the first fisher cottage.
@@ -114,27 +97,26 @@ TEST_F(GoldenSandSpawnTest, EverythingElseStandsOnTheGroundAndCastsShadows)
     }
 }
 
-TEST_F(GoldenSandSpawnTest, TwoSpawnsBuildTheSameVillage)
-{
-    spawnGoldenSandDuneVillage(context, state);
-    GameplayState again;
-    spawnGoldenSandDuneVillage(context, again);
-    test::expectSameTown(again, state);
-}
+using test::TownSpawnerTest;
 
-// The coconut palm comes from the Mekong town's folder; without it the palms are not drawn, but they
-// still block their trunks.
-TEST_F(GoldenSandSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
-{
-    std::filesystem::remove(scratch.root / "assets/models/mekong_town/mekong_coconut_palm.glb");
-    test::LogCapture log;
-    spawnGoldenSandDuneVillage(context, state);
-    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/mekong_town/mekong_coconut_palm.glb'"));
-    EXPECT_EQ(state.townEntities.size(),
-              batchesOf(anyKind) - batchesOf([](K k) { return k == K::CoconutPalm; }));
-    EXPECT_EQ(state.colliders.size(), kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownSpawnerTest,
+    ::testing::Values(test::TownSpawnerRow{
+        .name = "GoldenSandDuneVillage",
+        .catalog = goldensandvillage::goldenSandVillageAssetCatalog(),
+        .spawn = spawnGoldenSandDuneVillage,
+        .spawnLogPrefix = "spawnGoldenSandDuneVillage: ",
+        .spawnLine = kSpawnLine,
+        .batches = batchesOf(anyKind),
+        .colliders = kTownCapsules,
+        .ringCapsules = kRingCapsules,
+        .footprintCapsules =
+            test::capsulesOfTable(goldensandvillage::goldenSandVillagePlacements(), kCapsulesPerPlacement),
+        .missingModel = "assets/models/mekong_town/mekong_coconut_palm.glb",
+        .batchesWithoutMissingModel = batchesOf(anyKind) - batchesOf([](K k) { return k == K::CoconutPalm; }),
+        .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
+    }),
+    test::townSpawnerRowName);
 
 } // namespace
 } // namespace vendrel::quoravel

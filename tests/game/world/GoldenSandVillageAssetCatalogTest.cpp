@@ -82,10 +82,5 @@ TEST(GoldenSandVillageAssetCatalogTest, RingIsTheSquareOfWindbreaks)
     EXPECT_EQ(kGoldenSandVillageRing.wallRadius, 0.9f);
 }
 
-TEST(GoldenSandVillageAssetCatalogTest, SecondCallReturnsTheSameObject)
-{
-    EXPECT_EQ(&goldenSandVillageAssetCatalog(), &goldenSandVillageAssetCatalog());
-}
-
 } // namespace
 } // namespace vendrel::quoravel::goldensandvillage

@@ -1,6 +1,8 @@
 #include "game/world/goldensand/GoldenSandVillagePlacements.h"
 
+#include "game/world/goldensand/GoldenSandVillageAssetCatalog.h"
 #include "tests/game/world/TownContentTableTestSupport.h"
+#include "tests/game/world/TownTableSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +27,6 @@ constexpr size_t kHomesteadsFirst = 110;
 constexpr size_t kGreeneryFirst = 296;
 constexpr size_t kRingFirst = 355;
 constexpr size_t kCornersFirst = 439;
-
-TEST(GoldenSandVillagePlacementsTest, TableHoldsEveryKindInItsCount)
-{
-    const std::vector<GoldenSandVillagePlacement>& table = goldenSandVillagePlacements();
-    EXPECT_EQ(table.size(), 443u);
-    const std::array<size_t, 28> expected{29, 6,  6, 1, 1, 16, 22, 23, 9,  20, 26, 7, 6,  4,
-                                          22, 8,  4, 3, 2, 18, 44, 34, 22, 79, 4,  3, 2, 22};
-    test::expectKindCountsAtUnitScale<K>(table, expected);
-}
 
 TEST(GoldenSandVillagePlacementsTest, StepsFollowInOrder)
 {
@@ -205,15 +198,14 @@ TEST(GoldenSandVillagePlacementsTest, SubStepsAppendToTheVectorTheyAreGiven)
     }
 }
 
-TEST(GoldenSandVillagePlacementsTest, SecondCallReturnsTheSameTable)
-{
-    const std::vector<GoldenSandVillagePlacement>& first = goldenSandVillagePlacements();
-    const GoldenSandVillagePlacement* data = first.data();
-    const std::vector<GoldenSandVillagePlacement>& second = goldenSandVillagePlacements();
-    EXPECT_EQ(&first, &second);
-    EXPECT_EQ(second.data(), data);
-    EXPECT_EQ(second.size(), 443u);
-}
+using test::TownTableTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownTableTest,
+    ::testing::Values(test::townTableRow<K, &goldenSandVillagePlacements, &goldenSandVillageAssetCatalog>(
+        "GoldenSandDuneVillage", 443u, {29, 6, 6, 1, 1, 16, 22, 23, 9, 20, 26, 7, 6, 4, 22, 8, 4, 3, 2, 18, 44, 34, 22, 79, 4, 3, 2, 22})),
+    test::townTableRowName);
+
 
 } // namespace
 } // namespace vendrel::quoravel::goldensandvillage

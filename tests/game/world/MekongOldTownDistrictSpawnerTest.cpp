@@ -5,6 +5,7 @@
 #include "game/world/mekong/MekongTownPlacements.h"
 #include "game/world/mekong/MekongTownPlanning.h"
 #include "tests/game/world/TownContentSpawnTestSupport.h"
+#include "tests/game/world/TownSpawnerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -84,21 +85,6 @@ protected:
     }
 };
 
-TEST_F(MekongSpawnTest, SpawnsItsBatchesAndCapsulesAndLogsItsCounts)
-{
-    state.colliders.push_back({}); // colliders of earlier spawns stay first
-    test::LogCapture log;
-    spawnMekongOldTownDistrict(context, state);
-
-    EXPECT_EQ(expectedBatches(anyKind), 550u);
-    EXPECT_EQ(state.townEntities.size(), 550u);
-    ASSERT_EQ(state.colliders.size(), 1 + kPlacementCapsules + kWallCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-    EXPECT_EQ(log.count("spawnMekongOldTownDistrict: "), 1);
-    EXPECT_FALSE(log.hasWarn(""));
-    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
-}
-
 // The citadel's eight capsules follow the placements': two per side, north, south, east, west, leaving the
 // 16 m gate opening in the middle of each side.
 TEST_F(MekongSpawnTest, CitadelWallCapsulesCloseEachSideButItsGate)
@@ -151,24 +137,31 @@ TEST_F(MekongSpawnTest, EverythingElseStandsOnTheGroundCastingShadowsByItsCatalo
     EXPECT_GT(shadowless, 0u);
 }
 
-// A kind whose near model is missing is not drawn; its capsules stay.
-TEST_F(MekongSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
-{
-    std::filesystem::remove(scratch.root / "assets/models/mekong_town/mekong_town_gate.glb");
-    test::LogCapture log;
-    spawnMekongOldTownDistrict(context, state);
-    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/mekong_town/mekong_town_gate.glb'"));
-    EXPECT_EQ(state.townEntities.size(), 549u); // the four gates were one batch
-    EXPECT_EQ(state.colliders.size(), kPlacementCapsules + kWallCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-}
+using test::TownSpawnerTest;
 
-TEST_F(MekongSpawnTest, TwoSpawnsBuildTheSameTown)
+// The walls' capsules join the placements'; the four gates are one batch, so without their model one
+// batch is gone.
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownSpawnerTest,
+    ::testing::Values(test::TownSpawnerRow{
+        .name = "MekongOldTownDistrict",
+        .catalog = mekongtown::mekongTownAssetCatalog(),
+        .spawn = spawnMekongOldTownDistrict,
+        .spawnLogPrefix = "spawnMekongOldTownDistrict: ",
+        .spawnLine = kSpawnLine,
+        .batches = 550,
+        .colliders = kPlacementCapsules + kWallCapsules,
+        .ringCapsules = kWallCapsules,
+        .footprintCapsules = kPlacementCapsules,
+        .missingModel = "assets/models/mekong_town/mekong_town_gate.glb",
+        .batchesWithoutMissingModel = 549,
+        .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
+    }),
+    test::townSpawnerRowName);
+
+TEST(MekongOldTownDistrictTableTest, EveryKindMakesItsBatches)
 {
-    spawnMekongOldTownDistrict(context, state);
-    GameplayState again;
-    spawnMekongOldTownDistrict(context, again);
-    test::expectSameTown(again, state);
+    EXPECT_EQ(expectedBatches(anyKind), 550u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/world/mist/MistVillageAssetCatalog.h"
 #include "game/world/mist/MistVillagePlacements.h"
 #include "tests/game/world/TownContentSpawnTestSupport.h"
+#include "tests/game/world/TownSpawnerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -32,24 +33,6 @@ class MistVillageSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
     MistVillageSpawnTest() : TownKindSpawnTest(mistvillage::mistVillageAssetCatalog()) {}
 };
-
-TEST_F(MistVillageSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
-{
-    state.colliders.push_back({}); // colliders of earlier spawns stay first
-    test::LogCapture log;
-    spawnMistRiversideVillage(context, state);
-
-    EXPECT_EQ(state.townEntities.size(), kVillageChunkEntities);
-    ASSERT_EQ(state.colliders.size(), 1 + kVillageCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-    EXPECT_EQ(log.count("spawnMistRiversideVillage: "), 1);
-    EXPECT_FALSE(log.hasWarn(""));
-
-    // The four enclosure walls, then the footprints.
-    EXPECT_EQ(4 + test::capsulesOfTable(mistvillage::mistVillagePlacements(), kCapsulesPerPlacement),
-              kVillageCapsules);
-    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
-}
 
 // South, north, west, east: 118 m long, inner faces 58.1 m out, the gate side closed as well.
 TEST_F(MistVillageSpawnTest, EnclosureWallsComeFirstAndNothingElseStandsOnTheWallLine)
@@ -132,24 +115,26 @@ TEST_F(MistVillageSpawnTest, WithoutPlacementsOnlyTheFourWallsRemain)
     EXPECT_TRUE(test::loggedWholeLine(log, "[INFO] spawnMistRiversideVillage: placements=0 colliders=4\n"));
 }
 
-TEST_F(MistVillageSpawnTest, TwoSpawnsBuildTheSameVillage)
-{
-    spawnMistRiversideVillage(context, state);
-    GameplayState again;
-    spawnMistRiversideVillage(context, again);
-    test::expectSameTown(again, state);
-}
+using test::TownSpawnerTest;
 
-TEST_F(MistVillageSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
-{
-    std::filesystem::remove(scratch.root / "assets/models/mist_village/mist_tea_stall.glb");
-    test::LogCapture log;
-    spawnMistRiversideVillage(context, state);
-    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/mist_village/mist_tea_stall.glb'"));
-    EXPECT_EQ(state.townEntities.size(), kVillageChunkEntities - 1); // the one tea stall
-    EXPECT_EQ(state.colliders.size(), kVillageCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-}
+// The four enclosure walls, then the footprints.
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownSpawnerTest,
+    ::testing::Values(test::TownSpawnerRow{
+        .name = "MistRiversideVillage",
+        .catalog = mistvillage::mistVillageAssetCatalog(),
+        .spawn = spawnMistRiversideVillage,
+        .spawnLogPrefix = "spawnMistRiversideVillage: ",
+        .spawnLine = kSpawnLine,
+        .batches = kVillageChunkEntities,
+        .colliders = kVillageCapsules,
+        .ringCapsules = 4,
+        .footprintCapsules = test::capsulesOfTable(mistvillage::mistVillagePlacements(), kCapsulesPerPlacement),
+        .missingModel = "assets/models/mist_village/mist_tea_stall.glb",
+        .batchesWithoutMissingModel = kVillageChunkEntities - 1, // the one tea stall
+        .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
+    }),
+    test::townSpawnerRowName);
 
 } // namespace
 } // namespace vendrel::quoravel

@@ -94,10 +94,5 @@ TEST(MistVillageAssetCatalogTest, EnclosureSidesAreSouthNorthWestEast)
     EXPECT_EQ(kMistVillageEnclosure.wallRadius, 0.9f);
 }
 
-TEST(MistVillageAssetCatalogTest, SecondCallReturnsTheSameCatalog)
-{
-    EXPECT_EQ(&mistVillageAssetCatalog(), &mistVillageAssetCatalog());
-}
-
 } // namespace
 } // namespace vendrel::quoravel::mistvillage

@@ -1,6 +1,8 @@
 #include "game/world/mist/MistVillagePlacements.h"
 
+#include "game/world/mist/MistVillageAssetCatalog.h"
 #include "tests/game/world/TownContentTableTestSupport.h"
+#include "tests/game/world/TownTableSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +24,6 @@ constexpr size_t kFirstHomesteadPiece = 46;
 constexpr size_t kTeaStall = 111;
 constexpr size_t kFirstWallPiece = 137;
 constexpr size_t kFirstCorner = 181;
-
-TEST(MistVillagePlacementsTest, TableHoldsEveryKindInItsCount)
-{
-    const std::vector<MistVillagePlacement>& table = mistVillagePlacements();
-    EXPECT_EQ(table.size(), 185u);
-    const std::array<size_t, kMistVillageAssetKindCount> expected{4, 6,  3,  1,  12, 2,  4, 3, 3, 4, 3, 2,
-                                                                  9, 4, 9, 18, 17, 13, 10, 40, 4, 2, 2, 10};
-    test::expectKindCountsAtUnitScale<K>(table, expected);
-}
 
 TEST(MistVillagePlacementsTest, StepsFollowTheVillageLayoutInOrder)
 {
@@ -158,12 +151,14 @@ TEST(MistVillagePlacementsTest, EnclosureWallsHaveGateAndBarrierOnlyEastAndWest)
     }
 }
 
-TEST(MistVillagePlacementsTest, SecondCallReturnsTheSameTable)
-{
-    const std::vector<MistVillagePlacement>* first = &mistVillagePlacements();
-    EXPECT_EQ(first, &mistVillagePlacements());
-    EXPECT_EQ(first->data(), mistVillagePlacements().data());
-}
+using test::TownTableTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownTableTest,
+    ::testing::Values(test::townTableRow<K, &mistVillagePlacements, &mistVillageAssetCatalog>(
+        "MistRiversideVillage", 185u, {4, 6, 3, 1, 12, 2, 4, 3, 3, 4, 3, 2, 9, 4, 9, 18, 17, 13, 10, 40, 4, 2, 2, 10})),
+    test::townTableRowName);
+
 
 } // namespace
 } // namespace vendrel::quoravel::mistvillage

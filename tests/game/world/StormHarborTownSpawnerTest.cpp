@@ -4,6 +4,7 @@
 #include "game/world/storm/StormTownAssetCatalog.h"
 #include "game/world/storm/StormTownPlacements.h"
 #include "tests/game/world/TownContentSpawnTestSupport.h"
+#include "tests/game/world/TownSpawnerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ using K = StormTownAssetKind;
 
 constexpr size_t kRingCapsules = 4;
 constexpr size_t kTownCapsules = 592;
+constexpr size_t kFootprintCapsules = 588;
 constexpr const char* kSpawnLine = "[INFO] spawnStormHarborTown: placements=439 colliders=592\n";
 
 // The capsules one placement of each kind adds: the strips across its footprint's short side (0.75 m at
@@ -42,24 +44,6 @@ class StormSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
     StormSpawnTest() : TownKindSpawnTest(stormtown::stormTownAssetCatalog()) {}
 };
-
-TEST_F(StormSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
-{
-    state.colliders.push_back({}); // colliders of earlier spawns stay first
-    test::LogCapture log;
-    spawnStormHarborTown(context, state);
-
-    EXPECT_EQ(state.townEntities.size(), batchesOf(anyKind));
-    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-    EXPECT_EQ(log.count("spawnStormHarborTown: "), 1);
-    EXPECT_FALSE(log.hasWarn(""));
-
-    const size_t footprints = test::capsulesOfTable(stormtown::stormTownPlacements(), kCapsulesPerPlacement);
-    EXPECT_EQ(footprints, 588u);
-    EXPECT_EQ(kRingCapsules + footprints, kTownCapsules);
-    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
-}
 
 // The four walls come first, 97.3 m out; then the footprints start with the first solid placement of the
 // table, the first boat shed (lanes, water, piers and boats give none).
@@ -156,26 +140,31 @@ TEST_F(StormSpawnTest, GarlicBedsStandOnTheGroundWithoutShadows)
     }
 }
 
-TEST_F(StormSpawnTest, TwoSpawnsBuildTheSameTown)
-{
-    spawnStormHarborTown(context, state);
-    GameplayState again;
-    spawnStormHarborTown(context, again);
-    test::expectSameTown(again, state);
-}
+using test::TownSpawnerTest;
 
 // The net-drying poles come from the Golden Sand village's folder; without them the poles are not drawn,
 // but they still block their footprints.
-TEST_F(StormSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownSpawnerTest,
+    ::testing::Values(test::TownSpawnerRow{
+        .name = "StormHarborTown",
+        .catalog = stormtown::stormTownAssetCatalog(),
+        .spawn = spawnStormHarborTown,
+        .spawnLogPrefix = "spawnStormHarborTown: ",
+        .spawnLine = kSpawnLine,
+        .batches = batchesOf(anyKind),
+        .colliders = kTownCapsules,
+        .ringCapsules = kRingCapsules,
+        .footprintCapsules = kFootprintCapsules,
+        .missingModel = "assets/models/golden_sand_village/gsand_net_drying_poles.glb",
+        .batchesWithoutMissingModel = batchesOf(anyKind) - batchesOf([](K k) { return k == K::NetDryingPoles; }),
+        .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
+    }),
+    test::townSpawnerRowName);
+
+TEST(StormHarborTownTableTest, FootprintsAddTheirCapsules)
 {
-    std::filesystem::remove(scratch.root / "assets/models/golden_sand_village/gsand_net_drying_poles.glb");
-    test::LogCapture log;
-    spawnStormHarborTown(context, state);
-    EXPECT_TRUE(
-        log.hasWarn("spawnVillageKindBatches: model 'assets/models/golden_sand_village/gsand_net_drying_poles.glb'"));
-    EXPECT_EQ(state.townEntities.size(), batchesOf(anyKind) - batchesOf([](K k) { return k == K::NetDryingPoles; }));
-    EXPECT_EQ(state.colliders.size(), kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
+    EXPECT_EQ(test::capsulesOfTable(stormtown::stormTownPlacements(), kCapsulesPerPlacement), kFootprintCapsules);
 }
 
 } // namespace

@@ -82,10 +82,5 @@ TEST(StormTownAssetCatalogTest, SeawallRingIsTheSquareAroundTheHarbour)
     EXPECT_EQ(kStormTownSeawallRing.wallRadius, 0.9f);
 }
 
-TEST(StormTownAssetCatalogTest, SecondCallReturnsTheSameObject)
-{
-    EXPECT_EQ(&stormTownAssetCatalog(), &stormTownAssetCatalog());
-}
-
 } // namespace
 } // namespace vendrel::quoravel::stormtown

@@ -1,6 +1,8 @@
 #include "game/world/storm/StormTownPlacements.h"
 
+#include "game/world/storm/StormTownAssetCatalog.h"
 #include "tests/game/world/TownContentTableTestSupport.h"
+#include "tests/game/world/TownTableSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +31,6 @@ constexpr size_t kSeawallFirst = 359;
 constexpr size_t kBastionsFirst = 435;
 
 using Expected = test::ExpectedPlacementRow<K>;
-
-TEST(StormTownPlacementsTest, TableHoldsEveryKindInItsCount)
-{
-    const std::vector<StormTownPlacement>& table = stormTownPlacements();
-    EXPECT_EQ(table.size(), 439u);
-    const std::array<size_t, 26> expected{37, 6,  4,  1,  1,  8,  10, 19, 19, 25, 30, 30, 8,
-                                          5,  19, 12, 3,  4,  36, 34, 18, 71, 4,  3,  2,  30};
-    test::expectKindCountsAtUnitScale<K>(table, expected);
-}
 
 TEST(StormTownPlacementsTest, StepsFollowInOrder)
 {
@@ -201,15 +194,14 @@ TEST(StormTownPlacementsTest, HomesteadStepAppendsToTheVectorItIsGiven)
     }
 }
 
-TEST(StormTownPlacementsTest, SecondCallReturnsTheSameTable)
-{
-    const std::vector<StormTownPlacement>& first = stormTownPlacements();
-    const StormTownPlacement* data = first.data();
-    const std::vector<StormTownPlacement>& second = stormTownPlacements();
-    EXPECT_EQ(&first, &second);
-    EXPECT_EQ(second.data(), data);
-    EXPECT_EQ(second.size(), 439u);
-}
+using test::TownTableTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownTableTest,
+    ::testing::Values(test::townTableRow<K, &stormTownPlacements, &stormTownAssetCatalog>(
+        "StormHarborTown", 439u, {37, 6, 4, 1, 1, 8, 10, 19, 19, 25, 30, 30, 8, 5, 19, 12, 3, 4, 36, 34, 18, 71, 4, 3, 2, 30})),
+    test::townTableRowName);
+
 
 } // namespace
 } // namespace vendrel::quoravel::stormtown

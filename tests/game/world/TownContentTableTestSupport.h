@@ -86,8 +86,8 @@ size_t countOfKind(const std::vector<Placement>& table, Kind kind)
 }
 
 // expected[k] entries of kind k for every kind, each at scale 1.
-template <typename Kind, typename Placement, size_t N>
-void expectKindCountsAtUnitScale(const std::vector<Placement>& table, const std::array<size_t, N>& expected)
+template <typename Kind, typename Placement>
+void expectKindCountsAtUnitScale(const std::vector<Placement>& table, std::span<const size_t> expected)
 {
     for (uint32_t kind = 0; kind < expected.size(); ++kind) {
         EXPECT_EQ(countOfKind(table, static_cast<Kind>(kind)), expected[kind]) << "kind " << kind;

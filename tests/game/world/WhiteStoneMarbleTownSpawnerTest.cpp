@@ -4,6 +4,7 @@
 #include "game/world/whitestone/WhiteStoneTownAssetCatalog.h"
 #include "game/world/whitestone/WhiteStoneTownPlacements.h"
 #include "tests/game/world/TownContentSpawnTestSupport.h"
+#include "tests/game/world/TownSpawnerSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -37,24 +38,6 @@ class WhiteStoneSpawnTest : public test::TownKindSpawnTest<K> {
 protected:
     WhiteStoneSpawnTest() : TownKindSpawnTest(whitestonetown::whiteStoneTownAssetCatalog()) {}
 };
-
-TEST_F(WhiteStoneSpawnTest, SpawnsOneBatchPerKindAndCellAndLogsItsCounts)
-{
-    state.colliders.push_back({}); // colliders of earlier spawns stay first
-    test::LogCapture log;
-    spawnWhiteStoneMarbleTown(context, state);
-
-    EXPECT_EQ(state.townEntities.size(), expectedBatchEntities());
-    ASSERT_EQ(state.colliders.size(), 1 + kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-    EXPECT_EQ(log.count("spawnWhiteStoneMarbleTown: "), 1);
-    EXPECT_FALSE(log.hasWarn(""));
-
-    // The ring's four walls, then the footprints.
-    EXPECT_EQ(4 + test::capsulesOfTable(whitestonetown::whiteStoneTownPlacements(), kCapsulesPerPlacement),
-              kTownCapsules);
-    test::expectTownCollidersOnTheGround(state.colliders, 1, config::kGroundSurfaceY);
-}
 
 TEST_F(WhiteStoneSpawnTest, RampartIsFourWallCapsulesMeetingAtTheCorners)
 {
@@ -124,25 +107,27 @@ TEST_F(WhiteStoneSpawnTest, EverythingElseStandsOnTheGround)
     }
 }
 
-TEST_F(WhiteStoneSpawnTest, TwoSpawnsBuildTheSameTown)
-{
-    spawnWhiteStoneMarbleTown(context, state);
-    GameplayState again;
-    spawnWhiteStoneMarbleTown(context, again);
-    test::expectSameTown(again, state);
-}
+using test::TownSpawnerTest;
 
-TEST_F(WhiteStoneSpawnTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
-{
-    std::filesystem::remove(scratch.root / "assets/models/white_stone_town/wstone_white_stone_temple.glb");
-    test::LogCapture log;
-    spawnWhiteStoneMarbleTown(context, state);
-    EXPECT_TRUE(
-        log.hasWarn("spawnVillageKindBatches: model 'assets/models/white_stone_town/wstone_white_stone_temple.glb'"));
-    EXPECT_EQ(state.townEntities.size(), expectedBatchEntities() - 1); // the one temple cell
-    EXPECT_EQ(state.colliders.size(), kTownCapsules);
-    EXPECT_TRUE(test::loggedWholeLine(log, kSpawnLine));
-}
+// The ring's four walls, then the footprints.
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownSpawnerTest,
+    ::testing::Values(test::TownSpawnerRow{
+        .name = "WhiteStoneMarbleTown",
+        .catalog = whitestonetown::whiteStoneTownAssetCatalog(),
+        .spawn = spawnWhiteStoneMarbleTown,
+        .spawnLogPrefix = "spawnWhiteStoneMarbleTown: ",
+        .spawnLine = kSpawnLine,
+        .batches = expectedBatchEntities(),
+        .colliders = kTownCapsules,
+        .ringCapsules = 4,
+        .footprintCapsules =
+            test::capsulesOfTable(whitestonetown::whiteStoneTownPlacements(), kCapsulesPerPlacement),
+        .missingModel = "assets/models/white_stone_town/wstone_white_stone_temple.glb",
+        .batchesWithoutMissingModel = expectedBatchEntities() - 1, // the one temple cell
+        .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
+    }),
+    test::townSpawnerRowName);
 
 } // namespace
 } // namespace vendrel::quoravel

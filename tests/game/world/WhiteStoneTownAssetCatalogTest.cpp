@@ -48,11 +48,6 @@ TEST(WhiteStoneTownAssetCatalogTest, EveryRowMatchesTheTownTable)
     test::expectWholeCatalog(whiteStoneTownAssetCatalog(), std::span<const Row>(rows), "assets/models/white_stone_town/");
 }
 
-TEST(WhiteStoneTownAssetCatalogTest, SecondCallReturnsTheSameCatalog)
-{
-    EXPECT_EQ(&whiteStoneTownAssetCatalog(), &whiteStoneTownAssetCatalog());
-}
-
 TEST(WhiteStoneTownAssetCatalogTest, OverlaysAreThePondAndTheAvenueTile)
 {
     int overlays = 0;

@@ -1,6 +1,8 @@
 #include "game/world/whitestone/WhiteStoneTownPlacements.h"
 
+#include "game/world/whitestone/WhiteStoneTownAssetCatalog.h"
 #include "tests/game/world/TownContentTableTestSupport.h"
+#include "tests/game/world/TownTableSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +33,6 @@ using Expected = test::ExpectedPlacementRow<K>;
 void expectRows(const std::vector<WhiteStoneTownPlacement>& table, std::span<const Expected> rows)
 {
     test::expectPlacementRows(table, rows, {.position = 1e-4f, .yaw = 1e-6f});
-}
-
-TEST(WhiteStoneTownPlacementsTest, TableHoldsEveryKindInItsCount)
-{
-    const std::vector<WhiteStoneTownPlacement>& table = whiteStoneTownPlacements();
-    EXPECT_EQ(table.size(), kTowersFirst + 4);
-    EXPECT_EQ(table.size(), 242u);
-    const std::array<size_t, kWhiteStoneTownAssetKindCount> expected{9,  4,  4, 1, 2,  5,  2, 2, 6, 15, 10, 10, 19,
-                                                                     4,  7,  26, 6, 16, 1,  1, 4, 57, 4, 3,  24};
-    test::expectKindCountsAtUnitScale<K>(table, expected);
 }
 
 TEST(WhiteStoneTownPlacementsTest, StepsFollowEachOtherInOrder)
@@ -133,10 +125,17 @@ TEST(WhiteStoneTownPlacementsTest, RampartHasGatesInThreeWallsAndNoneBehindTheTe
     }
 }
 
-TEST(WhiteStoneTownPlacementsTest, SecondCallReturnsTheSameTable)
+using test::TownTableTest;
+
+INSTANTIATE_TEST_SUITE_P(
+    Town, TownTableTest,
+    ::testing::Values(test::townTableRow<K, &whiteStoneTownPlacements, &whiteStoneTownAssetCatalog>(
+        "WhiteStoneMarbleTown", 242u, {9, 4, 4, 1, 2, 5, 2, 2, 6, 15, 10, 10, 19, 4, 7, 26, 6, 16, 1, 1, 4, 57, 4, 3, 24})),
+    test::townTableRowName);
+
+TEST(WhiteStoneTownPlacementsTest, TowersCloseTheTable)
 {
-    const std::vector<WhiteStoneTownPlacement>* first = &whiteStoneTownPlacements();
-    EXPECT_EQ(first, &whiteStoneTownPlacements());
+    EXPECT_EQ(whiteStoneTownPlacements().size(), kTowersFirst + 4);
 }
 
 } // namespace
