@@ -1071,6 +1071,9 @@ float PeerWorld::random01() {
 }
 
 void PeerWorld::advanceEnvironment(float dt) {
+    if (options.stillSky) {
+        return;
+    }
     // The clients stop their own sky once the peer speaks, so the day is long and every change gradual.
     sky.timeOfDay = float(std::fmod(double(sky.timeOfDay) + double(dt) / options.daySeconds, 1.0));
     if (sky.raining) {

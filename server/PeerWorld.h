@@ -58,6 +58,9 @@ struct PeerOptions {
     // Length of one day of the peer's sky, and the time of day it starts at (0..1, 0.5 noon).
     double daySeconds = 720.0;
     float startTimeOfDay = 0.3f;
+    // Holds the sky at its start: clear, at startTimeOfDay. For tests that compare screenshots taken
+    // minutes apart, which a falling night, rain or a lightning flash would change.
+    bool stillSky = false;
 };
 
 // Parses the command line (without argv[0]); false with a one-line reason on a bad option.

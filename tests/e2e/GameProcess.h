@@ -254,6 +254,9 @@ public:
         options.animals = 4;
         options.servers = {{1, "Harbor", true}, {2, "Ridge", true}};
         options.recordReceived = true;
+        // Screenshots minutes apart are compared: the sky stays at noon and clear.
+        options.stillSky = true;
+        options.startTimeOfDay = 0.5f;
         server = std::make_unique<peer::PeerServer>(options);
         return server->start();
     }

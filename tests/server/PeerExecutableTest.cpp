@@ -126,8 +126,9 @@ TEST(PeerExecutable, PrintsItsReadyLineAndExitsCleanlyOnSigtermOrSigint) {
         EXPECT_GT(std::stoi(match[1]), 0);
         ASSERT_EQ(kill(child.pid, signal), 0);
         const auto sent = Clock::now();
-        EXPECT_EQ(waitExit(child.pid, milliseconds(3000)), 0);
-        EXPECT_LT(Clock::now() - sent, milliseconds(1000));
+        // The peer stops at once; the margin is for the sanitizers' leak scan at exit on a loaded machine.
+        EXPECT_EQ(waitExit(child.pid, milliseconds(5000)), 0);
+        EXPECT_LT(Clock::now() - sent, milliseconds(3000));
         child.pid = -1;
     }
 }
@@ -142,7 +143,7 @@ TEST(PeerExecutable, EndsWithItsParent) {
     ASSERT_TRUE(std::regex_match(ready, kReadyLine)) << ready;
     EXPECT_EQ(waitExit(shell.pid, milliseconds(5000)), 0);
     shell.pid = -1;
-    const auto deadline = Clock::now() + milliseconds(1500);
+    const auto deadline = Clock::now() + milliseconds(5000);
     while (!processGone(peer) && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(10));
     EXPECT_TRUE(processGone(peer));
     if (!processGone(peer)) kill(peer, SIGKILL);

@@ -633,6 +633,23 @@ TEST_F(PeerWorldTest, TheSkyTurnsSlowlyAndReachesEveryPlayerEachTick) {
     EXPECT_EQ(world().environment().timeOfDay, previous);
 }
 
+TEST_F(PeerWorldTest, AStillSkyStaysClearAtItsStartTime) {
+    options.stillSky = true;
+    options.startTimeOfDay = 0.5f;
+    auto [a, aId] = enter("vera");
+    (void)aId;
+    double now = 0.0;
+    for (int i = 0; i < 12000; ++i) { // twenty minutes of ticks: rain spells would have come
+        world().tick(now);
+        now += 0.1;
+        if (i % 500 == 0) sink.clear();
+    }
+    const Bytes sync = sink.of(a, msg::EnvironmentSync).back();
+    EXPECT_EQ(readF32(&sync[9]), 0.5f);
+    EXPECT_EQ(readF32(&sync[13]), 0.0f);
+    EXPECT_EQ(readF32(&sync[17]), 0.0f);
+}
+
 TEST_F(PeerWorldTest, ServerListIsAlwaysFullSize) {
     struct Case {
         const char* option;
