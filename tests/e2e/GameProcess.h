@@ -37,6 +37,9 @@ namespace vendrel::quoravel::e2e {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// The local server's sky for every run: a still, clear dusk, under which the translucent developer
+// panels and the opaque ones alike stand out from the town behind them.
+inline constexpr float kEndToEndTimeOfDay = 0.75f;
 inline constexpr uint8_t kConnectRequest = 0;
 inline constexpr uint8_t kPlayerTransform = 2;
 
@@ -254,9 +257,9 @@ public:
         options.animals = 4;
         options.servers = {{1, "Harbor", true}, {2, "Ridge", true}};
         options.recordReceived = true;
-        // Screenshots minutes apart are compared: the sky stays at noon and clear.
+        // Screenshots minutes apart are compared: the sky stays clear at one time of day.
         options.stillSky = true;
-        options.startTimeOfDay = 0.5f;
+        options.startTimeOfDay = kEndToEndTimeOfDay;
         server = std::make_unique<peer::PeerServer>(options);
         return server->start();
     }
