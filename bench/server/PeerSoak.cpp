@@ -5,6 +5,7 @@
 // minus first, per minute) are printed. Run it under tests/support/with-xvfb.sh with xdotool on PATH and
 // UDP 127.0.0.1:9002 free (the program sends its positions there; bench/server/peer-soak.sh does both).
 
+#include "bench/server/CirclingPlayers.h"
 #include "engine/platform/NetworkTransport.h"
 #include "game/network/GameMessages.h"
 #include "server/PeerWire.h"
@@ -12,7 +13,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -197,13 +197,8 @@ int main() {
         while (Clock::now() < end) {
             for (size_t i = 0; i < players.size(); ++i) {
                 ScriptedPlayer& p = *players[i];
-                quoravel::network::PlayerTransformFields fields;
-                fields.connectionValue = p.connectionValue;
-                fields.sessionClock = float(frame) / 30.0f;
-                const float angle = float(frame) * 0.01f + float(i);
-                fields.position = {-89.0f + 12.0f * std::cos(angle), 1.4f, -94.0f + 12.0f * std::sin(angle)};
-                fields.health = fields.maxHealth = 100.0f;
-                const auto m = quoravel::network::buildPlayerTransform(p.id, ++p.sequence, fields);
+                const auto m = quoravel::bench::circlingPlayerTransform(p.id, p.sequence, p.connectionValue, frame, i,
+                                                                        {12.0f, 0.01f});
                 p.transport->sendUnreliable(m.data(), m.size());
                 if ((frame + int(i) * 45) % 9000 == 0) { // one line per player every five minutes
                     const auto line = quoravel::network::buildChatMessage(p.id, 0, "soak", "still walking");

@@ -1,3 +1,4 @@
+#include "bench/server/CirclingPlayers.h"
 #include "engine/platform/NetworkTransport.h"
 #include "game/network/GameMessages.h"
 #include "server/PeerServer.h"
@@ -7,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -211,13 +211,8 @@ void BM_PeerLoopback200PlayersAt30Hz(benchmark::State& state) {
             while (Clock::now() < end) {
                 for (size_t i = 0; i < players.size(); ++i) {
                     LoopbackPlayer& p = *players[i];
-                    quoravel::network::PlayerTransformFields fields;
-                    fields.connectionValue = p.connectionValue;
-                    fields.sessionClock = float(frame) / 30.0f;
-                    const float angle = float(frame) * 0.05f + float(i);
-                    fields.position = {-89.0f + 10.0f * std::cos(angle), 1.4f, -94.0f + 10.0f * std::sin(angle)};
-                    fields.health = fields.maxHealth = 100.0f;
-                    const auto m = quoravel::network::buildPlayerTransform(p.id, ++p.sequence, fields);
+                    const auto m = quoravel::bench::circlingPlayerTransform(p.id, p.sequence, p.connectionValue,
+                                                                            frame, i, {10.0f, 0.05f});
                     p.transport->sendUnreliable(m.data(), m.size());
                     p.transport->poll();
                 }
