@@ -1,0 +1,90 @@
+#include "tests/server/PeerRawClient.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+namespace vendrel::quoravel::peer::test {
+
+namespace asio = boost::asio;
+
+struct RawClient::Impl {
+    asio::io_context ioc;
+    boost::beast::websocket::stream<asio::ip::tcp::socket> ws{ioc};
+    boost::beast::flat_buffer buffer;
+    bool reading = false;
+};
+
+RawClient::RawClient() : impl(std::make_unique<Impl>()) {}
+RawClient::~RawClient() = default;
+
+bool RawClient::open(uint16_t port, int receiveBuffer) {
+    boost::beast::error_code ec;
+    auto& socket = impl->ws.next_layer();
+    socket.open(asio::ip::tcp::v4(), ec);
+    if (!ec && receiveBuffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+    if (!ec) socket.connect({asio::ip::make_address_v4("127.0.0.1"), port}, ec);
+    if (!ec) impl->ws.handshake("127.0.0.1", "/", ec);
+    if (ec) return false;
+    impl->ws.binary(true);
+    return true;
+}
+
+bool RawClient::send(const Bytes& bytes) {
+    boost::beast::error_code ec;
+    impl->ws.write(asio::buffer(bytes), ec);
+    return !ec;
+}
+
+void RawClient::startReading() {
+    if (impl->reading || closed) return;
+    impl->reading = true;
+    impl->ws.async_read(impl->buffer, [this](boost::beast::error_code ec, size_t) {
+        impl->reading = false;
+        if (ec) {
+            closed = true;
+            return;
+        }
+        const auto data = impl->buffer.data();
+        const auto* p = static_cast<const uint8_t*>(data.data());
+        inbox.emplace_back(p, p + data.size());
+        impl->buffer.consume(impl->buffer.size());
+        startReading();
+    });
+}
+
+void RawClient::pump(std::chrono::milliseconds slice) {
+    impl->ioc.restart();
+    impl->ioc.run_for(slice);
+}
+
+bool RawClient::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    startReading();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        pump();
+    }
+    return true;
+}
+
+std::optional<Bytes> RawClient::take(uint8_t type, std::chrono::milliseconds timeout) {
+    std::optional<Bytes> found;
+    pumpUntil(
+        [&] {
+            for (auto it = inbox.begin(); it != inbox.end(); ++it) {
+                if (!it->empty() && (*it)[0] == type) {
+                    found = std::move(*it);
+                    inbox.erase(it);
+                    return true;
+                }
+            }
+            return closed;
+        },
+        timeout);
+    return found;
+}
+
+} // namespace vendrel::quoravel::peer::test
