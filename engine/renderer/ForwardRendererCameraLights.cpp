@@ -10,7 +10,6 @@ namespace vendrel::renderer {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 const core::Vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 
 } // namespace
@@ -34,7 +33,7 @@ FrameCamera ForwardRenderer::resolveCamera(ecs::Registry& registry, uint32_t wid
     }
 
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    const float t = std::tan(0.5f * fieldOfViewDegrees * kDegreesToRadians);
+    const float t = tanHalfFovY(fieldOfViewDegrees);
     camera.projection = perspectiveRightHanded(t, aspect, kCameraNearPlane, kCameraFarPlane);
 
     ViewFrustum& frustum = camera.frustum;

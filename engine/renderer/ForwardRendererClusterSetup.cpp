@@ -1,12 +1,9 @@
 #include "engine/renderer/ForwardRenderer.h"
+#include "engine/renderer/ViewMatrices.h"
 
 #include <cmath>
 
 namespace vendrel::renderer {
-
-namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-} // namespace
 
 bool ForwardRenderer::createRenderTargets(uint32_t width, uint32_t height)
 {
@@ -52,7 +49,7 @@ ClusterParams ForwardRenderer::makeClusterParams(uint32_t width, uint32_t height
     params.tilesX = (width + kClusterTileSize - 1) / kClusterTileSize;
     params.tilesY = (height + kClusterTileSize - 1) / kClusterTileSize;
     params.lightCount = lightCount;
-    params.tanHalfFovY = std::tan(0.5f * fieldOfViewDegrees * kDegreesToRadians);
+    params.tanHalfFovY = tanHalfFovY(fieldOfViewDegrees);
     params.aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     params.view = view;
     return params;

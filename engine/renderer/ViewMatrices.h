@@ -5,6 +5,8 @@
 
 #include "engine/core/Math.h"
 
+#include <cmath>
+
 namespace vendrel::renderer {
 
 // World to view from `eye` along `forward`: rows right, up, -forward. A direction of length 1e-5 or
@@ -35,6 +37,9 @@ inline core::Mat4 lookAtRightHanded(const core::Vec3& eye, const core::Vec3& tar
 {
     return lookAlongRightHanded(eye, target - eye, up);
 }
+
+// The tangent of half the vertical field of view, from the field of view in degrees.
+inline float tanHalfFovY(float fieldOfViewDegrees) { return std::tan(0.5f * fieldOfViewDegrees * 0.017453292f); }
 
 // View to clip with view depth `nearPlane` at 0 and `farPlane` at 1; `tanHalfFovY` is the tangent of
 // half the vertical field of view.

@@ -51,12 +51,6 @@ void appendText(GameplayState& state, const core::Vec3& position, std::string te
     state.floatingTexts.push_back(std::move(floating));
 }
 
-float distanceSquared(const core::Vec3& a, const core::Vec3& b)
-{
-    const core::Vec3 d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 // "-" and the damage truncated towards zero. Damage too large or not finite shows as its sign only,
 // never as an undefined conversion.
 std::string damageText(float damage)

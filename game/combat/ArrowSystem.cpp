@@ -21,12 +21,6 @@ constexpr float kFloor = -5.0f;
 constexpr float kWorldHalfExtent = 200.0f;
 constexpr float kHitDistanceSquared = 4.0f; // 2 m from the target's pick centre
 
-float distanceSquared(const core::Vec3& a, const core::Vec3& b)
-{
-    const core::Vec3 d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
 void queueImpact(quoravel::GameplayState& state, quoravel::combat::SkillId skillId, const core::Vec3& position)
 {
     state.pendingSkillPhaseRequests.push_back(

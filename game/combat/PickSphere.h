@@ -20,6 +20,12 @@ struct PickSphere {
     bool found = false;           // the entity has PickBounds and a Transform
 };
 
+inline float distanceSquared(const core::Vec3& a, const core::Vec3& b)
+{
+    const core::Vec3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
 // The column-major matrix applied to a point (w = 1).
 core::Vec3 transformPoint(const core::Mat4& matrix, const core::Vec3& point);
 

@@ -11,16 +11,6 @@
 
 namespace vendrel::systems::combat {
 
-namespace {
-
-float distanceSquared(const core::Vec3& a, const core::Vec3& b)
-{
-    const core::Vec3 d = a - b;
-    return d.x * d.x + d.y * d.y + d.z * d.z;
-}
-
-} // namespace
-
 void VisualProjectileSystem::update(ecs::Registry& registry, float dt, ParticleSystem& glowPool,
                                     ParticleSystem& firePool)
 {

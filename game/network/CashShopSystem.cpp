@@ -6,6 +6,7 @@
 #include "game/network/PacketHeader.h"
 #include "game/network/PacketText.h"
 #include "game/network/PacketType.h"
+#include "game/network/ReliableSend.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 
@@ -37,11 +38,6 @@ MessageBytes<N> headerOnly(PacketType type, uint32_t senderId) {
     MessageBytes<N> message{};
     beginPacket(message, PacketHeader{uint8_t(type), senderId, 0});
     return message;
-}
-
-template <size_t N>
-void send(platform::NetworkTransport& transport, const MessageBytes<N>& message) {
-    transport.sendReliable(message.data(), message.size());
 }
 
 // The balance field is unsigned on the wire and signed in the game state; a value past the signed
@@ -134,16 +130,16 @@ void sendCashShopRequests(platform::NetworkTransport& transport, const NetworkCo
                           GameplayState& state) {
     const uint32_t sender = connection.assignedEntityId;
     if (state.cashShopCatalogRequested != 0) {
-        send(transport, buildCashShopCatalogRequest(sender));
+        sendReliable(transport, buildCashShopCatalogRequest(sender));
         state.cashShopCatalogRequested = 0;
     }
     if (state.cashShopPurchaseListingId != 0) {
-        send(transport, buildCashShopPurchase(sender, state.cashShopPurchaseListingId));
+        sendReliable(transport, buildCashShopPurchase(sender, state.cashShopPurchaseListingId));
         state.cashShopPurchaseListingId = 0;
     }
     if (state.cashShopTopUpRequested != 0) {
         // A negative amount is nothing the server could grant; it goes as 0 rather than wrapped.
-        send(transport, buildCashShopTopUp(sender, uint32_t(std::max<int32_t>(state.cashShopTopUpAmount, 0))));
+        sendReliable(transport, buildCashShopTopUp(sender, uint32_t(std::max<int32_t>(state.cashShopTopUpAmount, 0))));
         state.cashShopTopUpRequested = 0;
     }
 }

@@ -27,6 +27,8 @@ inline constexpr size_t kLevelReportSize = 21;
 
 inline constexpr size_t kPlayerNameFieldSize = 64;
 inline constexpr size_t kChatTextFieldSize = 256;
+// The chat channel of the game's own notices.
+inline constexpr uint8_t kSystemChatChannel = 2;
 
 template <size_t N>
 using MessageBytes = std::array<uint8_t, N>;

@@ -2,6 +2,7 @@
 
 #include "game/i18n/I18n.h"
 #include "game/network/CharacterSaveStateSync.h"
+#include "game/network/GameMessages.h"
 #include "game/network/PacketBytes.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PacketHeader.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int32_t kSessionKickedTextKey = 286;
 constexpr int32_t kSystemSenderKey = 75;
-constexpr uint8_t kSystemChatChannel = 2;
 constexpr float kNoticeSeconds = 3.0f;
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "game/network/LocalCombatDamageApplier.h"
 
 #include "game/i18n/I18n.h"
+#include "game/network/GameMessages.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 
@@ -12,7 +13,6 @@ namespace vendrel::quoravel::network {
 namespace {
 
 constexpr int32_t kFallenTextKey = 285;
-constexpr uint8_t kSystemChatChannel = 2;
 constexpr float kRespawnSeconds = 5.0f;
 
 // What every floating damage number carries.

@@ -4,6 +4,7 @@
 #include "game/network/CashShopSystem.h"
 #include "game/network/GameMessages.h"
 #include "game/network/PlayerInteractionOutboundSender.h"
+#include "game/network/ReliableSend.h"
 #include "game/state/GameplayState.h"
 
 #include <algorithm>
@@ -13,17 +14,12 @@
 namespace vendrel::quoravel::network {
 namespace {
 
-template <size_t N>
-void send(platform::NetworkTransport& transport, const MessageBytes<N>& message) {
-    transport.sendReliable(message.data(), message.size());
-}
-
 void sendPendingPlayerHits(platform::NetworkTransport& transport, uint32_t sender, GameplayState& state,
                            const IRemoteWorld& world) {
     for (const PendingHit& hit : state.pendingPlayerHits) {
         const uint32_t id = hit.entity != 0 ? world.avatarNetworkIdOf(hit.entity) : 0;
         if (id != 0) {
-            send(transport, buildPlayerHit(sender, id, hit.damage));
+            sendReliable(transport, buildPlayerHit(sender, id, hit.damage));
         }
     }
     state.pendingPlayerHits.clear();
@@ -44,7 +40,7 @@ void sendPendingArrowVolleys(platform::NetworkTransport& transport, uint32_t sen
                 id = avatar;
             }
         }
-        send(transport, buildArrowVolleyEvent(sender, volley.start, volley.velocity, kind, id));
+        sendReliable(transport, buildArrowVolleyEvent(sender, volley.start, volley.velocity, kind, id));
     }
     state.pendingArrowVolleys.clear();
 }
@@ -69,7 +65,7 @@ void sendLevelReport(platform::NetworkTransport& transport, uint32_t sender, con
     if (level == reports.lastReportedLevel && experience == reports.lastReportedExperience) {
         return;
     }
-    send(transport, buildLevelReport(sender, level, experience));
+    sendReliable(transport, buildLevelReport(sender, level, experience));
     reports.lastReportedLevel = level;
     reports.lastReportedExperience = experience;
 }
@@ -87,7 +83,7 @@ void CombatEventOutboundSender::sendPendingAnimalHits(platform::NetworkTransport
                                   std::to_string(hit.entity) + ", AnimalHit NOT sent");
             continue;
         }
-        send(transport, buildAnimalHit(connection.assignedEntityId, id, hit.damage));
+        sendReliable(transport, buildAnimalHit(connection.assignedEntityId, id, hit.damage));
         char damage[64];
         std::snprintf(damage, sizeof(damage), "%f", double(hit.damage));
         core::Logger::log(core::LogLevel::Info, "CombatEventOutboundSender: sent AnimalHit animalId=" +
@@ -100,7 +96,7 @@ void WorldEventOutboundSender::sendPendingChatMessages(platform::NetworkTranspor
                                                        const NetworkConnectionState& connection,
                                                        GameplayState& state) {
     for (const PendingChatMessage& chat : state.pendingChatMessages) {
-        send(transport, buildChatMessage(connection.assignedEntityId, chat.channel, connection.playerName, chat.text));
+        sendReliable(transport, buildChatMessage(connection.assignedEntityId, chat.channel, connection.playerName, chat.text));
     }
     state.pendingChatMessages.clear();
 }
@@ -115,19 +111,19 @@ void sendQueuedGameplayEvents(platform::NetworkTransport& transport, const Netwo
     WorldEventOutboundSender::sendPendingChatMessages(transport, connection, state);
 
     if (state.pendingCampfireFuel > 0.0f) {
-        send(transport, buildCampfireFuelAdded(sender, state.pendingCampfireFuel));
+        sendReliable(transport, buildCampfireFuelAdded(sender, state.pendingCampfireFuel));
         state.pendingCampfireFuel = 0.0f;
     }
     for (const HarvestReport& harvest : state.pendingHarvestReports) {
-        send(transport, buildResourceNodeHarvested(sender, harvest.kind, harvest.entity));
+        sendReliable(transport, buildResourceNodeHarvested(sender, harvest.kind, harvest.entity));
     }
     state.pendingHarvestReports.clear();
     for (const uint32_t dropId : state.pendingPickups) {
-        send(transport, buildDropPickUp(sender, dropId));
+        sendReliable(transport, buildDropPickUp(sender, dropId));
     }
     state.pendingPickups.clear();
     for (const shared::TownId town : state.pendingTravelRequests) {
-        send(transport, buildTravelRequest(sender, town));
+        sendReliable(transport, buildTravelRequest(sender, town));
     }
     state.pendingTravelRequests.clear();
     sendPlayerInteractionRequests(transport, sender, state, remoteWorld);

@@ -1,15 +1,11 @@
 #include "game/network/PlayerInteractionOutboundSender.h"
 
 #include "game/network/PlayerInteractionMessages.h"
+#include "game/network/ReliableSend.h"
 #include "game/state/GameplayState.h"
 
 namespace vendrel::quoravel::network {
 namespace {
-
-template <size_t N>
-void send(platform::NetworkTransport& transport, const MessageBytes<N>& message) {
-    transport.sendReliable(message.data(), message.size());
-}
 
 // The network id of the remote player shown by `entity`; 0 when there is none.
 uint32_t targetId(const IRemoteWorld& world, uint32_t entity) {
@@ -21,37 +17,37 @@ uint32_t targetId(const IRemoteWorld& world, uint32_t entity) {
 void sendPlayerInteractionRequests(platform::NetworkTransport& transport, uint32_t senderId, GameplayState& state,
                                    const IRemoteWorld& remoteWorld) {
     if (const uint32_t id = targetId(remoteWorld, state.duelChallengeTarget); id != 0) {
-        send(transport, buildDuelChallenge(senderId, id));
+        sendReliable(transport, buildDuelChallenge(senderId, id));
     }
     state.duelChallengeTarget = 0;
     if (state.duelAnswerPending) {
-        send(transport, buildDuelAnswer(senderId, state.duelAnswerChallengerId, state.duelAnswerAccept));
+        sendReliable(transport, buildDuelAnswer(senderId, state.duelAnswerChallengerId, state.duelAnswerAccept));
         state.duelAnswerPending = false;
     }
 
     if (const uint32_t id = targetId(remoteWorld, state.tradeRequestTarget); id != 0) {
-        send(transport, buildTradeRequest(senderId, id));
+        sendReliable(transport, buildTradeRequest(senderId, id));
     }
     state.tradeRequestTarget = 0;
     if (state.tradeAnswerPending) {
-        send(transport, buildTradeAnswer(senderId, state.tradeAnswerRequesterId, state.tradeAnswerAccept));
+        sendReliable(transport, buildTradeAnswer(senderId, state.tradeAnswerRequesterId, state.tradeAnswerAccept));
         state.tradeAnswerPending = false;
     }
     if (state.tradeSendOffer) {
-        send(transport,
+        sendReliable(transport,
              buildTradeOfferUpdate(senderId, state.tradeId, state.tradeOwnOfferKind, state.tradeOwnOfferValue));
         state.tradeSendOffer = false;
     }
     if (state.tradeSendReady) {
-        send(transport, buildTradeReady(senderId, state.tradeId));
+        sendReliable(transport, buildTradeReady(senderId, state.tradeId));
         state.tradeSendReady = false;
     }
     if (state.tradeSendConfirm) {
-        send(transport, buildTradeConfirm(senderId, state.tradeId));
+        sendReliable(transport, buildTradeConfirm(senderId, state.tradeId));
         state.tradeSendConfirm = false;
     }
     if (state.tradeSendCancel) {
-        send(transport, buildTradeCancel(senderId, state.tradeId));
+        sendReliable(transport, buildTradeCancel(senderId, state.tradeId));
         state.tradeSendCancel = false;
     }
 }
