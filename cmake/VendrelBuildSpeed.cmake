@@ -22,3 +22,21 @@ option(VENDREL_DEBUG_LINES_ONLY "Debug builds keep line tables only (-g1)" OFF)
 if(VENDREL_DEBUG_LINES_ONLY)
   add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
+
+# Unity builds: the chosen targets compile their sources in batches, one compiler run per batch, so the
+# headers they share (GoogleTest, the engine's, the standard library's) are parsed once per batch
+# instead of once per file. Off by default so everyday builds keep per-file errors and incremental
+# rebuilds; scripts/test.sh turns it on for its from-scratch build.
+option(VENDREL_UNITY_BUILD "Compile the targets marked with vendrel_unity() as unity batches" OFF)
+set(VENDREL_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+# vendrel_unity(<target>...): marks targets whose sources build cleanly together (no clashing
+# file-local names).
+function(vendrel_unity)
+  if(NOT VENDREL_UNITY_BUILD)
+    return()
+  endif()
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VENDREL_UNITY_BATCH_SIZE})
+  endforeach()
+endfunction()
