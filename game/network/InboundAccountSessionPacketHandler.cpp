@@ -14,7 +14,7 @@ namespace {
 
 constexpr int32_t kSessionKickedTextKey = 286;
 constexpr int32_t kSystemSenderKey = 75;
-constexpr float kNoticeSeconds = 3.0f;
+constexpr float kKickedNoticeSeconds = 3.0f;
 
 } // namespace
 
@@ -25,7 +25,7 @@ void InboundAccountSessionPacketHandler::handleSessionKicked(const uint8_t*, siz
     connection.kicked = true;
     const std::string text = i18n::get(i18n::StringKey{kSessionKickedTextKey});
     state.collectionNotice.text = text;
-    state.collectionNotice.secondsLeft = kNoticeSeconds;
+    state.collectionNotice.secondsLeft = kKickedNoticeSeconds;
     state.collectionNotice.kind = shared::ResourceKind::None;
     state.collectionNotice.negative = 1;
     sfx::requestCue(sfx::SfxCue::UiError);
