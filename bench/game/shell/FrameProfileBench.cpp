@@ -3,7 +3,10 @@
 // through the game connection's snapshot code every frame), warms up, then renders a run of frames at
 // 1280 x 720 twice: once plain for frames per second and CPU time, once with timestamps around every
 // pass for each pass's median GPU time. An empty scene (clear, UI, bloom and composite only) is
-// measured the same way as the floor. Needs an X display (run under tests/support/with-xvfb.sh).
+// measured the same way as the floor, and so is the login screen (its backdrop picture and animation
+// fully streamed in), whose goal is 60 frames a second. cpu_ms is the game thread's CPU time per frame,
+// proc_ms the whole process's (the software rasteriser's threads too), both medians. Needs an X display
+// (run under tests/support/with-xvfb.sh).
 //
 // Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight).
 
@@ -88,10 +91,10 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
 }
 
-double threadCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -119,6 +122,7 @@ public:
 struct RunStats {
     double framesPerSecond = 0.0;
     double cpuMs = 0.0;  // game thread CPU time per frame, median
+    double procMs = 0.0; // process CPU time per frame (every thread), median
     double wallMs = 0.0; // wall time per frame, median
     double gpuSpanMs = 0.0; // first to last timestamp of the frame's recording, median
     renderer::FramePassTimes passes;
@@ -131,19 +135,23 @@ RunStats measure(uint32_t frames, renderer::ForwardRenderer& renderer, rhi::Devi
 {
     RunStats stats;
     std::vector<double> cpu;
+    std::vector<double> proc;
     std::vector<double> wall;
     renderer.profiler.enabled = false;
     const auto start = Clock::now();
     for (uint32_t i = 0; i < frames; ++i) {
         const auto frameStart = Clock::now();
-        const double cpuStart = threadCpuSeconds();
+        const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double procStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         step();
-        cpu.push_back((threadCpuSeconds() - cpuStart) * 1e3);
+        cpu.push_back((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) * 1e3);
+        proc.push_back((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - procStart) * 1e3);
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     stats.framesPerSecond = seconds > 0.0 ? frames / seconds : 0.0;
     stats.cpuMs = median(cpu);
+    stats.procMs = median(proc);
     stats.wallMs = median(wall);
 
     std::vector<std::vector<double>> perPass(renderer::kProfiledPassCount);
@@ -261,6 +269,61 @@ struct TownRun {
     double enterSeconds = 0.0;
 };
 
+// The login screen as the program shows it first: the game object's auth gate on its Login screen,
+// drawing the backdrop picture, the streamed animation, the panel and the title every frame.
+struct LoginRun {
+    explicit LoginRun(test::XlibTestWindow& x) : window(journal, x)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quoravel-frame-profile-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            return;
+        }
+        folder = pattern;
+        previous = std::filesystem::current_path();
+        const char* assets = std::getenv("QUORAVEL_BENCH_ASSETS");
+        std::filesystem::create_directory_symlink(assets != nullptr ? assets : QUORAVEL_BENCH_ASSETS_DIR,
+                                                  folder / "assets");
+        std::filesystem::current_path(folder);
+        ::setenv("QUORAVEL_SERVER_URL", "ws://127.0.0.1:9", 1);
+        game = std::make_unique<QuoravelGame>([] { return new rhi::VulkanDevice; });
+        game->onInit(&window, [] {});
+        // Every animation frame on the device before the timing starts.
+        const auto& vfx = game->authGate.backgroundVfx;
+        for (int frame = 0; frame < 1000 && (vfx.totalFrames == 0 || vfx.loadedFrames < vfx.totalFrames); ++frame) {
+            this->frame();
+        }
+    }
+
+    ~LoginRun()
+    {
+        game.reset();
+        if (!previous.empty()) {
+            std::filesystem::current_path(previous);
+            std::filesystem::remove_all(folder);
+        }
+        ::unsetenv("QUORAVEL_SERVER_URL");
+    }
+
+    void frame()
+    {
+        game->onUpdate(kFrameSeconds);
+        sfx::cueRequests().pending.clear();
+    }
+
+    bool showing() const
+    {
+        const auto& vfx = game->authGate.backgroundVfx;
+        return game && game->preGame && game->authGate.state.screen == auth::AuthScreen::Login &&
+               vfx.totalFrames > 0 && vfx.loadedFrames == vfx.totalFrames;
+    }
+
+    std::vector<std::string> journal;
+    BenchWindow window;
+    std::filesystem::path folder;
+    std::filesystem::path previous;
+    std::unique_ptr<QuoravelGame> game;
+};
+
 // Clear, UI layers, bloom and composite: the town's HUD drawn by a renderer of its own over an
 // otherwise empty registry.
 RunStats measureEmptyScene(TownRun& run, uint32_t warmup, uint32_t frames)
@@ -292,7 +355,8 @@ RunStats measureEmptyScene(TownRun& run, uint32_t warmup, uint32_t frames)
 
 void printHeader()
 {
-    std::printf("%-12s %7s %7s %7s %8s %6s", "scene", "fps", "cpu_ms", "wall_ms", "gpu_span", "rss_mb");
+    std::printf("%-12s %7s %7s %7s %7s %8s %6s", "scene", "fps", "cpu_ms", "proc_ms", "wall_ms", "gpu_span",
+                "rss_mb");
     for (const char* name : renderer::kProfiledPassNames) {
         std::printf(" %12s", name);
     }
@@ -301,8 +365,8 @@ void printHeader()
 
 void printRow(const std::string& name, const RunStats& stats, double floorWallMs)
 {
-    std::printf("%-12s %7.2f %7.2f %7.2f %8.2f %6ld", name.c_str(), stats.framesPerSecond, stats.cpuMs, stats.wallMs,
-                stats.gpuSpanMs, stats.residentMb);
+    std::printf("%-12s %7.2f %7.2f %7.2f %7.2f %8.2f %6ld", name.c_str(), stats.framesPerSecond, stats.cpuMs,
+                stats.procMs, stats.wallMs, stats.gpuSpanMs, stats.residentMb);
     for (double ms : stats.passes.milliseconds) {
         if (ms < 0.0) {
             std::printf(" %12s", "-");
@@ -331,6 +395,23 @@ int main(int argc, char** argv)
 
     std::vector<std::pair<std::string, RunStats>> rows;
     double floorFrameMs = 0.0;
+    {
+        LoginRun login(x);
+        if (login.showing()) {
+            for (uint32_t i = 0; i < options.warmup; ++i) {
+                login.frame();
+            }
+            RunStats stats = measure(options.frames, *login.game->renderer, *login.game->device, [&] { login.frame(); });
+            if (!login.showing()) {
+                std::fprintf(stderr, "frame_profile_bench: the login screen was left during the run\n");
+            }
+            rows.emplace_back("login", stats);
+            printHeader();
+            printRow("login", stats, 0.0);
+        } else {
+            std::fprintf(stderr, "frame_profile_bench: the login screen did not show with its animation loaded\n");
+        }
+    }
     for (uint8_t town : options.towns) {
         TownRun run(town, x);
         if (!run.populated()) {

@@ -77,14 +77,29 @@ vec3 surfaceNormal(float viewDistance)
 }
 
 // Blinn-Phong lobe normalised so rough surfaces spread rather than brighten, with Schlick's Fresnel
-// for a dielectric.
-float specular(vec3 n, vec3 toLight, vec3 toEye, float roughness)
+// for a dielectric. The exponent and its normalisation depend on the pixel only, not on the light.
+struct SpecularLobe {
+    float shininess;
+    float normalisation;
+};
+
+SpecularLobe specularLobe(float roughness)
+{
+    float r = clamp(roughness, 0.05, 1.0);
+    float r2 = r * r;
+    SpecularLobe lobe;
+    lobe.shininess = 2.0 / (r2 * r2) - 2.0;
+    lobe.normalisation = (lobe.shininess + 8.0) / (8.0 * kPi);
+    return lobe;
+}
+
+float specular(vec3 n, vec3 toLight, vec3 toEye, SpecularLobe lobe)
 {
     vec3 halfway = safeNormalize(toLight + toEye, n);
-    float r = clamp(roughness, 0.05, 1.0);
-    float shininess = 2.0 / (r * r * r * r) - 2.0;
-    float fresnel = 0.04 + 0.96 * pow(1.0 - clamp(dot(halfway, toEye), 0.0, 1.0), 5.0);
-    return (shininess + 8.0) / (8.0 * kPi) * pow(max(dot(n, halfway), 0.0), shininess) * fresnel;
+    float grazing = 1.0 - clamp(dot(halfway, toEye), 0.0, 1.0);
+    float grazing2 = grazing * grazing;
+    float fresnel = 0.04 + 0.96 * (grazing2 * grazing2 * grazing);
+    return lobe.normalisation * pow(max(dot(n, halfway), 0.0), lobe.shininess) * fresnel;
 }
 
 // Scatters the fade-out over the screen so opaque surfaces dissolve instead of popping.
@@ -128,7 +143,8 @@ void main()
     EnvironmentLight env = environmentLight();
     vec3 sunLight = env.direct;
     vec3 diffuseLight = sunLight * lambert * direct;
-    vec3 specularLight = sunLight * lambert * direct * specular(n, sunDirection, toEye, roughness);
+    SpecularLobe lobe = specularLobe(roughness);
+    vec3 specularLight = sunLight * lambert * direct * specular(n, sunDirection, toEye, lobe);
 
     // Ambient: only partly darkened in shadow, never below the floors.
     float ambientShadow = max(mix(clamp(u.ambient.z, 0.0, 1.0), 1.0, visibility), min(u.ambientShadowFloor, 1.0));
@@ -149,7 +165,7 @@ void main()
             float facing = max(dot(n, direction), 0.0);
             vec3 radiance = l.color * l.intensity * attenuation * facing;
             diffuseLight += radiance;
-            specularLight += radiance * specular(n, direction, toEye, roughness);
+            specularLight += radiance * specular(n, direction, toEye, lobe);
         }
     }
 

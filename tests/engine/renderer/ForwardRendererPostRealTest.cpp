@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -250,6 +251,114 @@ TEST_F(PostRealFrameTest, BloomOfAnUploadedBrightBlockSurroundsTheBlock)
         EXPECT_LT(pixel(probe.x, kHeight - 1 - probe.y).luminance(), 3.0f) << "no glow at the vertical mirror";
         EXPECT_LT(pixel(kWidth - 1 - probe.x, probe.y).luminance(), 3.0f) << "no glow at the horizontal mirror";
     }
+}
+
+// The glow is the nine-tap Gaussian (weights 0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216 along
+// each axis of the half-size bloom image, wrapping at the edges) of the bright pass's picture. White
+// lines, a block and a single texel, each aligned to whole bloom texels, go through bright pass, blur
+// and a neutral composite; every black scene pixel must show 0.6 x the blurred picture, rounded to
+// 8 bits between the passes and upsampled bilinearly, within a few levels of lavapipe's filtering.
+TEST_F(PostRealFrameTest, BloomGlowIsTheNineTapGaussianOfTheBrightPicture)
+{
+    renderer->setColorGradeOverride(kNeutralGrade);
+    renderer->bloomEnabled = true;
+    frame(); // creates the targets
+    ASSERT_NE(renderer->gpu.sceneColorTarget, nullptr);
+    constexpr int kBloomWidth = int(kWidth / 2), kBloomHeight = int(kHeight / 2);
+    ASSERT_EQ(renderer->gpu.bloomWidth, uint32_t(kBloomWidth));
+    ASSERT_EQ(renderer->gpu.bloomHeight, uint32_t(kBloomHeight));
+
+    // The bright picture in bloom texels, rows in the target's order (row 0 at the window's bottom).
+    std::vector<float> bright(size_t(kBloomWidth) * kBloomHeight, 0.0f);
+    const auto at = [&](std::vector<float>& image, int x, int y) -> float& {
+        x = ((x % kBloomWidth) + kBloomWidth) % kBloomWidth;
+        y = ((y % kBloomHeight) + kBloomHeight) % kBloomHeight;
+        return image[size_t(y) * kBloomWidth + x];
+    };
+    for (int y = 0; y < kBloomHeight; ++y) {
+        at(bright, 20, y) = 1.0f;
+    }
+    for (int x = 0; x < kBloomWidth; ++x) {
+        at(bright, x, 40) = 1.0f;
+    }
+    for (int y = 10; y < 13; ++y) {
+        for (int x = 50; x < 53; ++x) {
+            at(bright, x, y) = 1.0f;
+        }
+    }
+    at(bright, 65, 25) = 1.0f;
+
+    std::vector<uint8_t> scene(size_t(kWidth) * kHeight * 4, 0);
+    for (uint32_t row = 0; row < kHeight; ++row) {
+        for (uint32_t col = 0; col < kWidth; ++col) {
+            uint8_t* texel = &scene[(size_t(row) * kWidth + col) * 4];
+            texel[0] = texel[1] = texel[2] = at(bright, int(col / 2), int(row / 2)) > 0.0f ? 255 : 0; // BGRA
+            texel[3] = 255;
+        }
+    }
+    device->updateTexture(renderer->gpu.sceneColorTarget.get(), scene.data(), kWidth, kHeight);
+    for (int i = 0; i < 3; ++i) {
+        rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
+        ASSERT_NE(swapchain, nullptr);
+        rhi::CommandBuffer* commands = device->createCommandBuffer();
+        renderer->renderBloom(commands, swapchain);
+        device->submitAndPresent(commands);
+    }
+
+    constexpr float kWeights[5] = {0.227027f, 0.1945946f, 0.1216216f, 0.054054f, 0.016216f};
+    const auto blur = [&](std::vector<float>& image, int dx, int dy) {
+        std::vector<float> out(image.size());
+        for (int y = 0; y < kBloomHeight; ++y) {
+            for (int x = 0; x < kBloomWidth; ++x) {
+                float sum = kWeights[0] * at(image, x, y);
+                for (int i = 1; i < 5; ++i) {
+                    sum += kWeights[i] * (at(image, x + i * dx, y + i * dy) + at(image, x - i * dx, y - i * dy));
+                }
+                out[size_t(y) * kBloomWidth + x] = std::round(sum * 255.0f) / 255.0f; // an 8-bit target
+            }
+        }
+        image = std::move(out);
+    };
+    std::vector<float> glow = bright;
+    blur(glow, 1, 0);
+    blur(glow, 0, 1);
+
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
+    ASSERT_EQ(rgb.size(), size_t(kWidth) * kHeight * 3);
+    float largest = 0.0f, brightest = 0.0f;
+    int compared = 0, wrong = 0;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        const uint32_t row = kHeight - 1 - y;
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            if (scene[(size_t(row) * kWidth + x) * 4] != 0) {
+                continue; // the white scene itself
+            }
+            // Pixel centres of the full-size picture fall a quarter texel off the bloom's.
+            const float u = float(x) * 0.5f - 0.25f, v = float(row) * 0.5f - 0.25f;
+            const int x0 = int(std::floor(u)), y0 = int(std::floor(v));
+            const float tx = u - float(x0), ty = v - float(y0);
+            const float upsampled =
+                (at(glow, x0, y0) * (1.0f - tx) + at(glow, x0 + 1, y0) * tx) * (1.0f - ty) +
+                (at(glow, x0, y0 + 1) * (1.0f - tx) + at(glow, x0 + 1, y0 + 1) * tx) * ty;
+            const float expected = 0.6f * 255.0f * upsampled;
+            const uint8_t* shown = &rgb[(size_t(y) * kWidth + x) * 3];
+            for (int c = 0; c < 3; ++c) {
+                const float difference = std::fabs(float(shown[c]) - expected);
+                largest = std::max(largest, difference);
+                if (difference > 3.0f && wrong++ < 8) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << int(shown[c])
+                                  << " against " << expected;
+                }
+            }
+            brightest = std::max(brightest, expected);
+            ++compared;
+        }
+    }
+    std::printf("glow against the nine-tap Gaussian: %d pixels, largest difference %.2f levels\n", compared, largest);
+    EXPECT_EQ(wrong, 0) << "largest difference " << largest;
+    EXPECT_GT(brightest, 50.0f) << "the pattern must glow well above the tolerance";
+    EXPECT_GT(compared, int(kWidth * kHeight * 3 / 4));
 }
 
 // Flat fields through bright pass, blur and composite under the towns' grade and every preset. Two
