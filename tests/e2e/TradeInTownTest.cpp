@@ -150,6 +150,7 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
         partner.state.hp = partner.state.hpMax;
         const Image after = game.screenshot("duel_ended");
         EXPECT_LT(changedIn(PlayerInteractionPanel::DuelChallenge, after, before), 0.5) << "the panel closed";
+        game.phase("duel fought");
     }
 
     // 1. The partner asks; the program shows the request and accepts it with the mouse.
@@ -182,6 +183,7 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     const Image completed = awaitChange("trade_completed", PlayerInteractionPanel::Trade, open);
     EXPECT_GT(changedIn(PlayerInteractionPanel::Trade, completed, open), 0.5)
         << "the trade panel closes once the trade is done";
+    game.phase("first trade completed");
 
     // 3. A second trade, opened the same way and cancelled by the partner: the program's panel closes.
     partner.state.tradeCancelled = false;
@@ -193,6 +195,7 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     const Image cancelled = awaitChange("trade_cancelled_by_partner", PlayerInteractionPanel::Trade, second);
     EXPECT_GT(changedIn(PlayerInteractionPanel::Trade, cancelled, second), 0.5)
         << "the partner's cancel closes the program's trade panel";
+    game.phase("second trade cancelled");
 
     EXPECT_EQ(game.logText().find("Vulkan validation:"), std::string::npos);
 }
