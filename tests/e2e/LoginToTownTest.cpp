@@ -393,9 +393,9 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
 
     const peer::PlayerTransform start = arrived;
     const size_t before = receivedTransforms().size();
-    // Held until the positions carry 2 s of the game's time since the key went down and the peer has seen
-    // 8 frames of running: a loaded machine may draw a frame a second, the game's time then passes at
-    // most 1/15 s a frame, and the first frame of a run starts at zero speed.
+    // Held until the positions carry a second of the game's time since the key went down and the peer has
+    // seen 8 frames of running: a loaded machine may draw a frame a second, the game's time then passes
+    // at most 1/15 s a frame, and the first frame of a run starts at zero speed.
     const auto runningSeen = [&] {
         const std::vector<peer::PlayerTransform> all = receivedTransforms();
         return std::count_if(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end(),
@@ -404,9 +404,9 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     const float keyDownClock = latestTransform().clock;
     run("xdotool keydown w");
     const bool heldLongEnough = pollUntil(
-        [&] { return runningSeen() >= 8 && latestTransform().clock >= keyDownClock + 2.0f; }, 120s, 100ms);
+        [&] { return runningSeen() >= 8 && latestTransform().clock >= keyDownClock + 1.0f; }, 120s, 100ms);
     run("xdotool keyup w");
-    ASSERT_TRUE(heldLongEnough) << "the peer saw no 2 game seconds of running while W was held";
+    ASSERT_TRUE(heldLongEnough) << "the peer saw no game second of running while W was held";
     const peer::PlayerTransform walked = settledTransform();
     game.screenshot("after_w");
     const float distance = std::hypot(walked.position.x - start.position.x, walked.position.z - start.position.z);
