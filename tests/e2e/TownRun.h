@@ -166,8 +166,8 @@ private:
         serverList = screenshot("server_list");
         phase("server list shown");
         click(kSecondServerRow);
-        click(kEnterServerButton);
         const auto enterStart = std::chrono::steady_clock::now();
+        click(kEnterServerButton);
         if (!pollUntil([&] { return countReceived(kConnectRequest) > 0; }, 180s)) {
             ADD_FAILURE() << "no ConnectRequest after Enter Server: " << logText();
             return;

@@ -121,8 +121,9 @@ bool parseNumber(const char* text, double& out)
     return end != text && *end == '\0';
 }
 
-// Grabs are this far apart, so a waiting test leaves the processor to the program it waits for.
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
+// Grabs are this far apart, so a waiting test leaves the processor to the program it waits for (each
+// grab copies the whole screen out of the X server).
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 int awaitFrames(Display* display, const char* countText, const char* secondsText)
 {
