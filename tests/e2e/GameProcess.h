@@ -399,8 +399,9 @@ public:
     }
 
     // Waits until the program has run `frames` more frames: in town counted exactly by the own
-    // positions the peer accepts, before it by the screen's changes.
-    bool awaitFrames(int frames, std::chrono::seconds timeout = 60s)
+    // positions the peer accepts, before it by the screen's changes. A frame of the software renderer
+    // takes tens of seconds on a machine loaded with compilers: the time-out leaves room for that.
+    bool awaitFrames(int frames, std::chrono::seconds timeout = 300s)
     {
         if (server && acceptedTransforms() > 0) {
             return waitFrames(static_cast<size_t>(frames), timeout) >= 0.0;
@@ -486,7 +487,7 @@ public:
     // Waits until the program has run `frames` more frames, counted by its own positions: it sends at
     // most one a frame, and one every frame once a frame takes longer than the 1/30 s pacing. Returns
     // the seconds waited, or -1 after `timeout`.
-    double waitFrames(size_t frames, std::chrono::seconds timeout = 60s)
+    double waitFrames(size_t frames, std::chrono::seconds timeout = 300s)
     {
         const auto start = std::chrono::steady_clock::now();
         const size_t target = acceptedTransforms() + frames;

@@ -74,10 +74,10 @@ TEST_F(HudInTownTest, ShowsItsPanelsTravelsFromTheWorldMapAndChats)
     constexpr int kWholeScreen[4] = {0, 0, 1280, 720};
     const int minimap[2] = {1280 - 60, 100};
     Image map;
-    const auto mapUntil = std::chrono::steady_clock::now() + 60s;
+    const auto mapUntil = std::chrono::steady_clock::now() + 300s;
     do {
         game.click(minimap);
-        map = game.awaitChange(town, kWholeScreen, 0.3, "world_map", 20s);
+        map = game.awaitChange(town, kWholeScreen, 0.3, "world_map", 60s);
     } while (differingShare(map, town) <= 0.3 && std::chrono::steady_clock::now() < mapUntil);
     ASSERT_GT(differingShare(map, town), 0.3) << "the world map covers the middle of the screen";
     game.phase("world map open");

@@ -169,8 +169,8 @@ protected:
         return all.empty() ? peer::PlayerTransform{} : all.back();
     }
 
-    // The own position once three frames in a row have sent the same one (frames may be a second or more
-    // apart on a loaded machine); the latest one after 90 s.
+    // The own position once three frames in a row have sent the same one (frames may be seconds apart on
+    // a loaded machine); the latest one after five minutes.
     peer::PlayerTransform settledTransform()
     {
         peer::PlayerTransform settled;
@@ -185,7 +185,7 @@ protected:
                 return std::hypot(a.position.x - settled.position.x, a.position.z - settled.position.z) < 0.01f &&
                        settled.clock > a.clock;
             },
-            90s, 250ms);
+            300s, 250ms);
         return still ? settled : latestTransform();
     }
 
@@ -240,13 +240,13 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerAndEntersATown)
     // the sect elder's guild panel. A loaded machine presents frames late: each panel is awaited.
     constexpr int kWholeScreen[4] = {0, 0, 1280, 720};
     game.pressKey("c");
-    const Image shop = game.awaitChange(town, kWholeScreen, 0.1, "cash_shop", 60s);
+    const Image shop = game.awaitChange(town, kWholeScreen, 0.1, "cash_shop", 300s);
     EXPECT_GT(differingShare(shop, town), 0.1) << "the cash shop covers the town";
     pollUntil([&] { return game.countReceived(kCashShopCatalogRequest) > 0; }, 30s);
     EXPECT_EQ(game.countReceived(kCashShopCatalogRequest), 1u);
     game.pressKey("c");
     game.pressKey("g");
-    const Image guild = game.awaitChange(shop, kWholeScreen, 0.1, "guild_panel", 60s);
+    const Image guild = game.awaitChange(shop, kWholeScreen, 0.1, "guild_panel", 300s);
     EXPECT_GT(differingShare(guild, shop), 0.1) << "the guild panel replaces the cash shop";
     game.pressKey("g");
     game.phase("cash shop and guild panel");
@@ -378,7 +378,7 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
             const peer::PlayerTransform now = latestTransform();
             return std::hypot(now.position.x - player.x, now.position.z - player.z) > 0.5f;
         },
-        60s);
+        300s);
     const peer::PlayerTransform arrived = settledTransform();
     game.screenshot("after_click");
     const float walkedToClick = std::hypot(arrived.position.x - player.x, arrived.position.z - player.z);
@@ -404,7 +404,7 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     const float keyDownClock = latestTransform().clock;
     run("xdotool keydown w");
     const bool heldLongEnough = pollUntil(
-        [&] { return runningSeen() >= 8 && latestTransform().clock >= keyDownClock + 1.0f; }, 120s, 100ms);
+        [&] { return runningSeen() >= 8 && latestTransform().clock >= keyDownClock + 1.0f; }, 600s, 100ms);
     run("xdotool keyup w");
     ASSERT_TRUE(heldLongEnough) << "the peer saw no game second of running while W was held";
     const peer::PlayerTransform walked = settledTransform();

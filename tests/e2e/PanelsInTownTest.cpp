@@ -100,6 +100,17 @@ protected:
         fs::rename(game->screenshots / "scratch.png", game->screenshots / (name + ".png"), ignored);
     }
 
+    // A click on a button: the pointer arrives, the button goes down a frame later and comes up once a
+    // frame has handled it down (two frames: the first may have read its events before the press).
+    void pressAt(int x, int y)
+    {
+        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        game->awaitFrames(1);
+        run("xdotool mousedown 1");
+        game->awaitFrames(2);
+        run("xdotool mouseup 1");
+    }
+
     // Ctrl+letter held over two frames, so that a slow frame sees it down.
     void holdCtrlWith(const char* key)
     {
@@ -121,14 +132,14 @@ protected:
             return differingShareIn(x, y, a.x0, a.y0, a.x1, a.y1);
         };
         toggle();
-        const Image open = game->awaitChange(before, box, kCovered, name, 60s);
+        const Image open = game->awaitChange(before, box, kCovered, name, 300s);
         const double opened = seconds(start);
         EXPECT_GT(inArea(open, before), kCovered) << name << " opens over the frame before it";
         if (inArea(open, before) <= kCovered) {
             keepScratch(name + "_before");
         }
         toggle();
-        const Image closed = game->awaitChange(open, box, kCovered, "scratch", 60s);
+        const Image closed = game->awaitChange(open, box, kCovered, "scratch", 300s);
         EXPECT_GT(inArea(closed, open), kCovered) << name << " closes when toggled again";
         if (inArea(closed, open) <= kCovered) {
             keepScratch(name + "_not_closed");
@@ -175,10 +186,7 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
 
     // The right menu's panels, each with its button.
     const auto button = [&](int index) {
-        return [&game, index] {
-            const int at[2] = {rightMenuButtonX(index), kRightMenuButtonY};
-            game.click(at);
-        };
+        return [this, index] { pressAt(rightMenuButtonX(index), kRightMenuButtonY); };
     };
     openAndClose("bag", kBag, button(1));
     const Image sheet = openAndClose("character_sheet", kCharacterSheet, button(0));
@@ -202,8 +210,7 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     // then opens the panel, so the key did reach the program.
     game.phase("developer panels");
     const Area& info = kDeveloperPanels[0].area;
-    const int chatField[2] = {60, 720 - 74};
-    game.click(chatField);
+    pressAt(60, 720 - 74); // the chat row's text field
     game.waitFrames(3);
     const Image focused = game.screenshot("chat_focused");
     holdCtrlWith("i");

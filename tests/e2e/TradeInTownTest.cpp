@@ -69,7 +69,7 @@ protected:
     Image awaitChange(const std::string& name, PlayerInteractionPanel panel, const Image& from)
     {
         const std::array<int, 4> a = panelArea(panel);
-        return game->awaitChange(from, a.data(), 0.5, name, 90s);
+        return game->awaitChange(from, a.data(), 0.5, name, 300s);
     }
 
     double changedIn(PlayerInteractionPanel panel, const Image& a, const Image& b)
