@@ -90,14 +90,14 @@ TEST_F(HudInTownTest, ShowsItsPanelsTravelsFromTheWorldMapAndChats)
     ASSERT_TRUE(pollUntil([&] { return travelRequested(2); }, 60s)) << game.logText();
     game.travelled = true;
     // The new town is built and the overlay's 3 s have run once the chat row shows again: minutes of
-    // software rendering on a loaded machine.
+    // software rendering on a loaded machine, past five when compilers share it.
     Image arrived;
     pollUntil(
         [&] {
             arrived = game.screenshot("after_travel");
             return share(arrived, 180, h - 80, 250, h - 66, dark) >= 0.8;
         },
-        300s, 1000ms);
+        900s, 1000ms);
     ASSERT_GT(share(arrived, 180, h - 80, 250, h - 66, dark), 0.8) << "the chat row never showed in the new town";
     EXPECT_GT(differingShare(arrived, map), 0.3);
     game.phase("travelled to Storm Town");
