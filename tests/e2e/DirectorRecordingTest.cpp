@@ -1,6 +1,7 @@
 // Director recordings of the real program (Xvfb, lavapipe, validation on, offline, the generated content)
 // encoded by the real ffmpeg: a two-shot sequence with a title and a dissolve becomes a 640 x 360 video,
-// and the same sequence cutting between its shots is split over two jobs. Three program runs in all; the
+// and the same sequence cutting between its shots is split over two jobs. Three program runs in all,
+// which share one private shader cache: the first compiles every pipeline, the other two load them. The
 // frames looked at are kept as PNG beside the logs.
 
 #include "tests/e2e/GameProcess.h"
@@ -40,6 +41,36 @@ std::string twoShotSequence(bool dissolve)
 })";
 }
 
+// A shader cache folder of this process's own, removed when it ends: the runs share their compiled
+// pipelines, while no test reads or fills the user's cache.
+class SharedShaderCache {
+public:
+    static const std::string& folder()
+    {
+        static SharedShaderCache cache;
+        return cache.path;
+    }
+
+    ~SharedShaderCache()
+    {
+        std::error_code ignored;
+        if (!path.empty()) {
+            fs::remove_all(path, ignored);
+        }
+    }
+
+private:
+    SharedShaderCache()
+    {
+        std::string pattern = (fs::temp_directory_path() / "quoravel-shader-cache-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path = pattern;
+        }
+    }
+
+    std::string path;
+};
+
 // One recording run in its own working folder.
 struct RecordingRun : GameProcess {
     bool start(const std::string& runName, const std::string& sequence, const std::vector<std::string>& extra)
@@ -48,9 +79,16 @@ struct RecordingRun : GameProcess {
             return false;
         }
         std::ofstream(workDir / "sequence.json") << sequence;
+        const std::string& shaderCache = SharedShaderCache::folder();
+        if (shaderCache.empty()) {
+            return false;
+        }
         std::vector<std::string> environment{"QUORAVEL_DIRECTOR_SEQUENCE=sequence.json",
                                              "QUORAVEL_DIRECTOR_OUTPUT=" + video().filename().string(),
-                                             "QUORAVEL_DIRECTOR_OFFLINE=1"};
+                                             "QUORAVEL_DIRECTOR_OFFLINE=1",
+                                             "MESA_SHADER_CACHE_DISABLE=false",
+                                             "MESA_SHADER_CACHE_DIR=" + shaderCache,
+                                             "MESA_GLSL_CACHE_DIR=" + shaderCache};
         environment.insert(environment.end(), extra.begin(), extra.end());
         return startGame(environment);
     }
@@ -105,6 +143,11 @@ double titleShare(const Image& image)
     return share(image, 120, 130, 520, 230, [](const uint8_t* p) { return p[0] > 150 && p[1] < 100 && p[2] > 150; });
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string testName()
 {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -113,9 +156,11 @@ std::string testName()
 
 TEST(DirectorRecordingTest, TwoShotsWithATitleAndADissolveBecomeTheVideoOfTheirTimeline)
 {
+    const auto start = std::chrono::steady_clock::now();
     RecordingRun run;
     ASSERT_TRUE(run.start(testName(), twoShotSequence(true), {"QUORAVEL_DIRECTOR_SOUNDTRACK=soundtrack.txt"}));
     EXPECT_EQ(run.waitForExit(kRunTimeout), 0) << run.logText();
+    std::printf("director run ended after %.1f s\n", secondsSince(start));
     const std::string log = run.logText();
     EXPECT_EQ(log.find("Vulkan validation:"), std::string::npos);
     EXPECT_NE(log.find("Director: wrote recording.mp4"), std::string::npos) << log;
@@ -142,8 +187,10 @@ TEST(DirectorRecordingTest, TwoJobsRenderTwoPartsThatTogetherHoldEveryFrame)
     const std::string sequence = twoShotSequence(false);
     ASSERT_TRUE(first.start(testName() + "/job0", sequence, {"QUORAVEL_DIRECTOR_JOBS=2", "QUORAVEL_DIRECTOR_JOB=0"}));
     ASSERT_TRUE(second.start(testName() + "/job1", sequence, {"QUORAVEL_DIRECTOR_JOBS=2", "QUORAVEL_DIRECTOR_JOB=1"}));
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(first.waitForExit(kRunTimeout), 0) << first.logText();
     EXPECT_EQ(second.waitForExit(kRunTimeout), 0) << second.logText();
+    std::printf("both director jobs ended after %.1f s\n", secondsSince(start));
     for (const RecordingRun* part : {&first, &second}) {
         EXPECT_EQ(part->logText().find("Vulkan validation:"), std::string::npos);
     }

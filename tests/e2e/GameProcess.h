@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 inline constexpr float kEndToEndTimeOfDay = 0.75f;
 inline constexpr uint8_t kConnectRequest = 0;
 inline constexpr uint8_t kPlayerTransform = 2;
+inline constexpr uint8_t kServerListRequest = 26;
 
 // Screen positions of the login screens on the 1280 x 720 test display (logical pixels).
 inline constexpr int kUsernameField[2] = {640, 330};
@@ -71,6 +72,15 @@ struct Image {
     std::vector<uint8_t> rgb;
     const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
+
+// A binary PPM of the image, which the X11 test helper reads as a reference; false when it cannot be written.
+inline bool writePpm(const Image& image, const fs::path& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << image.width << ' ' << image.height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    return static_cast<bool>(out);
+}
 
 inline Image loadImage(const std::string& path)
 {
@@ -210,6 +220,22 @@ inline bool typedWithKeysDropped(const std::string& name, const std::string& typ
     return !name.empty();
 }
 
+// Looks at `done` every `interval` until it holds; false once `timeout` has passed. Each look at the
+// peer's records copies them under its lock, and a screenshot costs a tenth of a second: a tighter
+// poll would take processor time from the program under test.
+inline bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                      std::chrono::milliseconds interval = 50ms)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(interval);
+    }
+    return true;
+}
+
 // One run of the program in a fresh working folder that sees the assets, against its own peer
 // (auto-registering, two servers, four animals, UDP 9002).
 class GameProcess {
@@ -319,67 +345,88 @@ public:
 
     std::string gameWindow(std::chrono::seconds timeout)
     {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::string id = run("xdotool search --name '^Quoravel$' 2>/dev/null | head -1");
-            if (!id.empty()) {
-                return id;
-            }
-            std::this_thread::sleep_for(200ms);
-        }
-        return {};
+        std::string id;
+        pollUntil(
+            [&] {
+                id = run("xdotool search --name '^Quoravel$' 2>/dev/null | head -1");
+                return !id.empty();
+            },
+            timeout);
+        return id;
     }
 
-    // One key at a time by key name, so a slow frame cannot lose a shifted letter.
-    void typeText(const std::string& text)
+    // One key at a time by key name, each followed by two frames: the key reaches the program during
+    // the first at the latest and is handled by the second, so no two keys share a frame (two in one
+    // frame lose one on a loaded machine). False when the program stopped presenting frames.
+    bool typeText(const std::string& text)
     {
-        std::string keys;
+        bool presented = true;
         for (const char c : text) {
-            if (c >= 'A' && c <= 'Z') {
-                keys += std::string(" ") + c;
-            } else if (c == '-') {
-                keys += " minus";
-            } else {
-                keys += std::string(" ") + c;
-            }
+            run("xdotool key " + (c == '-' ? std::string("minus") : std::string(1, c)));
+            presented = awaitFrames(2) && presented;
         }
-        run("xdotool key --delay 500" + keys);
+        return presented;
+    }
+
+    // A key by xdotool's name, handled by the program before this returns (as each typed key above).
+    bool pressKey(const std::string& key)
+    {
+        run("xdotool key " + key);
+        return awaitFrames(2);
     }
 
     // A left click the program sees in three steps whatever its frame rate: the pointer arrives, the
     // button goes down, the button comes up, each two presented frames after the last (an event that
     // came during a frame's drawing is taken by the next one), so text input follows the focus.
-    void click(const int at[2])
+    bool click(const int at[2])
     {
         run("xdotool mousemove " + std::to_string(at[0]) + " " + std::to_string(at[1]));
-        awaitPresentedFrames(2);
+        bool presented = awaitFrames(2);
         run("xdotool mousedown 1");
-        awaitPresentedFrames(2);
+        presented = awaitFrames(2) && presented;
         run("xdotool mouseup 1");
-        awaitPresentedFrames(2);
+        return awaitFrames(2) && presented;
     }
 
     // Waits until the screen has changed `frames` times: the login screens and the town animate, so
-    // each change is a frame the program presented. False after `timeout` (a still screen).
+    // each change is a frame the program presented (two presented between two looks count as one,
+    // which only makes the wait longer). False after `timeout` (a still screen).
     bool awaitPresentedFrames(int frames, std::chrono::seconds timeout = 20s)
     {
-        const std::string probe = (screenshots / "frame_probe.png").string();
-        const auto grab = [&] {
-            return std::system((helper + " screenshot " + probe).c_str()) == 0 ? loadImage(probe) : Image{};
-        };
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        Image last = grab();
-        int seen = 0;
-        while (seen < frames && std::chrono::steady_clock::now() < until) {
-            Image next = grab();
-            if (!next.rgb.empty() && next.rgb != last.rgb) {
-                ++seen;
-                last = std::move(next);
-            }
+        return std::system((helper + " await-frames " + std::to_string(frames) + " " +
+                            std::to_string(timeout.count()))
+                               .c_str()) == 0;
+    }
+
+    // Waits until the program has run `frames` more frames: in town counted exactly by the own
+    // positions the peer accepts, before it by the screen's changes. A frame of the software renderer
+    // takes tens of seconds on a machine loaded with compilers: the time-out leaves room for that.
+    bool awaitFrames(int frames, std::chrono::seconds timeout = 300s)
+    {
+        if (server && acceptedTransforms() > 0) {
+            return waitFrames(static_cast<size_t>(frames), timeout) >= 0.0;
         }
-        std::error_code ignored;
-        fs::remove(probe, ignored);
-        return seen >= frames;
+        return awaitPresentedFrames(frames, timeout);
+    }
+
+    // Waits until more than `wanted` of the pixels in the box (x0, y0, x1, y1) differ from `reference`
+    // (a screenshot of the whole screen), and returns the screen then, kept as `name` + ".png"; after
+    // `timeout` the screen as it is then (the caller's check of it fails).
+    Image awaitChange(const Image& reference, const int box[4], double wanted, const std::string& name,
+                      std::chrono::seconds timeout = 90s)
+    {
+        const fs::path referencePath = workDir / "change_reference.ppm";
+        const fs::path path = screenshots / (name + ".png");
+        if (!writePpm(reference, referencePath)) {
+            return {};
+        }
+        char share[32];
+        std::snprintf(share, sizeof share, "%.4f", wanted);
+        std::system((helper + " await-changes " + referencePath.string() + " " + std::to_string(box[0]) + " " +
+                     std::to_string(box[1]) + " " + std::to_string(box[2]) + " " + std::to_string(box[3]) + " " +
+                     share + " " + std::to_string(timeout.count()) + " " + path.string())
+                        .c_str());
+        return loadImage(path.string());
     }
 
     // The screen as it is now, kept as `name` + ".png"; an empty image when it cannot be taken.
@@ -397,12 +444,21 @@ public:
     Image awaitLoginScreen()
     {
         Image login;
-        const auto until = std::chrono::steady_clock::now() + 90s;
-        do {
-            std::this_thread::sleep_for(1s);
-            login = screenshot("login");
-        } while (goldTitleShare(login) < 0.05 && std::chrono::steady_clock::now() < until);
+        pollUntil(
+            [&] {
+                login = screenshot("login");
+                return goldTitleShare(login) >= 0.05;
+            },
+            90s, 250ms);
         return login;
+    }
+
+    // Waits until the peer has been asked for the server list and the program has presented the frames
+    // that draw the answer. False after `timeout`.
+    bool awaitServerList(std::chrono::seconds timeout = 60s)
+    {
+        return pollUntil([&] { return countReceived(kServerListRequest) > 0; }, timeout) &&
+               awaitFrames(3);
     }
 
     // Starts the game and plays the login as a player would: waits for the login screen, types `name`
@@ -416,28 +472,26 @@ public:
         awaitLoginScreen();
         click(kUsernameField);
         typeText(name);
-        run("xdotool key Tab");
-        std::this_thread::sleep_for(500ms);
+        pressKey("Tab");
         typeText(password);
-        run("xdotool key Return");
-        if (!peer::PeerServer::waitFor(loggedIn, 60s)) {
+        pressKey("Return");
+        if (!peer::PeerServer::waitFor(loggedIn, 60s) || !awaitServerList()) {
             return false;
         }
-        std::this_thread::sleep_for(2s);
         click(kSecondServerRow);
         click(kEnterServerButton);
         // Building the town takes minutes of software rendering on a loaded machine.
-        return peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 180s);
+        return pollUntil([&] { return acceptedTransforms() > 0; }, 180s);
     }
 
     // Waits until the program has run `frames` more frames, counted by its own positions: it sends at
     // most one a frame, and one every frame once a frame takes longer than the 1/30 s pacing. Returns
     // the seconds waited, or -1 after `timeout`.
-    double waitFrames(size_t frames, std::chrono::seconds timeout = 60s)
+    double waitFrames(size_t frames, std::chrono::seconds timeout = 300s)
     {
         const auto start = std::chrono::steady_clock::now();
         const size_t target = acceptedTransforms() + frames;
-        if (!peer::PeerServer::waitFor([&] { return acceptedTransforms() >= target; }, timeout)) {
+        if (!pollUntil([&] { return acceptedTransforms() >= target; }, timeout)) {
             return -1.0;
         }
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -467,16 +521,19 @@ public:
     // Exit status of the game, or -1 when it did not end within the time-out.
     int waitForExit(std::chrono::seconds timeout)
     {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < until) {
-            int status = 0;
-            if (::waitpid(child, &status, WNOHANG) == child) {
+        int exitStatus = -1;
+        pollUntil(
+            [&] {
+                int status = 0;
+                if (::waitpid(child, &status, WNOHANG) != child) {
+                    return false;
+                }
                 child = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return -1;
+                exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                return true;
+            },
+            timeout);
+        return exitStatus;
     }
 
     std::string logText() const

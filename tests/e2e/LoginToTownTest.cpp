@@ -1,9 +1,10 @@
 // The program from start to play: the real executable on the test's X display (lavapipe, validation on)
 // against an in-process peer. The player logs in with the mouse and keyboard, picks the second server,
-// enters a town, is seen by a second scripted player, and quits through the close question.
+// enters a town and is seen by a second scripted player; the tests of HudInTownTest.cpp and
+// QuitFromTownTest.cpp go on in the same run (TownRun.h), in that order.
 // Screenshots stay under build-tests/screenshots/<test name>/.
 
-#include "tests/e2e/GameProcess.h"
+#include "tests/e2e/TownRun.h"
 #include "game/network/RemoteAnimalPresentation.h"
 #include "game/network/RemoteAnimalSnapshotSystem.h"
 #include "game/network/RemoteSnapshotRecords.h"
@@ -24,7 +25,6 @@ namespace {
 
 using namespace e2e;
 
-constexpr const char* kMarkerPassword = "pw-7f3c91-marker";
 constexpr uint8_t kCashShopCatalogRequest = 51;
 
 struct Point3 {
@@ -130,79 +130,27 @@ double standsOutFromRow(const Image& image, int x0, int y0, int x1, int y1)
     return static_cast<double>(standing) / static_cast<double>(all);
 }
 
-class LoginToTownTest : public ::testing::Test, protected GameProcess {
+class LoginToTownTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ASSERT_TRUE(prepareFromEnvironment(std::string(info->test_suite_name()) + "." + info->name()));
+        if (game) {
+            game->keepLog();
+        }
     }
 
-    void TearDown() override { finish(); }
-
-    // Starts the game, logs in with the mouse and keyboard, picks the second server and waits for the
-    // first own position the peer accepts. Returns the login screenshot; check it has width 1280.
-    Image logInAndEnterTown(test::LogCapture& peerLog, std::string& window)
+    // The shared run in town (in the start town when `startTown`).
+    TownRun& enterTown(bool startTown = false)
     {
-        startGame();
-        window = gameWindow(60s);
-        EXPECT_FALSE(window.empty()) << logText();
-        if (window.empty()) {
-            return {};
-        }
-        const Image login = awaitLoginScreen();
-        // The gold title above the panel, and a panel that stands out from the background around it.
-        EXPECT_GT(goldTitleShare(login), 0.05);
-        constexpr int kPanelInside[4] = {500, 300, 780, 600};
-        constexpr int kBesideThePanel[4] = {100, 300, 380, 600};
-        EXPECT_GT(meanColourDistance(login, kPanelInside, kBesideThePanel), 40.0);
-
-        click(kVietnameseButton); // a settings change: the settings file is written
-        click(kUsernameField);
-        typeText("Explorer7");
-        run("xdotool key Tab");
-        std::this_thread::sleep_for(500ms);
-        typeText(kMarkerPassword);
-        std::this_thread::sleep_for(1s);
-        screenshot("login_typed");
-        run("xdotool key Return");
-        // The name as the peer logged it in: on a loaded machine the test's X server has dropped keys of the
-        // synthetic typing, so the name must be the typed one with keys left out. The waits are long: a loaded
-        // machine slows the software renderer and with it every frame.
-        const bool loggedIn =
-            peer::PeerServer::waitFor([&] { return !loggedInName(peerLog.all()).empty(); }, 60s);
-        EXPECT_TRUE(loggedIn) << logText();
-        if (!loggedIn) {
-            return {};
-        }
-        playerName = loggedInName(peerLog.all());
-        EXPECT_TRUE(typedWithKeysDropped(playerName, "Explorer7")) << playerName;
-        std::this_thread::sleep_for(2s);
-        const Image servers = screenshot("server_list");
-        EXPECT_GT(differingShare(servers, login), 0.001) << "the server list replaces the login form";
-
-        click(kSecondServerRow);
-        click(kEnterServerButton);
-        // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames
-        // a second (each early frame advances at most 1/15 s), so the limit leaves room and the time is printed.
-        const auto enterStart = std::chrono::steady_clock::now();
-        const bool connected = peer::PeerServer::waitFor([&] { return countReceived(kConnectRequest) > 0; }, 180s);
-        EXPECT_TRUE(connected) << logText();
-        std::printf("ConnectRequest %.1f s after Enter Server\n",
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - enterStart).count());
-        const bool playing = connected && peer::PeerServer::waitFor([&] { return acceptedTransforms() > 0; }, 180s);
-        EXPECT_TRUE(playing) << logText();
-        return playing ? login : Image{};
+        game = &TownRun::shared(kExplorerLogin, startTown);
+        return *game;
     }
-
-    // The name the peer logged the program in with (the login lowers its case; the player keeps the typed one).
-    std::string playerName;
 
     // Every own position the peer decoded, in arrival order.
     std::vector<peer::PlayerTransform> receivedTransforms() const
     {
         std::vector<peer::PlayerTransform> transforms;
-        for (const peer::ReceivedMessage& m : server->received()) {
+        for (const peer::ReceivedMessage& m : game->server->received()) {
             peer::ClientMessage message;
             if (m.bytes.empty() || m.bytes[0] != kPlayerTransform ||
                 peer::decodeClientMessage(m.bytes, message) != peer::DropReason::None) {
@@ -221,174 +169,125 @@ protected:
         return all.empty() ? peer::PlayerTransform{} : all.back();
     }
 
-    // The own position once three frames in a row have sent the same one (frames may be a second or more
-    // apart on a loaded machine).
+    // The own position once three frames in a row have sent the same one (frames may be seconds apart on
+    // a loaded machine); the latest one after five minutes.
     peer::PlayerTransform settledTransform()
     {
-        const auto until = std::chrono::steady_clock::now() + 90s;
-        while (std::chrono::steady_clock::now() < until) {
-            const std::vector<peer::PlayerTransform> all = receivedTransforms();
-            if (all.size() >= 3) {
+        peer::PlayerTransform settled;
+        const bool still = pollUntil(
+            [&] {
+                const std::vector<peer::PlayerTransform> all = receivedTransforms();
+                if (all.size() < 3) {
+                    return false;
+                }
                 const auto& a = all[all.size() - 3];
-                const auto& b = all.back();
-                if (std::hypot(a.position.x - b.position.x, a.position.z - b.position.z) < 0.01f &&
-                    b.clock > a.clock) {
-                    return b;
-                }
-            }
-            std::this_thread::sleep_for(250ms);
-        }
-        return latestTransform();
+                settled = all.back();
+                return std::hypot(a.position.x - settled.position.x, a.position.z - settled.position.z) < 0.01f &&
+                       settled.clock > a.clock;
+            },
+            300s, 250ms);
+        return still ? settled : latestTransform();
     }
 
-    // Waits until the program has run `frames` more frames, each of which sends one own position while
-    // frames come slower than the 30 a second pacing; false after a minute.
-    bool waitFrames(size_t frames)
-    {
-        const size_t from = receivedTransforms().size();
-        return peer::PeerServer::waitFor([&] { return receivedTransforms().size() >= from + frames; }, 60s);
-    }
-
-    // A left click the program sees in three steps whatever its frame rate: the pointer arrives, the
-    // button goes down, the button comes up, each in a frame of its own (two frames apart, so an event
-    // that came during a frame's drawing is taken by the next one).
-    void clickInTown(int x, int y)
-    {
-        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-        waitFrames(2);
-        run("xdotool mousedown 1");
-        waitFrames(2);
-        run("xdotool mouseup 1");
-        waitFrames(2);
-    }
-
-    // The animals of the player's town as the peer has them now.
-    std::vector<peer::AnimalRecord> animalsNear(const Point3& player, float within)
-    {
-        std::vector<peer::AnimalRecord> near;
-        server->withWorld([&](peer::PeerWorld& world) {
-            for (const peer::PeerWorld::Animal& animal : world.animals()) {
-                const float dx = animal.record.position.x - player.x;
-                const float dz = animal.record.position.z - player.z;
-                if (animal.alive && std::hypot(dx, dz) < within) {
-                    near.push_back(animal.record);
-                }
-            }
-        });
-        return near;
-    }
+    TownRun* game = nullptr;
 };
 
-TEST_F(LoginToTownTest, LogsInPicksTheSecondServerEntersATownAndQuitsThroughTheQuestion)
+TEST_F(LoginToTownTest, LogsInPicksTheSecondServerAndEntersATown)
 {
-    test::LogCapture peerLog;
-    std::string window;
-    const Image login = logInAndEnterTown(peerLog, window);
+    TownRun& game = enterTown();
+    ASSERT_TRUE(game.inTown);
+    const Image& login = game.loginScreen;
     ASSERT_EQ(login.width, 1280);
+    // The gold title above the panel, and a panel that stands out from the background around it.
+    EXPECT_GT(goldTitleShare(login), 0.05);
+    constexpr int kPanelInside[4] = {500, 300, 780, 600};
+    constexpr int kBesideThePanel[4] = {100, 300, 380, 600};
+    EXPECT_GT(meanColourDistance(login, kPanelInside, kBesideThePanel), 40.0);
+    // The name as the peer logged it in: on a loaded machine the test's X server has dropped keys of the
+    // synthetic typing, so the name must be the typed one with keys left out.
+    EXPECT_TRUE(typedWithKeysDropped(game.playerName, kExplorerLogin.name)) << game.playerName;
+    EXPECT_GT(differingShare(game.serverList, login), 0.001) << "the server list replaces the login form";
+    // About 10 s on an idle machine; a loaded CI machine draws the 1.5 s Connecting screen at a few frames
+    // a second (each early frame advances at most 1/15 s), so the time is printed.
+    std::printf("ConnectRequest %.1f s after Enter Server\n", game.connectSeconds);
 
     // Own position at most 30 a second once playing, at most one per frame: a slow software renderer
     // lowers the rate with the frame rate, never raises it above the pacing. Measured after the first
     // frames in town (a long one leaves a remainder that later frames send off) over at least 4 s and
     // 20 positions, however slow the frames are.
-    const size_t first = acceptedTransforms();
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return acceptedTransforms() >= first + 5; }, 180s))
+    const size_t first = game.acceptedTransforms();
+    ASSERT_TRUE(pollUntil([&] { return game.acceptedTransforms() >= first + 5; }, 180s))
         << "the program stopped sending its position";
-    const size_t before = acceptedTransforms();
+    const size_t before = game.acceptedTransforms();
     const auto measureStart = std::chrono::steady_clock::now();
-    const bool measured = peer::PeerServer::waitFor(
+    const bool measured = pollUntil(
         [&] {
-            return acceptedTransforms() >= before + 20 && std::chrono::steady_clock::now() - measureStart >= 4s;
+            return game.acceptedTransforms() >= before + 20 && std::chrono::steady_clock::now() - measureStart >= 4s;
         },
         180s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureStart).count();
-    const double rate = static_cast<double>(acceptedTransforms() - before) / seconds;
+    const double rate = static_cast<double>(game.acceptedTransforms() - before) / seconds;
     std::printf("PlayerTransform rate: %.1f per second\n", rate);
     EXPECT_TRUE(measured) << "fewer than 20 positions in 3 minutes";
     EXPECT_LE(rate, 35.0);
+    game.phase("position rate measured");
 
-    const Image town = screenshot("town");
+    const Image town = game.screenshot("town");
     EXPECT_GT(differingShare(town, login), 0.5) << "the town replaces the login screen";
+    EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
 
     // The 'c' key opens the cash shop, whose first opening asks the server for the catalogue; 'g' opens
     // the sect elder's guild panel. A loaded machine presents frames late: each panel is awaited.
-    const auto awaitChange = [&](const Image& from, const std::string& name) {
-        Image shot;
-        for (int i = 0; i < 20; ++i) {
-            std::this_thread::sleep_for(2s);
-            shot = screenshot(name);
-            if (differingShare(shot, from) > 0.1) {
-                break;
-            }
-        }
-        return shot;
-    };
-    run("xdotool key c");
-    const Image shop = awaitChange(town, "cash_shop");
+    constexpr int kWholeScreen[4] = {0, 0, 1280, 720};
+    game.pressKey("c");
+    const Image shop = game.awaitChange(town, kWholeScreen, 0.1, "cash_shop", 300s);
     EXPECT_GT(differingShare(shop, town), 0.1) << "the cash shop covers the town";
-    EXPECT_EQ(countReceived(kCashShopCatalogRequest), 1u);
-    run("xdotool key c");
-    run("xdotool key g");
-    const Image guild = awaitChange(shop, "guild_panel");
+    pollUntil([&] { return game.countReceived(kCashShopCatalogRequest) > 0; }, 30s);
+    EXPECT_EQ(game.countReceived(kCashShopCatalogRequest), 1u);
+    game.pressKey("c");
+    game.pressKey("g");
+    const Image guild = game.awaitChange(shop, kWholeScreen, 0.1, "guild_panel", 300s);
     EXPECT_GT(differingShare(guild, shop), 0.1) << "the guild panel replaces the cash shop";
-    run("xdotool key g");
-    EXPECT_LT(mostFrequentColourShare(town), 0.5) << "more than a cleared frame";
+    game.pressKey("g");
+    game.phase("cash shop and guild panel");
 
     // A second player in the same world sees this one in its avatar batches, under the name typed.
-    test::LoginClient scout(server->url());
+    test::LoginClient scout(game.server->url());
     const test::LoginResult scoutLogin = scout.registerAndLogin("scout9");
     ASSERT_TRUE(scoutLogin.ok);
     test::GameClient second("Scout9", scoutLogin.session);
-    second.network.init(second.context, second.state, server->url());
+    second.network.init(second.context, second.state, game.server->url());
     uint32_t explorer = 0;
     const bool seen = test::runUntil(
         {&second},
         [&] {
             for (const auto& [id, name] : second.network.playerNames) {
-                explorer = sameLetters(name, playerName) ? id : explorer;
+                explorer = sameLetters(name, game.playerName) ? id : explorer;
             }
             return explorer != 0 && second.sees(explorer);
         },
         std::chrono::milliseconds(10000));
-    EXPECT_TRUE(seen) << "the scripted player never saw " << playerName << " in its batches";
-
-
-    // Closing the window asks first; Return confirms.
-    ASSERT_EQ(std::system((helper + " close " + window).c_str()), 0);
-    std::string question;
-    const auto until = std::chrono::steady_clock::now() + 60s;
-    while (question.empty() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(1s);
-        question = run(helper + " focus-other " + window + " 2>/dev/null");
-    }
-    ASSERT_FALSE(question.empty()) << "no quit question appeared";
-    screenshot("quit_question");
-    run("xdotool key Return");
-    EXPECT_EQ(waitForExit(30s), 0) << logText();
-
-    EXPECT_TRUE(fs::exists(workDir / "quoravel_settings.txt"));
-    const std::string log = logText();
-    EXPECT_EQ(log.find(kMarkerPassword), std::string::npos) << "the password never reaches the log";
-    EXPECT_EQ(log.find("Vulkan validation:"), std::string::npos) << log;
-    EXPECT_NE(log.find("RHI: Initialized asynchronously!"), std::string::npos);
+    EXPECT_TRUE(seen) << "the scripted player never saw " << game.playerName << " in its batches";
+    game.phase("seen by a second player");
+    EXPECT_EQ(game.logText().find("Vulkan validation:"), std::string::npos);
 }
 
 // The player's body and an animal stand out from the ground where the town camera shows them; a click on
 // the ground walks the player to the point under the pointer; holding W walks the walk speed (in the
 // game's seconds) while the key is held. The peer sees both walks in the own positions and the run in
-// their animation byte.
+// their animation byte. Needs the start town, whose camera nothing before has moved.
 TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
 {
     constexpr float kWalkSpeed = 15.0f;
     constexpr float kFeetBelowRoot = 1.0f;
     constexpr float kArrivalRadius = 0.6f;
     constexpr uint8_t kCow = 3;
-    test::LogCapture peerLog;
-    std::string window;
-    ASSERT_EQ(logInAndEnterTown(peerLog, window).width, 1280);
-    std::this_thread::sleep_for(3s);
+    TownRun& game = enterTown(true);
+    ASSERT_TRUE(game.inTown);
     const peer::PlayerTransform spawned = settledTransform();
     const Point3 player = pointOf(spawned.position);
     const TownCamera camera(player);
+    game.phase("player standing");
 
     // The peer's cow of this town stands still 4.5 m ahead of the player and 3 m to its right, where
     // nothing of the player's hides it.
@@ -396,7 +295,7 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     uint32_t cow = 0;
     uint8_t cowTier = 0;
     float nearest = 1e9f;
-    server->withWorld([&](peer::PeerWorld& world) {
+    game.server->withWorld([&](peer::PeerWorld& world) {
         for (const peer::PeerWorld::Animal& animal : world.animals()) {
             const float d = std::hypot(animal.record.position.x - player.x, animal.record.position.z - player.z);
             if (animal.record.species == kCow && d < nearest) {
@@ -409,7 +308,7 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     ASSERT_NE(cow, 0u) << "the peer has no cow in this town";
     // The batches the peer sends from now on that carry the cow at its pin, read as the program reads them.
     const auto pinnedBatches = std::make_shared<std::atomic<int>>(0);
-    server->setAnswerFilter([pinnedBatches, cow, cowAt](peer::ConnId, std::vector<uint8_t>& bytes) {
+    game.server->setAnswerFilter([pinnedBatches, cow, cowAt](peer::ConnId, std::vector<uint8_t>& bytes) {
         float time = 0.0f;
         std::vector<network::AnimalSnapshotRecord> records;
         if (bytes.empty() || bytes[0] != peer::msg::AnimalSnapshotBatch ||
@@ -423,18 +322,20 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
         }
         return peer::AnswerAction{};
     });
-    ASSERT_TRUE(server->withWorld([&](peer::PeerWorld& world) { world.pinAnimal(cow, {cowAt.x, 0.4f, cowAt.z}); }));
+    ASSERT_TRUE(
+        game.server->withWorld([&](peer::PeerWorld& world) { world.pinAnimal(cow, {cowAt.x, 0.4f, cowAt.z}); }));
     // The program shows remote animals 0.15 s behind its estimate of the server's clock, which trails the
     // server by less than a second (further behind, it jumps to the server's time). Once 2 s of batches
     // (one every 100 ms) have carried the cow at its pin and the program has run three frames since, the
     // frame on the screen shows the cow there. The pointer waits in the sky, so no hover highlight lights
     // anything up.
     run("xdotool mousemove 640 120");
-    const bool pinnedSeen = peer::PeerServer::waitFor([&] { return pinnedBatches->load() >= 20; }, 60s);
-    server->setAnswerFilter(nullptr);
+    const bool pinnedSeen = pollUntil([&] { return pinnedBatches->load() >= 20; }, 60s);
+    game.server->setAnswerFilter(nullptr);
     ASSERT_TRUE(pinnedSeen) << "the peer never sent the cow at its pin";
-    ASSERT_TRUE(waitFrames(3)) << "the program ran no frames after the cow's batches";
-    const Image town = screenshot("town_before_walking");
+    ASSERT_GE(game.waitFrames(3), 0.0) << "the program ran no frames after the cow's batches";
+    const Image town = game.screenshot("town_before_walking");
+    game.phase("cow pinned");
 
     // A box over the chest of each, from the camera the town starts with: the body's 1.05 to 1.45 m above
     // the feet, 0.3 m wide. The cow's model is drawn at its file's scale times its tier's; in the file's
@@ -470,16 +371,16 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     constexpr int kGroundClick[2] = {450, 420};
     Point3 clicked;
     ASSERT_TRUE(camera.groundUnder(kGroundClick[0], kGroundClick[1], 0.4f, clicked));
-    clickInTown(kGroundClick[0], kGroundClick[1]);
+    game.click(kGroundClick);
     run("xdotool mousemove 640 120"); // into the sky: nothing to hover
-    const bool left = peer::PeerServer::waitFor(
+    const bool left = pollUntil(
         [&] {
             const peer::PlayerTransform now = latestTransform();
             return std::hypot(now.position.x - player.x, now.position.z - player.z) > 0.5f;
         },
-        60s);
+        300s);
     const peer::PlayerTransform arrived = settledTransform();
-    screenshot("after_click");
+    game.screenshot("after_click");
     const float walkedToClick = std::hypot(arrived.position.x - player.x, arrived.position.z - player.z);
     const float shortOfClick = std::hypot(arrived.position.x - clicked.x, arrived.position.z - clicked.z);
     std::printf("ground click at (%.2f, %.2f) from (%.2f, %.2f): walked %.2f m to (%.2f, %.2f), %.2f m short\n",
@@ -488,26 +389,30 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     ASSERT_TRUE(left) << "the click on the ground did not move the player";
     EXPECT_LE(shortOfClick, kArrivalRadius + 0.05f);
     EXPECT_GT(walkedToClick, std::hypot(clicked.x - player.x, clicked.z - player.z) - kArrivalRadius - 0.05f);
+    game.phase("walked to the ground click");
 
     const peer::PlayerTransform start = arrived;
     const size_t before = receivedTransforms().size();
-    // Held for 2 s, and longer while the peer has seen fewer than 8 frames of running: a loaded machine
-    // may draw a frame a second, and the first frame of a run starts at zero speed.
+    // Held until the positions carry a second of the game's time since the key went down and the peer has
+    // seen 8 frames of running: a loaded machine may draw a frame a second, the game's time then passes
+    // at most 1/15 s a frame, and the first frame of a run starts at zero speed.
     const auto runningSeen = [&] {
         const std::vector<peer::PlayerTransform> all = receivedTransforms();
         return std::count_if(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end(),
                              [](const peer::PlayerTransform& t) { return t.animationState == 1; });
     };
+    const float keyDownClock = latestTransform().clock;
     run("xdotool keydown w");
-    std::this_thread::sleep_for(2s);
-    peer::PeerServer::waitFor([&] { return runningSeen() >= 8; }, 60s);
+    const bool heldLongEnough = pollUntil(
+        [&] { return runningSeen() >= 8 && latestTransform().clock >= keyDownClock + 1.0f; }, 600s, 100ms);
     run("xdotool keyup w");
+    ASSERT_TRUE(heldLongEnough) << "the peer saw no game second of running while W was held";
     const peer::PlayerTransform walked = settledTransform();
-    screenshot("after_w");
+    game.screenshot("after_w");
     const float distance = std::hypot(walked.position.x - start.position.x, walked.position.z - start.position.z);
 
     // The game's own seconds of the walk, from the session clock the positions carry: on a slow software
-    // renderer a frame is limited to 1/15 s of game time, so fewer than 2 game seconds may pass.
+    // renderer a frame is limited to 1/15 s of game time.
     const std::vector<peer::PlayerTransform> during = receivedTransforms();
     const auto awayFrom = [](const peer::PlayerTransform& a, const peer::PlayerTransform& b) {
         return std::hypot(a.position.x - b.position.x, a.position.z - b.position.z) > 0.01f;
@@ -530,10 +435,11 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     ASSERT_GT(gameSeconds, 0.0f) << "the peer saw no walk";
     // The first frame of a run starts the cross-fade into the run clip at zero speed; allow it and 10 %.
     EXPECT_NEAR(distance, kWalkSpeed * gameSeconds, kWalkSpeed * gameSeconds * 0.1f + kWalkSpeed / 15.0f)
-        << logText();
+        << game.logText();
     EXPECT_GT(running, 0) << "the peer sees the run in the animation byte";
+    game.phase("walked with W");
 
-    EXPECT_EQ(logText().find("Vulkan validation:"), std::string::npos);
+    EXPECT_EQ(game.logText().find("Vulkan validation:"), std::string::npos);
 }
 
 } // namespace

@@ -2,11 +2,10 @@
 // the bag, the character sheet with the player's model, the skill tree, the guild panel and the settings
 // opened with the right menu's buttons, then each developer panel with its Ctrl+letter key. Each is
 // compared inside its own rectangle with the frame taken right before it opened, and closed again the
-// way it was opened; Ctrl+I typed into the chat row opens nothing. One login for all of it.
-// The open panels' screenshots stay under build-tests/screenshots/<test name>/.
+// way it was opened; Ctrl+I typed into the chat row opens nothing. The run goes on with the trades of
+// TradeInTownTest.cpp (TownRun.h). The open panels' screenshots stay under build-tests/screenshots/<test name>/.
 
-#include "tests/e2e/GameProcess.h"
-#include "tests/support/LogCapture.h"
+#include "tests/e2e/TownRun.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +16,6 @@ namespace vendrel::quoravel {
 namespace {
 
 using namespace e2e;
-
-constexpr const char* kPassword = "pw-2b94e7-panels";
 
 // Xvfb reports 100 dpi, so the program lays out in logical pixels of 100 / 96 screen pixels each: its
 // HUD is 1228 x 691 logical pixels on the 1280 x 720 test screen.
@@ -82,58 +79,44 @@ constexpr DeveloperPanelCase kDeveloperPanels[] = {
 // A panel covers at least this share of its area's pixels with a different colour.
 constexpr double kCovered = 0.5;
 
-class PanelsInTownTest : public ::testing::Test, protected GameProcess {
+class PanelsInTownTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ASSERT_TRUE(prepareFromEnvironment(std::string(info->test_suite_name()) + "." + info->name()));
+        if (game) {
+            game->keepLog();
+        }
     }
-
-    void TearDown() override { finish(); }
 
     static double seconds(std::chrono::steady_clock::time_point since)
     {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
     }
 
-    // The screen as it is now, kept only while a check of it fails.
-    Image scratch() { return screenshot("scratch"); }
-
     // Keeps the scratch screenshot under `name` for a failed check.
     void keepScratch(const std::string& name)
     {
         std::error_code ignored;
-        fs::rename(screenshots / "scratch.png", screenshots / (name + ".png"), ignored);
+        fs::rename(game->screenshots / "scratch.png", game->screenshots / (name + ".png"), ignored);
     }
 
-    // Screenshots until `done` holds for one, at most for `timeout`; the last one taken.
-    template <typename Done>
-    Image screenshotUntil(const std::string& name, Done done, std::chrono::seconds timeout = 60s)
+    // A click on a button: the pointer arrives, the button goes down a frame later and comes up once a
+    // frame has handled it down (two frames: the first may have read its events before the press).
+    void pressAt(int x, int y)
     {
-        const auto until = std::chrono::steady_clock::now() + timeout;
-        Image shot = screenshot(name);
-        while (!done(shot) && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(1s);
-            shot = screenshot(name);
-        }
-        return shot;
+        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        game->awaitFrames(1);
+        run("xdotool mousedown 1");
+        game->awaitFrames(2);
+        run("xdotool mouseup 1");
     }
 
-    // Ctrl+letter held over at least one frame, so that a slow frame sees it down.
+    // Ctrl+letter held over two frames, so that a slow frame sees it down.
     void holdCtrlWith(const char* key)
     {
         run(std::string("xdotool keydown ctrl keydown ") + key);
-        waitFrames(1);
+        game->awaitFrames(2);
         run(std::string("xdotool keyup ") + key + " keyup ctrl");
-    }
-
-    // A mouse click that lasts over one frame.
-    void pressAt(int x, int y)
-    {
-        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 mousedown 1");
-        waitFrames(1);
-        run("xdotool mouseup 1");
     }
 
     // Opens a panel with `toggle`, keeps the screenshot of it open as `name`, and closes it with `toggle`
@@ -143,19 +126,20 @@ protected:
     Image openAndClose(const std::string& name, const Area& a, Toggle toggle)
     {
         const auto start = std::chrono::steady_clock::now();
-        const Image before = scratch();
+        const int box[4] = {a.x0, a.y0, a.x1, a.y1};
+        const Image before = game->screenshot("scratch");
         const auto inArea = [&a](const Image& x, const Image& y) {
             return differingShareIn(x, y, a.x0, a.y0, a.x1, a.y1);
         };
         toggle();
-        const Image open = screenshotUntil(name, [&](const Image& shot) { return inArea(shot, before) > kCovered; });
+        const Image open = game->awaitChange(before, box, kCovered, name, 300s);
         const double opened = seconds(start);
         EXPECT_GT(inArea(open, before), kCovered) << name << " opens over the frame before it";
         if (inArea(open, before) <= kCovered) {
             keepScratch(name + "_before");
         }
         toggle();
-        const Image closed = screenshotUntil("scratch", [&](const Image& shot) { return inArea(shot, open) > kCovered; });
+        const Image closed = game->awaitChange(open, box, kCovered, "scratch", 300s);
         EXPECT_GT(inArea(closed, open), kCovered) << name << " closes when toggled again";
         if (inArea(closed, open) <= kCovered) {
             keepScratch(name + "_not_closed");
@@ -164,6 +148,8 @@ protected:
                     name.c_str(), opened, inArea(open, before), seconds(start), inArea(closed, open));
         return open;
     }
+
+    TownRun* game = nullptr;
 };
 
 // Share of the area's pixels whose colour differs (sum of channel differences above 40) from the
@@ -192,15 +178,16 @@ double shareUnlikeItsBackground(const Image& image, const Area& a)
 
 TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
 {
-    test::LogCapture peerLog;
-    const auto loginStart = std::chrono::steady_clock::now();
-    const auto loggedIn = [&] { return typedWithKeysDropped(loggedInName(peerLog.all()), "paneltester"); };
-    ASSERT_TRUE(enterTownAs("paneltester", kPassword, loggedIn)) << logText();
-    std::printf("in town after %.1f s\n", seconds(loginStart));
-    ASSERT_EQ(screenshot("town").width, 1280);
+    game = &TownRun::shared(kPanelTesterLogin);
+    TownRun& game = *this->game;
+    ASSERT_TRUE(game.inTown);
+    ASSERT_TRUE(typedWithKeysDropped(game.playerName, kPanelTesterLogin.name)) << game.playerName;
+    ASSERT_EQ(game.screenshot("town").width, 1280);
 
     // The right menu's panels, each with its button.
-    const auto button = [&](int index) { return [this, index] { pressAt(rightMenuButtonX(index), kRightMenuButtonY); }; };
+    const auto button = [&](int index) {
+        return [this, index] { pressAt(rightMenuButtonX(index), kRightMenuButtonY); };
+    };
     openAndClose("bag", kBag, button(1));
     const Image sheet = openAndClose("character_sheet", kCharacterSheet, button(0));
     // The renderer draws the player's body into the model box: a figure against the box's own colour.
@@ -211,6 +198,7 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     openAndClose("skill_tree", kSkillTree, button(2));
     openAndClose("guild_panel", kGuild, button(6));
     openAndClose("settings", kSettings, button(9));
+    game.phase("right menu panels");
 
     // The developer panels, each with its Ctrl+letter key, listed in the debug info panel's first tab.
     for (const DeveloperPanelCase& panel : kDeveloperPanels) {
@@ -220,24 +208,25 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
 
     // With the chat row focused Ctrl+I is typing: nothing opens. Escape leaves the row, and the same key
     // then opens the panel, so the key did reach the program.
+    game.phase("developer panels");
     const Area& info = kDeveloperPanels[0].area;
     pressAt(60, 720 - 74); // the chat row's text field
-    waitFrames(3);
-    const Image focused = screenshot("chat_focused");
+    game.waitFrames(3);
+    const Image focused = game.screenshot("chat_focused");
     holdCtrlWith("i");
-    const double waited = waitFrames(3);
-    const Image typed = screenshot("ctrl_i_in_chat_row");
+    const double waited = game.waitFrames(3);
+    const Image typed = game.screenshot("ctrl_i_in_chat_row");
     const double changed = differingShareIn(typed, focused, info.x0, info.y0, info.x1, info.y1);
     std::printf("Ctrl+I in the chat row: %.2f of the panel's area changed over %.1f s\n", changed, waited);
     EXPECT_LT(changed, 0.2) << "Ctrl+I typed into the chat row opens no panel";
-    run("xdotool key Escape");
-    waitFrames(2);
+    game.pressKey("Escape");
     openAndClose("ctrl_i_after_chat", info, [&] { holdCtrlWith("i"); });
+    game.phase("Ctrl+I in the chat row");
 
-    const std::string log = logText();
+    const std::string log = game.logText();
     EXPECT_EQ(log.find("Vulkan validation:"), std::string::npos) << log;
     std::error_code ignored;
-    fs::remove(screenshots / "scratch.png", ignored);
+    fs::remove(game.screenshots / "scratch.png", ignored);
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 // Duels and trades in town: the real program (Xvfb, lavapipe, validation on) against an in-process peer
 // and a second, scripted player. The scripted player challenges and asks to trade; the program's panels
 // are answered with the mouse; the duel runs until the scripted player falls, one trade is completed
-// with "Ready" and "Trade", a second one is cancelled by the other side.
-// Screenshots of each panel stay under build-tests/screenshots/<test name>/.
+// with "Ready" and "Trade", a second one is cancelled by the other side. Goes on in the run of
+// PanelsInTownTest.cpp (TownRun.h). Screenshots of each panel stay under build-tests/screenshots/<test name>/.
 
 #include "game/hud/PlayerInteractionPanels.h"
-#include "tests/e2e/GameProcess.h"
+#include "tests/e2e/TownRun.h"
 #include "tests/server/PeerTestClients.h"
-#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,6 @@ using systems::hud::HudRect;
 using systems::hud::PlayerInteractionLayout;
 using systems::hud::PlayerInteractionPanel;
 
-constexpr const char* kPassword = "pw-5d1a08-trades";
 constexpr uint8_t kDuelAnswer = 30;
 constexpr uint8_t kTradeAnswer = 37;
 constexpr uint8_t kTradeReady = 41;
@@ -38,15 +36,14 @@ constexpr double kDpiScale = 100.0 / 96.0;
 constexpr uint32_t kLogicalWidth = 1228;
 constexpr uint32_t kLogicalHeight = 691;
 
-class TradeInTownTest : public ::testing::Test, protected GameProcess {
+class TradeInTownTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void TearDown() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        ASSERT_TRUE(prepareFromEnvironment(std::string(info->test_suite_name()) + "." + info->name()));
+        if (game) {
+            game->keepLog();
+        }
     }
-
-    void TearDown() override { finish(); }
 
     // The panel's area in screen pixels, 12 pixels inside its edges.
     static std::array<int, 4> panelArea(PlayerInteractionPanel panel)
@@ -62,14 +59,9 @@ protected:
     void clickButton(PlayerInteractionPanel panel, HudRect PlayerInteractionLayout::* button)
     {
         const HudRect r = systems::hud::playerInteractionLayout(panel, kLogicalWidth, kLogicalHeight).*button;
-        const int x = static_cast<int>((r.x + r.width / 2.0f) * kDpiScale);
-        const int y = static_cast<int>((r.y + r.height / 2.0f) * kDpiScale);
-        run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
-        waitFrames(2);
-        run("xdotool mousedown 1");
-        waitFrames(2);
-        run("xdotool mouseup 1");
-        waitFrames(2);
+        const int at[2] = {static_cast<int>((r.x + r.width / 2.0f) * kDpiScale),
+                           static_cast<int>((r.y + r.height / 2.0f) * kDpiScale)};
+        game->click(at);
     }
 
     // Screenshots until the panel's area differs from `from` by more than half (a panel opened over
@@ -77,14 +69,7 @@ protected:
     Image awaitChange(const std::string& name, PlayerInteractionPanel panel, const Image& from)
     {
         const std::array<int, 4> a = panelArea(panel);
-        const auto until = std::chrono::steady_clock::now() + 90s;
-        Image shot = screenshot(name);
-        while (differingShareIn(shot, from, a[0], a[1], a[2], a[3]) <= 0.5 &&
-               std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(1s);
-            shot = screenshot(name);
-        }
-        return shot;
+        return game->awaitChange(from, a.data(), 0.5, name, 300s);
     }
 
     double changedIn(PlayerInteractionPanel panel, const Image& a, const Image& b)
@@ -97,42 +82,45 @@ protected:
     void openTrade(test::GameClient& partner, const std::function<bool(const std::function<bool()>&)>& step,
                    const std::string& name)
     {
-        const Image before = screenshot(name + "_before");
+        const Image before = game->screenshot(name + "_before");
         partner.state.tradeState = 1;
         partner.state.tradeRequestTarget = kProgramAvatar;
         step([&] { return partner.state.tradeRequestTarget == 0; });
         const Image request = awaitChange(name + "_request", PlayerInteractionPanel::TradeRequest, before);
         EXPECT_GT(changedIn(PlayerInteractionPanel::TradeRequest, request, before), 0.5) << "no request panel";
-        const size_t answersBefore = countReceived(kTradeAnswer);
+        const size_t answersBefore = received(kTradeAnswer);
         clickButton(PlayerInteractionPanel::TradeRequest, &PlayerInteractionLayout::primary); // "Accept"
         ASSERT_TRUE(step([&] { return partner.state.tradeState == 2; })) << "the trade never opened";
-        EXPECT_EQ(countReceived(kTradeAnswer), answersBefore + 1);
+        EXPECT_EQ(received(kTradeAnswer), answersBefore + 1);
     }
 
-    size_t received(uint8_t type) { return countReceived(type); }
+    size_t received(uint8_t type) { return game->countReceived(type); }
+
+    TownRun* game = nullptr;
 };
 
 TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledByThePartner)
 {
-    test::LogCapture peerLog;
-    ASSERT_TRUE(enterTownAs("tradetester", kPassword, [&] { return peerLog.has("\"tradetest"); })) << logText();
+    game = &TownRun::shared(kPanelTesterLogin);
+    TownRun& game = *this->game;
+    ASSERT_TRUE(game.inTown);
     run("xdotool mousemove 640 120"); // the pointer waits in the sky, away from every panel
-    waitFrames(4);
-    ASSERT_EQ(screenshot("town").width, 1280);
+    game.waitFrames(4);
+    ASSERT_EQ(game.screenshot("town").width, 1280);
 
-    // The scripted player in the same world, who knows the program's player by its name.
-    test::LoginClient login(server->url());
+    // The scripted player in the same world, who knows the program's player by the name the peer logged
+    // it in with (a loaded machine may have lost a typed letter of it).
+    test::LoginClient login(game.server->url());
     const test::LoginResult session = login.registerAndLogin("partner3");
     ASSERT_TRUE(session.ok);
     test::GameClient partner("Partner3", session.session);
-    partner.network.init(partner.context, partner.state, server->url());
+    partner.network.init(partner.context, partner.state, game.server->url());
     uint32_t programId = 0;
     ASSERT_TRUE(test::runUntil(
         {&partner},
         [&] {
             for (const auto& [id, name] : partner.network.playerNames) {
-                // The prefix only: a loaded machine may lose a typed letter of the name.
-                programId = name.rfind("tradetest", 0) == 0 || name.rfind("Tradetest", 0) == 0 ? id : programId;
+                programId = sameLetters(name, game.playerName) ? id : programId;
             }
             return programId != 0;
         },
@@ -146,22 +134,23 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     // 0. A duel: the partner challenges, the program accepts with the mouse, and the duel runs until
     // the partner falls (its own positions report no health), which the peer ends for both.
     {
-        const Image before = screenshot("duel_before");
+        const Image before = game.screenshot("duel_before");
         partner.state.duelChallengeTarget = kProgramAvatar;
         step([&] { return partner.state.duelChallengeTarget == 0; });
         const Image challenge = awaitChange("duel_challenge", PlayerInteractionPanel::DuelChallenge, before);
         EXPECT_GT(changedIn(PlayerInteractionPanel::DuelChallenge, challenge, before), 0.5) << "no challenge panel";
-        const size_t answersBefore = countReceived(kDuelAnswer);
+        const size_t answersBefore = received(kDuelAnswer);
         clickButton(PlayerInteractionPanel::DuelChallenge, &PlayerInteractionLayout::primary); // "Accept"
         ASSERT_TRUE(step([&] { return partner.state.playerInteractionState == 2; })) << "the duel never started";
-        EXPECT_EQ(countReceived(kDuelAnswer), answersBefore + 1);
+        EXPECT_EQ(received(kDuelAnswer), answersBefore + 1);
         partner.state.hp = 0.0f;
         ASSERT_TRUE(step([&] { return partner.state.playerInteractionState == 0 && partner.state.duelId == 0; }))
             << "the duel never ended";
         EXPECT_FALSE(partner.state.duelWon) << "the program's player won";
         partner.state.hp = partner.state.hpMax;
-        const Image after = screenshot("duel_ended");
+        const Image after = game.screenshot("duel_ended");
         EXPECT_LT(changedIn(PlayerInteractionPanel::DuelChallenge, after, before), 0.5) << "the panel closed";
+        game.phase("duel fought");
     }
 
     // 1. The partner asks; the program shows the request and accepts it with the mouse.
@@ -176,15 +165,15 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     partner.state.tradeState = 3;
     partner.state.tradeSendReady = true;
     step([&] { return !partner.state.tradeSendReady; });
-    waitFrames(4);
-    const Image open = screenshot("trade_partner_ready");
+    game.waitFrames(4);
+    const Image open = game.screenshot("trade_partner_ready");
     const size_t readiesBefore = received(kTradeReady);
     clickButton(PlayerInteractionPanel::Trade, &PlayerInteractionLayout::primary); // "Ready"
-    ASSERT_TRUE(peer::PeerServer::waitFor([&] { return received(kTradeReady) > readiesBefore; }, 90s));
+    ASSERT_TRUE(pollUntil([&] { return received(kTradeReady) > readiesBefore; }, 90s));
     // The partner confirms on its own once the program is ready; the program's confirmation is "Trade".
     ASSERT_TRUE(step([&] { return partner.state.tradePartnerReady && !partner.state.tradeSendConfirm; }));
-    waitFrames(4);
-    screenshot("trade_both_ready");
+    game.waitFrames(4);
+    game.screenshot("trade_both_ready");
     const size_t confirmsBefore = received(kTradeConfirm);
     clickButton(PlayerInteractionPanel::Trade, &PlayerInteractionLayout::primary); // "Trade"
     ASSERT_TRUE(step([&] { return partner.state.tradeId == 0 && partner.state.tradeState == 0; }))
@@ -194,19 +183,21 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     const Image completed = awaitChange("trade_completed", PlayerInteractionPanel::Trade, open);
     EXPECT_GT(changedIn(PlayerInteractionPanel::Trade, completed, open), 0.5)
         << "the trade panel closes once the trade is done";
+    game.phase("first trade completed");
 
     // 3. A second trade, opened the same way and cancelled by the partner: the program's panel closes.
     partner.state.tradeCancelled = false;
     openTrade(partner, step, "second");
-    waitFrames(4);
-    const Image second = screenshot("second_trade");
+    game.waitFrames(4);
+    const Image second = game.screenshot("second_trade");
     partner.state.tradeSendCancel = true;
     step([&] { return !partner.state.tradeSendCancel; });
     const Image cancelled = awaitChange("trade_cancelled_by_partner", PlayerInteractionPanel::Trade, second);
     EXPECT_GT(changedIn(PlayerInteractionPanel::Trade, cancelled, second), 0.5)
         << "the partner's cancel closes the program's trade panel";
+    game.phase("second trade cancelled");
 
-    EXPECT_EQ(logText().find("Vulkan validation:"), std::string::npos);
+    EXPECT_EQ(game.logText().find("Vulkan validation:"), std::string::npos);
 }
 
 } // namespace

@@ -4,17 +4,30 @@
 //                                           close button does
 //   x11-test-helper focus-other <window id> gives the keyboard focus to the topmost other visible
 //                                           window (a dialog the program opened) and prints its id
-// Exit status 0 on success, 1 with a message on standard error otherwise.
+//   x11-test-helper await-frames <count> <seconds>
+//                                           waits until the screen has changed <count> times, each change
+//                                           a frame some program presented
+//   x11-test-helper await-changes <reference> <x0> <y0> <x1> <y1> <share> <seconds> <out.png>
+//                                           waits until more than <share> of the pixels in the box differ
+//                                           from the reference image (PNG or PPM of the screen's size),
+//                                           then keeps the screen as it is in <out.png> (also on time-out)
+// Exit status 0 on success, 2 when a wait timed out, 1 with a message on standard error otherwise.
+// The waits poll the screen in this process: a grab costs a few milliseconds where a screenshot
+// written, read back and compared by the test costs a tenth of a second.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,7 +48,14 @@ int channelShift(unsigned long mask)
     return shift;
 }
 
-int screenshot(Display* display, const char* path)
+// The root window as RGB rows; empty when it cannot be read.
+struct Screen {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+Screen grab(Display* display)
 {
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes{};
@@ -43,26 +63,156 @@ int screenshot(Display* display, const char* path)
     XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) {
-        return fail("cannot read the screen");
+        return {};
     }
-    const int width = attributes.width;
-    const int height = attributes.height;
+    Screen screen{attributes.width, attributes.height, {}};
     const int redShift = channelShift(image->red_mask);
     const int greenShift = channelShift(image->green_mask);
     const int blueShift = channelShift(image->blue_mask);
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    screen.rgb.resize(static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) * 3);
+    // Xvfb's 24-bit screens hold a pixel in 32 bits of this machine's byte order: read them straight,
+    // which the waits' frequent grabs need (XGetPixel takes tens of milliseconds a screen).
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        (image->red_mask | image->green_mask | image->blue_mask) == 0xffffffu;
+    for (int y = 0; direct && y < screen.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
+        unsigned char* out = &screen.rgb[static_cast<size_t>(y) * static_cast<size_t>(screen.width) * 3];
+        for (int x = 0; x < screen.width; ++x, out += 3) {
+            out[0] = static_cast<unsigned char>((row[x] & image->red_mask) >> redShift);
+            out[1] = static_cast<unsigned char>((row[x] & image->green_mask) >> greenShift);
+            out[2] = static_cast<unsigned char>((row[x] & image->blue_mask) >> blueShift);
+        }
+    }
+    for (int y = 0; !direct && y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            unsigned char* out = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3];
+            unsigned char* out =
+                &screen.rgb[(static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)) * 3];
             out[0] = static_cast<unsigned char>((pixel & image->red_mask) >> redShift);
             out[1] = static_cast<unsigned char>((pixel & image->green_mask) >> greenShift);
             out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> blueShift);
         }
     }
     XDestroyImage(image);
-    if (stbi_write_png(path, width, height, 3, rgb.data(), width * 3) == 0) {
+    return screen;
+}
+
+int write(const Screen& screen, const char* path)
+{
+    if (stbi_write_png(path, screen.width, screen.height, 3, screen.rgb.data(), screen.width * 3) == 0) {
         return fail(std::string("cannot write ") + path);
+    }
+    return 0;
+}
+
+int screenshot(Display* display, const char* path)
+{
+    const Screen screen = grab(display);
+    if (screen.rgb.empty()) {
+        return fail("cannot read the screen");
+    }
+    return write(screen, path);
+}
+
+bool parseNumber(const char* text, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+// Grabs are this far apart, so a waiting test leaves the processor to the program it waits for (each
+// grab copies the whole screen out of the X server).
+constexpr auto kPollInterval = std::chrono::milliseconds(50);
+
+int awaitFrames(Display* display, const char* countText, const char* secondsText)
+{
+    double count = 0.0;
+    double seconds = 0.0;
+    if (!parseNumber(countText, count) || !parseNumber(secondsText, seconds) || count < 1.0) {
+        return fail("await-frames takes a count of at least 1 and seconds");
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Screen last = grab(display);
+    int changes = 0;
+    while (changes < count && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kPollInterval);
+        Screen next = grab(display);
+        if (!next.rgb.empty() && next.rgb != last.rgb) {
+            ++changes;
+            last = std::move(next);
+        }
+    }
+    if (changes < count) {
+        std::fprintf(stderr, "x11-test-helper: %d of %.0f screen changes in %.0f s\n", changes, count, seconds);
+        return 2;
+    }
+    return 0;
+}
+
+// Share of the box's pixels whose channels differ from the reference's by more than 24 in sum.
+double differingShare(const Screen& screen, const unsigned char* reference, int x0, int y0, int x1, int y1)
+{
+    size_t differing = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)) * 3;
+            const int d = std::abs(screen.rgb[i] - reference[i]) + std::abs(screen.rgb[i + 1] - reference[i + 1]) +
+                          std::abs(screen.rgb[i + 2] - reference[i + 2]);
+            differing += d > 24 ? 1 : 0;
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>((x1 - x0) * (y1 - y0));
+}
+
+int awaitChanges(Display* display, char** args)
+{
+    double box[4] = {};
+    double wanted = 0.0;
+    double seconds = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        if (!parseNumber(args[1 + i], box[i])) {
+            return fail(std::string("not a coordinate: ") + args[1 + i]);
+        }
+    }
+    if (!parseNumber(args[5], wanted) || !parseNumber(args[6], seconds)) {
+        return fail("await-changes takes a share and seconds");
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    unsigned char* reference = stbi_load(args[0], &width, &height, &channels, 3);
+    if (reference == nullptr) {
+        return fail(std::string("cannot read ") + args[0]);
+    }
+    const int x0 = static_cast<int>(box[0]);
+    const int y0 = static_cast<int>(box[1]);
+    const int x1 = static_cast<int>(box[2]);
+    const int y1 = static_cast<int>(box[3]);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    Screen screen = grab(display);
+    if (screen.width != width || screen.height != height || x0 < 0 || y0 < 0 || x1 > width || y1 > height ||
+        x1 <= x0 || y1 <= y0) {
+        stbi_image_free(reference);
+        return fail("the reference or the box does not fit the screen");
+    }
+    double changed = differingShare(screen, reference, x0, y0, x1, y1);
+    while (changed <= wanted && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(kPollInterval);
+        Screen next = grab(display);
+        if (next.width == width && next.height == height) {
+            screen = std::move(next);
+            changed = differingShare(screen, reference, x0, y0, x1, y1);
+        }
+    }
+    stbi_image_free(reference);
+    if (write(screen, args[7]) != 0) {
+        return 1;
+    }
+    if (changed <= wanted) {
+        std::fprintf(stderr, "x11-test-helper: %.3f of the box changed in %.0f s, more than %.3f awaited\n", changed,
+                     seconds, wanted);
+        return 2;
     }
     return 0;
 }
@@ -130,14 +280,17 @@ int focusOther(Display* display, const char* idText)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        return fail("usage: x11-test-helper screenshot <out.png> | close <window id> | focus-other <window id>");
+    const std::string command = argc > 1 ? argv[1] : "";
+    const int wanted = command == "await-frames" ? 4 : command == "await-changes" ? 10 : 3;
+    if (argc != wanted) {
+        return fail("usage: x11-test-helper screenshot <out.png> | close <window id> | focus-other <window id> | "
+                    "await-frames <count> <seconds> | "
+                    "await-changes <reference> <x0> <y0> <x1> <y1> <share> <seconds> <out.png>");
     }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         return fail("cannot open the display");
     }
-    const std::string command = argv[1];
     int status = 1;
     if (command == "screenshot") {
         status = screenshot(display, argv[2]);
@@ -145,6 +298,10 @@ int main(int argc, char** argv)
         status = closeWindow(display, argv[2]);
     } else if (command == "focus-other") {
         status = focusOther(display, argv[2]);
+    } else if (command == "await-frames") {
+        status = awaitFrames(display, argv[2], argv[3]);
+    } else if (command == "await-changes") {
+        status = awaitChanges(display, argv + 2);
     } else {
         status = fail("unknown command " + command);
     }
