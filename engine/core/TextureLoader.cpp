@@ -2,6 +2,7 @@
 
 #include "engine/core/ImageFileCheck.h"
 #include "engine/core/Logger.h"
+#include "engine/core/ProcessMemory.h"
 #include "engine/rhi/Device.h"
 
 #include <stb_image.h>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 
@@ -76,17 +78,12 @@ int jpegChannels(int colorspace)
     return colorspace == TJCS_CMYK || colorspace == TJCS_YCCK ? 4 : 3;
 }
 
-// Reads the file and checks what it claims before anything is decoded: only PNG and JPEG (the decoder
-// would otherwise take any file for TGA and make gigabytes of garbage from a few bytes), no side above
+// Checks what the file's bytes claim before anything is decoded: only PNG and JPEG (the decoder would
+// otherwise take any file for TGA and make gigabytes of garbage from a few bytes), no side above
 // kMaxImageDimension. Empty reason on success.
-std::string readCheckedImageFile(const std::string& path, ImageFile& out)
+// Fills in everything of `out` but its bytes.
+std::string checkImageBytes(std::span<const uint8_t> bytes, ImageFile& out)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return "cannot open file";
-    }
-    out.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    const std::vector<uint8_t>& bytes = out.bytes;
     if (std::string problem = imageBytesProblem(bytes); !problem.empty()) {
         return problem;
     }
@@ -118,21 +115,43 @@ std::string readCheckedImageFile(const std::string& path, ImageFile& out)
     return {};
 }
 
+std::string readCheckedImageFile(const std::string& path, ImageFile& out)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return "cannot open file";
+    }
+    out.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return checkImageBytes(out.bytes, out);
+}
+
+// RGBA8, bottom row first, into `pixels` (width * height * 4 bytes); false with the reason.
+bool decodeJpegInto(uint8_t* pixels, std::span<const uint8_t> bytes, int width, int height, std::string& reason)
+{
+    JpegDecompressor jpeg;
+    if (jpeg.handle == nullptr) {
+        reason = jpeg.error();
+        return false;
+    }
+    // Warnings (a damaged scan the decoder patched over) fail too: the picture would be partly grey.
+    if (tjDecompress2(jpeg.handle, bytes.data(), static_cast<unsigned long>(bytes.size()), pixels, width, 0, height,
+                      TJPF_RGBA, TJFLAG_BOTTOMUP) != 0) {
+        reason = jpeg.error();
+        return false;
+    }
+    return true;
+}
+
 // RGBA8, bottom row first, in a malloc block (what stb_image hands out too), or null with the reason.
 uint8_t* decodeJpeg(const ImageFile& file, std::string& reason)
 {
-    JpegDecompressor jpeg;
     const size_t bytes = static_cast<size_t>(file.width) * static_cast<size_t>(file.height) * 4;
     auto* pixels = static_cast<uint8_t*>(std::malloc(bytes));
-    if (jpeg.handle == nullptr || pixels == nullptr) {
-        std::free(pixels);
-        reason = pixels == nullptr ? "out of memory" : jpeg.error();
+    if (pixels == nullptr) {
+        reason = "out of memory";
         return nullptr;
     }
-    // Warnings (a damaged scan the decoder patched over) fail too: the picture would be partly grey.
-    if (tjDecompress2(jpeg.handle, file.bytes.data(), static_cast<unsigned long>(file.bytes.size()), pixels,
-                      file.width, 0, file.height, TJPF_RGBA, TJFLAG_BOTTOMUP) != 0) {
-        reason = jpeg.error();
+    if (!decodeJpegInto(pixels, file.bytes, file.width, file.height, reason)) {
         std::free(pixels);
         return nullptr;
     }
@@ -272,22 +291,80 @@ unsigned char* TextureLoader::loadImageData(std::string_view path, int& width, i
 
 size_t TextureLoader::releaseDecodedImages()
 {
-    std::unordered_map<std::string, CachedImage> released;
-    {
-        std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
-        released.swap(decodedImagePixelCache());
-    }
     size_t bytes = 0;
-    for (const auto& [path, image] : released) {
-        bytes += image->pixels.size();
+    {
+        std::unordered_map<std::string, CachedImage> released;
+        {
+            std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
+            released.swap(decodedImagePixelCache());
+        }
+        for (const auto& [path, image] : released) {
+            bytes += image->pixels.size();
+        }
+    } // the pixels go here, outside the lock
+    if (bytes != 0) {
+        returnFreeHeapPagesToSystem();
     }
-    return bytes; // the pixels go with `released`, outside the lock
+    return bytes;
 }
 
 void TextureLoader::freeImageData(unsigned char* pixels)
 {
     // Both decoders hand out malloc blocks.
     std::free(pixels);
+}
+
+bool TextureLoader::readEncodedImage(std::string_view path, EncodedImage& out)
+{
+    ImageFile file;
+    const std::string key(path);
+    const std::string reason = readCheckedImageFile(key, file);
+    if (!reason.empty()) {
+        out = EncodedImage{};
+        Logger::log(LogLevel::Error, "Failed to load texture: " + loggedPath(key) + " (" + reason + ")");
+        return false;
+    }
+    out.bytes = std::move(file.bytes);
+    out.bytes.shrink_to_fit(); // read through a stream iterator, the vector grew past the file's size
+    out.width = file.width;
+    out.height = file.height;
+    return true;
+}
+
+bool TextureLoader::decodeImage(std::vector<uint8_t>& pixels, const EncodedImage& image)
+{
+    // The bytes are checked again: an EncodedImage may have been filled by hand.
+    ImageFile file; // the header alone: the bytes stay where they are
+    std::string reason = image.bytes.empty() ? "no bytes" : checkImageBytes(image.bytes, file);
+    if (reason.empty() && (file.width != image.width || file.height != image.height)) {
+        reason = "size differs from the header";
+    }
+    if (!reason.empty()) {
+        pixels.clear();
+        return false;
+    }
+    pixels.resize(static_cast<size_t>(file.width) * static_cast<size_t>(file.height) * 4);
+    if (file.jpeg) {
+        if (!decodeJpegInto(pixels.data(), image.bytes, file.width, file.height, reason)) {
+            pixels.clear();
+            return false;
+        }
+        return true;
+    }
+    setStbFlipVerticallyOnLoadExactlyOnceAcrossThreads();
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* decoded = stbi_load_from_memory(image.bytes.data(), static_cast<int>(image.bytes.size()), &width,
+                                             &height, &channels, 4);
+    if (decoded == nullptr || width != file.width || height != file.height) {
+        stbi_image_free(decoded);
+        pixels.clear();
+        return false;
+    }
+    std::memcpy(pixels.data(), decoded, pixels.size());
+    stbi_image_free(decoded);
+    return true;
 }
 
 } // namespace vendrel::core

@@ -23,6 +23,14 @@ struct DecodedImage {
     int32_t height = 0;
 };
 
+// An image file's bytes as read, with the size its header claims: a picture kept this way costs its
+// file size until decodeImage turns it into pixels. Empty `bytes`: no image.
+struct EncodedImage {
+    std::vector<uint8_t> bytes;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 class TextureLoader {
 public:
     // Only PNG (stb_image) and JPEG (libjpeg-turbo) files are decoded, and none wider or taller than this: anything else fails
@@ -48,9 +56,18 @@ public:
     // Null is ignored.
     static void freeImageData(unsigned char* pixels);
 
+    // Reads the file and checks its header as the loads do, decoding nothing. False (one ERROR line
+    // naming the file and the reason, `out` emptied) when it could not be decoded later.
+    static bool readEncodedImage(std::string_view path, EncodedImage& out);
+    // RGBA8 pixels of `image`, bottom row first, into `pixels` (resized to width * height * 4; its
+    // capacity is reused, so decoding frame after frame into one vector allocates nothing once warm).
+    // False (nothing logged, `pixels` emptied) when the bytes do not decode.
+    static bool decodeImage(std::vector<uint8_t>& pixels, const EncodedImage& image);
+
     // Empties the cache once a burst of loads is over (the device holds its own copy of every texture
-    // made); later loads decode again. A load running meanwhile keeps its pixels until it is done.
-    // Returns the bytes of pixels released.
+    // made); later loads decode again. A load running meanwhile keeps its pixels until it is done. The
+    // freed pages go back to the system (returnFreeHeapPagesToSystem). Returns the bytes of pixels
+    // released.
     static size_t releaseDecodedImages();
 };
 

@@ -8,6 +8,7 @@
 #include "engine/core/MeshData.h"
 #include "engine/ecs/Registry.h"
 #include "engine/rhi/Device.h"
+#include "engine/systems/UiTextBatchEntity.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     core::FontAtlas atlas;
     // This frame's quads, four vertices each, in append order.
     std::vector<core::Vertex> vertices;
+    // Quads the entity's vertex buffer holds: what createUiTextBatchEntity makes, grown by endFrame.
+    // Whoever puts a new entity in batchEntity by hand sets it back to kUiLayerInitialQuads.
+    uint32_t vertexBufferQuads = kUiLayerInitialQuads;
 
     // Shares `atlas` and creates the batch entity (see createUiTextBatchEntity). `vertices` is kept.
     // A layer initialised again first destroys its earlier entity when that is still alive in
@@ -47,7 +51,8 @@ public:
 
     // Uploads the frame's quads at offset 0 of the entity's vertex buffer and sets its index count:
     // at most kUiLayerMaxQuads quads are drawn (later ones stay in `vertices` undrawn); an empty list
-    // uploads nothing and draws nothing. A layer whose entity has lost its MeshRenderer (destroyed
+    // uploads nothing and draws nothing. A frame with more quads than the buffer holds first replaces
+    // it by one of twice the size (repeatedly, up to kUiLayerMaxQuads); it never shrinks. A layer whose entity has lost its MeshRenderer (destroyed
     // elsewhere) logs one ERROR line and goes back to uninitialised.
     void endFrame(ecs::Registry& registry, rhi::Device* device);
 };

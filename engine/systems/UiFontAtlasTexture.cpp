@@ -25,6 +25,8 @@ std::shared_ptr<rhi::Texture> bakeFontAtlasTexture(rhi::Device* device, const st
         return {};
     }
     device->updateTexture(texture.get(), baked.pixels.data(), baked.width, baked.height);
+    // The device has its own copy now; the glyph metrics are all the text layout reads.
+    atlas.releasePixels();
     return texture;
 }
 

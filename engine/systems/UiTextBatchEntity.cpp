@@ -10,6 +10,7 @@
 namespace vendrel::systems {
 
 static_assert(kUiLayerVertexBufferBytes == uint64_t{kUiLayerMaxQuads} * 4 * sizeof(core::Vertex));
+static_assert(kUiLayerInitialVertexBufferBytes == uint64_t{kUiLayerInitialQuads} * 4 * sizeof(core::Vertex));
 static_assert(kUiLayerIndexBufferBytes == uint64_t{kUiLayerMaxQuads} * 6 * sizeof(uint32_t));
 
 namespace {
@@ -56,7 +57,7 @@ ecs::Entity createUiTextBatchEntity(ecs::Registry& registry, rhi::Device* device
     }
 
     ecs::MeshRenderer mesh;
-    mesh.vertexBuffer.reset(device->createBuffer(kUiLayerVertexBufferBytes, rhi::BufferUsage::Vertex));
+    mesh.vertexBuffer.reset(device->createBuffer(kUiLayerInitialVertexBufferBytes, rhi::BufferUsage::Vertex));
     const std::vector<uint32_t> indices = quadIndexPattern();
     mesh.indexBuffer.reset(device->createBuffer(kUiLayerIndexBufferBytes, rhi::BufferUsage::Index));
     device->updateBuffer(mesh.indexBuffer.get(), indices.data(), kUiLayerIndexBufferBytes, 0);

@@ -109,6 +109,7 @@ void AuthGate::begin(ecs::Registry& registry, rhi::Device* device, core::AssetMa
         uiLayer.batchEntity = systems::createUiTextBatchEntity(registry, device, uiAtlas, flatNormal,
                                                                roughnessDefault, panelGrain, false,
                                                                backgroundPattern, 0);
+        uiLayer.vertexBufferQuads = systems::kUiLayerInitialQuads;
     }
     const auto bakeMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - bakeStart).count();
@@ -202,7 +203,7 @@ void AuthGate::update(float dt, const platform::InputState& input, platform::Win
     backgroundLayer.endFrame(registry, device);
     backgroundVfx.layer.endFrame(registry, device);
 
-    streamAuthBackgroundVfxFrames(backgroundVfx, device);
+    streamAuthBackgroundVfxFrames(backgroundVfx);
 
     previousMouseDown = input.mouseLeftDown;
 
@@ -226,9 +227,13 @@ void AuthGate::markGameplayStarted(ecs::Registry& registry)
     destroyLayerEntity(registry, logoTextLayer);
     destroyLayerEntity(registry, backgroundLayer);
     destroyLayerEntity(registry, backgroundVfx.layer);
-    // The backdrop frames are the login screens' alone: their textures go with them.
-    backgroundVfx.frames = {};
-    backgroundVfx.framePaths = {};
+    // The backdrop frames are the login screens' alone: their bytes and texture go with them (assigning
+    // fresh vectors, as `= {}` would keep the old capacity).
+    backgroundVfx.frames = std::vector<core::EncodedImage>();
+    backgroundVfx.shown = nullptr;
+    backgroundVfx.shownFrame = systems::hud::auth::kNoAuthBackgroundFrame;
+    backgroundVfx.decodeBuffer = std::vector<uint8_t>();
+    backgroundVfx.framePaths = std::vector<std::string>();
     backgroundVfx.totalFrames = 0;
     backgroundVfx.loadedFrames = 0;
 }

@@ -33,28 +33,13 @@ std::vector<uint32_t> titleCodepoints()
     return codepoints;
 }
 
-// Appends the frame at index frames.size(), or a null entry when it cannot be had. The frames bypass the
-// process-wide decoded-image cache, which would keep all 135 (280 MB of pixels) for the whole run, and
-// have no mip chain: each is shown alone, covering the window.
-void loadNextFrame(AuthLogoVfxLayer& vfx, rhi::Device* device)
+// Appends the frame at index frames.size(), still encoded, or an entry without bytes when it cannot be
+// had (logged by the loader). The frames bypass the process-wide decoded-image cache: decoded, the 135
+// would hold 280 MB of pixels; encoded they are a tenth of that, and only the frame on screen is decoded.
+void loadNextFrame(AuthLogoVfxLayer& vfx)
 {
-    const std::string& path = vfx.framePaths[vfx.frames.size()];
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    unsigned char* pixels = core::TextureLoader::loadImageData(path, width, height, channels);
-    rhi::Texture* texture = nullptr;
-    if (pixels == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "Failed to load texture: " + path);
-    } else if (device != nullptr) {
-        texture = device->createTexture(uint32_t(width), uint32_t(height), rhi::Format::RGBA8,
-                                        rhi::TextureUsage::Sampled | rhi::TextureUsage::NoMipmaps, 1);
-        if (texture != nullptr) {
-            device->updateTexture(texture, pixels, uint32_t(width), uint32_t(height));
-        }
-    }
-    core::TextureLoader::freeImageData(pixels);
-    vfx.frames.emplace_back(texture);
+    core::EncodedImage& frame = vfx.frames.emplace_back();
+    core::TextureLoader::readEncodedImage(vfx.framePaths[vfx.frames.size() - 1], frame);
 }
 
 } // namespace
@@ -100,19 +85,21 @@ void setupAuthLogoVfx(ecs::Registry& registry, rhi::Device* device, const std::s
     backgroundVfx.loadedFrames = 0;
     const size_t initial = std::min(backgroundVfx.totalFrames, kAuthBackgroundVfxFramesPerUpdate);
     for (size_t i = 0; i < initial; ++i) {
-        loadNextFrame(backgroundVfx, device);
+        loadNextFrame(backgroundVfx);
     }
     backgroundVfx.loadedFrames = initial;
     backgroundVfx.registry = &registry;
-    const std::shared_ptr<rhi::Texture> firstFrame =
-        backgroundVfx.frames.empty() ? nullptr : backgroundVfx.frames.front();
+    backgroundVfx.device = device;
+    backgroundVfx.shown = nullptr;
+    backgroundVfx.shownFrame = systems::hud::auth::kNoAuthBackgroundFrame;
+    const std::shared_ptr<rhi::Texture> firstFrame = systems::hud::auth::showAuthBackgroundVfxFrame(backgroundVfx, 0);
     backgroundVfx.layer.initWithSharedAtlas(registry, device, logoFont, logoAtlas, flatNormal, roughnessDefault,
                                             nullptr, false, firstFrame, -1);
     core::Logger::log(core::LogLevel::Info, "AuthLogoVfxSetup: backgroundVfx.init took " +
                                                 std::to_string(elapsedMilliseconds(vfxStart)) + "ms");
 }
 
-size_t streamAuthBackgroundVfxFrames(AuthLogoVfxLayer& backgroundVfx, rhi::Device* device)
+size_t streamAuthBackgroundVfxFrames(AuthLogoVfxLayer& backgroundVfx)
 {
     // The list may hold fewer paths than totalFrames claims (a layer filled by hand); never index past it.
     const size_t total = std::min(backgroundVfx.totalFrames, backgroundVfx.framePaths.size());
@@ -120,7 +107,7 @@ size_t streamAuthBackgroundVfxFrames(AuthLogoVfxLayer& backgroundVfx, rhi::Devic
     const size_t count = std::min(backgroundVfx.framesPerUpdate, remaining);
     size_t attempted = 0;
     for (size_t i = 0; i < count && backgroundVfx.frames.size() < total; ++i) {
-        loadNextFrame(backgroundVfx, device);
+        loadNextFrame(backgroundVfx);
         ++attempted;
     }
     backgroundVfx.loadedFrames = std::min(backgroundVfx.loadedFrames + attempted, backgroundVfx.totalFrames);

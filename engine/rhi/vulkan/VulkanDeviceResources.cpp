@@ -78,14 +78,15 @@ VkImageLayout VulkanTexture::layoutBetweenRenderPasses() const
 
 namespace {
 
-// A mapped, zero-filled host-visible buffer of `size` bytes; false (logged) when refused.
+// A mapped host-visible buffer of `size` bytes, zero-filled unless it is staging; false (logged) when
+// refused.
 bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkBuffer& handle,
-                         VulkanAllocation& memory)
+                         VulkanAllocation& memory, VulkanMemoryContent content = VulkanMemoryContent::Buffers)
 {
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
     info.size = size;
-    info.usage = vulkanBufferUsage(usage);
+    info.usage = content == VulkanMemoryContent::Staging ? VK_BUFFER_USAGE_TRANSFER_SRC_BIT : vulkanBufferUsage(usage);
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     handle = VK_NULL_HANDLE;
     VkResult result = vkCreateBuffer(core.device, &info, nullptr, &handle);
@@ -98,7 +99,7 @@ bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkB
     vkGetBufferMemoryRequirements(core.device, handle, &requirements);
     VulkanAllocation allocation =
         core.memoryAllocator.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VulkanMemoryContent::Buffers);
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, content);
     if (allocation.memory == VK_NULL_HANDLE || allocation.mapped == nullptr) {
         // The allocator has logged the missing memory.
         core.memoryAllocator.free(allocation);
@@ -116,7 +117,9 @@ bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkB
         return false;
     }
     memory = allocation;
-    std::memset(allocation.mapped, 0, size);
+    if (content != VulkanMemoryContent::Staging) {
+        std::memset(allocation.mapped, 0, size);
+    }
     return true;
 }
 
@@ -160,6 +163,19 @@ Buffer* VulkanDevice::createBuffer(uint64_t size, BufferUsage usage)
     buffer->usage = usage;
     // Without storage updates and binds do nothing.
     createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation);
+    return buffer;
+}
+
+VulkanBuffer* VulkanDevice::createStagingBuffer(uint64_t size)
+{
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    auto* buffer = new VulkanBuffer();
+    buffer->core = core;
+    buffer->id = core->nextObjectId.fetch_add(1);
+    buffer->size = std::max<uint64_t>(size, 4);
+    buffer->usage = BufferUsage::Storage;
+    createBufferStorage(*core, buffer->size, buffer->usage, buffer->buffer, buffer->allocation,
+                        VulkanMemoryContent::Staging);
     return buffer;
 }
 

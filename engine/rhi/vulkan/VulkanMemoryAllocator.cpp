@@ -204,7 +204,18 @@ void VulkanMemoryAllocator::free(const VulkanAllocation& allocation)
 
     const bool empty = block.freeRanges.size() == 1 && block.freeRanges.begin()->first == 0 &&
                        block.freeRanges.begin()->second == block.size;
-    if (empty && block.size != kSharedBlockSize) {
+    if (!empty) {
+        return;
+    }
+    // The last shared block of its kind stays as the spare, so a buffer made and dropped every frame
+    // does not allocate a block every frame; any other empty block goes back to the driver. Staging
+    // comes in bursts (loading), so none of its blocks is kept.
+    const bool spare = block.size == kSharedBlockSize && block.content != VulkanMemoryContent::Staging &&
+                       std::none_of(blocks.begin(), blocks.end(), [&](const auto& other) {
+                           return other.get() != &block && other->size == kSharedBlockSize &&
+                                  other->memoryTypeIndex == block.memoryTypeIndex && other->content == block.content;
+                       });
+    if (!spare) {
         backend->freeMemory(block.memory);
         blocks.erase(found);
     }

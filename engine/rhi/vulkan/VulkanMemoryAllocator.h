@@ -13,10 +13,12 @@
 namespace vendrel::rhi {
 
 // Blocks hold either buffers or images, never both, so buffer-image granularity never applies between
-// neighbouring ranges.
+// neighbouring ranges. Upload staging, which lives for a frame, has blocks of its own so that it never
+// keeps a block of long-lived buffers from emptying, nor the other way round.
 enum class VulkanMemoryContent : uint32_t {
     Buffers = 0,
     Images = 1,
+    Staging = 2,
 };
 
 // What a buffer or texture keeps of its memory. `memory` null: nothing was found.
@@ -77,8 +79,9 @@ public:
     Block* createBlock(uint32_t memoryTypeIndex, VulkanMemoryContent content, uint64_t size);
     // First fit by ascending offset.
     bool takeRangeFromBlock(Block& block, const VkMemoryRequirements& requirements, VulkanAllocation& allocation);
-    // Gives the range back. Allocations without memory or of a block no longer alive are ignored; an
-    // empty block that is not a shared 64 MiB one goes back to the driver.
+    // Gives the range back. Allocations without memory or of a block no longer alive are ignored. A block
+    // left empty goes back to the driver, except the last shared 64 MiB block of buffers or images of its
+    // memory type, which stays for the next small request.
     void free(const VulkanAllocation& allocation);
     // Frees every block.
     void destroy();

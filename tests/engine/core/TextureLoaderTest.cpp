@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -520,5 +521,74 @@ TEST(TextureLoader, ReleaseDuringLoadsKeepsEachLoadsPixels)
             ASSERT_NE(texture, nullptr);
             EXPECT_EQ(texelOf(*texture, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
         }
+    }
+}
+
+// A picture kept encoded decodes to exactly the pixels a load from its file gives, into a vector whose
+// storage is reused from one decode to the next.
+TEST(TextureLoader, EncodedImagesDecodeToTheFilesPixels)
+{
+    struct Case {
+        std::string path;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {fixture("rgba8_3x2.png"), 3, 2},
+        {fixture("rgb16_2x2.png"), 2, 2},
+        {fixture("grey8_2x1.png"), 2, 1},
+        {writeTempFile("encoded.jpg", vendrel::test::plainJpeg(16, 8)), 16, 8},
+    };
+    std::vector<uint8_t> pixels;
+    pixels.reserve(16 * 8 * 4);
+    const uint8_t* storage = pixels.data();
+    for (const Case& c : cases) {
+        LogCapture log;
+        vendrel::core::EncodedImage image;
+        ASSERT_TRUE(TextureLoader::readEncodedImage(c.path, image)) << c.path;
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.bytes.size(), std::filesystem::file_size(c.path));
+        ASSERT_TRUE(TextureLoader::decodeImage(pixels, image)) << c.path;
+        int w = 0;
+        int h = 0;
+        int channels = 0;
+        unsigned char* expected = TextureLoader::loadImageData(c.path, w, h, channels);
+        ASSERT_NE(expected, nullptr);
+        ASSERT_EQ(pixels.size(), size_t(w) * size_t(h) * 4);
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), expected)) << c.path;
+        TextureLoader::freeImageData(expected);
+        EXPECT_EQ(pixels.data(), storage) << "decoding reuses the vector's storage";
+        EXPECT_FALSE(log.hasError(""));
+    }
+}
+
+TEST(TextureLoader, EncodedImagesThatCannotBeDecodedFail)
+{
+    {
+        LogCapture log;
+        vendrel::core::EncodedImage image{{1, 2, 3}, 1, 1};
+        EXPECT_FALSE(TextureLoader::readEncodedImage(freshCopy("truncated.png", "encoded_truncated.png"), image));
+        EXPECT_TRUE(image.bytes.empty());
+        EXPECT_TRUE(log.hasError("encoded_truncated.png"));
+        EXPECT_FALSE(TextureLoader::readEncodedImage("no/such/picture.jpg", image));
+        EXPECT_TRUE(log.hasError("no/such/picture.jpg (cannot open file)"));
+    }
+    vendrel::core::EncodedImage whole;
+    ASSERT_TRUE(TextureLoader::readEncodedImage(writeTempFile("whole.jpg", vendrel::test::plainJpeg()), whole));
+    std::vector<uint8_t> pixels(7, 1);
+    for (size_t size = 0; size < whole.bytes.size(); ++size) {
+        vendrel::core::EncodedImage cut{{whole.bytes.begin(), whole.bytes.begin() + std::ptrdiff_t(size)}, whole.width,
+                                        whole.height};
+        EXPECT_FALSE(TextureLoader::decodeImage(pixels, cut)) << size << " of " << whole.bytes.size() << " bytes";
+        EXPECT_TRUE(pixels.empty());
+    }
+    vendrel::core::EncodedImage corrupt = whole;
+    corrupt.bytes[1] = 0x00; // no start-of-image marker
+    vendrel::core::EncodedImage wrongSize = whole;
+    wrongSize.width = 4096; // a hand-filled size the header does not claim would overrun the pixels
+    for (const vendrel::core::EncodedImage& bad : {corrupt, wrongSize}) {
+        EXPECT_FALSE(TextureLoader::decodeImage(pixels, bad));
+        EXPECT_TRUE(pixels.empty());
     }
 }

@@ -155,6 +155,62 @@ TEST_F(MemoryAllocatorTest, ASixtyFourMiBBlockIsKeptAndServesLaterRequests)
     EXPECT_EQ(later.offset, 0u);
 }
 
+// Two full shared blocks of one content (plus a block of each other content that stays in use), emptied
+// in either order: the first one left empty goes back to the driver, the last stays as the spare,
+// except for staging, whose blocks all go.
+TEST_F(MemoryAllocatorTest, EmptiedBlocksGoBackToTheDriverButTheLastSpare)
+{
+    struct Case {
+        VulkanMemoryContent content;
+        bool firstBlockFreedFirst;
+        int freesAfterBoth;
+    };
+    const Case cases[] = {
+        {VulkanMemoryContent::Images, true, 1},   {VulkanMemoryContent::Images, false, 1},
+        {VulkanMemoryContent::Buffers, true, 1},  {VulkanMemoryContent::Buffers, false, 1},
+        {VulkanMemoryContent::Staging, true, 2},  {VulkanMemoryContent::Staging, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "content " << uint32_t(c.content) << ", first block first "
+                                        << c.firstBlockFreedFirst);
+        ScriptedBackend scripted;
+        VulkanMemoryAllocator local;
+        local.initWithBackend(threeTypes(), scripted);
+        std::vector<VulkanAllocation> others;
+        for (VulkanMemoryContent other :
+             {VulkanMemoryContent::Buffers, VulkanMemoryContent::Images, VulkanMemoryContent::Staging}) {
+            if (other != c.content) {
+                others.push_back(local.allocate(request(kMiB), kDeviceLocal, 0, other));
+            }
+        }
+        std::array<std::vector<VulkanAllocation>, 2> blocks;
+        for (int i = 0; i < 8; ++i) {
+            const VulkanAllocation range = local.allocate(request(16 * kMiB), kDeviceLocal, 0, c.content);
+            blocks[size_t(i / 4)].push_back(range);
+        }
+        ASSERT_EQ(scripted.allocations.size(), 4u);
+        ASSERT_NE(blocks[0][0].blockId, blocks[1][0].blockId);
+        ASSERT_EQ(blocks[0][3].blockId, blocks[0][0].blockId);
+
+        const size_t firstFreed = c.firstBlockFreedFirst ? 0 : 1;
+        for (const VulkanAllocation& range : blocks[firstFreed]) {
+            EXPECT_EQ(scripted.frees, 0) << "a block still in use stays";
+            local.free(range);
+        }
+        EXPECT_EQ(scripted.frees, 1);
+        for (const VulkanAllocation& range : blocks[1 - firstFreed]) {
+            local.free(range);
+        }
+        EXPECT_EQ(scripted.frees, c.freesAfterBoth);
+        // The spare serves the next request without a new block.
+        const VulkanAllocation next = local.allocate(request(kMiB), kDeviceLocal, 0, c.content);
+        EXPECT_EQ(scripted.allocations.size(), c.content == VulkanMemoryContent::Staging ? 5u : 4u);
+        EXPECT_EQ(next.offset, 0u);
+        local.destroy();
+        EXPECT_EQ(scripted.live.size(), 0u);
+    }
+}
+
 TEST_F(MemoryAllocatorTest, FreeingThreeNeighboursInAnyOrderMergesToOneRange)
 {
     std::array<int, 3> order = {0, 1, 2};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@ using vendrel::core::Vec3;
 using vendrel::core::Vertex;
 using vendrel::ecs::MeshRenderer;
 using vendrel::ecs::Registry;
+using vendrel::rhi::RecordingBuffer;
 using vendrel::rhi::RecordingDevice;
 using vendrel::rhi::RecordingTexture;
 using vendrel::rhi::Texture;
@@ -64,7 +66,7 @@ TEST_F(LayerFixture, BatchEntityBuffersAndStaticIndexPattern)
     ASSERT_NE(entity, 0u);
     const std::vector<std::string> calls = device.callsSince(first);
     ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0], "createBuffer B1 720896 vertex");
+    EXPECT_EQ(calls[0], "createBuffer B1 11264 vertex");
     EXPECT_EQ(calls[1], "createBuffer B2 49152 index");
     EXPECT_EQ(calls[2], "updateBuffer B2 offset=0 size=49152");
     EXPECT_EQ(calls[3], "createBuffer B3 62496 uniform");
@@ -159,12 +161,13 @@ TEST_F(LayerFixture, EndFrameUploadsAtMostTheLayerCapacity)
         size_t quads;
         uint64_t uploadedBytes;
         uint32_t indexCount;
+        uint64_t vertexBufferBytes;
     };
     const Case cases[] = {
-        {2500, 720896, 12288},
-        {2048, 720896, 12288},
-        {1, 352, 6},
-        {37, 37 * 352, 37 * 6},
+        {2500, 720896, 12288, 720896},
+        {2048, 720896, 12288, 720896},
+        {1, 352, 6, 11264},
+        {37, 37 * 352, 37 * 6, 64 * 352},
     };
     for (const Case& c : cases) {
         UITextSystem layer;
@@ -183,9 +186,47 @@ TEST_F(LayerFixture, EndFrameUploadsAtMostTheLayerCapacity)
         ASSERT_EQ(upload.bytes.size(), c.uploadedBytes);
         EXPECT_EQ(std::memcmp(upload.bytes.data(), layer.vertices.data(), c.uploadedBytes), 0);
         EXPECT_EQ(meshOf(layer).indexCount, c.indexCount);
+        EXPECT_EQ(static_cast<const RecordingBuffer&>(*meshOf(layer).vertexBuffer).size, c.vertexBufferBytes);
         // Quads past the capacity stay in the list this frame.
         EXPECT_EQ(layer.vertices.size(), c.quads * 4);
     }
+}
+
+// A layer's vertex buffer starts small and doubles when a frame needs more; it never shrinks, and a
+// layer initialised again starts small again.
+TEST_F(LayerFixture, TheVertexBufferGrowsWithTheFramesQuads)
+{
+    struct Frame {
+        size_t quads;
+        uint32_t bufferQuads;
+        bool newBuffer;
+    };
+    const Frame frames[] = {
+        {10, 32, false}, {32, 32, false}, {33, 64, true}, {20, 64, false},
+        {500, 512, true}, {0, 512, false}, {3000, 2048, true}, {2049, 2048, false},
+    };
+    UITextSystem layer;
+    initLayer(layer);
+    for (const Frame& frame : frames) {
+        const std::shared_ptr<vendrel::rhi::Buffer> before = meshOf(layer).vertexBuffer;
+        layer.vertices.clear();
+        for (size_t i = 0; i < frame.quads; ++i) {
+            layer.drawRect(static_cast<float>(i % 50), 1, 2, 3, {0.1f, 0.2f, 0.3f}, 640, 480);
+        }
+        layer.endFrame(registry, &device);
+        const MeshRenderer& mesh = meshOf(layer);
+        EXPECT_EQ(layer.vertexBufferQuads, frame.bufferQuads) << frame.quads;
+        EXPECT_EQ(static_cast<const RecordingBuffer&>(*mesh.vertexBuffer).size,
+                  uint64_t{frame.bufferQuads} * 4 * sizeof(Vertex));
+        EXPECT_EQ(mesh.vertexBuffer != before, frame.newBuffer) << frame.quads;
+        EXPECT_EQ(mesh.indexCount, std::min<size_t>(frame.quads, 2048) * 6) << frame.quads;
+        if (frame.quads != 0) {
+            EXPECT_EQ(device.journal->uploads.back().buffer, RecordingDevice::nameOf(mesh.vertexBuffer.get()));
+        }
+    }
+    initLayer(layer);
+    EXPECT_EQ(layer.vertexBufferQuads, kUiLayerInitialQuads);
+    EXPECT_EQ(static_cast<const RecordingBuffer&>(*meshOf(layer).vertexBuffer).size, kUiLayerInitialVertexBufferBytes);
 }
 
 TEST_F(LayerFixture, EmptyFrameUploadsNothingAndDrawsNothing)

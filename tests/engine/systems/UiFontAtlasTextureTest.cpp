@@ -1,6 +1,7 @@
 #include "engine/systems/UiFontAtlasTexture.h"
 
 #include "engine/rhi/recording/RecordingDevice.h"
+#include "tests/engine/core/RecordingDevice.h"
 #include "tests/engine/systems/UiTextTestAtlas.h"
 #include "tests/support/LogCapture.h"
 
@@ -34,6 +35,41 @@ TEST(UiFontAtlasTexture, BakesAndUploadsTheWholeAtlas)
     // The last reference deletes the texture object.
     texture.reset();
     EXPECT_EQ(device.callsStartingWith("destroy " + name), std::vector<std::string>{"destroy " + name});
+}
+
+// Once uploaded, the atlas keeps only what text layout reads; the texture holds the texels a plain bake
+// makes.
+TEST(UiFontAtlasTexture, TheUploadedTexelsAreTheBakesAndTheAtlasLetsItsCopyGo)
+{
+    const std::vector<uint32_t> codepoints{'H', 'i', 'g', ' '};
+    FontAtlas reference;
+    ASSERT_TRUE(reference.bake(vendrel::test::uiFontPath(), codepoints, 48.0f));
+
+    vendrel::test::RecordingDevice device;
+    FontAtlas atlas;
+    FontAtlas copy;
+    std::shared_ptr<vendrel::rhi::Texture> texture =
+        bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, atlas);
+    ASSERT_TRUE(texture);
+    const auto& uploaded = static_cast<const vendrel::test::RecordingDevice::CpuTexture&>(*texture);
+    EXPECT_TRUE(uploaded.pixels == reference.bakedData().pixels);
+
+    EXPECT_TRUE(atlas.bakedData().pixels.empty());
+    EXPECT_EQ(atlas.bakedData().pixels.capacity(), 0u);
+    EXPECT_EQ(atlas.bakedData().width, 2048u);
+    EXPECT_EQ(atlas.bakedData().height, 2048u);
+    EXPECT_FLOAT_EQ(atlas.bakedData().lineHeight, reference.bakedData().lineHeight);
+    for (uint32_t codepoint : codepoints) {
+        ASSERT_NE(atlas.find(codepoint), nullptr);
+        EXPECT_FLOAT_EQ(atlas.find(codepoint)->uMin, reference.find(codepoint)->uMin);
+        EXPECT_FLOAT_EQ(atlas.find(codepoint)->vMax, reference.find(codepoint)->vMax);
+        EXPECT_FLOAT_EQ(atlas.find(codepoint)->advance, reference.find(codepoint)->advance);
+    }
+    // A layer's copy shares the bake and its release; a new bake has texels again.
+    copy = atlas;
+    EXPECT_TRUE(copy.bakedData().pixels.empty());
+    ASSERT_TRUE(atlas.bake(vendrel::test::uiFontPath(), codepoints, 48.0f));
+    EXPECT_TRUE(atlas.bakedData().pixels == reference.bakedData().pixels);
 }
 
 TEST(UiFontAtlasTexture, FailuresNameTheFontAndLeaveTheAtlasAsItWas)

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
+
+#include <stb_image_write.h>
 
 namespace vendrel::test {
 
@@ -37,6 +40,23 @@ protected:
         char name[64];
         std::snprintf(name, sizeof(name), "assets/textures/vfx/auth_bg_%03d.jpg", number);
         writeSolidPng(dir.root / name, 4, 4, 10, 20, 30);
+    }
+    // A 6x5 picture whose every texel differs, as PNG or JPEG under the frame's .jpg name.
+    void writeGradientFrame(int number, bool jpeg, uint8_t seed)
+    {
+        char name[64];
+        std::snprintf(name, sizeof(name), "assets/textures/vfx/auth_bg_%03d.jpg", number);
+        const std::filesystem::path path = dir.root / name;
+        std::filesystem::create_directories(path.parent_path());
+        constexpr int kWidth = 6;
+        constexpr int kHeight = 5;
+        std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = uint8_t(seed + i * 37);
+        }
+        const int written = jpeg ? stbi_write_jpg(path.c_str(), kWidth, kHeight, 3, pixels.data(), 90)
+                                 : stbi_write_png(path.c_str(), kWidth, kHeight, 3, pixels.data(), kWidth * 3);
+        ASSERT_NE(written, 0) << path;
     }
     void setup()
     {

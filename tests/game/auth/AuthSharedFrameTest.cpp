@@ -10,6 +10,7 @@
 #include "tests/game/auth/AuthScreenTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cmath>
 #include <limits>
@@ -26,16 +27,29 @@ using vendrel::test::uiTestAtlas;
 
 class AuthSharedFrameTest : public vendrel::test::AuthLayersFixture {
 protected:
+    // `loaded` copies of one small encoded picture.
     void giveFrames(size_t loaded, size_t total)
     {
-        backgroundVfx.frames.clear();
-        for (size_t i = 0; i < loaded; ++i) {
-            backgroundVfx.frames.push_back(ui.make());
-        }
+        static const vendrel::core::EncodedImage picture = [] {
+            vendrel::core::EncodedImage image;
+            const uint8_t pixels[2 * 2 * 3] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+            stbi_write_png_to_func(
+                [](void* context, void* data, int size) {
+                    auto* out = static_cast<std::vector<uint8_t>*>(context);
+                    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+                },
+                &image.bytes, 2, 2, 3, pixels, 2 * 3);
+            image.width = 2;
+            image.height = 2;
+            return image;
+        }();
+        backgroundVfx.frames.assign(loaded, picture);
         backgroundVfx.totalFrames = total;
         backgroundVfx.framesPerUpdate = 2;
         backgroundVfx.loadedFrames = loaded;
         backgroundVfx.registry = &ui.registry;
+        backgroundVfx.device = &ui.device;
+        backgroundVfx.shownFrame = kNoAuthBackgroundFrame;
     }
 
     std::shared_ptr<vendrel::rhi::Texture> shownFrame()
@@ -186,15 +200,18 @@ TEST_F(AuthSharedFrameTest, FrameIndexFollowsTimeAndHoldsOnTheLastLoaded)
     giveFrames(0, 135);
     EXPECT_EQ(authBackgroundVfxFrameIndex(backgroundVfx, 2.1f), 0u);
 
-    // Drawing points the animation layer's sprite slot at that frame.
+    // Drawing decodes that frame into the shared texture and points the animation layer's sprite slot at it.
     giveFrames(135, 135);
     drawAuthSharedFrame(uiLayer, logoTextLayer, backgroundLayer, backgroundVfx, 450.0f, 2.1f, 1280, 720);
-    EXPECT_EQ(shownFrame(), backgroundVfx.frames[31]);
+    ASSERT_NE(backgroundVfx.shown, nullptr);
+    EXPECT_EQ(shownFrame(), backgroundVfx.shown);
+    EXPECT_EQ(backgroundVfx.shownFrame, 31u);
     giveFrames(2, 135);
     drawAuthSharedFrame(uiLayer, logoTextLayer, backgroundLayer, backgroundVfx, 450.0f, 2.1f, 1280, 720);
-    EXPECT_EQ(shownFrame(), backgroundVfx.frames[1]);
+    EXPECT_EQ(shownFrame(), backgroundVfx.shown);
+    EXPECT_EQ(backgroundVfx.shownFrame, 1u);
     // A frame that failed to load is shown as the null texture it is.
-    backgroundVfx.frames[0] = nullptr;
+    backgroundVfx.frames[0].bytes.clear();
     drawAuthSharedFrame(uiLayer, logoTextLayer, backgroundLayer, backgroundVfx, 450.0f, 0.0f, 1280, 720);
     EXPECT_EQ(shownFrame(), nullptr);
 }
@@ -211,7 +228,8 @@ TEST_F(AuthSharedFrameTest, ZeroSizedWindowAppendsNothingButStillLaysOut)
         EXPECT_TRUE(logoTextLayer.vertices.empty());
         EXPECT_TRUE(uiLayer.vertices.empty());
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && p.scale > 0.0f);
-        EXPECT_EQ(shownFrame(), backgroundVfx.frames[1]); // the slot still follows the clock
+        EXPECT_EQ(backgroundVfx.shownFrame, 1u); // the slot still follows the clock
+        EXPECT_EQ(shownFrame(), backgroundVfx.shown);
     }
 }
 
