@@ -39,7 +39,8 @@ void writeVec3(uint8_t* p, const Vec3f& v) {
     writeF32(p + 8, v.z);
 }
 
-// The record's range checks; the record starts at byte 9 of message 61.
+} // namespace
+
 DropReason checkSaveRecord(const uint8_t* r, SavedLocation& location) {
     if (readU32(r) > kMaxSavedCount) {
         return DropReason::OutOfRange;
@@ -77,8 +78,6 @@ DropReason checkSaveRecord(const uint8_t* r, SavedLocation& location) {
     }
     return DropReason::None;
 }
-
-} // namespace
 
 size_t clientMessageSize(uint8_t type) {
     switch (type) {

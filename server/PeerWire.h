@@ -151,6 +151,10 @@ enum class DropReason : uint8_t {
 };
 std::string_view dropReasonName(DropReason reason);
 
+// The range checks of a save record (kSaveRecordSize bytes, as from byte 9 of message 61); `location`
+// gets the record's location, valid when None is returned.
+DropReason checkSaveRecord(const uint8_t* record, SavedLocation& location);
+
 // Reads one client message of exactly its size. On failure returns the reason and leaves `out` unspecified.
 DropReason decodeClientMessage(std::span<const uint8_t> bytes, ClientMessage& out);
 

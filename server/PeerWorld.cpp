@@ -502,10 +502,7 @@ void PeerWorld::finishRegister(ConnId conn, const std::string& username, const H
         sink.send(conn, reply);
         return;
     }
-    Account account;
-    account.salt = job.salt;
-    account.hash = job.hash;
-    accounts.emplace(username, account);
+    createAccount(username, job.salt, job.hash);
     Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\"");
     const Bytes reply = encodeRegisterResponse(true, 0, 0);
     sink.send(conn, reply);
@@ -515,10 +512,8 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
     bool ok = false;
     auto account = accounts.find(username);
     if (job.ok && job.creating && account == accounts.end()) {
-        Account created;
-        created.salt = job.salt;
-        created.hash = job.hash;
-        account = accounts.emplace(username, created).first;
+        createAccount(username, job.salt, job.hash);
+        account = accounts.find(username);
         Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\" at its first login");
         ok = true;
     } else if (job.ok && account != accounts.end() && account->second.salt == job.salt) {
@@ -545,6 +540,36 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
     Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
     const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);
     sink.send(conn, reply);
+}
+
+void PeerWorld::createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,
+                              const std::array<uint8_t, 32>& hash) {
+    Account& account = accounts[username];
+    account.salt = salt;
+    account.hash = hash;
+    if (auto preset = presetRecords.find(username); preset != presetRecords.end()) {
+        const std::array<uint8_t, kSaveRecordSize> record = preset->second;
+        presetRecords.erase(preset);
+        presetAccount(username, record); // the account exists now: applied at once
+    }
+}
+
+bool PeerWorld::presetAccount(const std::string& username, const std::array<uint8_t, kSaveRecordSize>& record) {
+    SavedLocation location;
+    if (checkSaveRecord(record.data(), location) != DropReason::None) {
+        Logger::log(LogLevel::Warn, "quoravel-peer: preset record for \"" + escapeForLog(username) + "\" refused");
+        return false;
+    }
+    auto account = accounts.find(username);
+    if (account == accounts.end()) {
+        presetRecords[username] = record;
+        return true;
+    }
+    account->second.record = record;
+    if (location.hasPosition == 1) {
+        account->second.location = location;
+    }
+    return true;
 }
 
 bool PeerWorld::checkPassword(const std::string& username, const std::string& password) const {

@@ -131,6 +131,12 @@ public:
     // Test hook: moves the animal to `position` and keeps it there from now on; false for an unknown id.
     bool pinAnimal(uint32_t id, Vec3f position);
 
+    // Test hook: the account `username` holds `record` as its saved state, and the record's location (when
+    // it has one) as the place its next login starts at, as if the player had reported them. For a name not
+    // registered yet they are kept and given to the account when it is created. False, and nothing
+    // kept, for a record that fails the checks of a reported one.
+    bool presetAccount(const std::string& username, const std::array<uint8_t, kSaveRecordSize>& record);
+
     // The account's stored password hash check, exposed for the hash test.
     bool checkPassword(const std::string& username, const std::string& password) const;
 
@@ -178,6 +184,8 @@ private:
         bool confirmedA = false, confirmedB = false;
     };
 
+    void createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,
+                       const std::array<uint8_t, 32>& hash);
     void violation(ConnId conn, uint8_t type, std::string what);
     void drop(ConnId conn, uint8_t type, DropReason reason);
     void handleLogin(ConnId conn, const ClientMessage& message);
@@ -209,6 +217,7 @@ private:
     std::map<uint32_t, Player> players; // by network id
     std::unordered_map<std::string, Account> accounts;
     std::unordered_map<uint64_t, std::string> sessions;  // issued session value -> account
+    std::unordered_map<std::string, std::array<uint8_t, kSaveRecordSize>> presetRecords; // for accounts to come
     std::vector<Animal> animalList;
     std::map<uint32_t, uint32_t> duelChallenges; // challenged -> challenger
     std::map<uint32_t, uint32_t> tradeRequests;  // asked -> requester

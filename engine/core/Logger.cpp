@@ -31,10 +31,10 @@ void Logger::log(LogLevel level, std::string_view text)
     std::string line;
     line.reserve(1 + timestamp.size() + tag.size() + text.size() + 1);
     line.append("[").append(timestamp).append(tag).append(text).append("\n");
+    // Flushed at once on both streams: a log file is read while the program runs, and a killed
+    // program keeps every line it logged.
     stream->write(line.data(), static_cast<std::streamsize>(line.size()));
-    if (stream == &std::cerr) {
-        stream->flush();
-    }
+    stream->flush();
 
     switch (static_cast<int32_t>(level)) {
     case 0: SentryIntegration::addBreadcrumb("audit", text); break;

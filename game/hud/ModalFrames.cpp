@@ -48,6 +48,17 @@ bool DraggablePanelFrame::updateDrag(const platform::InputState& input, float wi
     return wasDown;
 }
 
+core::Vec2 modalCloseButtonCentre(const ModalGeometry& g)
+{
+    const float s = g.scale;
+    const float bx = g.x + 4.0f * s;
+    const float by = g.y + 4.0f * s;
+    const float bw = g.width - 8.0f * s;
+    const float bh = 44.0f * s;
+    const float diameter = kModalCloseButtonDiameter * s;
+    return {bx + bw - (bh - diameter) / 2.0f - 14.0f * s, by + bh / 2.0f};
+}
+
 bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, std::string_view title,
                      const platform::InputState& input, platform::Window* /*window*/, uint32_t screenWidth,
                      uint32_t screenHeight, quoravel::GameplayState* state, core::Vec2* position, int modalId)
@@ -65,9 +76,10 @@ bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, std::string_vi
     layer.drawText(title, g.x + (g.width - titleWidth) / 2.0f, by + 0.7f * bh, titleSize, kModalTitleColor,
                    screenWidth, screenHeight, 1.0f);
 
-    const float diameter = 28.0f * s;
-    const float cx = bx + bw - (bh - diameter) / 2.0f - 14.0f * s;
-    const float cy = by + bh / 2.0f;
+    const float diameter = kModalCloseButtonDiameter * s;
+    const core::Vec2 centre = modalCloseButtonCentre(g);
+    const float cx = centre.x;
+    const float cy = centre.y;
     const float dx = input.mouseX - cx;
     const float dy = input.mouseY - cy;
     const float reach = 0.65f * diameter;

@@ -31,6 +31,10 @@ struct DraggablePanelFrame {
     bool updateDrag(const platform::InputState& input, float width, float height, quoravel::GameplayState& state);
 };
 
+// The close button's diameter at scale 1, and its centre on a modal's header band.
+inline constexpr float kModalCloseButtonDiameter = 28.0f;
+core::Vec2 modalCloseButtonCentre(const ModalGeometry& geometry);
+
 // The header band with its rule, the centred title and the close button, and dragging the modal by
 // its band. Returns whether the pointer is over the close button (within 0.65 x its diameter of the
 // centre). Without a state, a position or with a negative modalId nothing is dragged.

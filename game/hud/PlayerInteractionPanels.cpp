@@ -186,9 +186,11 @@ void drawAnswer(HudCanvas& c, HudPointer& p, const PlayerInteractionLayout& l, G
 {
     const float s = c.scale;
     const ModalGeometry& g = l.frame;
+    // The name the message came with: the sender's avatar may not be shown yet.
+    const std::string& named = duel ? state.duelChallengerName : state.tradeRequesterName;
     const uint32_t from = duel ? state.duelChallengerEntity : state.tradeRequesterEntity;
-    hudDrawTextCentered(c, playerName(state, from), g.x + g.width / 2.0f, g.y + 78.0f * s, 17.0f,
-                        kHudTextPrimary);
+    hudDrawTextCentered(c, named.empty() ? playerName(state, from) : named, g.x + g.width / 2.0f, g.y + 78.0f * s,
+                        17.0f, kHudTextPrimary);
     const bool accept = drawHudButton(c, p, l.primary, text(kAcceptKey), HudButtonTone::Primary).clicked;
     const bool decline = drawHudButton(c, p, l.secondary, text(kDeclineKey), HudButtonTone::Danger).clicked;
     if (!accept && !decline) {

@@ -110,7 +110,7 @@ void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint
         state.cashShopCatalogRequestTime = cashShopSteadySeconds();
     }
     core::Vec2& offset = state.modalOffsets[quoravel::kModalCashShop];
-    const ModalGeometry g = centredModalGeometry(w, h, 884.0f, 592.0f, offset);
+    const ModalGeometry g = cashShopGeometry(w, h, offset);
     const float s = g.scale;
     UITextSystem& layer = *layers.modalLayer;
     if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{239}), offset, quoravel::kModalCashShop,
@@ -137,6 +137,11 @@ void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint
 }
 
 } // namespace
+
+ModalGeometry cashShopGeometry(uint32_t w, uint32_t h, core::Vec2 offset)
+{
+    return centredModalGeometry(w, h, 884.0f, 592.0f, offset);
+}
 
 ModalGeometry smallRightMenuModalGeometry(uint32_t w, uint32_t h, float designHeight, core::Vec2 offset)
 {

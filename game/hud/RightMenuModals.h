@@ -24,6 +24,9 @@ class IconSpriteSet;
 ModalGeometry smallRightMenuModalGeometry(uint32_t screenWidth, uint32_t screenHeight, float designHeight,
                                           core::Vec2 offset);
 
+// The cash shop's rectangle: 884 x 592 at 0.8 x min(max(W - 40, 1) / 884, 1), centred plus offset.
+ModalGeometry cashShopGeometry(uint32_t screenWidth, uint32_t screenHeight, core::Vec2 offset);
+
 // One tier's layer and icon set and its sort orders after this frame's re-sort.
 struct RightMenuTier {
     UITextSystem* layer = nullptr;

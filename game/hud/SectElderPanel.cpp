@@ -244,11 +244,16 @@ void drawSectElderGuildView(HudCanvas& c, const SectElderContentRects& r)
          kHudTextDanger);
 }
 
+ModalGeometry guildPanelGeometry(uint32_t w, uint32_t h, core::Vec2 offset)
+{
+    return centredModalGeometry(w, h, 824.0f, 500.0f, offset);
+}
+
 void drawGuildPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
                     const platform::InputState& input, platform::Window* window, IconSpriteSet& icons)
 {
     core::Vec2& offset = state.modalOffsets[quoravel::kModalGuild];
-    const ModalGeometry g = centredModalGeometry(w, h, 824.0f, 500.0f, offset);
+    const ModalGeometry g = guildPanelGeometry(w, h, offset);
     const float s = g.scale;
     if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{548}), offset, quoravel::kModalGuild,
                                 state, w, h)) {

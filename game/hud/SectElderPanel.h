@@ -7,6 +7,7 @@
 #include "engine/platform/InputState.h"
 #include "engine/platform/Window.h"
 #include "engine/systems/hud/HudWidgetTypes.h"
+#include "engine/systems/hud/ModalBackdrop.h"
 #include "game/state/GameplayState.h"
 
 #include <cstdint>
@@ -65,6 +66,9 @@ void drawSectElderContentBanner(HudCanvas& canvas, const HudRect& row, std::stri
                                 const core::Vec3& badgeColour);
 void drawSectElderSectsView(HudCanvas& canvas, const SectElderContentRects& rects);
 void drawSectElderGuildView(HudCanvas& canvas, const SectElderContentRects& rects);
+
+// The guild panel's rectangle: 824 x 500 at 0.8 x min(max(W - 40, 1) / 824, 1), centred plus offset.
+ModalGeometry guildPanelGeometry(uint32_t screenWidth, uint32_t screenHeight, core::Vec2 offset);
 
 void drawGuildPanel(UITextSystem& layer, quoravel::GameplayState& state, uint32_t screenWidth, uint32_t screenHeight,
                     const platform::InputState& input, platform::Window* window, IconSpriteSet& icons);

@@ -64,6 +64,20 @@ ModalGeometry storageChestGeometry(const UITextSystem& layer, const GameplayStat
                          offset.y + (static_cast<float>(h) - height) / 2.0f, width, height, u};
 }
 
+HudCloseButtonDisc storageChestCloseDisc(const ModalGeometry& g)
+{
+    const float u = g.scale;
+    return HudCloseButtonDisc{g.x + g.width - 10.0f * u - 8.8f * u, g.y + 26.0f * u, 17.6f * u};
+}
+
+HudRect storageChestCell(const ModalGeometry& g, int index)
+{
+    const float u = g.scale;
+    const float pitch = 57.6f * u;
+    return HudRect{g.x + 9.6f * u + pitch * static_cast<float>(index % 4),
+                   g.y + 53.6f * u + pitch * static_cast<float>(index / 4), 51.2f * u, 51.2f * u};
+}
+
 ChestItemTooltipContent chestResourceTooltip(int32_t kind, int32_t amount)
 {
     ChestItemTooltipContent content;
@@ -113,7 +127,7 @@ void drawStorageChestModal(UITextSystem& layer, IconSpriteSet& icons, UITextSyst
                    kChestTitleColor, w, h);
 
     // Close disc and header drag.
-    const HudCloseButtonDisc disc{x + g.width - 10.0f * u - 8.8f * u, y + 26.0f * u, 17.6f * u};
+    const HudCloseButtonDisc disc = storageChestCloseDisc(g);
     const float dx = px - disc.centerX;
     const float dy = py - disc.centerY;
     const bool onDisc = std::sqrt(dx * dx + dy * dy) <= 0.65f * disc.diameter;
@@ -139,12 +153,12 @@ void drawStorageChestModal(UITextSystem& layer, IconSpriteSet& icons, UITextSyst
     }
 
     const float cell = 51.2f * u;
-    const float pitch = 57.6f * u;
     bool showTooltip = false;
     ChestItemTooltipContent tooltip;
     for (int i = 0; i < kCellCount; ++i) {
-        const float cx = x + 9.6f * u + pitch * static_cast<float>(i % 4);
-        const float cy = y + 53.6f * u + pitch * static_cast<float>(i / 4);
+        const HudRect cellRect = storageChestCell(g, i);
+        const float cx = cellRect.x;
+        const float cy = cellRect.y;
         const bool hovered = within(px, py, cx, cy, cell, cell);
         const int32_t kind = i < kResourceCellCount ? i + 1 : 0;
         const int32_t amount =

@@ -6,6 +6,8 @@
 // only.
 
 #include "engine/platform/InputState.h"
+#include "engine/systems/hud/HudCloseButton.h"
+#include "engine/systems/hud/HudWidgetTypes.h"
 #include "engine/systems/hud/ModalBackdrop.h"
 #include "game/hud/MmoItemTooltip.h"
 #include "game/state/GameplayState.h"
@@ -24,6 +26,11 @@ class IconSpriteSet;
 // centred plus storage chest offset; the base width is at least 243.2 and fits the title.
 ModalGeometry storageChestGeometry(const UITextSystem& layer, const quoravel::GameplayState& state,
                                    uint32_t screenWidth, uint32_t screenHeight);
+
+// The close disc on the chest's lid, and cell `index` (0 to 19, four to a row; cell k - 1 holds resource
+// kind k) of the grid.
+HudCloseButtonDisc storageChestCloseDisc(const ModalGeometry& geometry);
+HudRect storageChestCell(const ModalGeometry& geometry, int index);
 
 // What the tooltip of a resource kind with this amount says.
 ChestItemTooltipContent chestResourceTooltip(int32_t kind, int32_t amount);

@@ -1,5 +1,6 @@
 #include "game/network/InboundAccountSessionPacketHandler.h"
 
+#include "engine/core/Logger.h"
 #include "game/i18n/I18n.h"
 #include "game/network/CharacterSaveStateSync.h"
 #include "game/network/GameMessages.h"
@@ -23,6 +24,8 @@ void InboundAccountSessionPacketHandler::handleSessionKicked(const uint8_t*, siz
         return;
     }
     connection.kicked = true;
+    core::Logger::log(core::LogLevel::Warn,
+                      "InboundAccountSessionPacketHandler: the account signed in elsewhere; this session ends");
     const std::string text = i18n::get(i18n::StringKey{kSessionKickedTextKey});
     state.collectionNotice.text = text;
     state.collectionNotice.secondsLeft = kKickedNoticeSeconds;

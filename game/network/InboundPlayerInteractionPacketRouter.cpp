@@ -76,6 +76,7 @@ void InboundPlayerInteractionPacketRouter::onDuelChallengeReceived(const uint8_t
     state->duelChallengeIncoming = true;
     state->duelChallengerId = challenger;
     state->duelChallengerEntity = entityFor(challenger);
+    state->duelChallengerName = playerNameOf ? playerNameOf(challenger) : std::string{};
 }
 
 void InboundPlayerInteractionPacketRouter::onDuelAnswerResult(const uint8_t* data) {
@@ -132,6 +133,7 @@ void InboundPlayerInteractionPacketRouter::onTradeRequestReceived(const uint8_t*
     state->tradeRequestIncoming = true;
     state->tradeRequesterId = requester;
     state->tradeRequesterEntity = entityFor(requester);
+    state->tradeRequesterName = playerNameOf ? playerNameOf(requester) : std::string{};
 }
 
 void InboundPlayerInteractionPacketRouter::onTradeAnswerResult(const uint8_t* data) {

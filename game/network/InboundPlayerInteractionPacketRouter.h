@@ -11,13 +11,15 @@
 //
 // Messages shorter than their layout, results for another duel or trade id (or for none while none
 // is open) and duel starts that do not name the own player change nothing. A network id that names
-// no known remote player gives entity 0; the state still changes.
+// no shown remote player gives entity 0; the state still changes. A challenge or request keeps the
+// sender's name as well, since its avatar may only show after the message.
 
 #include "game/network/NetworkConnectionState.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace vendrel::quoravel {
 struct GameplayState;
@@ -41,6 +43,11 @@ public:
 
     // Unset, every network id gives entity 0.
     AvatarEntityLookup avatarEntityOf;
+
+    // A remote player's name by network id, known from the server's names whether or not the player is
+    // shown yet; empty when unknown. Unset, every name is empty.
+    using PlayerNameLookup = std::function<std::string(uint32_t networkId)>;
+    PlayerNameLookup playerNameOf;
 
 private:
     void onDuelChallengeReceived(const uint8_t* data);

@@ -50,6 +50,10 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     handlers->interaction.avatarEntityOf = [this](uint32_t networkId) {
         return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->avatarEntityOf(networkId);
     };
+    handlers->interaction.playerNameOf = [this](uint32_t networkId) {
+        const auto known = playerNames.find(networkId);
+        return known != playerNames.end() ? known->second : std::string{};
+    };
 
     if (url.empty()) {
         return;

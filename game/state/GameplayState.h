@@ -86,6 +86,7 @@ struct GameplayCombatState {
     uint32_t duelId = 0; // 0 none
     bool duelChallengeIncoming = false;
     uint32_t duelChallengerId = 0;
+    std::string duelChallengerName; // the name the challenger had when the challenge came; empty if unknown
     uint32_t duelChallengeTarget = 0;
     bool duelAnswerPending = false;
     uint8_t duelAnswerAccept = 0; // 1 accept, 0 decline
@@ -98,6 +99,7 @@ struct GameplayCombatState {
     uint32_t tradeId = 0; // 0 none
     bool tradeRequestIncoming = false;
     uint32_t tradeRequesterId = 0;
+    std::string tradeRequesterName; // the name the requester had when the request came; empty if unknown
     uint32_t tradeRequestTarget = 0;
     bool tradeAnswerPending = false;
     uint8_t tradeAnswerAccept = 0; // 1 accept, 0 decline

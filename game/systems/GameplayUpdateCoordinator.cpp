@@ -1,5 +1,6 @@
 #include "game/systems/GameplayUpdateCoordinator.h"
 
+#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/combat/RangedCombatSystem.h"
@@ -332,11 +333,13 @@ void handleNpcConversation(ecs::Registry& registry, GameplayState& state)
     if (registry.hasComponent<npc::NpcMerchantLink>(npc)) {
         state.merchantShopOpen = 1;
         appendSystemChat(state, kMerchantGreetingKey);
+        core::Logger::log(core::LogLevel::Info, "NpcConversation: the merchant opens the cash shop");
     }
     if (registry.hasComponent<npc::NpcSectElderLink>(npc)) {
         state.sectElderPanelOpen = 1;
         state.sectElderPage = 0;
         appendSystemChat(state, kSectElderGreetingKey);
+        core::Logger::log(core::LogLevel::Info, "NpcConversation: the sect elder opens the guild panel");
     }
 }
 

@@ -210,6 +210,51 @@ TEST_F(PeerWorldTest, ReportedLocationReturnsAtTheNextLoginAndTheRecordAtTheNext
     EXPECT_TRUE(world().violations().empty());
 }
 
+// A preset record is the account's saved state and start, whether the account exists yet or is made at
+// its first login; a record a client could not report is refused and changes nothing.
+TEST_F(PeerWorldTest, APresetRecordIsTheAccountsSavedStateAndStart) {
+    options.autoRegister = true;
+    const Bytes report = saveReport(0, 5, 31.5f, 4200);
+    std::array<uint8_t, kSaveRecordSize> record{};
+    std::copy(report.begin() + 9, report.end(), record.begin());
+    std::array<uint8_t, kSaveRecordSize> outOfRange = record;
+    outOfRange[546] = 2; // a location flag past 1
+
+    struct Case {
+        const char* label;
+        bool registeredFirst;
+        const std::array<uint8_t, kSaveRecordSize>& preset;
+        bool taken;
+    };
+    for (const Case& c : {Case{"before the account exists", false, record, true},
+                          Case{"for an existing account", true, record, true},
+                          Case{"out of range", false, outOfRange, false}}) {
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string("preset-") + (c.registeredFirst ? "old" : c.taken ? "new" : "bad");
+        if (c.registeredFirst) {
+            ASSERT_NE(login(name, "pw"), 0u);
+        }
+        EXPECT_EQ(world().presetAccount(name, c.preset), c.taken);
+        const ConnId loginConn = nextConn++;
+        world().opened(loginConn);
+        in(loginConn, loginRequest(name, "pw"));
+        const Bytes reply = last(loginConn, msg::LoginResponse);
+        ASSERT_EQ(reply.size(), 45u);
+        const Bytes noLocation = cat({{5, 0}, lef(0.0f), lef(0.0f), lef(0.0f), lef(0.0f)});
+        EXPECT_EQ(Bytes(reply.begin() + 27, reply.end()),
+                  c.taken ? cat({{5, 1}, lef(31.5f), lef(2.0f), lef(-7.5f), lef(1.25f)}) : noLocation);
+
+        const ConnId game = nextConn++;
+        world().opened(game);
+        in(game, connectRequest(name, readU64(&reply[18])));
+        const Bytes sync = last(game, msg::CharacterSaveStateSync);
+        ASSERT_EQ(sync.size(), 573u);
+        EXPECT_EQ(Bytes(sync.begin() + 9, sync.end()),
+                  c.taken ? Bytes(record.begin(), record.end()) : Bytes(kSaveRecordSize, 0));
+        world().closed(game);
+    }
+}
+
 TEST_F(PeerWorldTest, StrictChecksRecordViolations) {
     options.autoRegister = true;
     struct Case {

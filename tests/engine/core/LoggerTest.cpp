@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <regex>
+#include <sstream>
 
 using namespace vendrel::core;
 using vendrel::test::LogCapture;
@@ -36,6 +38,30 @@ TEST(Logger, LevelChoosesStreamAndTag)
         }
         const std::regex pattern(std::string(R"(^\[\d\d:\d\d:\d\d\.\d{3}\] \[)") + c.tag + R"(\] Test: hello\n$)");
         EXPECT_TRUE(std::regex_match(line, pattern)) << line;
+    }
+}
+
+// Every printed line is passed on before log returns, whichever stream it goes to: a program whose log is
+// a file shows each line as it happens and loses none when it is killed.
+TEST(Logger, EveryLineIsFlushedOnItsStream)
+{
+    struct CountingBuf : std::stringbuf {
+        int syncs = 0;
+        int sync() override
+        {
+            ++syncs;
+            return std::stringbuf::sync();
+        }
+    };
+    for (const LogLevel level : {LogLevel::Audit, LogLevel::Info, LogLevel::Warn, LogLevel::Error}) {
+        SCOPED_TRACE(static_cast<int>(level));
+        std::ostream& stream = static_cast<int>(level) < 2 ? std::cout : std::cerr;
+        CountingBuf counting;
+        std::streambuf* const real = stream.rdbuf(&counting);
+        Logger::log(level, "Test: flushed");
+        stream.rdbuf(real);
+        EXPECT_NE(counting.str().find("Test: flushed\n"), std::string::npos);
+        EXPECT_GE(counting.syncs, 1);
     }
 }
 

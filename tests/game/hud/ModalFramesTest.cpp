@@ -47,6 +47,22 @@ struct ModalFrameFixture : ::testing::Test {
     core::Vec2 position{10.0f, 20.0f};
 };
 
+// The published centre is where the header's close button answers, at any scale.
+TEST_F(ModalFrameFixture, TheCloseButtonCentreIsWhereTheHeaderAnswers)
+{
+    const core::Vec2 centre = modalCloseButtonCentre(kModal);
+    EXPECT_EQ(centre.x, kCloseX);
+    EXPECT_EQ(centre.y, kCloseY);
+    EXPECT_TRUE(header(centre.x, centre.y, false));
+    const ModalGeometry scaled{60.0f, 40.0f, 707.2f, 473.6f, 0.8f};
+    const core::Vec2 small = modalCloseButtonCentre(scaled);
+    input.mouseX = small.x;
+    input.mouseY = small.y;
+    EXPECT_TRUE(drawModalHeader(layer, scaled, "Shop", input, nullptr, kW, kH, &state, &position, kModalId));
+    input.mouseX = small.x + 0.65f * kModalCloseButtonDiameter * 0.8f + 1.0f;
+    EXPECT_FALSE(drawModalHeader(layer, scaled, "Shop", input, nullptr, kW, kH, &state, &position, kModalId));
+}
+
 TEST_F(ModalFrameFixture, HeaderDragStartsOnlyOnAFreshPressOffTheCloseArea)
 {
     struct Case {

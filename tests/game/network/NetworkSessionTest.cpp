@@ -148,8 +148,11 @@ TEST_F(NetworkSession, SessionKickedEndsTheSessionInTheSameUpdateWithNoticeCueAn
     sfx::cueRequests().pending.clear();
     const size_t chatBefore = state.chatMessages.size();
     state.pendingChatMessages.push_back({0, "not sent"});
+    LogCapture log;
     receive(header(59));
     update(0.1f);
+
+    EXPECT_TRUE(log.hasWarn("the account signed in elsewhere; this session ends"));
 
     EXPECT_TRUE(transportDestroyed);
     EXPECT_FALSE(network.online());

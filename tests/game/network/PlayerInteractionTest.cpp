@@ -490,6 +490,41 @@ TEST(PlayerInteractionUnbound, BeforeTheServerAssignsAnIdNoDuelNamesUs) {
     EXPECT_TRUE(sfx::cueRequests().pending.empty());
 }
 
+// A challenge or request that arrives before the sender's avatar is shown still names the sender: the
+// server sent the name when the sender came into the world.
+TEST_F(PlayerInteraction, AChallengeOrRequestKeepsTheSendersNameWhetherOrNotItsAvatarIsShown) {
+    receive(bytes({header(7), u32(32), text("Mai", 64)}));
+    receive(bytes({header(7), u32(33), text("Cuong", 64)}));
+    update(0.0f);
+    struct Case {
+        const char* label;
+        Bytes message;
+        std::string GameplayState::* name;
+        uint32_t GameplayState::* entity;
+        uint32_t expectedEntity;
+        const char* expectedName;
+    };
+    const Case cases[] = {
+        {"challenge from a shown player", challengeReceived(32), &GameplayState::duelChallengerName,
+         &GameplayState::duelChallengerEntity, 600, "Mai"},
+        {"challenge from a player not shown yet", challengeReceived(33), &GameplayState::duelChallengerName,
+         &GameplayState::duelChallengerEntity, 0, "Cuong"},
+        {"challenge from a player never named", challengeReceived(34), &GameplayState::duelChallengerName,
+         &GameplayState::duelChallengerEntity, 0, ""},
+        {"request from a player not shown yet", requestReceived(33), &GameplayState::tradeRequesterName,
+         &GameplayState::tradeRequesterEntity, 0, "Cuong"},
+        {"request from a shown player", requestReceived(32), &GameplayState::tradeRequesterName,
+         &GameplayState::tradeRequesterEntity, 600, "Mai"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        state.*c.name = "stale";
+        step({c.message});
+        EXPECT_EQ(state.*c.entity, c.expectedEntity);
+        EXPECT_EQ(state.*c.name, c.expectedName);
+    }
+}
+
 TEST_F(PlayerInteraction, AWholeDuelFromChallengeToDefeat) {
     step({challengeReceived(32)});
     ASSERT_EQ(state.playerInteractionState, 1);

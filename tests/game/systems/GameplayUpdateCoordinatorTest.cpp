@@ -13,6 +13,7 @@
 #include "game/state/RegisterGameplayComponents.h"
 #include "game/systems/CraftingSystem.h"
 #include "game/systems/GameSystems.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -596,12 +597,16 @@ TEST_F(Coordinator, TalkingToTheMerchantAndTheElderOpensTheirPanelsWithAGreeting
     struct Case {
         uint32_t npc;
         uint8_t GameplayState::* panel;
+        const char* logged; // the line that tells the panel opened
     };
-    for (const Case& c : {Case{merchant, &GameplayState::merchantShopOpen},
-                          Case{elder, &GameplayState::sectElderPanelOpen}}) {
+    for (const Case& c : {Case{merchant, &GameplayState::merchantShopOpen, "the merchant opens the cash shop"},
+                          Case{elder, &GameplayState::sectElderPanelOpen, "the sect elder opens the guild panel"}}) {
+        LogCapture log;
         state.pendingNpcInteraction = c.npc;
         step();
         EXPECT_EQ(state.*c.panel, 1);
+        EXPECT_TRUE(log.hasInfo(c.logged));
+        EXPECT_EQ(log.count("NpcConversation: "), 1);
         EXPECT_EQ(state.pendingNpcInteraction, 0u);
         state.attackRequested = 1;
         step();
