@@ -16,6 +16,7 @@
 #include "engine/renderer/FrameCamera.h"
 #include "engine/renderer/FrameProfile.h"
 #include "engine/renderer/RendererSettings.h"
+#include "engine/renderer/ShadowCasterMotion.h"
 #include "engine/renderer/UniformData.h"
 #include "engine/rhi/Device.h"
 
@@ -45,6 +46,7 @@ struct ForwardRendererGpuResources {
     std::unique_ptr<rhi::Texture> msaaDepthTarget;
     std::unique_ptr<rhi::Texture> msaaColorTarget;
     std::unique_ptr<rhi::Texture> shadowMap;
+    std::unique_ptr<rhi::Texture> keptShadowCasters; // the still casters' depth, made on first use
     std::unique_ptr<rhi::Pipeline> bloomBrightPipeline;
     std::unique_ptr<rhi::Pipeline> bloomBlurHPipeline;
     std::unique_ptr<rhi::Pipeline> bloomBlurVPipeline;
@@ -89,6 +91,28 @@ struct VegetationFrameStats {
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
     uint32_t framesSinceReport = 0;
+};
+
+// Which mesh casters a shadow draw takes (ShadowCasterMotion decides which move).
+enum class ShadowCasterSet : uint8_t { All, Still, Moving };
+
+// What the shadow pass carries from frame to frame: which casters move, and what the kept depth
+// (gpu.keptShadowCasters) and the shadow map hold.
+struct ShadowMapCache {
+    std::vector<ShadowCasterMotion> motion; // per MeshRenderer in dense order, kept for its capacity
+    uint64_t keptSignature = 0;             // of the still casters drawn into the kept depth
+    bool keptValid = false;
+    uint64_t previousSignature = 0; // of the still casters last frame
+    bool previousValid = false;
+    bool mapHoldsKeptOnly = false; // the shadow map is a copy of the kept depth with nothing drawn over it
+    bool deviceKeepsDepth = true;  // false once the device refused a depth copy or a keeping pass
+};
+
+// This frame's casters as the shadow pass sees them.
+struct ShadowCasterSummary {
+    uint64_t stillSignature = 0; // the sun's matrix, the pipelines and every still caster
+    uint32_t still = 0;          // still mesh casters and vegetation casters
+    uint32_t movingInBox = 0;    // moving mesh casters that may touch the shadow box
 };
 
 // The model shown inside a UI panel this frame; the HUD clears `enabled` every update and sets the
@@ -172,9 +196,14 @@ public:
     void updateUiModelPreviewUniforms(ecs::Registry& registry, uint32_t width, uint32_t height);
 
     // Passes, each in its own file.
+    // Keeps the still casters' depth while the sun and they hold still: then only copies it into the map
+    // and draws the moving casters over it (ForwardRendererShadowPass).
     void renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry, const ShadowCasterView& view);
+    // Still and Moving follow the classification summarizeShadowCasters made this frame.
     void renderMeshShadowCasters(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
-                                 const ShadowCasterView& view);
+                                 const ShadowCasterView& view, ShadowCasterSet set = ShadowCasterSet::All);
+    // Updates shadowCache.motion and sums up the casters.
+    ShadowCasterSummary summarizeShadowCasters(ecs::Registry& registry, const ShadowCasterView& view);
     void renderVegetationShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
                                     const ShadowCasterView& view);
     void renderSkyPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
@@ -245,6 +274,7 @@ public:
     CpuClusterLightCuller cpuCuller; // culls when the device has no compute shaders
     std::vector<LightData> pointLights;
     VegetationFrameStats vegetationStats;
+    ShadowMapCache shadowCache;
     UiModelPreviewRequest uiModelPreviewRequest;
     std::vector<UiModelPreviewDrawEntry> uiModelPreviewDrawList; // rebuilt every frame
     std::vector<std::unique_ptr<rhi::Buffer>> uiModelPreviewUniformBuffers; // grown on demand, kept
@@ -270,10 +300,14 @@ private:
     };
 
     void drawFullscreenQuad(rhi::CommandBuffer* commandBuffer);
+    // Clears `target` and draws the set's mesh casters and all vegetation casters into it.
+    void renderShadowCastersInto(rhi::CommandBuffer* commandBuffer, rhi::Texture* target, ecs::Registry& registry,
+                                 const ShadowCasterView& view, ShadowCasterSet set);
     void uploadClusterGridDirtyRange();
 
     std::vector<const ecs::MeshRenderer*> uiLayerDrawOrder; // the UI pass's sort list, kept for its capacity
     std::vector<DrawDistance> visibleVegetation;            // the vegetation pass's draw order, kept likewise
+    std::vector<DrawDistance> visibleOpaque;                // the opaque pass's draw order, kept likewise
 };
 
 namespace detail {

@@ -20,6 +20,7 @@ bool ForwardRenderer::createRenderTargets(uint32_t width, uint32_t height)
         device->createTexture(width, height, Format::BGRA8, TextureUsage::ColorTarget, kSceneSampleCount));
     gpu.shadowMap.reset(device->createTexture(kShadowMapSize, kShadowMapSize, Format::Depth32F,
                                               TextureUsage::DepthTarget | TextureUsage::Sampled, 1));
+    shadowCache.mapHoldsKeptOnly = false; // a new map holds nothing; the kept depth stays valid
     const TextureUsage sampledTarget = TextureUsage::ColorTarget | TextureUsage::Sampled | TextureUsage::NoMipmaps;
     gpu.sceneColorTarget.reset(device->createTexture(width, height, Format::BGRA8, sampledTarget, 1));
 

@@ -56,6 +56,28 @@ bool passesFrustumCull(ecs::Registry& registry, ecs::Entity entity, const ecs::M
     return sphereInFrustum(frustum, centre, radius);
 }
 
+float opaqueDrawDistance(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::Transform>* transforms,
+                         ecs::Entity entity, const core::Vec3& eye)
+{
+    core::Vec3 centre;
+    float radius = 0.0f;
+    if (!renderer.instanceTransforms.empty()) {
+        if (renderer.instanceBoundsRadius <= 0.0f) {
+            return 0.0f;
+        }
+        centre = renderer.instanceBoundsCenter;
+        radius = renderer.instanceBoundsRadius;
+    } else if (transforms && transforms->hasData(entity)) {
+        const ecs::Transform& transform = transforms->getData(entity);
+        centre = transform.position;
+        radius = scaledBoundingRadius(renderer.boundingRadius, transform.scale);
+    } else {
+        return 0.0f;
+    }
+    const float surface = (centre - eye).length() - radius;
+    return surface >= 0.0f ? surface : radius;
+}
+
 } // namespace detail
 
 namespace {
@@ -159,18 +181,32 @@ void ForwardRenderer::renderOpaquePass(rhi::CommandBuffer* commandBuffer, ecs::R
         lastReportedWaterCount = waterCount;
     }
 
+    // Visible renderers nearest first, as in the vegetation pass: what stands in front is drawn before
+    // what it hides, whose fragments the early depth test then rejects unshaded.
+    ecs::ComponentArray<ecs::Transform>* transforms = registry.storeOf<ecs::Transform>();
+    visibleOpaque.clear();
     for (size_t i = 0; i < renderers->components.size(); ++i) {
         const ecs::MeshRenderer& renderer = renderers->components[i];
-        if (isOverlay(renderer) || renderer.blendMode != 0) {
+        if (isOverlay(renderer) || renderer.blendMode != 0 || !renderer.uniformBuffer) {
             continue;
         }
         if (!detail::passesFrustumCull(registry, renderers->entities[i], renderer, frustum)) {
             continue;
         }
+        visibleOpaque.push_back(
+            {detail::opaqueDrawDistance(renderer, transforms, renderers->entities[i], frustum.origin),
+             static_cast<uint32_t>(i)});
+    }
+    std::sort(visibleOpaque.begin(), visibleOpaque.end(), [](const DrawDistance& a, const DrawDistance& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
+    });
+
+    for (const DrawDistance& visible : visibleOpaque) {
+        const ecs::MeshRenderer& renderer = renderers->components[visible.index];
         rhi::Pipeline* pipeline = renderer.isWater  ? gpu.waterPipeline.get()
                                   : renderer.isRain ? gpu.rainPipeline.get()
                                                     : gpu.mainPipeline.get();
-        if (!pipeline || !renderer.uniformBuffer) {
+        if (!pipeline) {
             continue;
         }
         commandBuffer->bindPipeline(pipeline);

@@ -67,20 +67,172 @@ bool sphereInShadowBox(const core::Mat4& lightSpace, const core::Vec3& centre, f
 
 } // namespace detail
 
-// Runs every frame, so with casting off (or no casters) the map holds only the cleared depth.
+namespace {
+
+bool isMeshShadowCaster(const ecs::MeshRenderer& mesh)
+{
+    return mesh.uniformBuffer && mesh.castsShadow && mesh.blendMode == 0 && !mesh.unlit && !mesh.isWater &&
+           !mesh.isSky && !mesh.isRain && !mesh.isText && !mesh.isUi && !mesh.isCursor;
+}
+
+// Whether a caster's sphere may touch the shadow box: its instances' bounds when it has some, else its
+// Transform's. Instances without bounds and renderers without a Transform always may.
+bool meshCasterMayTouchShadowBox(const ecs::MeshRenderer& mesh, const ecs::Transform* transform,
+                                 const ShadowCasterView& view, const ShadowSettings& settings)
+{
+    if (!mesh.instanceTransforms.empty()) {
+        return mesh.instanceBoundsRadius <= 0.0f ||
+               detail::sphereInShadowBox(view.lightSpace, mesh.instanceBoundsCenter, mesh.instanceBoundsRadius,
+                                         settings);
+    }
+    if (!transform) {
+        return true;
+    }
+    const float radius = detail::scaledBoundingRadius(mesh.boundingRadius, transform->scale);
+    return detail::sphereInShadowBox(view.lightSpace, transform->position, radius, settings);
+}
+
+const ecs::Transform* transformOf(ecs::ComponentArray<ecs::Transform>* transforms, ecs::Entity entity)
+{
+    return transforms && transforms->hasData(entity) ? &transforms->getData(entity) : nullptr;
+}
+
+} // namespace
+
+// Runs every frame, so with casting off (or no casters) the map holds only the cleared depth. While the
+// still casters' signature stays what the kept depth was drawn with, that depth is copied into the map
+// (or left there) and only the moving casters are drawn; a signature that changed since the last frame
+// is likely to change again (the camera walks, the focus follows), so such a frame draws everything
+// straight into the map rather than keep depth that would not last; so does a frame without still casters.
 void ForwardRenderer::renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
                                        const ShadowCasterView& view)
 {
-    commandBuffer->beginRenderPass(nullptr, gpu.shadowMap.get(), nullptr, 0.0f, 0.0f, 0.0f, 1.0f);
-    if (shadow.castingEnabled) {
-        renderMeshShadowCasters(commandBuffer, registry, view);
-        renderVegetationShadowPass(commandBuffer, registry, view);
+    if (!shadow.castingEnabled) {
+        commandBuffer->beginRenderPass(nullptr, gpu.shadowMap.get(), nullptr, 0.0f, 0.0f, 0.0f, 1.0f);
+        commandBuffer->endRenderPass();
+        shadowCache.mapHoldsKeptOnly = false;
+        return;
     }
+    const ShadowCasterSummary casters = summarizeShadowCasters(registry, view);
+    const bool settled = shadowCache.previousValid && shadowCache.previousSignature == casters.stillSignature;
+    shadowCache.previousSignature = casters.stillSignature;
+    shadowCache.previousValid = true;
+
+    const bool keptCurrent = shadowCache.keptValid && shadowCache.keptSignature == casters.stillSignature;
+    if (!keptCurrent) {
+        if (settled && casters.still > 0 && shadowCache.deviceKeepsDepth && !gpu.keptShadowCasters) {
+            gpu.keptShadowCasters.reset(device->createTexture(kShadowMapSize, kShadowMapSize, rhi::Format::Depth32F,
+                                                              rhi::TextureUsage::DepthTarget |
+                                                                  rhi::TextureUsage::Sampled,
+                                                              1));
+        }
+        if (!settled || casters.still == 0 || !shadowCache.deviceKeepsDepth || !gpu.keptShadowCasters) {
+            renderShadowCastersInto(commandBuffer, gpu.shadowMap.get(), registry, view, ShadowCasterSet::All);
+            shadowCache.mapHoldsKeptOnly = false;
+            return;
+        }
+        renderShadowCastersInto(commandBuffer, gpu.keptShadowCasters.get(), registry, view, ShadowCasterSet::Still);
+        shadowCache.keptSignature = casters.stillSignature;
+        shadowCache.keptValid = true;
+        shadowCache.mapHoldsKeptOnly = false;
+    }
+    if (casters.movingInBox == 0 && shadowCache.mapHoldsKeptOnly) {
+        return; // the map already holds exactly the kept depth
+    }
+    if (!commandBuffer->copyDepthTexture(gpu.keptShadowCasters.get(), gpu.shadowMap.get()) ||
+        (casters.movingInBox > 0 && !commandBuffer->beginDepthRenderPassKeepingContents(gpu.shadowMap.get()))) {
+        // The device cannot keep depth: from now on every frame draws everything.
+        renderShadowCastersInto(commandBuffer, gpu.shadowMap.get(), registry, view, ShadowCasterSet::All);
+        shadowCache.deviceKeepsDepth = false;
+        shadowCache.keptValid = false;
+        shadowCache.mapHoldsKeptOnly = false;
+        return;
+    }
+    shadowCache.mapHoldsKeptOnly = casters.movingInBox == 0;
+    if (casters.movingInBox == 0) {
+        return;
+    }
+    renderMeshShadowCasters(commandBuffer, registry, view, ShadowCasterSet::Moving);
     commandBuffer->endRenderPass();
 }
 
+void ForwardRenderer::renderShadowCastersInto(rhi::CommandBuffer* commandBuffer, rhi::Texture* target,
+                                              ecs::Registry& registry, const ShadowCasterView& view,
+                                              ShadowCasterSet set)
+{
+    commandBuffer->beginRenderPass(nullptr, target, nullptr, 0.0f, 0.0f, 0.0f, 1.0f);
+    renderMeshShadowCasters(commandBuffer, registry, view, set);
+    renderVegetationShadowPass(commandBuffer, registry, view); // vegetation never moves
+    commandBuffer->endRenderPass();
+}
+
+ShadowCasterSummary ForwardRenderer::summarizeShadowCasters(ecs::Registry& registry, const ShadowCasterView& view)
+{
+    SignatureHash still;
+    still.add(view.lightSpace);
+    still.add(gpu.shadowPipeline.get());
+    still.add(gpu.vegetationShadowPipeline.get());
+    still.add(shadow.projection.orthoHalfExtent);
+    still.add(shadow.projection.depthHalfRangeAroundFocus);
+    ShadowCasterSummary summary;
+
+    if (ecs::ComponentArray<ecs::MeshRenderer>* renderers = registry.storeOf<ecs::MeshRenderer>()) {
+        ecs::ComponentArray<ecs::Transform>* transforms = registry.storeOf<ecs::Transform>();
+        ecs::ComponentArray<ecs::SkinnedMesh>* skins = registry.storeOf<ecs::SkinnedMesh>();
+        const size_t count = renderers->components.size();
+        if (shadowCache.motion.size() < count) {
+            shadowCache.motion.resize(count);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const ecs::MeshRenderer& mesh = renderers->components[i];
+            const ecs::Entity entity = renderers->entities[i];
+            ShadowCasterMotion& motion = shadowCache.motion[i];
+            if (!isMeshShadowCaster(mesh)) {
+                motion = ShadowCasterMotion{};
+                continue;
+            }
+            const ecs::Transform* transform = transformOf(transforms, entity);
+            const bool skinned = skins && skins->hasData(entity);
+            if (updateShadowCasterMotion(motion, entity, meshShadowCasterPlacement(mesh, transform), skinned)) {
+                summary.movingInBox += meshCasterMayTouchShadowBox(mesh, transform, view, shadow) ? 1 : 0;
+            } else {
+                still.add(uint64_t{entity});
+                still.add(motion.placement);
+                ++summary.still;
+            }
+        }
+    }
+
+    if (ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches =
+            registry.storeOf<ecs::InstancedVegetationBatch>()) {
+        for (size_t i = 0; i < batches->components.size(); ++i) {
+            const ecs::InstancedVegetationBatch& batch = batches->components[i];
+            if (!batch.castsShadow) {
+                continue;
+            }
+            const int32_t level = detail::vegetationLodIndex(batch, view.frustum.origin);
+            ++summary.still;
+            still.add(uint64_t{batches->entities[i]});
+            still.add(batch.uniformBuffer.get());
+            still.add(batch.instanceBuffer.get());
+            still.add(uint64_t{batch.instanceCount});
+            still.add(batch.boundsCenter);
+            still.add(batch.boundsRadius);
+            still.add(static_cast<uint64_t>(static_cast<int64_t>(level)));
+            if (level >= 0) {
+                const ecs::VegetationLodMesh& lod = batch.lods[level];
+                still.add(lod.vertexBuffer.get());
+                still.add(lod.indexBuffer.get());
+                still.add(uint64_t{lod.indexCount});
+            }
+        }
+    }
+    summary.stillSignature = still.value;
+    return summary;
+}
+
 void ForwardRenderer::renderMeshShadowCasters(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
-                                              const ShadowCasterView& view)
+                                              const ShadowCasterView& view, ShadowCasterSet set)
 {
     if (!gpu.shadowPipeline) {
         return;
@@ -93,17 +245,18 @@ void ForwardRenderer::renderMeshShadowCasters(rhi::CommandBuffer* commandBuffer,
     bool pipelineBound = false; // bound once, before the first caster: no casters, nothing recorded
     for (size_t i = 0; i < renderers->components.size(); ++i) {
         const ecs::MeshRenderer& mesh = renderers->components[i];
-        if (!mesh.uniformBuffer || !mesh.castsShadow || mesh.blendMode != 0 || mesh.unlit || mesh.isWater ||
-            mesh.isSky || mesh.isRain || mesh.isText || mesh.isUi || mesh.isCursor) {
+        if (!isMeshShadowCaster(mesh)) {
             continue;
         }
-        const ecs::Entity entity = renderers->entities[i];
-        if (mesh.instanceTransforms.empty() && transforms && transforms->hasData(entity)) {
-            const ecs::Transform& transform = transforms->getData(entity);
-            const float radius = detail::scaledBoundingRadius(mesh.boundingRadius, transform.scale);
-            if (!detail::sphereInShadowBox(view.lightSpace, transform.position, radius, shadow)) {
+        if (set != ShadowCasterSet::All) {
+            const bool moving = i >= shadowCache.motion.size() || shadowCache.motion[i].moving;
+            if (moving != (set == ShadowCasterSet::Moving)) {
                 continue;
             }
+        }
+        const ecs::Entity entity = renderers->entities[i];
+        if (!meshCasterMayTouchShadowBox(mesh, transformOf(transforms, entity), view, shadow)) {
+            continue;
         }
         const uint32_t instances = detail::meshInstanceCount(mesh);
         if (!pipelineBound) {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
 #include "engine/renderer/FrameCamera.h"
 #include "engine/renderer/RendererSettings.h"
 
@@ -37,6 +38,13 @@ inline float scaledBoundingRadius(float radius, const core::Vec3& scale)
 {
     return radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
 }
+
+// The opaque pass's sort key: the distance from `eye` to the renderer's bounding sphere (instance bounds
+// when it has instance matrices, else its Transform's position and scaled radius). A sphere around the
+// eye (ground, terrain, a hall) counts as far as its radius, so what stands inside it is drawn first;
+// a renderer without bounds or Transform counts as 0.
+float opaqueDrawDistance(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::Transform>* transforms,
+                         ecs::Entity entity, const core::Vec3& eye);
 
 // 1 without instance matrices, else their count up to the uniform block's 900.
 uint32_t meshInstanceCount(const ecs::MeshRenderer& renderer);

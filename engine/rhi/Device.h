@@ -124,6 +124,13 @@ public:
     virtual void bindComputeBuffer(uint32_t set, Buffer* buffer, uint32_t unused) = 0;
     virtual void bindComputeTexture(uint32_t set, Texture* texture) = 0;
     virtual void dispatch(uint32_t x, uint32_t y, uint32_t z) = 0;
+    // A depth-only pass into `depth` that starts from what the texture holds instead of clearing it.
+    // False, recording nothing, on a device that cannot keep depth (the base) or a missing target;
+    // the caller then draws everything in a clearing pass.
+    virtual bool beginDepthRenderPassKeepingContents(Texture* /*depth*/) { return false; }
+    // Copies all of `source` into `destination`: single-sample depth textures of one size, outside any
+    // pass. False, recording nothing, when they do not qualify or the device cannot copy (the base).
+    virtual bool copyDepthTexture(Texture* /*source*/, Texture* /*destination*/) { return false; }
     // The GPU time at which every command recorded before it has finished, into `slot` (below
     // kTimestampSlots) of this frame's timestamps; a slot written twice keeps the later time. Nothing
     // on a device that keeps no timestamps.

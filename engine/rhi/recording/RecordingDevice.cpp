@@ -208,6 +208,29 @@ void RecordingCommandBuffer::writeTimestamp(uint32_t slot)
     journal->add("writeTimestamp " + std::to_string(slot));
 }
 
+bool RecordingCommandBuffer::beginDepthRenderPassKeepingContents(Texture* depth)
+{
+    const auto* target = dynamic_cast<const RecordingTexture*>(depth);
+    if (!depthKeeping || !target || target->format != Format::Depth32F) {
+        return false;
+    }
+    journal->add("beginDepthRenderPassKeepingContents depth=" + target->name);
+    return true;
+}
+
+bool RecordingCommandBuffer::copyDepthTexture(Texture* source, Texture* destination)
+{
+    const auto* from = dynamic_cast<const RecordingTexture*>(source);
+    const auto* to = dynamic_cast<const RecordingTexture*>(destination);
+    if (!depthKeeping || !from || !to || from == to || from->format != Format::Depth32F ||
+        to->format != Format::Depth32F || from->samples != 1 || to->samples != 1 || from->width != to->width ||
+        from->height != to->height) {
+        return false;
+    }
+    journal->add("copyDepthTexture " + from->name + " -> " + to->name);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Device
 
@@ -240,6 +263,7 @@ void RecordingDevice::resize(uint32_t width, uint32_t height)
 CommandBuffer* RecordingDevice::createCommandBuffer()
 {
     auto* commands = new RecordingCommandBuffer(journal);
+    commands->depthKeeping = depthKeepingSupported;
     journal->add("createCommandBuffer " + commands->label);
     return commands;
 }

@@ -120,9 +120,14 @@ public:
     void bindComputeTexture(uint32_t set, Texture* texture) override;
     void dispatch(uint32_t x, uint32_t y, uint32_t z) override;
     void writeTimestamp(uint32_t slot) override;
+    // Both refuse what the real device refuses (no depth target; copies between textures that are not
+    // single-sample depth of one size) and everything while `depthKeeping` is false.
+    bool beginDepthRenderPassKeepingContents(Texture* depth) override;
+    bool copyDepthTexture(Texture* source, Texture* destination) override;
 
     std::shared_ptr<RecordingJournal> journal;
     std::string label; // "CB<n>"
+    bool depthKeeping = true; // the device's depthKeepingSupported when this was created
 };
 
 class RecordingDevice final : public Device {
@@ -168,6 +173,8 @@ public:
     bool swapchainAvailable = true;
     bool computeSupported = true;
     bool timestampsFinished = false;
+    // Whether new command buffers can keep and copy depth (a device that cannot, when false).
+    bool depthKeepingSupported = true;
     FrameTimestamps finishedTimestamps;
     // Called by submitAndPresent before it deletes the command buffer: lets a test look at its
     // caller's state at the moment of presentation.

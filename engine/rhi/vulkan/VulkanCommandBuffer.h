@@ -53,6 +53,10 @@ public:
     void bindComputeTexture(uint32_t set, Texture* texture) override;
     void dispatch(uint32_t x, uint32_t y, uint32_t z) override;
     void writeTimestamp(uint32_t slot) override;
+    bool beginDepthRenderPassKeepingContents(Texture* depth) override;
+    // Outside a pass; depth images of one size with one sample, both with storage. The barriers order the
+    // copy after earlier passes' depth writes and shader reads and before later ones.
+    bool copyDepthTexture(Texture* source, Texture* destination) override;
 
     // The bound graphics program's layout at `set` when a bind there can apply: a pipeline is bound, `set`
     // is at most 7 and below the program's set count, and the layout has bindings; null otherwise.
@@ -75,6 +79,10 @@ public:
     // The buffer's set for `layout` (binding 0 <- the whole buffer), created on first use and kept in its
     // `singleSetCache`; null when the buffer cannot fill the layout. Takes the device mutex.
     VkDescriptorSet singleBufferSetFor(VulkanBuffer* buffer, const VulkanSetLayout& layout);
+
+    // Begins the pass both public entry points describe; false when nothing was begun.
+    bool beginPass(Texture* colour, Texture* depth, Texture* resolve, std::array<float, 4> clearColour,
+                   bool keepDepth);
 
     std::array<BoundSet, 8> boundSets{};
     VkRenderPass renderPass = VK_NULL_HANDLE;

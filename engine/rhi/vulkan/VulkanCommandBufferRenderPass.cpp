@@ -2,6 +2,7 @@
 
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -16,9 +17,21 @@ VulkanCommandBuffer::VulkanCommandBuffer(std::shared_ptr<VulkanCore> core, Vulka
 void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthTarget, Texture* resolveTarget,
                                           float r, float g, float b, float a)
 {
+    beginPass(colourTarget, depthTarget, resolveTarget, {r, g, b, a}, false);
+}
+
+bool VulkanCommandBuffer::beginDepthRenderPassKeepingContents(Texture* depth)
+{
+    return depth != nullptr && beginPass(nullptr, depth, nullptr, {0.0f, 0.0f, 0.0f, 1.0f}, true);
+}
+
+bool VulkanCommandBuffer::beginPass(Texture* colourTarget, Texture* depthTarget, Texture* resolveTarget,
+                                    std::array<float, 4> clearColour, bool keepDepth)
+{
+    const auto [r, g, b, a] = clearColour;
     // A recording the driver refused records nothing at all.
     if (commandBuffer == VK_NULL_HANDLE) {
-        return;
+        return false;
     }
     auto* colour = static_cast<VulkanTexture*>(colourTarget);
     auto* depth = static_cast<VulkanTexture*>(depthTarget);
@@ -26,10 +39,10 @@ void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthT
     // A target without storage cannot be drawn into: the pass is skipped as if it had none.
     if ((colour != nullptr && colour->view == VK_NULL_HANDLE) || (depth != nullptr && depth->view == VK_NULL_HANDLE) ||
         (resolve != nullptr && resolve->view == VK_NULL_HANDLE)) {
-        return;
+        return false;
     }
     if (colour == nullptr && depth == nullptr) {
-        return;
+        return false;
     }
 
     VulkanRenderPassKey key;
@@ -61,6 +74,7 @@ void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthT
     if (depth != nullptr) {
         key.depthFormat = depth->format;
         key.depthFinalLayout = depth->layoutBetweenRenderPasses();
+        key.depthKeepsContents = keepDepth ? 1 : 0;
         framebufferKey.depthView = depth->view;
         VkClearValue clear{};
         clear.depthStencil = {1.0f, 0};
@@ -76,7 +90,7 @@ void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthT
         framebuffer = core->renderPasses.framebufferFor(framebufferKey, width, height);
     }
     if (pass == VK_NULL_HANDLE || framebuffer == VK_NULL_HANDLE) {
-        return;
+        return false;
     }
 
     renderPass = pass;
@@ -98,6 +112,7 @@ void VulkanCommandBuffer::beginRenderPass(Texture* colourTarget, Texture* depthT
     vkCmdSetScissor(commandBuffer, 0, 1, &scissor);
     pipeline = nullptr;
     boundSets = {};
+    return true;
 }
 
 void VulkanCommandBuffer::endRenderPass()

@@ -288,6 +288,10 @@ Texture* VulkanDevice::createTexture(uint32_t width, uint32_t height, Format for
             if (texture->sampled) {
                 imageUsage |= VK_IMAGE_USAGE_SAMPLED_BIT;
             }
+            if (samples == 1) {
+                // copyDepthTexture's source or destination.
+                imageUsage |= VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+            }
         } else {
             imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
             if (texture->sampled) {

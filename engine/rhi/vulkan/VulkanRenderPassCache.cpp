@@ -78,8 +78,14 @@ VkRenderPass VulkanRenderPassCache::renderPassFor(const VulkanRenderPassKey& key
     }
     if (hasDepth) {
         depthReference.attachment = static_cast<uint32_t>(attachments.size());
-        attachments.push_back(attachment(key.depthFormat, key.samples, VK_ATTACHMENT_LOAD_OP_CLEAR,
+        const bool keep = key.depthKeepsContents != 0;
+        attachments.push_back(attachment(key.depthFormat, key.samples,
+                                         keep ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR,
                                          VK_ATTACHMENT_STORE_OP_STORE, key.depthFinalLayout));
+        if (keep) {
+            // Loaded contents must come from a defined layout: the one the texture rests in.
+            attachments.back().initialLayout = static_cast<VkImageLayout>(key.depthFinalLayout);
+        }
     }
 
     VkSubpassDescription subpass{};

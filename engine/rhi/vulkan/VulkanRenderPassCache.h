@@ -22,6 +22,7 @@ struct VulkanRenderPassKey {
     int32_t depthFormat = 0;
     int32_t depthFinalLayout = 0;
     int32_t samples = 1;
+    int32_t depthKeepsContents = 0; // 1: the depth target is loaded from its rest layout, not cleared
 
     auto operator<=>(const VulkanRenderPassKey&) const = default;
 };
@@ -46,8 +47,9 @@ public:
 
     void setDevice(VkDevice logicalDevice) { device = logicalDevice; }
 
-    // Created on first use: every target cleared at the start and left in its final layout; a
-    // multisampled colour target with a resolve target is not stored. Null, with ERROR "Vulkan RHI:
+    // Created on first use: every target cleared at the start (the depth target loaded instead when the
+    // key keeps its contents) and left in its final layout; a multisampled colour target with a resolve
+    // target is not stored. Null, with ERROR "Vulkan RHI:
     // failed to create render pass", when refused; refusals are not cached.
     VkRenderPass renderPassFor(const VulkanRenderPassKey& key);
     // Created on first use with the extent of the colour target (or of the depth target without one).

@@ -266,6 +266,29 @@ TEST_F(RealFrameTest, GroundInTheCubesShadowIsDarkerWithCastingOn)
     EXPECT_GT(openOn.luminance(), on.luminance() + 15.0f);
 }
 
+// Once the still cube's depth is kept, the shadow map is that depth copied plus the casters that move
+// drawn over it: both cubes still darken the ground where their shadows fall, and only there.
+TEST_F(RealFrameTest, ACasterMovingEveryFrameShadowsOverTheKeptDepth)
+{
+    addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);
+    const ecs::Entity mover = addMesh(cube(1.0f), grey, {0, 1, 5}, 1.8f);
+    const core::Vec3 stillShadow{-2.0f, 0.0f, 0.0f};
+    const core::Vec3 moverShadow{-2.0f, 0.0f, 5.0f};
+    const core::Vec3 open{-2.0f, 0.0f, 2.5f};
+    // A millimetre up and down each frame: the mover counts as moving, its shadow stays put.
+    for (int i = 0; i < 6; ++i) {
+        registry.getComponent<ecs::Transform>(mover).position.y = 1.0f + 0.001f * static_cast<float>(i % 2);
+        frame();
+    }
+    const Rgb still = sample(stillShadow);
+    const Rgb moving = sample(moverShadow);
+    const Rgb lit = sample(open);
+    ASSERT_TRUE(renderer->shadowCache.keptValid) << "the still cube's depth was never kept";
+    EXPECT_FALSE(renderer->shadowCache.mapHoldsKeptOnly) << "the mover was not drawn over the kept depth";
+    EXPECT_LT(still.luminance(), lit.luminance() * 0.8f) << still.luminance() << " vs " << lit.luminance();
+    EXPECT_LT(moving.luminance(), lit.luminance() * 0.8f) << moving.luminance() << " vs " << lit.luminance();
+}
+
 // A quad facing the camera and away from the sun is lit by the ambient alone. The shadow settings'
 // ambient base level drives it under any grade, the towns' grade (whose ambient factor base is 0)
 // included: nothing the sun misses is black at the default level.

@@ -212,6 +212,43 @@ TEST_F(ScenePassFixture, RendererWithoutTransformIsNeverCulled)
     EXPECT_TRUE(renderer::detail::passesFrustumCull(registry, entity, mesh, frustum));
 }
 
+struct OpaqueOrderCase {
+    const char* label;
+    std::vector<core::Vec3> positions; // renderer i has 10 + i indices and radius `radii[i]`
+    std::vector<float> radii;
+    std::vector<uint32_t> drawOrder;   // renderer indices in the order their draws are recorded
+};
+
+class OpaqueOrderTest : public ScenePassFixture, public ::testing::WithParamInterface<OpaqueOrderCase> {};
+
+// The camera sits at the origin looking along +X.
+TEST_P(OpaqueOrderTest, NearestSurfaceFirstAndSpheresAroundTheEyeByTheirRadius)
+{
+    const OpaqueOrderCase& c = GetParam();
+    for (size_t i = 0; i < c.positions.size(); ++i) {
+        ecs::MeshRenderer mesh = drawable();
+        mesh.indexCount = 10 + static_cast<uint32_t>(i);
+        mesh.boundingRadius = c.radii[i];
+        addMesh(mesh, c.positions[i]);
+    }
+    std::vector<std::string> expected;
+    for (uint32_t i : c.drawOrder) {
+        expected.push_back("drawIndexed " + std::to_string(10 + i) + " 1 0 0 0");
+    }
+    EXPECT_EQ(startingWith(opaque(), "drawIndexed"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, OpaqueOrderTest,
+    ::testing::Values(
+        OpaqueOrderCase{"farToNearInDenseOrder", {{30, 0, 0}, {20, 0, 0}, {10, 0, 0}}, {1, 1, 1}, {2, 1, 0}},
+        // A large sphere's near surface is closer than a small sphere's centre.
+        OpaqueOrderCase{"surfaceNotCentre", {{20, 0, 0}, {40, 0, 0}}, {1, 25}, {1, 0}},
+        OpaqueOrderCase{"equalDistancesKeepDenseOrder", {{15, 0, 1}, {15, 0, -1}, {15, 0, 0}}, {1, 1, 1}, {2, 0, 1}},
+        // Ground around the eye (radius 100) comes after what stands within 100 m, before what lies further.
+        OpaqueOrderCase{"groundAroundTheEye", {{0, -1, 0}, {50, 0, 0}, {150, 0, 0}}, {100, 1, 1}, {1, 0, 2}}),
+    [](const ::testing::TestParamInfo<OpaqueOrderCase>& info) { return std::string(info.param.label); });
+
 TEST_F(ScenePassFixture, WaterCountIsReportedWhenItChanges)
 {
     ecs::MeshRenderer water = drawable();

@@ -176,6 +176,173 @@ TEST_F(ShadowPassTest, InstancedCasterIsNeverCulled)
     EXPECT_EQ(startingWith(calls, "drawIndexed"), std::vector<std::string>{"drawIndexed 36 2 0 0 0"});
 }
 
+struct InstancedBoundsCase {
+    const char* label;
+    core::Vec3 centre;
+    float radius;
+    bool casts;
+};
+
+class InstancedCasterCullTest : public ShadowPassTest, public ::testing::WithParamInterface<InstancedBoundsCase> {};
+
+// The instances' bounds, not the Transform, decide; the Transform sits inside the box every time.
+TEST_P(InstancedCasterCullTest, InstanceBoundsAgainstTheShadowBox)
+{
+    const InstancedBoundsCase& c = GetParam();
+    renderer->shadow.focusFollowsCamera = false;
+    ecs::MeshRenderer mesh = drawable();
+    mesh.instanceTransforms.assign(4, core::Mat4::identity());
+    mesh.instanceBoundsCenter = c.centre;
+    mesh.instanceBoundsRadius = c.radius;
+    addMesh(mesh, {0, 0, 0});
+    const std::vector<std::string> calls = shadowPass(renderer->computeLightSpaceMatrix({0, 10, 0}, frustum));
+    EXPECT_EQ(startingWith(calls, "drawIndexed").size(), c.casts ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bounds, InstancedCasterCullTest,
+                         ::testing::Values(InstancedBoundsCase{"inside", {10, 0, -20}, 5.0f, true},
+                                           InstancedBoundsCase{"aside100", {100, 0, 0}, 5.0f, false},
+                                           InstancedBoundsCase{"aside70Reaching", {70, 0, 0}, 12.0f, true},
+                                           InstancedBoundsCase{"north90", {0, 0, 90}, 20.0f, false},
+                                           InstancedBoundsCase{"farBelow", {0, -250, 0}, 30.0f, false}),
+                         [](const ::testing::TestParamInfo<InstancedBoundsCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// A still mesh (36 indices), a skinned one (24) and a vegetation batch (12) under a fixed sun: the
+// shadow pass's recording read as steps, "clear"/"load" naming the target of a pass.
+class KeptShadowDepthTest : public ShadowPassTest {
+protected:
+    void SetUp() override
+    {
+        ShadowPassTest::SetUp();
+        registry.registerComponent<ecs::SkinnedMesh>();
+        renderer->shadow.focusFollowsCamera = false;
+        still = addMesh(drawable(), {0, 0, 0});
+        ecs::MeshRenderer skinnedMesh = drawable();
+        skinnedMesh.indexCount = 24;
+        skinned = addMesh(skinnedMesh, {5, 0, 0});
+        registry.addComponent(skinned, ecs::SkinnedMesh{});
+        addBatch(batch({0, 0, 0}, 3));
+        overhead = renderer->computeLightSpaceMatrix({0, 10, 0}, frustum);
+        slanted = renderer->computeLightSpaceMatrix({2, 20, 5}, frustum);
+    }
+
+    std::string target(const std::string& texture) const
+    {
+        if (texture == name(renderer->gpu.shadowMap)) {
+            return "map";
+        }
+        return texture == name(renderer->gpu.keptShadowCasters) ? "kept" : texture;
+    }
+
+    std::vector<std::string> steps(const core::Mat4& lightSpace)
+    {
+        std::vector<std::string> out;
+        for (const std::string& line : shadowPass(lightSpace)) {
+            const auto field = [&](const std::string& key) {
+                const size_t at = line.find(key) + key.size();
+                return line.substr(at, line.find(' ', at) - at);
+            };
+            if (line.rfind("beginRenderPass", 0) == 0) {
+                out.push_back("clear " + target(field("depth=")));
+            } else if (line.rfind("beginDepthRenderPassKeepingContents", 0) == 0) {
+                out.push_back("load " + target(field("depth=")));
+            } else if (line.rfind("copyDepthTexture", 0) == 0) {
+                out.push_back("copy " + target(field("copyDepthTexture ")) + ">" +
+                              target(line.substr(line.find("-> ") + 3)));
+            } else if (line.rfind("drawIndexed", 0) == 0) {
+                const std::string count = field("drawIndexed ");
+                out.push_back(count == "36" ? "still" : count == "24" ? "skinned" : count == "12" ? "veg" : count);
+            }
+        }
+        return out;
+    }
+
+    using Steps = std::vector<std::string>;
+    const Steps drawAll{"clear map", "still", "skinned", "veg"};
+    ecs::Entity still = 0;
+    ecs::Entity skinned = 0;
+    core::Mat4 overhead;
+    core::Mat4 slanted;
+};
+
+TEST_F(KeptShadowDepthTest, StillCastersAreKeptUntilTheSunOrOneOfThemMoves)
+{
+    struct Step {
+        const char* label;
+        const core::Mat4* lightSpace;
+        core::Vec3 stillPosition;
+        Steps expected;
+    };
+    const Steps keep{"clear kept", "still", "veg", "copy kept>map", "load map", "skinned"};
+    const Steps reuse{"copy kept>map", "load map", "skinned"};
+    const Step table[] = {
+        {"first frame: drawn at once", &overhead, {0, 0, 0}, drawAll},
+        {"same again: kept", &overhead, {0, 0, 0}, keep},
+        {"unchanged: copied", &overhead, {0, 0, 0}, reuse},
+        {"still unchanged", &overhead, {0, 0, 0}, reuse},
+        {"the sun moved", &slanted, {0, 0, 0}, drawAll},
+        {"the sun holds: kept again", &slanted, {0, 0, 0}, keep},
+        {"a still caster moved", &slanted, {1, 0, 0}, drawAll},
+        {"it now draws with the skinned one", &slanted, {1, 0, 0},
+         {"clear kept", "veg", "copy kept>map", "load map", "still", "skinned"}},
+        {"both over the copy", &slanted, {1, 0, 0}, {"copy kept>map", "load map", "still", "skinned"}},
+    };
+    for (const Step& step : table) {
+        registry.getComponent<ecs::Transform>(still).position = step.stillPosition;
+        EXPECT_EQ(steps(*step.lightSpace), step.expected) << step.label;
+    }
+}
+
+TEST_F(KeptShadowDepthTest, AMovedCasterReturnsToTheKeptDepthOnceItHasSettled)
+{
+    steps(overhead);
+    registry.getComponent<ecs::Transform>(still).position = {1, 0, 0};
+    EXPECT_EQ(steps(overhead), drawAll);
+    EXPECT_EQ(steps(overhead), (Steps{"clear kept", "veg", "copy kept>map", "load map", "still", "skinned"}));
+    // Unchanged for one frame so far; it counts as moving until the settle count is reached.
+    for (uint32_t frame = 2; frame < renderer::kShadowCasterSettleFrames; ++frame) {
+        ASSERT_EQ(steps(overhead), (Steps{"copy kept>map", "load map", "still", "skinned"})) << frame;
+    }
+    EXPECT_EQ(steps(overhead), drawAll);
+    EXPECT_EQ(steps(overhead), (Steps{"clear kept", "still", "veg", "copy kept>map", "load map", "skinned"}));
+}
+
+TEST_F(KeptShadowDepthTest, WithNothingMovingTheMapIsLeftAsItIs)
+{
+    registry.removeComponent<ecs::MeshRenderer>(skinned);
+    EXPECT_EQ(steps(overhead), (Steps{"clear map", "still", "veg"}));
+    EXPECT_EQ(steps(overhead), (Steps{"clear kept", "still", "veg", "copy kept>map"}));
+    EXPECT_EQ(steps(overhead), Steps{});
+    EXPECT_EQ(steps(overhead), Steps{});
+    renderer->shadow.castingEnabled = false;
+    EXPECT_EQ(steps(overhead), Steps{"clear map"});
+    renderer->shadow.castingEnabled = true;
+    EXPECT_EQ(steps(overhead), Steps{"copy kept>map"});
+}
+
+TEST_F(KeptShadowDepthTest, ADeviceThatCannotKeepDepthGetsEverythingDrawnEachFrame)
+{
+    device->depthKeepingSupported = false;
+    EXPECT_EQ(steps(overhead), drawAll);
+    EXPECT_EQ(steps(overhead), (Steps{"clear kept", "still", "veg", "clear map", "still", "skinned", "veg"}));
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(steps(overhead), drawAll) << frame;
+    }
+}
+
+// New render targets (a resized window) hold no shadow depth: the next frame copies the kept depth again.
+TEST_F(KeptShadowDepthTest, NewTargetsAreFilledAgain)
+{
+    registry.removeComponent<ecs::MeshRenderer>(skinned);
+    steps(overhead);
+    steps(overhead);
+    ASSERT_EQ(steps(overhead), Steps{});
+    ASSERT_TRUE(renderer->createRenderTargets(32, 32));
+    EXPECT_EQ(steps(overhead), Steps{"copy kept>map"});
+}
+
 struct NonCasterCase {
     const char* label;
     void (*set)(ecs::MeshRenderer&);
