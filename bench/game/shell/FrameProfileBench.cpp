@@ -3,7 +3,9 @@
 // through the game connection's snapshot code every frame), warms up, then renders a run of frames at
 // 1280 x 720 twice: once plain for frames per second and CPU time, once with timestamps around every
 // pass for each pass's median GPU time. An empty scene (clear, UI, bloom and composite only) is
-// measured the same way as the floor. Needs an X display (run under tests/support/with-xvfb.sh).
+// measured the same way as the floor. After the table, each town's vegetation line: the batches and
+// instances the last frame recorded out of those the town holds. Needs an X display (run under
+// tests/support/with-xvfb.sh).
 //
 // Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight).
 
@@ -88,10 +90,10 @@ double median(std::vector<double> values)
     return values.size() % 2 == 1 ? values[mid] : 0.5 * (values[mid - 1] + values[mid]);
 }
 
-double threadCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
@@ -116,13 +118,41 @@ public:
     test::XlibTestWindow& x;
 };
 
+// What the town's last frame recorded of its vegetation batches, against what the town holds.
+struct VegetationCounts {
+    uint32_t batchesRecorded = 0;
+    uint64_t instancesRecorded = 0;
+    uint64_t drawCalls = 0;
+    uint64_t triangles = 0;
+    uint32_t batchesHeld = 0;
+    uint64_t instancesHeld = 0;
+};
+
+VegetationCounts vegetationCounts(const renderer::ForwardRenderer& renderer, ecs::Registry& registry)
+{
+    VegetationCounts counts;
+    counts.batchesRecorded = renderer.vegetationStats.batches;
+    counts.instancesRecorded = renderer.vegetationStats.instances;
+    counts.drawCalls = renderer.vegetationStats.drawCalls;
+    counts.triangles = renderer.vegetationStats.triangles;
+    if (ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>()) {
+        for (const ecs::InstancedVegetationBatch& batch : batches->components) {
+            counts.batchesHeld += 1;
+            counts.instancesHeld += batch.instanceCount;
+        }
+    }
+    return counts;
+}
+
 struct RunStats {
     double framesPerSecond = 0.0;
     double cpuMs = 0.0;  // game thread CPU time per frame, median
+    double processCpuMs = 0.0; // CPU time of every thread (the rasteriser's too) per frame, median
     double wallMs = 0.0; // wall time per frame, median
     double gpuSpanMs = 0.0; // first to last timestamp of the frame's recording, median
     renderer::FramePassTimes passes;
     long residentMb = 0;
+    VegetationCounts vegetation; // of the last profiled frame
 };
 
 // Runs `frames` frames of `step` twice (plain, then profiled) and gathers the numbers.
@@ -131,19 +161,23 @@ RunStats measure(uint32_t frames, renderer::ForwardRenderer& renderer, rhi::Devi
 {
     RunStats stats;
     std::vector<double> cpu;
+    std::vector<double> processCpu;
     std::vector<double> wall;
     renderer.profiler.enabled = false;
     const auto start = Clock::now();
     for (uint32_t i = 0; i < frames; ++i) {
         const auto frameStart = Clock::now();
-        const double cpuStart = threadCpuSeconds();
+        const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double processCpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
         step();
-        cpu.push_back((threadCpuSeconds() - cpuStart) * 1e3);
+        cpu.push_back((cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart) * 1e3);
+        processCpu.push_back((cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processCpuStart) * 1e3);
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     stats.framesPerSecond = seconds > 0.0 ? frames / seconds : 0.0;
     stats.cpuMs = median(cpu);
+    stats.processCpuMs = median(processCpu);
     stats.wallMs = median(wall);
 
     std::vector<std::vector<double>> perPass(renderer::kProfiledPassCount);
@@ -292,7 +326,8 @@ RunStats measureEmptyScene(TownRun& run, uint32_t warmup, uint32_t frames)
 
 void printHeader()
 {
-    std::printf("%-12s %7s %7s %7s %8s %6s", "scene", "fps", "cpu_ms", "wall_ms", "gpu_span", "rss_mb");
+    std::printf("%-12s %7s %7s %8s %7s %8s %6s", "scene", "fps", "cpu_ms", "proc_cpu", "wall_ms", "gpu_span",
+                "rss_mb");
     for (const char* name : renderer::kProfiledPassNames) {
         std::printf(" %12s", name);
     }
@@ -301,8 +336,8 @@ void printHeader()
 
 void printRow(const std::string& name, const RunStats& stats, double floorWallMs)
 {
-    std::printf("%-12s %7.2f %7.2f %7.2f %8.2f %6ld", name.c_str(), stats.framesPerSecond, stats.cpuMs, stats.wallMs,
-                stats.gpuSpanMs, stats.residentMb);
+    std::printf("%-12s %7.2f %7.2f %8.2f %7.2f %8.2f %6ld", name.c_str(), stats.framesPerSecond, stats.cpuMs,
+                stats.processCpuMs, stats.wallMs, stats.gpuSpanMs, stats.residentMb);
     for (double ms : stats.passes.milliseconds) {
         if (ms < 0.0) {
             std::printf(" %12s", "-");
@@ -311,6 +346,15 @@ void printRow(const std::string& name, const RunStats& stats, double floorWallMs
         }
     }
     std::printf(" %10.2f\n", floorWallMs > 0.0 ? (1000.0 / stats.framesPerSecond) / floorWallMs : 0.0);
+    std::fflush(stdout);
+}
+
+void printVegetation(const std::string& name, const VegetationCounts& counts)
+{
+    std::printf("vegetation %-8s batches %u/%u instances %llu/%llu draw_calls %llu triangles %llu\n", name.c_str(),
+                counts.batchesRecorded, counts.batchesHeld, static_cast<unsigned long long>(counts.instancesRecorded),
+                static_cast<unsigned long long>(counts.instancesHeld), static_cast<unsigned long long>(counts.drawCalls),
+                static_cast<unsigned long long>(counts.triangles));
     std::fflush(stdout);
 }
 
@@ -354,6 +398,7 @@ int main(int argc, char** argv)
             run.frame();
         }
         RunStats stats = measure(options.frames, *run.game->renderer, *run.game->device, [&] { run.frame(); });
+        stats.vegetation = vegetationCounts(*run.game->renderer, run.game->registry);
         if (!run.populated()) {
             std::fprintf(stderr, "frame_profile_bench: the population of town %u changed during the run\n", unsigned(town));
         }
@@ -361,6 +406,11 @@ int main(int argc, char** argv)
         printHeader();
         for (const auto& [name, row] : rows) {
             printRow(name, row, floorFrameMs);
+        }
+        for (const auto& [name, row] : rows) {
+            if (name != "empty") {
+                printVegetation(name, row.vegetation);
+            }
         }
     }
     return rows.empty() ? 1 : 0;
