@@ -7,7 +7,8 @@
 // instances the last frame recorded out of those the town holds. Needs an X display (run under
 // tests/support/with-xvfb.sh).
 //
-// Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight).
+// Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight),
+// --instance-culling 0 (vegetation batches drawn whole, to measure what culling their instances saves).
 
 #include "bench/game/network/SnapshotBatchBytes.h"
 #include "engine/ecs/Components.h"
@@ -54,6 +55,7 @@ struct Options {
     uint32_t frames = 300;
     uint32_t warmup = 60;
     std::vector<uint8_t> towns{0, 1, 2, 3, 4, 5, 6, 7};
+    bool instanceCulling = true;
 };
 
 Options parseOptions(int argc, char** argv)
@@ -73,6 +75,8 @@ Options parseOptions(int argc, char** argv)
                     options.towns.push_back(static_cast<uint8_t>(*c - '0'));
                 }
             }
+        } else if (name == "--instance-culling") {
+            options.instanceCulling = std::atoi(value) != 0;
         } else {
             std::fprintf(stderr, "frame_profile_bench: unknown option %s\n", name.c_str());
         }
@@ -370,8 +374,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "frame_profile_bench: no X display (run under tests/support/with-xvfb.sh)\n");
         return 1;
     }
-    std::printf("frames=%u warmup=%u size=%ux%u remote_players=%u animals=%u\n", options.frames, options.warmup, kWidth,
-                kHeight, kRemotePlayers, kAnimals);
+    std::printf("frames=%u warmup=%u size=%ux%u remote_players=%u animals=%u instance_culling=%d\n", options.frames,
+                options.warmup, kWidth, kHeight, kRemotePlayers, kAnimals, options.instanceCulling ? 1 : 0);
 
     std::vector<std::pair<std::string, RunStats>> rows;
     double floorFrameMs = 0.0;
@@ -394,6 +398,7 @@ int main(int argc, char** argv)
             floorFrameMs = 1000.0 / floor.framesPerSecond;
             rows.emplace_back("empty", floor);
         }
+        run.game->renderer->vegetationInstanceCullingEnabled = options.instanceCulling;
         for (uint32_t i = 0; i < options.warmup; ++i) {
             run.frame();
         }
