@@ -284,7 +284,7 @@ private:
     void uploadClusterGridDirtyRange();
 
     std::vector<const ecs::MeshRenderer*> uiLayerDrawOrder; // the UI pass's sort list, kept for its capacity
-    std::vector<DrawDistance> visibleVegetation;            // the vegetation pass's draw order, kept likewise
+    std::vector<DrawDistance> visibleVegetation;            // the vegetation pass's visible batches, kept likewise
     // One batch to draw: its index, level, and its instances' range in visibleInstanceMatrices when it
     // culls them one by one (else all of its own buffer).
     struct VegetationDraw {
@@ -298,7 +298,7 @@ private:
     std::vector<VegetationDraw> vegetationDraws;
     std::vector<VisibleInstance> visibleInstances; // one batch's culling result
     std::vector<core::Mat4> visibleInstanceMatrices;
-    uint64_t vegetationInstanceBufferFailedCount = 0; // a buffer this large could not be had; no retry below
+    uint64_t vegetationInstanceBufferFailedCount = 0; // no buffer for this many could be had: not asked again
 };
 
 namespace detail {
