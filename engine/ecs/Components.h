@@ -198,6 +198,10 @@ struct InstancedVegetationBatch {
     float boundsRadius = 0.0f;
     float maxDrawDistance = 0.0f; // <= 0: unlimited
     bool castsShadow = true;
+    // Per instance, for culling them one by one: its matrix and a world sphere (centre xyz, radius w)
+    // holding its model. Unless both are as long as instanceCount, the batch is drawn whole.
+    std::vector<core::Mat4> instanceMatrices;
+    std::vector<core::Vec4> instanceSpheres;
 };
 
 } // namespace vendrel::ecs

@@ -18,6 +18,7 @@
 #include "engine/renderer/RendererSettings.h"
 #include "engine/renderer/ShadowCasterMotion.h"
 #include "engine/renderer/UniformData.h"
+#include "engine/renderer/VegetationCulling.h"
 #include "engine/rhi/Device.h"
 
 #include <array>
@@ -72,6 +73,9 @@ struct ForwardRendererGpuResources {
     std::unique_ptr<rhi::Buffer> groundDetailBuffer;  // 16 bytes
     uint32_t tilesX = 0;
     uint32_t tilesY = 0;
+    // The vegetation pass's visible instance matrices, rewritten every frame; grown on demand, kept.
+    std::unique_ptr<rhi::Buffer> vegetationInstanceBuffer;
+    uint64_t vegetationInstanceCapacity = 0; // matrices it holds
 };
 
 // Sizes of the renderer's fixed buffers.
@@ -87,7 +91,8 @@ inline constexpr uint32_t kSceneSampleCount = 4;
 // Counters of the last vegetation pass, reported every 300 passes.
 struct VegetationFrameStats {
     uint32_t batches = 0;
-    uint64_t instances = 0;
+    uint64_t instances = 0;       // drawn
+    uint64_t culledInstances = 0; // of the batches met, instances left out one by one
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
     uint32_t framesSinceReport = 0;
@@ -218,6 +223,9 @@ public:
     rhi::Pipeline* transparentPipelineFor(const ecs::MeshRenderer& renderer) const;
     bool usesClusterLighting(const rhi::Pipeline* pipeline) const;
     void logVegetationFrameStatsPeriodically();
+    // The frame's instance buffer holding visibleInstanceMatrices; null (the batches are drawn whole) when
+    // there are none or no buffer can be had.
+    rhi::Buffer* uploadVisibleVegetationInstances();
     // The draw distance that fades; 0 (no fade) while fading is switched off.
     float effectiveMaxDrawDistance(float distance) const { return drawDistanceFadeEnabled ? distance : 0.0f; }
     void renderTextPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
@@ -290,6 +298,9 @@ public:
     uint32_t topDownMapFramesSinceCapture = kTopDownMapMinFramesBetweenCaptures; // saturates at 600
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
+    // Off: every visible vegetation batch is drawn whole from its own instance buffer, nearest batch first
+    // (for measuring what culling instances one by one saves).
+    bool vegetationInstanceCullingEnabled = true;
     FrameProfiler profiler; // timestamps around every pass while enabled
 
 private:
@@ -306,8 +317,22 @@ private:
     void uploadClusterGridDirtyRange();
 
     std::vector<const ecs::MeshRenderer*> uiLayerDrawOrder; // the UI pass's sort list, kept for its capacity
-    std::vector<DrawDistance> visibleVegetation;            // the vegetation pass's draw order, kept likewise
     std::vector<DrawDistance> visibleOpaque;                // the opaque pass's draw order, kept likewise
+    std::vector<DrawDistance> visibleVegetation;            // the vegetation pass's visible batches, kept likewise
+    // One batch to draw: its index, level, and its instances' range in visibleInstanceMatrices when it
+    // culls them one by one (else all of its own buffer).
+    struct VegetationDraw {
+        float distance = 0.0f; // to its nearest drawn instance, else to the batch's sphere
+        uint32_t batchIndex = 0;
+        int32_t level = 0;
+        bool compacted = false;
+        uint32_t firstInstance = 0;
+        uint32_t instanceCount = 0;
+    };
+    std::vector<VegetationDraw> vegetationDraws;
+    std::vector<VisibleInstance> visibleInstances; // one batch's culling result
+    std::vector<core::Mat4> visibleInstanceMatrices;
+    uint64_t vegetationInstanceBufferFailedCount = 0; // no buffer for this many could be had: not asked again
 };
 
 namespace detail {

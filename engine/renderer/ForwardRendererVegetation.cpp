@@ -66,6 +66,16 @@ void ForwardRenderer::updateVegetationUniforms(ecs::Registry& registry)
     }
 }
 
+namespace {
+
+// Whether the batch carries what culling its instances one by one needs.
+bool cullsInstances(const ecs::InstancedVegetationBatch& batch)
+{
+    return batch.instanceMatrices.size() == batch.instanceCount && batch.instanceSpheres.size() == batch.instanceCount;
+}
+
+} // namespace
+
 void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
                                            const ViewFrustum& frustum)
 {
@@ -74,14 +84,12 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
     }
     vegetationStats.batches = 0;
     vegetationStats.instances = 0;
+    vegetationStats.culledInstances = 0;
     vegetationStats.drawCalls = 0;
     vegetationStats.triangles = 0;
-    bool pipelineBound = false; // bound once, before the first visible batch
 
     ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>();
     const size_t batchCount = batches ? batches->components.size() : 0;
-    // Visible batches nearest first: the rasteriser's early depth test then rejects what lies behind
-    // them before it is shaded.
     visibleVegetation.clear();
     for (size_t i = 0; i < batchCount; ++i) {
         const ecs::InstancedVegetationBatch& batch = batches->components[i];
@@ -98,10 +106,11 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         }
         visibleVegetation.push_back({surfaceDistance, static_cast<uint32_t>(i)});
     }
-    std::sort(visibleVegetation.begin(), visibleVegetation.end(),
-              [](const DrawDistance& a, const DrawDistance& b) {
-                  return a.distance < b.distance || (a.distance == b.distance && a.index < b.index);
-              });
+
+    // A batch's sphere holds a whole cell: its instances are culled again one by one, and the visible
+    // ones, nearest first, are gathered into the frame's instance buffer.
+    vegetationDraws.clear();
+    visibleInstanceMatrices.clear();
     for (const DrawDistance& visible : visibleVegetation) {
         const ecs::InstancedVegetationBatch& batch = batches->components[visible.index];
         const int32_t level = detail::vegetationLodIndex(batch, frustum.origin);
@@ -112,6 +121,47 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         if (!lod.vertexBuffer || !lod.indexBuffer) {
             continue;
         }
+        VegetationDraw draw;
+        draw.distance = visible.distance;
+        draw.batchIndex = visible.index;
+        draw.level = level;
+        draw.instanceCount = batch.instanceCount;
+        if (vegetationInstanceCullingEnabled && cullsInstances(batch)) {
+            visibleInstances.resize(batch.instanceCount);
+            const size_t count =
+                cullVegetationInstances(visibleInstances, batch.instanceSpheres, frustum, batch.maxDrawDistance);
+            vegetationStats.culledInstances += batch.instanceCount - count;
+            if (count == 0) {
+                continue;
+            }
+            draw.compacted = true;
+            draw.distance = visibleInstances[0].distance;
+            draw.firstInstance = static_cast<uint32_t>(visibleInstanceMatrices.size());
+            draw.instanceCount = static_cast<uint32_t>(count);
+            for (size_t i = 0; i < count; ++i) {
+                visibleInstanceMatrices.push_back(batch.instanceMatrices[visibleInstances[i].index]);
+            }
+        }
+        vegetationDraws.push_back(draw);
+    }
+    // Batches nearest first, so the rasteriser's early depth test rejects what lies behind them before
+    // it is shaded. A large cell's sphere says little about how near its instances are: a batch culled
+    // one by one goes by its nearest drawn instance.
+    std::sort(vegetationDraws.begin(), vegetationDraws.end(), [](const VegetationDraw& a, const VegetationDraw& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.batchIndex < b.batchIndex);
+    });
+    rhi::Buffer* compactedInstances = uploadVisibleVegetationInstances();
+
+    bool pipelineBound = false; // bound once, before the first visible batch
+    for (const VegetationDraw& draw : vegetationDraws) {
+        const ecs::InstancedVegetationBatch& batch = batches->components[draw.batchIndex];
+        const ecs::VegetationLodMesh& lod = batch.lods[draw.level];
+        // Without the frame's buffer a culled batch falls back to all of its instances: same picture.
+        const bool compacted = draw.compacted && compactedInstances != nullptr;
+        const uint32_t instanceCount = compacted ? draw.instanceCount : batch.instanceCount;
+        if (draw.compacted && !compacted) {
+            vegetationStats.culledInstances -= batch.instanceCount - draw.instanceCount;
+        }
         if (!pipelineBound) {
             commandBuffer->bindPipeline(gpu.vegetationPipeline.get());
             pipelineBound = true;
@@ -120,27 +170,59 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         commandBuffer->bindUniformBuffer(0, batch.uniformBuffer.get(), 0, sizeof(UniformData));
         bindClusterLightBuffers(commandBuffer);
         commandBuffer->bindVertexBuffer(lod.vertexBuffer.get(), 0, 0);
-        commandBuffer->bindVertexBuffer(batch.instanceBuffer.get(), 0, kInstanceMatrixBinding);
+        if (compacted) {
+            commandBuffer->bindVertexBuffer(compactedInstances,
+                                            static_cast<uint32_t>(draw.firstInstance * sizeof(core::Mat4)),
+                                            kInstanceMatrixBinding);
+        } else {
+            commandBuffer->bindVertexBuffer(batch.instanceBuffer.get(), 0, kInstanceMatrixBinding);
+        }
         commandBuffer->bindIndexBuffer(lod.indexBuffer.get(), 0);
         if (lod.subMeshes.empty()) {
             if (lod.material) {
                 commandBuffer->bindMaterial(lod.material.get());
             }
-            commandBuffer->drawIndexed(lod.indexCount, batch.instanceCount, 0, 0, 0);
+            commandBuffer->drawIndexed(lod.indexCount, instanceCount, 0, 0, 0);
         } else {
             for (const ecs::SubMeshDraw& subMesh : lod.subMeshes) {
                 if (subMesh.material) {
                     commandBuffer->bindMaterial(subMesh.material.get());
                 }
-                commandBuffer->drawIndexed(subMesh.indexCount, batch.instanceCount, subMesh.firstIndex, 0, 0);
+                commandBuffer->drawIndexed(subMesh.indexCount, instanceCount, subMesh.firstIndex, 0, 0);
             }
         }
         vegetationStats.batches += 1;
-        vegetationStats.instances += batch.instanceCount;
+        vegetationStats.instances += instanceCount;
         vegetationStats.drawCalls += lod.subMeshes.empty() ? 1 : lod.subMeshes.size();
-        vegetationStats.triangles += uint64_t{lod.indexCount / 3} * batch.instanceCount;
+        vegetationStats.triangles += uint64_t{lod.indexCount / 3} * instanceCount;
     }
     logVegetationFrameStatsPeriodically();
+}
+
+rhi::Buffer* ForwardRenderer::uploadVisibleVegetationInstances()
+{
+    const uint64_t count = visibleInstanceMatrices.size();
+    if (count == 0) {
+        return nullptr;
+    }
+    if (count > gpu.vegetationInstanceCapacity) {
+        if (vegetationInstanceBufferFailedCount != 0 && count >= vegetationInstanceBufferFailedCount) {
+            return nullptr;
+        }
+        const uint64_t capacity = std::max<uint64_t>({count, gpu.vegetationInstanceCapacity * 2, 1024});
+        gpu.vegetationInstanceBuffer.reset(device->createBuffer(capacity * sizeof(core::Mat4), rhi::BufferUsage::Vertex));
+        gpu.vegetationInstanceCapacity = gpu.vegetationInstanceBuffer ? capacity : 0;
+        if (!gpu.vegetationInstanceBuffer) {
+            vegetationInstanceBufferFailedCount = count;
+            core::Logger::log(core::LogLevel::Error, "ForwardRenderer: no instance buffer for " +
+                                                         std::to_string(count) +
+                                                         " vegetation instances; their batches are drawn whole");
+            return nullptr;
+        }
+    }
+    device->updateBuffer(gpu.vegetationInstanceBuffer.get(), visibleInstanceMatrices.data(),
+                         count * sizeof(core::Mat4), 0);
+    return gpu.vegetationInstanceBuffer.get();
 }
 
 void ForwardRenderer::renderVegetationShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,

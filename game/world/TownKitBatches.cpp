@@ -7,7 +7,9 @@
 #include "game/state/GameplayState.h"
 #include "game/world/GroundSurfaceHeight.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,6 +30,34 @@ float fartherBound(float low, float high)
 std::string pathText(const char* path)
 {
     return path != nullptr ? path : "";
+}
+
+struct ModelBox {
+    core::Vec3 low{INFINITY, INFINITY, INFINITY};
+    core::Vec3 high{-INFINITY, -INFINITY, -INFINITY};
+
+    void grow(const core::MeshData& mesh)
+    {
+        for (uint64_t i = 0; i < mesh.vertices.size; ++i) {
+            const core::Vec3& p = mesh.vertices.data[i].position;
+            low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+            high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+        }
+    }
+    bool empty() const { return !(low.x <= high.x); }
+};
+
+// The sphere about the box's centre through the farthest vertex of the meshes.
+core::Vec4 sphereHolding(const ModelBox& box, std::initializer_list<const core::MeshData*> meshes)
+{
+    const core::Vec3 centre = (box.low + box.high) * 0.5f;
+    float radius = 0.0f;
+    for (const core::MeshData* mesh : meshes) {
+        for (uint64_t i = 0; mesh != nullptr && i < mesh->vertices.size; ++i) {
+            radius = std::max(radius, (mesh->vertices.data[i].position - centre).length());
+        }
+    }
+    return {centre.x, centre.y, centre.z, radius};
 }
 
 } // namespace
@@ -61,18 +91,31 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
         }
     }
 
+    std::shared_ptr<core::MeshData> farMesh;
     if (spec.farModelPath != nullptr && resources.hasNearModel()) {
         ecs::VegetationLodMesh far = loadLodMesh(context, spec.farModelPath, resources.boundingRadius);
         if (far.vertexBuffer) {
             resources.lods[1] = std::move(far);
             resources.lodDistances = {spec.farSwitchDistance, 0.0f, 0.0f};
             resources.lodCount = 2;
+            farMesh = context.assets->getMesh(spec.farModelPath); // the copy the level was made from
         } else {
             Logger::log(LogLevel::Warn, "loadMekongTownKindRenderResources: far model '" +
                                             pathText(spec.farModelPath) + "' of '" + pathText(spec.modelPath) +
                                             "' is missing; the near model is drawn at every distance");
         }
     }
+
+    const std::initializer_list<const core::MeshData*> levels{resources.hasNearModel() ? mesh.get() : nullptr,
+                                                             farMesh.get()};
+    ModelBox box;
+    for (const core::MeshData* level : levels) {
+        if (level != nullptr) {
+            box.grow(*level);
+        }
+    }
+    resources.modelSphere =
+        box.empty() ? core::Vec4{0.0f, 0.0f, 0.0f, resources.boundingRadius} : sphereHolding(box, levels);
     return resources;
 }
 
@@ -98,14 +141,21 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
         return batch;
     }
     std::vector<core::Mat4> matrices;
+    std::vector<core::Vec4> spheres;
     matrices.reserve(chunk.placements.size());
+    spheres.reserve(chunk.placements.size());
     const float y = config::kGroundSurfaceY + heightOffset;
+    const core::Vec4& model = resources.modelSphere;
     for (const mekongtown::WorldPlacement& p : chunk.placements) {
         ecs::Transform transform;
         transform.position = {p.x, y, p.z};
         transform.rotation = {0.0f, p.yaw, 0.0f};
         transform.scale = {p.scale, p.scale, p.scale};
         matrices.push_back(transform.getMatrix());
+        const core::Vec3 centre = matrices.back().transformPoint({model.x, model.y, model.z});
+        const float radius = model.w * std::fabs(p.scale);
+        spheres.push_back({centre.x, centre.y, centre.z, radius});
+        batch.boundsRadius = std::max(batch.boundsRadius, (centre - batch.boundsCenter).length() + radius);
     }
     const uint64_t bytes = matrices.size() * sizeof(core::Mat4);
     std::shared_ptr<rhi::Buffer> instances(context.device->createBuffer(bytes, rhi::BufferUsage::Vertex));
@@ -117,6 +167,8 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
     context.device->updateBuffer(instances.get(), matrices.data(), bytes, 0);
     batch.instanceBuffer = std::move(instances);
     batch.instanceCount = static_cast<uint32_t>(matrices.size());
+    batch.instanceMatrices = std::move(matrices);
+    batch.instanceSpheres = std::move(spheres);
     return batch;
 }
 

@@ -28,6 +28,9 @@ struct MekongTownKindRenderResources {
     uint32_t lodCount = 1; // 2 with a far model
     std::shared_ptr<rhi::Buffer> uniformBuffer; // the per-entity uniform block, shared by every batch
     float boundingRadius = 0.0f; // from the footprint corner farthest from the origin and the height
+    // Model space: a sphere (centre xyz, radius w) holding the vertices of every level, about their box's
+    // centre; without vertices, the footprint sphere about the origin.
+    core::Vec4 modelSphere{0.0f, 0.0f, 0.0f, 0.0f};
 
     // The near model is on the device; without it the kind has nothing to draw.
     bool hasNearModel() const { return lods[0].vertexBuffer != nullptr && lods[0].indexCount > 0; }
@@ -42,9 +45,11 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
 
 // The batch of one chunk: the kind's levels of detail and uniform buffer, and an instance buffer of one
 // column-major Transform matrix per placement, at (x, 0.39999998 + heightOffset, z), yaw about Y, uniform
-// scale. Its culling sphere is centred at (center.x, 0.39999998, center.y) with radius boundingRadius ×
-// maxScale + the chunk radius. Without a device, or when the device gives no buffer, the batch has no
-// instance buffer (the renderer skips it), with an ERROR line.
+// scale. Each instance also keeps its matrix and its model sphere placed by it (radius × |scale|) for the
+// renderer to cull instances one by one. The batch's culling sphere is centred at (center.x, 0.39999998,
+// center.y) with radius boundingRadius × maxScale + the chunk radius, grown where needed to hold every
+// instance's sphere. Without a device, or when the device gives no buffer, the batch has no instance
+// buffer (the renderer skips it), with an ERROR line.
 ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
                                                           const MekongTownKindRenderResources& resources,
                                                           const mekongtown::PlacementChunk& chunk, float heightOffset,

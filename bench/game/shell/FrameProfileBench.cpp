@@ -5,10 +5,12 @@
 // pass for each pass's median GPU time. An empty scene (clear, UI, bloom and composite only) is
 // measured the same way as the floor, and so is the login screen (its backdrop picture and animation
 // fully streamed in), whose goal is 60 frames a second. cpu_ms is the game thread's CPU time per frame,
-// proc_ms the whole process's (the software rasteriser's threads too), both medians. Needs an X display
+// proc_ms the whole process's (the software rasteriser's threads too), both medians. After the table, each town's vegetation line:
+// the batches and instances the last frame recorded out of those the town holds. Needs an X display
 // (run under tests/support/with-xvfb.sh).
 //
-// Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight).
+// Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight),
+// --instance-culling 0 (vegetation batches drawn whole, to measure what culling their instances saves).
 
 #include "bench/game/network/SnapshotBatchBytes.h"
 #include "engine/ecs/Components.h"
@@ -55,6 +57,7 @@ struct Options {
     uint32_t frames = 300;
     uint32_t warmup = 60;
     std::vector<uint8_t> towns{0, 1, 2, 3, 4, 5, 6, 7};
+    bool instanceCulling = true;
 };
 
 Options parseOptions(int argc, char** argv)
@@ -74,6 +77,8 @@ Options parseOptions(int argc, char** argv)
                     options.towns.push_back(static_cast<uint8_t>(*c - '0'));
                 }
             }
+        } else if (name == "--instance-culling") {
+            options.instanceCulling = std::atoi(value) != 0;
         } else {
             std::fprintf(stderr, "frame_profile_bench: unknown option %s\n", name.c_str());
         }
@@ -119,6 +124,32 @@ public:
     test::XlibTestWindow& x;
 };
 
+// What the town's last frame recorded of its vegetation batches, against what the town holds.
+struct VegetationCounts {
+    uint32_t batchesRecorded = 0;
+    uint64_t instancesRecorded = 0;
+    uint64_t drawCalls = 0;
+    uint64_t triangles = 0;
+    uint32_t batchesHeld = 0;
+    uint64_t instancesHeld = 0;
+};
+
+VegetationCounts vegetationCounts(const renderer::ForwardRenderer& renderer, ecs::Registry& registry)
+{
+    VegetationCounts counts;
+    counts.batchesRecorded = renderer.vegetationStats.batches;
+    counts.instancesRecorded = renderer.vegetationStats.instances;
+    counts.drawCalls = renderer.vegetationStats.drawCalls;
+    counts.triangles = renderer.vegetationStats.triangles;
+    if (ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>()) {
+        for (const ecs::InstancedVegetationBatch& batch : batches->components) {
+            counts.batchesHeld += 1;
+            counts.instancesHeld += batch.instanceCount;
+        }
+    }
+    return counts;
+}
+
 struct RunStats {
     double framesPerSecond = 0.0;
     double cpuMs = 0.0;  // game thread CPU time per frame, median
@@ -127,6 +158,7 @@ struct RunStats {
     double gpuSpanMs = 0.0; // first to last timestamp of the frame's recording, median
     renderer::FramePassTimes passes;
     long residentMb = 0;
+    VegetationCounts vegetation; // of the last profiled frame
 };
 
 // Runs `frames` frames of `step` twice (plain, then profiled) and gathers the numbers.
@@ -378,6 +410,15 @@ void printRow(const std::string& name, const RunStats& stats, double floorWallMs
     std::fflush(stdout);
 }
 
+void printVegetation(const std::string& name, const VegetationCounts& counts)
+{
+    std::printf("vegetation %-8s batches %u/%u instances %llu/%llu draw_calls %llu triangles %llu\n", name.c_str(),
+                counts.batchesRecorded, counts.batchesHeld, static_cast<unsigned long long>(counts.instancesRecorded),
+                static_cast<unsigned long long>(counts.instancesHeld), static_cast<unsigned long long>(counts.drawCalls),
+                static_cast<unsigned long long>(counts.triangles));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -390,8 +431,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "frame_profile_bench: no X display (run under tests/support/with-xvfb.sh)\n");
         return 1;
     }
-    std::printf("frames=%u warmup=%u size=%ux%u remote_players=%u animals=%u\n", options.frames, options.warmup, kWidth,
-                kHeight, kRemotePlayers, kAnimals);
+    std::printf("frames=%u warmup=%u size=%ux%u remote_players=%u animals=%u instance_culling=%d\n", options.frames,
+                options.warmup, kWidth, kHeight, kRemotePlayers, kAnimals, options.instanceCulling ? 1 : 0);
 
     std::vector<std::pair<std::string, RunStats>> rows;
     double floorFrameMs = 0.0;
@@ -431,10 +472,12 @@ int main(int argc, char** argv)
             floorFrameMs = 1000.0 / floor.framesPerSecond;
             rows.emplace_back("empty", floor);
         }
+        run.game->renderer->vegetationInstanceCullingEnabled = options.instanceCulling;
         for (uint32_t i = 0; i < options.warmup; ++i) {
             run.frame();
         }
         RunStats stats = measure(options.frames, *run.game->renderer, *run.game->device, [&] { run.frame(); });
+        stats.vegetation = vegetationCounts(*run.game->renderer, run.game->registry);
         if (!run.populated()) {
             std::fprintf(stderr, "frame_profile_bench: the population of town %u changed during the run\n", unsigned(town));
         }
@@ -442,6 +485,11 @@ int main(int argc, char** argv)
         printHeader();
         for (const auto& [name, row] : rows) {
             printRow(name, row, floorFrameMs);
+        }
+        for (const auto& [name, row] : rows) {
+            if (name != "empty") {
+                printVegetation(name, row.vegetation);
+            }
         }
     }
     return rows.empty() ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include "tests/support/LogCapture.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vendrel::test {
@@ -164,6 +165,134 @@ TEST_F(VegetationTest, StatsAreReportedEveryThreeHundredPassesThatDrewABatch)
     }
     EXPECT_EQ(log.count("Vegetation frame stats: batches=1 instances=3 drawCalls=1 triangles=12"), 1);
     EXPECT_EQ(log.count("Vegetation frame stats"), 2);
+}
+
+// A batch whose own sphere holds everything, with one instance per sphere; each instance's matrix is
+// the translation to its sphere's centre, so the frame's instance buffer tells which ones were kept.
+ecs::InstancedVegetationBatch withInstances(ecs::InstancedVegetationBatch b, const std::vector<core::Vec4>& spheres)
+{
+    b.instanceCount = static_cast<uint32_t>(spheres.size());
+    b.instanceSpheres = spheres;
+    b.instanceMatrices.clear();
+    for (const core::Vec4& s : spheres) {
+        b.instanceMatrices.push_back(core::Mat4::translate({s.x, s.y, s.z}));
+    }
+    return b;
+}
+
+// Translations (x of each matrix) written to the frame's instance buffer from `first`, `count` of them.
+std::vector<float> keptX(const renderer::ForwardRenderer& r, uint32_t first, uint32_t count)
+{
+    const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(r.gpu.vegetationInstanceBuffer.get());
+    std::vector<float> xs;
+    for (uint32_t i = first; buffer != nullptr && i < first + count; ++i) {
+        core::Mat4 m;
+        std::memcpy(m.m, buffer->contents.data() + size_t(i) * sizeof(core::Mat4), sizeof m.m);
+        xs.push_back(m.m[12]);
+    }
+    return xs;
+}
+
+struct InstanceCullCase {
+    const char* label;
+    core::Vec4 sphere;     // the camera is at the origin looking along +X, 22.5 degrees each side
+    float maxDrawDistance; // the batch's
+    bool drawn;
+};
+
+class VegetationInstanceCullTest : public VegetationTest, public ::testing::WithParamInterface<InstanceCullCase> {};
+
+TEST_P(VegetationInstanceCullTest, InstanceIsDrawnOnlyWhereItsSphereCanBeSeen)
+{
+    const InstanceCullCase& c = GetParam();
+    // Beside it, an instance that is always seen keeps the batch drawn.
+    ecs::InstancedVegetationBatch b = withInstances(batch({0, 0, 0}, 1000), {{30, 0, 0, 1}, c.sphere});
+    b.maxDrawDistance = c.maxDrawDistance;
+    addBatch(b);
+
+    const std::vector<std::string> calls = vegetation();
+    const uint32_t kept = c.drawn ? 2 : 1;
+    EXPECT_EQ(startingWith(calls, "drawIndexed"),
+              std::vector<std::string>{"drawIndexed 12 " + std::to_string(kept) + " 0 0 0"});
+    EXPECT_TRUE(contains(calls, "bindVertexBuffer " + name(renderer->gpu.vegetationInstanceBuffer) +
+                                    " offset=0 binding=2"));
+    EXPECT_FALSE(contains(calls, "bindVertexBuffer " + name(b.instanceBuffer) + " offset=0 binding=2"));
+    std::vector<float> xs = keptX(*renderer, 0, kept);
+    std::sort(xs.begin(), xs.end());
+    std::vector<float> expected{30.0f};
+    if (c.drawn) {
+        expected.push_back(c.sphere.x);
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(xs, expected);
+    EXPECT_EQ(renderer->vegetationStats.instances, kept);
+    EXPECT_EQ(renderer->vegetationStats.culledInstances, 2u - kept);
+    EXPECT_EQ(renderer->vegetationStats.triangles, 4u * kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spheres, VegetationInstanceCullTest,
+    ::testing::Values(InstanceCullCase{"inside", {60, 2, -5, 1}, 0, true},
+                      InstanceCullCase{"behind", {-30, 0, 0, 1}, 0, false},
+                      InstanceCullCase{"besideRight", {30, 0, 20, 1}, 0, false},
+                      InstanceCullCase{"aboveTop", {30, 20, 0, 1}, 0, false},
+                      // centre 0.9 m past the right side (12.43 m at 30 m), radius 1
+                      InstanceCullCase{"straddlingRight", {30, 0, 13.3f, 1}, 0, true},
+                      InstanceCullCase{"straddlingBottom", {30, -13.3f, 0, 1}, 0, true},
+                      InstanceCullCase{"holdingTheEye", {-2, 0, 0, 3}, 0, true},
+                      InstanceCullCase{"beyondFarPlane", {282, 0, 0, 1}, 0, false},
+                      InstanceCullCase{"straddlingFarPlane", {280.5f, 0, 0, 1}, 0, true},
+                      InstanceCullCase{"beyondFadeDistance", {60, 0, 0, 5}, 50, false},
+                      InstanceCullCase{"straddlingFadeDistance", {54, 0, 0, 5}, 50, true},
+                      InstanceCullCase{"unlimitedDistance", {250, 0, 0, 5}, 0, true}),
+    [](const ::testing::TestParamInfo<InstanceCullCase>& info) { return std::string(info.param.label); });
+
+TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
+{
+    // The far batch's instances are listed out of order, one behind the camera; the batch between them
+    // has no visible instance at all. The frame's buffer holds the batches in their own order, each one's
+    // instances nearest first, and the near batch is drawn first.
+    ecs::InstancedVegetationBatch far =
+        withInstances(batch({60, 0, 0}, 40), {{90, 0, 0, 1}, {40, 0, 0, 1}, {-5, 0, 0, 1}, {65, 0, 0, 1}});
+    ecs::InstancedVegetationBatch empty = withInstances(batch({20, 0, 0}, 30), {{-20, 0, 0, 1}, {20, 0, 40, 1}});
+    ecs::InstancedVegetationBatch near = withInstances(batch({10, 0, 0}, 5), {{12, 0, 0, 1}, {8, 0, 0, 1}});
+    addBatch(far);
+    addBatch(empty);
+    addBatch(near);
+
+    std::vector<std::string> calls = vegetation();
+    const std::string frameBuffer = "bindVertexBuffer " + name(renderer->gpu.vegetationInstanceBuffer);
+    EXPECT_EQ(startingWith(calls, frameBuffer),
+              (std::vector<std::string>{frameBuffer + " offset=192 binding=2", frameBuffer + " offset=0 binding=2"}));
+    EXPECT_EQ(startingWith(calls, "drawIndexed"),
+              (std::vector<std::string>{"drawIndexed 12 2 0 0 0", "drawIndexed 12 3 0 0 0"}));
+    EXPECT_EQ(keptX(*renderer, 0, 5), (std::vector<float>{40, 65, 90, 8, 12}));
+    EXPECT_EQ(renderer->vegetationStats.batches, 2u);
+    EXPECT_EQ(renderer->vegetationStats.culledInstances, 3u);
+
+    // Later frames rewrite the same buffer: nothing is created once it is large enough.
+    const size_t buffersBefore = device->callsStartingWith("createBuffer").size();
+    for (int pass = 0; pass < 3; ++pass) {
+        calls = vegetation();
+    }
+    EXPECT_EQ(device->callsStartingWith("createBuffer").size(), buffersBefore);
+    EXPECT_EQ(keptX(*renderer, 0, 5), (std::vector<float>{40, 65, 90, 8, 12}));
+
+    // Switched off, every batch is drawn whole from its own buffer, by its sphere's distance.
+    renderer->vegetationInstanceCullingEnabled = false;
+    calls = vegetation();
+    EXPECT_EQ(startingWith(calls, "bindVertexBuffer"),
+              (std::vector<std::string>{
+                  "bindVertexBuffer " + name(empty.lods[0].vertexBuffer) + " offset=0 binding=0",
+                  "bindVertexBuffer " + name(empty.instanceBuffer) + " offset=0 binding=2",
+                  "bindVertexBuffer " + name(near.lods[0].vertexBuffer) + " offset=0 binding=0",
+                  "bindVertexBuffer " + name(near.instanceBuffer) + " offset=0 binding=2",
+                  "bindVertexBuffer " + name(far.lods[0].vertexBuffer) + " offset=0 binding=0",
+                  "bindVertexBuffer " + name(far.instanceBuffer) + " offset=0 binding=2",
+              }));
+    EXPECT_EQ(startingWith(calls, "drawIndexed"),
+              (std::vector<std::string>{"drawIndexed 12 2 0 0 0", "drawIndexed 12 2 0 0 0", "drawIndexed 12 4 0 0 0"}));
+    EXPECT_EQ(renderer->vegetationStats.culledInstances, 0u);
 }
 
 TEST_F(VegetationTest, ShadowCastersUseTheirLevelAndSkipNonCasters)

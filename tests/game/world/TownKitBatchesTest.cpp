@@ -191,6 +191,43 @@ TEST_F(TownKitBatchesTest, InstanceMatricesPlaceTurnAndScale)
     EXPECT_FLOAT_EQ(0.39999998f + 0.01f, 0.41f);
 }
 
+TEST_F(TownKitBatchesTest, EachInstanceKeepsItsMatrixAndASphereHoldingEveryLevel)
+{
+    // The far level reaches 12 m out along x: past the near model and past the footprint's √50 m sphere.
+    const core::Vec3 nearVertices[] = {{-1, 0, -1}, {1, 0, -1}, {1, 2, 1}};
+    const core::Vec3 farVertices[] = {{-1, 0, -1}, {12, 0, -1}, {1, 3, 1}};
+    scratch.writeText("assets/models/kit/hut_far_wide.obj",
+                      "v -1 0 -1\nv 12 0 -1\nv 1 3 1\nvt 0 0\nvn 0 1 0\nf 1/1/1 2/1/1 3/1/1\n");
+    MekongTownAssetSpec spec = hutSpec();
+    spec.farModelPath = "assets/models/kit/hut_far_wide.obj";
+    spec.farSwitchDistance = 50.0f;
+    const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, spec);
+    // About the box x −1..12, y 0..3, z −1..1: centre (5.5, 1.5, 0), out to the corner (−1, 0, −1).
+    EXPECT_EQ(kind.modelSphere, (core::Vec4{5.5f, 1.5f, 0.0f, std::sqrt(45.5f)}));
+
+    const std::vector<WorldPlacement> placements{
+        {3.0f, 4.0f, 0.0f, 1.0f}, {10.0f, 6.0f, kPi * 0.5f, 2.0f}, {20.0f, 25.0f, 2.5f, 0.5f}};
+    ASSERT_EQ(detail::spawnVillageKindBatches(context, state, spec, placements, false), 1u);
+    const ecs::InstancedVegetationBatch batch = batchesOf(state.townEntities)[0];
+    ASSERT_EQ(batch.instanceMatrices.size(), 3u);
+    ASSERT_EQ(batch.instanceSpheres.size(), 3u);
+    const std::vector<core::Mat4> uploaded = instanceMatrices(batch);
+    ASSERT_EQ(uploaded.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::memcmp(batch.instanceMatrices[i].m, uploaded[i].m, sizeof uploaded[i].m), 0);
+        const core::Vec4& sphere = batch.instanceSpheres[i];
+        const core::Vec3 centre{sphere.x, sphere.y, sphere.z};
+        EXPECT_FLOAT_EQ(sphere.w, std::sqrt(45.5f) * placements[i].scale);
+        for (const auto* vertices : {nearVertices, farVertices}) {
+            for (size_t v = 0; v < 3; ++v) {
+                EXPECT_LE((apply(uploaded[i], vertices[v]) - centre).length(), sphere.w * 1.0001f);
+            }
+        }
+        EXPECT_LE((centre - batch.boundsCenter).length() + sphere.w, batch.boundsRadius * 1.0001f);
+    }
+}
+
 TEST_F(TownKitBatchesTest, OneEntityPerCellWithSharedKindResources)
 {
     // −0.5 and 0.5 fall in cells −1 and 0; the three others share cell 0 with (0.5, 1).
