@@ -219,10 +219,11 @@ RunStats measure(uint32_t frames, renderer::ForwardRenderer& renderer, rhi::Devi
     return stats;
 }
 
-// The game object in one town, connected over the scripted transport, in a scratch working folder that
-// sees the built assets.
-struct TownRun {
-    TownRun(uint8_t town, test::XlibTestWindow& x) : town(town), window(journal, x)
+// A scratch working folder that sees the built assets (QUORAVEL_BENCH_ASSETS names another build's, to
+// compare two builds' shaders), with a server address nothing listens on: a login fails at once. Removed
+// with the run.
+struct ScratchFolder {
+    ScratchFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "quoravel-frame-profile-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -230,12 +231,33 @@ struct TownRun {
         }
         folder = pattern;
         previous = std::filesystem::current_path();
-        // QUORAVEL_BENCH_ASSETS names another build's assets (to compare two builds' shaders).
         const char* assets = std::getenv("QUORAVEL_BENCH_ASSETS");
         std::filesystem::create_directory_symlink(assets != nullptr ? assets : QUORAVEL_BENCH_ASSETS_DIR,
                                                   folder / "assets");
         std::filesystem::current_path(folder);
-        ::setenv("QUORAVEL_SERVER_URL", "ws://127.0.0.1:9", 1); // nothing listens: the login fails at once
+        ::setenv("QUORAVEL_SERVER_URL", "ws://127.0.0.1:9", 1);
+    }
+
+    ~ScratchFolder()
+    {
+        if (!previous.empty()) {
+            std::filesystem::current_path(previous);
+            std::filesystem::remove_all(folder);
+        }
+        ::unsetenv("QUORAVEL_SERVER_URL");
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path previous;
+};
+
+// The game object in one town, connected over the scripted transport, in a scratch working folder.
+struct TownRun {
+    TownRun(uint8_t town, test::XlibTestWindow& x) : town(town), window(journal, x)
+    {
+        if (scratch.previous.empty()) {
+            return;
+        }
 
         game = std::make_unique<QuoravelGame>([] { return new rhi::VulkanDevice; });
         game->systems.network.setTransportFactory([this] {
@@ -260,15 +282,7 @@ struct TownRun {
         enterSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     }
 
-    ~TownRun()
-    {
-        game.reset();
-        if (!previous.empty()) {
-            std::filesystem::current_path(previous);
-            std::filesystem::remove_all(folder);
-        }
-        ::unsetenv("QUORAVEL_SERVER_URL");
-    }
+    ~TownRun() { game.reset(); }
 
     void frame()
     {
@@ -290,11 +304,10 @@ struct TownRun {
                game->systems.remoteWorld.animals.animals().size() == kAnimals;
     }
 
+    ScratchFolder scratch; // before the game, which reads and writes in it
     uint8_t town;
     std::vector<std::string> journal;
     BenchWindow window;
-    std::filesystem::path folder;
-    std::filesystem::path previous;
     std::unique_ptr<QuoravelGame> game;
     test::ScriptedTransport* transport = nullptr; // owned by the game's network system
     float serverTime = 1.0f;
@@ -306,17 +319,9 @@ struct TownRun {
 struct LoginRun {
     explicit LoginRun(test::XlibTestWindow& x) : window(journal, x)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quoravel-frame-profile-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
+        if (scratch.previous.empty()) {
             return;
         }
-        folder = pattern;
-        previous = std::filesystem::current_path();
-        const char* assets = std::getenv("QUORAVEL_BENCH_ASSETS");
-        std::filesystem::create_directory_symlink(assets != nullptr ? assets : QUORAVEL_BENCH_ASSETS_DIR,
-                                                  folder / "assets");
-        std::filesystem::current_path(folder);
-        ::setenv("QUORAVEL_SERVER_URL", "ws://127.0.0.1:9", 1);
         game = std::make_unique<QuoravelGame>([] { return new rhi::VulkanDevice; });
         game->onInit(&window, [] {});
         // Every animation frame on the device before the timing starts.
@@ -326,15 +331,7 @@ struct LoginRun {
         }
     }
 
-    ~LoginRun()
-    {
-        game.reset();
-        if (!previous.empty()) {
-            std::filesystem::current_path(previous);
-            std::filesystem::remove_all(folder);
-        }
-        ::unsetenv("QUORAVEL_SERVER_URL");
-    }
+    ~LoginRun() { game.reset(); }
 
     void frame()
     {
@@ -349,10 +346,9 @@ struct LoginRun {
                vfx.totalFrames > 0 && vfx.loadedFrames == vfx.totalFrames;
     }
 
+    ScratchFolder scratch;
     std::vector<std::string> journal;
     BenchWindow window;
-    std::filesystem::path folder;
-    std::filesystem::path previous;
     std::unique_ptr<QuoravelGame> game;
 };
 
