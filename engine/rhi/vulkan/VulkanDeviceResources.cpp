@@ -86,7 +86,8 @@ bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkB
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
     info.size = size;
-    info.usage = content == VulkanMemoryContent::Staging ? VK_BUFFER_USAGE_TRANSFER_SRC_BIT : vulkanBufferUsage(usage);
+    info.usage = content == VulkanMemoryContent::Staging ? VkBufferUsageFlags{VK_BUFFER_USAGE_TRANSFER_SRC_BIT}
+                                                         : vulkanBufferUsage(usage);
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     handle = VK_NULL_HANDLE;
     VkResult result = vkCreateBuffer(core.device, &info, nullptr, &handle);

@@ -53,7 +53,6 @@ Sequence oneTitle(const TitleSpec& title, float shotDuration = 4.0f)
     return s;
 }
 
-} // namespace
 
 TEST_F(TitleFiltersTest, ShadowedTitleFilterAndFile)
 {
@@ -249,3 +248,5 @@ TEST_F(TitleFiltersTest, SpacedTextGoesIntoTheFile)
     director::titleFilters(oneTitle(title), output(), files);
     EXPECT_EQ(contents(files[0]), "H A   L O N G");
 }
+
+} // namespace
