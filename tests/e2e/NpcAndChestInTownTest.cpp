@@ -1,11 +1,11 @@
 // The town's characters and storage chest in the real program (Xvfb, lavapipe, validation on) against an
-// in-process peer, in one login and in this order: the Merchant's cash shop and the Elder's guild panel
-// open at a click on them and give the world back when closed (a ground click walks the player again);
-// the storage chest opens at a gather, a stack taken out of it is dropped into the world; a second login
-// of the same account ends the program's session with a notice while the program runs on.
-// The peer starts the account west of the Merchant, carrying wood, so both characters and the chest
-// stand ahead of the camera a town starts with. Where to click is worked out with the game's own camera,
-// pointer ray, click pick, spawn placements and HUD layouts from the positions the peer receives.
+// in-process peer. One login, in this order: the Merchant's cash shop and the Elder's guild panel open
+// at a click on them and give the world back when closed (a ground click walks the player again); a
+// second login of the same account ends the program's session with a notice while the program runs on.
+// Another login: the storage chest opens at a gather, a stack taken out of it is dropped into the world.
+// The peer starts the account carrying wood, west of the Merchant or west of the chest, so what is to be
+// clicked stands ahead of the camera a town starts with. Where to click is worked out with the game's own
+// camera, pointer ray, click pick, spawn placements and HUD layouts from the positions the peer receives.
 // Screenshots stay under build-tests/screenshots/NpcAndChestInTownTest/.
 
 #include "engine/core/FontAtlas.h"
@@ -77,21 +77,30 @@ constexpr float kPlayRight = 1060.0f;
 constexpr float kPlayTop = 190.0f;
 constexpr float kPlayBottom = 560.0f;
 
-// 14 m west and 2 m south of the Merchant, facing east.
-core::Vec3 startPosition()
+// 14 m west and 2 m south of the Merchant.
+core::Vec3 merchantSideStart()
 {
     config::g_activeTownTheme = theme();
     const core::Vec3 merchant = peasantGirlSpawnPosition();
     return {merchant.x - 14.0f, 1.4f, merchant.z - 2.0f};
 }
 
-std::array<uint8_t, peer::kSaveRecordSize> startRecord()
+// 7 m west and 2 m south of the storage chest, on the side away from the campfire and its ring of nodes:
+// a walk of seconds, where the Merchant's side is some 100 m off.
+core::Vec3 chestSideStart()
+{
+    const core::Vec3 chest = storageChestPlacement(theme()).position;
+    return {chest.x - 7.0f, 1.4f, chest.z - 2.0f};
+}
+
+// Facing east, carrying wood.
+std::array<uint8_t, peer::kSaveRecordSize> startRecord(const core::Vec3& position)
 {
     network::CharacterSaveState state;
     state.resourceCounts[static_cast<size_t>(kWood) - 1] = kCarriedWood;
     state.hasLocation = 1;
     state.town = static_cast<uint8_t>(kTown);
-    state.position = startPosition();
+    state.position = position;
     state.yaw = std::numbers::pi_v<float> / 2.0f;
     std::array<uint8_t, peer::kSaveRecordSize> record{};
     network::writeCharacterSaveState(record, state);
@@ -320,9 +329,12 @@ public:
     bool inTown = false;
 };
 
+// The characters' cases share one login; StorageChestInTownTest below logs in again beside the chest.
 class NpcAndChestInTownTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { logInFrom(merchantSideStart()); }
+
+    static void logInFrom(const core::Vec3& start)
     {
         i18n::setLanguage(i18n::Language::English);
         visit = std::make_unique<TownVisit>();
@@ -330,7 +342,8 @@ protected:
             return;
         }
         bool preset = false;
-        visit->server->withWorld([&](peer::PeerWorld& world) { preset = world.presetAccount(kAccount, startRecord()); });
+        visit->server->withWorld(
+            [&](peer::PeerWorld& world) { preset = world.presetAccount(kAccount, startRecord(start)); });
         if (!preset || !visit->pinAnimalsAway()) {
             return;
         }
@@ -428,6 +441,12 @@ protected:
 std::unique_ptr<TownVisit> NpcAndChestInTownTest::visit;
 std::unique_ptr<test::LogCapture> NpcAndChestInTownTest::peerLog;
 
+// A login of its own that starts a few metres from the storage chest.
+class StorageChestInTownTest : public NpcAndChestInTownTest {
+protected:
+    static void SetUpTestSuite() { logInFrom(chestSideStart()); }
+};
+
 TEST_F(NpcAndChestInTownTest, TheMerchantOpensTheCashShopAndClosingItGivesTheWorldBack)
 {
     const size_t requestsBefore = visit->countReceived(kCashShopCatalogRequest);
@@ -446,15 +465,16 @@ TEST_F(NpcAndChestInTownTest, TheElderOpensTheGuildPanelAndClosingItGivesTheWorl
 // A click on the chest walks the player there and gathers at it, which opens the chest; the wood cell
 // takes the stack out, the lid's close disc closes the chest and a click into the world drops the stack:
 // the program reports the wood gone to the server.
-// Off for now: from the start west of the Merchant the chest is some 100 m away, and on a loaded machine
-// the program walked 54 m of it in the five minutes given; the walk needs a nearer start or more time
-// than this entry has.
-TEST_F(NpcAndChestInTownTest, DISABLED_TheStorageChestOpensAtAGatherAndAStackTakenOutIsDroppedIntoTheWorld)
+TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsDroppedIntoTheWorld)
 {
     TownVisit& v = *visit;
     const peer::Vec3f start = v.settledPosition();
-    ClickModel model(start);
     const core::Vec3 chest = storageChestPlacement(theme()).position;
+    std::printf("chest at (%.2f, %.2f); the player stands at (%.2f, %.2f), %.2f m from it\n", chest.x, chest.z,
+                start.x, start.z, flatDistance(start, chest));
+    // Out of reach of a gather: the click has to walk the player there first.
+    ASSERT_GT(flatDistance(start, chest), 4.0f);
+    ClickModel model(start);
     const auto at = model.pixelPicking(model.state.storageChestEntity);
     ASSERT_TRUE(at.has_value()) << "no pixel of the playing area picks the chest";
 
@@ -463,11 +483,20 @@ TEST_F(NpcAndChestInTownTest, DISABLED_TheStorageChestOpensAtAGatherAndAStackTak
                                  i18n::getRequiredCodepoints(), systems::hud::kHudFontPixelSize));
     const ModalGeometry geometry = systems::hud::storageChestGeometry(layer, model.state, kLogicalWidth, kLogicalHeight);
     const std::array<int, 4> area = screenArea(geometry);
+    // The chest drawn: its empty cells of the last row show one flat colour, whatever the world behind
+    // (the first quest's banner fading over the town changes the area too, so a change alone is not it).
+    const auto cellsFlat = [&](const Image& shot) {
+        const systems::hud::HudRect first = systems::hud::storageChestCell(geometry, 16);
+        const systems::hud::HudRect last = systems::hud::storageChestCell(geometry, 19);
+        const std::array<int, 4> a = screenArea(first.x, first.y, first.width, first.height);
+        const std::array<int, 4> b = screenArea(last.x, last.y, last.width, last.height);
+        return meanColourDistance(shot, a.data(), b.data()) < 6.0;
+    };
 
     const Image before = v.screenshot("chest_before");
     v.clickInTown(*at);
     run("xdotool mousemove 640 120");
-    // The walk of some 100 m and the gather take minutes of game time on a loaded machine.
+    // The walk of a few metres and the gather take many frames, each of seconds on a loaded machine.
     const bool reached = peer::PeerServer::waitFor(
         [&] {
             const auto all = v.receivedTransforms();
@@ -478,20 +507,24 @@ TEST_F(NpcAndChestInTownTest, DISABLED_TheStorageChestOpensAtAGatherAndAStackTak
     std::printf("chest at (%.2f, %.2f); the player came to (%.2f, %.2f), %.2f m from it\n", chest.x, chest.z,
                 there.x, there.z, flatDistance(there, chest));
     ASSERT_TRUE(reached) << "the player never reached the chest";
-    const Image open = v.screenshotUntil("chest_open", [&](const Image& shot) {
-        return differingShareIn(shot, before, area[0], area[1], area[2], area[3]) > 0.5;
-    });
-    ASSERT_GT(differingShareIn(open, before, area[0], area[1], area[2], area[3]), 0.5) << "the chest did not open";
+    const auto drawn = [&](const Image& shot) {
+        return differingShareIn(shot, before, area[0], area[1], area[2], area[3]) > 0.5 && cellsFlat(shot);
+    };
+    const Image open = v.screenshotUntil("chest_open", drawn);
+    ASSERT_TRUE(drawn(open)) << "the chest did not open";
 
     // The wood's cell (kind k sits in cell k - 1): the stack follows the pointer from now on.
     const systems::hud::HudRect cell = systems::hud::storageChestCell(geometry, static_cast<int>(kWood) - 1);
     v.clickInTown(screenPoint(cell.x + cell.width / 2.0f, cell.y + cell.height / 2.0f));
     const systems::hud::HudCloseButtonDisc disc = systems::hud::storageChestCloseDisc(geometry);
     v.clickInTown(screenPoint(disc.centerX, disc.centerY));
-    const Image carried = v.screenshotUntil("chest_closed_stack_carried", [&](const Image& shot) {
-        return differingShareIn(shot, before, area[0], area[1], area[2], area[3]) < 0.5;
-    });
-    EXPECT_LT(differingShareIn(carried, before, area[0], area[1], area[2], area[3]), 0.5) << "the chest stayed open";
+    // Closed: the world shows again where the chest was drawn. The player has walked since `before`, so
+    // the open chest is the picture to differ from.
+    const auto closed = [&](const Image& shot) {
+        return differingShareIn(shot, open, area[0], area[1], area[2], area[3]) > 0.5 && !cellsFlat(shot);
+    };
+    const Image carried = v.screenshotUntil("chest_closed_stack_carried", closed);
+    EXPECT_TRUE(closed(carried)) << "the chest stayed open";
     const auto woodReported = [&](int32_t amount) {
         const auto records = v.reportedRecords();
         return !records.empty() && records.back().resourceCounts[static_cast<size_t>(kWood) - 1] == amount;
