@@ -126,9 +126,10 @@ TEST(PeerExecutable, PrintsItsReadyLineAndExitsCleanlyOnSigtermOrSigint) {
         EXPECT_GT(std::stoi(match[1]), 0);
         ASSERT_EQ(kill(child.pid, signal), 0);
         const auto sent = Clock::now();
-        // The peer stops at once; the margin is for the sanitizers' leak scan at exit on a loaded machine.
-        EXPECT_EQ(waitExit(child.pid, milliseconds(5000)), 0);
-        EXPECT_LT(Clock::now() - sent, milliseconds(3000));
+        // The peer stops at once; the margin is for the sanitizers' leak scan at exit, which took over 5 s
+        // on a machine at load 60. A peer that ignored the signal would never end.
+        EXPECT_EQ(waitExit(child.pid, milliseconds(30000)), 0);
+        EXPECT_LT(Clock::now() - sent, milliseconds(20000));
         child.pid = -1;
     }
 }
@@ -143,7 +144,8 @@ TEST(PeerExecutable, EndsWithItsParent) {
     ASSERT_TRUE(std::regex_match(ready, kReadyLine)) << ready;
     EXPECT_EQ(waitExit(shell.pid, milliseconds(5000)), 0);
     shell.pid = -1;
-    const auto deadline = Clock::now() + milliseconds(5000);
+    // As above, the margin is for the sanitizers' exit scan on a loaded machine.
+    const auto deadline = Clock::now() + milliseconds(30000);
     while (!processGone(peer) && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(10));
     EXPECT_TRUE(processGone(peer));
     if (!processGone(peer)) kill(peer, SIGKILL);
