@@ -283,9 +283,10 @@ public:
         waitFrames(2);
     }
 
-    // Screenshots until `done` holds for one, at most for `timeout`; the last one, kept as `name`.
+    // Screenshots until `done` holds for one, at most for `timeout` (a gather alone took over 90 s of slow
+    // frames on a loaded machine); the last one, kept as `name`.
     template <typename Done>
-    Image screenshotUntil(const std::string& name, Done done, std::chrono::seconds timeout = 90s)
+    Image screenshotUntil(const std::string& name, Done done, std::chrono::seconds timeout = 300s)
     {
         const auto until = std::chrono::steady_clock::now() + timeout;
         Image shot = screenshot(name);
