@@ -217,10 +217,14 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     const double waited = game.waitFrames(3);
     const Image typed = game.screenshot("ctrl_i_in_chat_row");
     const double changed = differingShareIn(typed, focused, info.x0, info.y0, info.x1, info.y1);
-    std::printf("Ctrl+I in the chat row: %.2f of the panel's area changed over %.1f s\n", changed, waited);
-    EXPECT_LT(changed, 0.2) << "Ctrl+I typed into the chat row opens no panel";
     game.pressKey("Escape");
-    openAndClose("ctrl_i_after_chat", info, [&] { holdCtrlWith("i"); });
+    const Image opened = openAndClose("ctrl_i_after_chat", info, [&] { holdCtrlWith("i"); });
+    // An animal wandering through the area also changes it: the picture after the typed key must then be
+    // unlike the open panel's.
+    const double unlikeOpen = differingShareIn(typed, opened, info.x0, info.y0, info.x1, info.y1);
+    std::printf("Ctrl+I in the chat row: %.2f of the panel's area changed over %.1f s, %.2f unlike the open panel\n",
+                changed, waited, unlikeOpen);
+    EXPECT_TRUE(changed < 0.2 || unlikeOpen > 0.5) << "Ctrl+I typed into the chat row opens no panel";
     game.phase("Ctrl+I in the chat row");
 
     const std::string log = game.logText();
