@@ -66,6 +66,23 @@ inline std::string run(const std::string& command)
     return output;
 }
 
+// Every position of the program's own player the peer decoded, in arrival order.
+inline std::vector<peer::PlayerTransform> receivedPlayerTransforms(const peer::PeerServer& server)
+{
+    std::vector<peer::PlayerTransform> transforms;
+    for (const peer::ReceivedMessage& m : server.received()) {
+        peer::ClientMessage message;
+        if (m.bytes.empty() || m.bytes[0] != kPlayerTransform ||
+            peer::decodeClientMessage(m.bytes, message) != peer::DropReason::None) {
+            continue;
+        }
+        if (const auto* transform = std::get_if<peer::PlayerTransform>(&message.payload)) {
+            transforms.push_back(*transform);
+        }
+    }
+    return transforms;
+}
+
 struct Image {
     int width = 0;
     int height = 0;

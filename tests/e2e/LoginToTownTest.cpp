@@ -147,21 +147,7 @@ protected:
     }
 
     // Every own position the peer decoded, in arrival order.
-    std::vector<peer::PlayerTransform> receivedTransforms() const
-    {
-        std::vector<peer::PlayerTransform> transforms;
-        for (const peer::ReceivedMessage& m : game->server->received()) {
-            peer::ClientMessage message;
-            if (m.bytes.empty() || m.bytes[0] != kPlayerTransform ||
-                peer::decodeClientMessage(m.bytes, message) != peer::DropReason::None) {
-                continue;
-            }
-            if (const auto* transform = std::get_if<peer::PlayerTransform>(&message.payload)) {
-                transforms.push_back(*transform);
-            }
-        }
-        return transforms;
-    }
+    std::vector<peer::PlayerTransform> receivedTransforms() const { return receivedPlayerTransforms(*game->server); }
 
     peer::PlayerTransform latestTransform() const
     {

@@ -237,21 +237,7 @@ float flatDistance(const peer::Vec3f& a, const peer::Vec3f& b) { return std::hyp
 class TownVisit : public GameProcess {
 public:
     // Every own position the peer decoded, in arrival order.
-    std::vector<peer::PlayerTransform> receivedTransforms() const
-    {
-        std::vector<peer::PlayerTransform> transforms;
-        for (const peer::ReceivedMessage& m : server->received()) {
-            peer::ClientMessage message;
-            if (m.bytes.empty() || m.bytes[0] != kPlayerTransform ||
-                peer::decodeClientMessage(m.bytes, message) != peer::DropReason::None) {
-                continue;
-            }
-            if (const auto* transform = std::get_if<peer::PlayerTransform>(&message.payload)) {
-                transforms.push_back(*transform);
-            }
-        }
-        return transforms;
-    }
+    std::vector<peer::PlayerTransform> receivedTransforms() const { return receivedPlayerTransforms(*server); }
 
     // The own position once three frames in a row have sent the same one.
     peer::Vec3f settledPosition()
