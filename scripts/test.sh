@@ -53,7 +53,10 @@ if [ "$fuzz_status" != 0 ]; then
   exit 1
 fi
 tail -n 3 "$fuzz_log"
-[ "$test_status" = 0 ] || exit "$test_status"
+if [ "$test_status" != 0 ]; then
+  bash scripts/test-failures.sh "$build_dir"
+  exit "$test_status"
+fi
 
 # Each fuzz target for 20 seconds, as many at once as there are cores.
 bash scripts/run-fuzzers.sh "$fuzz_dir" 20

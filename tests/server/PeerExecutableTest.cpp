@@ -33,10 +33,13 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // A started program with its standard output on a pipe.
+// A started program with its standard output on a pipe, and its standard input on one when asked for.
 struct Child {
     pid_t pid = -1;
     int out = -1;
+    int in = -1;
     ~Child() {
+        if (in >= 0) close(in);
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -45,12 +48,20 @@ struct Child {
     }
 };
 
-bool spawn(Child& child, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {}) {
+bool spawn(Child& child, std::vector<std::string> args, const std::vector<std::string>& extraEnv = {},
+           bool withInput = false) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    int input[2] = {-1, -1};
+    if (withInput && pipe2(input, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (withInput) posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -71,6 +82,10 @@ bool spawn(Child& child, std::vector<std::string> args, const std::vector<std::s
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     child.out = fds[0];
+    if (withInput) {
+        close(input[0]);
+        child.in = input[1];
+    }
     return rc == 0;
 }
 
@@ -120,7 +135,7 @@ TEST(PeerExecutable, PrintsItsReadyLineAndExitsCleanlyOnSigtermOrSigint) {
         Child child;
         ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0", "--auto-register", "--animals", "12", "--bots",
                                   "2"}));
-        const std::string line = readLine(child.out, milliseconds(10000));
+        const std::string line = readLine(child.out, milliseconds(60000));
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
         EXPECT_GT(std::stoi(match[1]), 0);
@@ -135,14 +150,16 @@ TEST(PeerExecutable, PrintsItsReadyLineAndExitsCleanlyOnSigtermOrSigint) {
 }
 
 TEST(PeerExecutable, EndsWithItsParent) {
-    // A shell starts the peer in the background, tells its pid and ends shortly after.
+    // A shell starts the peer in the background, tells its pid and ends once told to: after the peer's
+    // ready line, so the peer is its child when it ends however slowly the peer starts.
     Child shell;
-    ASSERT_TRUE(spawn(shell, {"/bin/sh", "-c",
-                              std::string("\"") + QUORAVEL_PEER_EXE + "\" --port 0 & echo $!; sleep 0.5"}));
+    const std::string script = std::string("\"") + QUORAVEL_PEER_EXE + "\" --port 0 </dev/null & echo $!; read go";
+    ASSERT_TRUE(spawn(shell, {"/bin/sh", "-c", script}, {}, true));
     const pid_t peer = pid_t(std::stol(readLine(shell.out, milliseconds(5000))));
-    const std::string ready = readLine(shell.out, milliseconds(10000));
+    const std::string ready = readLine(shell.out, milliseconds(60000));
     ASSERT_TRUE(std::regex_match(ready, kReadyLine)) << ready;
-    EXPECT_EQ(waitExit(shell.pid, milliseconds(5000)), 0);
+    ASSERT_EQ(write(shell.in, "go\n", 3), 3);
+    EXPECT_EQ(waitExit(shell.pid, milliseconds(30000)), 0);
     shell.pid = -1;
     // As above, the margin is for the sanitizers' exit scan on a loaded machine.
     const auto deadline = Clock::now() + milliseconds(30000);
@@ -200,7 +217,7 @@ TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
     ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0", "--udp-port", std::to_string(udpPort)},
                       kSmallQuarantine));
     std::smatch match;
-    const std::string line = readLine(child.out, milliseconds(10000));
+    const std::string line = readLine(child.out, milliseconds(60000));
     ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
     vendrel::quoravel::peer::test::RawClient login;
     ASSERT_TRUE(login.open(uint16_t(std::stoi(match[1]))));
@@ -216,7 +233,10 @@ TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
     const auto start = Clock::now();
     long before = -1;
     uint64_t sent = 0;
-    while (Clock::now() - start < milliseconds(10000)) {
+    // Ten seconds and at least 100,000 of each: a loaded machine sends fewer a second, so it sends longer.
+    constexpr uint64_t kJunkCount = 100000;
+    while ((Clock::now() - start < milliseconds(10000) || sent < kJunkCount) &&
+           Clock::now() - start < milliseconds(120000)) {
         if (before < 0 && Clock::now() - start > milliseconds(2000)) before = residentKiB(child.pid);
         for (int i = 0; i < 200; ++i, ++sent) {
             ASSERT_TRUE(login.send(junk));
@@ -231,7 +251,7 @@ TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
     const long after = residentKiB(child.pid);
     ASSERT_GT(before, 0);
     EXPECT_LT(after - before, 24 * 1024) << sent << " junk messages and as many datagrams";
-    EXPECT_GT(sent, 100000u);
+    EXPECT_GE(sent, kJunkCount);
 }
 
 TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndServedAgainLater) {
@@ -240,7 +260,7 @@ TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndS
                               std::string("ulimit -n 64 && exec \"") + QUORAVEL_PEER_EXE +
                                   "\" --port 0 --max-connections 1000"}));
     std::smatch match;
-    const std::string line = readLine(child.out, milliseconds(10000));
+    const std::string line = readLine(child.out, milliseconds(60000));
     ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
     const uint16_t port = uint16_t(std::stoi(match[1]));
 
@@ -292,17 +312,17 @@ TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndS
     for (int fd : held) close(fd);
     const int fresh = connectAndUpgrade();
     ASSERT_GE(fresh, 0);
-    EXPECT_TRUE(upgradedWithin(fresh, milliseconds(3000)));
+    EXPECT_TRUE(upgradedWithin(fresh, milliseconds(20000)));
     close(fresh);
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
-    EXPECT_EQ(waitExit(child.pid, milliseconds(5000)), 0);
+    EXPECT_EQ(waitExit(child.pid, milliseconds(30000)), 0);
     child.pid = -1;
 }
 
 TEST(PeerExecutable, RefusesABadOption) {
     Child child;
     ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "seventy"}));
-    EXPECT_EQ(waitExit(child.pid, milliseconds(5000)), 2);
+    EXPECT_EQ(waitExit(child.pid, milliseconds(30000)), 2);
     child.pid = -1;
 }
 
