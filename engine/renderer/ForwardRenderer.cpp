@@ -1,4 +1,5 @@
 #include "engine/renderer/ForwardRenderer.h"
+#include "engine/renderer/SceneCulling.h"
 
 namespace vendrel::renderer {
 
@@ -69,6 +70,7 @@ void ForwardRenderer::render(ecs::Registry& registry, rhi::Texture* swapchainTex
 
     const FrameCamera camera = resolveCamera(registry, width, height);
     const FrameLights lights = gatherLights(registry);
+    pointLightsInView = detail::anyPointLightInView(pointLights, camera.frustum);
     profiler.begin(commandBuffer, ProfiledPass::ClusterCompute);
     cullLightsIntoClusters(commandBuffer, width, height, camera.view);
     profiler.end(commandBuffer, ProfiledPass::ClusterCompute);

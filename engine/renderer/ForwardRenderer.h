@@ -54,6 +54,9 @@ struct ForwardRendererGpuResources {
     std::unique_ptr<rhi::Pipeline> compositePipeline;
     std::unique_ptr<rhi::Pipeline> vegetationPipeline;
     std::unique_ptr<rhi::Pipeline> vegetationShadowPipeline;
+    // The main and vegetation pipelines without the point-light loop, for frames with no point light in view.
+    std::unique_ptr<rhi::Pipeline> mainSunlitPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationSunlitPipeline;
     std::unique_ptr<rhi::Texture> sceneColorTarget;
     std::unique_ptr<rhi::Texture> bloomTargetA;
     std::unique_ptr<rhi::Texture> bloomTargetB;
@@ -221,6 +224,11 @@ public:
     void drawMeshRenderer(rhi::CommandBuffer* commandBuffer, const ecs::MeshRenderer& renderer,
                           uint32_t instanceCount);
     rhi::Pipeline* transparentPipelineFor(const ecs::MeshRenderer& renderer) const;
+    // `sunlit` (when it exists and is on) for a surface inside the sphere at `centre` that no point light
+    // reaches, or for any surface when no point light is in view; else `withPointLights`. A null centre
+    // means the surface has no bounds.
+    rhi::Pipeline* litSurfacePipeline(rhi::Pipeline* withPointLights, rhi::Pipeline* sunlit, const core::Vec3* centre,
+                                      float radius) const;
     bool usesClusterLighting(const rhi::Pipeline* pipeline) const;
     void logVegetationFrameStatsPeriodically();
     // The frame's instance buffer holding visibleInstanceMatrices; null (the batches are drawn whole) when
@@ -301,6 +309,10 @@ public:
     // Off: every visible vegetation batch is drawn whole from its own instance buffer, nearest batch first
     // (for measuring what culling instances one by one saves).
     bool vegetationInstanceCullingEnabled = true;
+    // Off: the opaque and vegetation passes always shade with the point-light loop (for measuring and
+    // comparing what the sun-only pipelines save).
+    bool sunlitPipelinesEnabled = true;
+    bool pointLightsInView = true; // this frame's: some point light's sphere meets the view frustum
     FrameProfiler profiler; // timestamps around every pass while enabled
 
 private:

@@ -34,6 +34,44 @@ bool sphereInFrustum(const ViewFrustum& frustum, const core::Vec3& centre, float
     return std::fabs(core::dot(d, frustum.up)) - radius <= halfHeight;
 }
 
+bool sphereTouchesFrustum(const ViewFrustum& frustum, const core::Vec3& centre, float radius)
+{
+    const core::Vec3 d = centre - frustum.origin;
+    const float z = core::dot(d, frustum.forward);
+    if (z + radius < frustum.nearPlane || z - radius > frustum.farPlane) {
+        return false;
+    }
+    // Each side plane passes through the eye; its outward normal in the (across, forward) plane is
+    // (1, -tan) / sqrt(1 + tan^2).
+    const float tanY = frustum.tanHalfFovY;
+    const float tanX = tanY * frustum.aspect;
+    const float x = std::fabs(core::dot(d, frustum.right));
+    const float y = std::fabs(core::dot(d, frustum.up));
+    if (x - z * tanX > radius * std::sqrt(1.0f + tanX * tanX)) {
+        return false;
+    }
+    return y - z * tanY <= radius * std::sqrt(1.0f + tanY * tanY);
+}
+
+bool anyPointLightInView(const std::vector<LightData>& lights, const ViewFrustum& frustum)
+{
+    // The shaders reach at least 0.001 m around a light, whatever its range says.
+    return std::any_of(lights.begin(), lights.end(), [&](const LightData& light) {
+        return sphereTouchesFrustum(frustum, light.position, std::max(light.range, 0.001f));
+    });
+}
+
+bool anyPointLightReaches(const std::vector<LightData>& lights, const core::Vec3& centre, float radius)
+{
+    // A skinned pose may reach a little beyond the bind pose's sphere.
+    const float padded = radius * 1.25f + 0.5f;
+    return std::any_of(lights.begin(), lights.end(), [&](const LightData& light) {
+        const float reach = padded + std::max(light.range, 0.001f);
+        const core::Vec3 d = light.position - centre;
+        return core::dot(d, d) < reach * reach;
+    });
+}
+
 bool passesFrustumCull(ecs::Registry& registry, ecs::Entity entity, const ecs::MeshRenderer& renderer,
                        const ViewFrustum& frustum)
 {
@@ -56,22 +94,32 @@ bool passesFrustumCull(ecs::Registry& registry, ecs::Entity entity, const ecs::M
     return sphereInFrustum(frustum, centre, radius);
 }
 
+bool rendererBounds(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::Transform>* transforms,
+                    ecs::Entity entity, core::Vec3& centre, float& radius)
+{
+    if (!renderer.instanceTransforms.empty()) {
+        if (renderer.instanceBoundsRadius <= 0.0f) {
+            return false;
+        }
+        centre = renderer.instanceBoundsCenter;
+        radius = renderer.instanceBoundsRadius;
+        return true;
+    }
+    if (!transforms || !transforms->hasData(entity)) {
+        return false;
+    }
+    const ecs::Transform& transform = transforms->getData(entity);
+    centre = transform.position;
+    radius = scaledBoundingRadius(renderer.boundingRadius, transform.scale);
+    return true;
+}
+
 float opaqueDrawDistance(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::Transform>* transforms,
                          ecs::Entity entity, const core::Vec3& eye)
 {
     core::Vec3 centre;
     float radius = 0.0f;
-    if (!renderer.instanceTransforms.empty()) {
-        if (renderer.instanceBoundsRadius <= 0.0f) {
-            return 0.0f;
-        }
-        centre = renderer.instanceBoundsCenter;
-        radius = renderer.instanceBoundsRadius;
-    } else if (transforms && transforms->hasData(entity)) {
-        const ecs::Transform& transform = transforms->getData(entity);
-        centre = transform.position;
-        radius = scaledBoundingRadius(renderer.boundingRadius, transform.scale);
-    } else {
+    if (!rendererBounds(renderer, transforms, entity, centre, radius)) {
         return 0.0f;
     }
     const float surface = (centre - eye).length() - radius;
@@ -135,6 +183,21 @@ rhi::Pipeline* ForwardRenderer::transparentPipelineFor(const ecs::MeshRenderer& 
         return renderer.blendMode == 2 ? gpu.unlitAdditivePipeline.get() : gpu.unlitWeatherFxPipeline.get();
     }
     return renderer.blendMode == 2 ? gpu.mainAdditivePipeline.get() : gpu.mainAlphaBlendPipeline.get();
+}
+
+rhi::Pipeline* ForwardRenderer::litSurfacePipeline(rhi::Pipeline* withPointLights, rhi::Pipeline* sunlit,
+                                                   const core::Vec3* centre, float radius) const
+{
+    if (!sunlitPipelinesEnabled || !sunlit) {
+        return withPointLights;
+    }
+    if (!pointLightsInView) {
+        return sunlit;
+    }
+    if (!centre || !(radius > 0.0f)) {
+        return withPointLights; // no bounds: any light may reach it
+    }
+    return detail::anyPointLightReaches(pointLights, *centre, radius) ? withPointLights : sunlit;
 }
 
 bool ForwardRenderer::usesClusterLighting(const rhi::Pipeline* pipeline) const
@@ -203,9 +266,16 @@ void ForwardRenderer::renderOpaquePass(rhi::CommandBuffer* commandBuffer, ecs::R
 
     for (const DrawDistance& visible : visibleOpaque) {
         const ecs::MeshRenderer& renderer = renderers->components[visible.index];
-        rhi::Pipeline* pipeline = renderer.isWater  ? gpu.waterPipeline.get()
-                                  : renderer.isRain ? gpu.rainPipeline.get()
-                                                    : gpu.mainPipeline.get();
+        const bool lit = !renderer.isWater && !renderer.isRain;
+        rhi::Pipeline* pipeline = renderer.isWater ? gpu.waterPipeline.get() : gpu.rainPipeline.get();
+        if (lit) {
+            core::Vec3 centre;
+            float radius = 0.0f;
+            const bool bounded =
+                detail::rendererBounds(renderer, transforms, renderers->entities[visible.index], centre, radius);
+            pipeline = litSurfacePipeline(gpu.mainPipeline.get(), gpu.mainSunlitPipeline.get(),
+                                          bounded ? &centre : nullptr, radius);
+        }
         if (!pipeline) {
             continue;
         }
@@ -215,7 +285,7 @@ void ForwardRenderer::renderOpaquePass(rhi::CommandBuffer* commandBuffer, ecs::R
             commandBuffer->bindTexture(2, skyTexture.get());
         }
         commandBuffer->bindUniformBuffer(0, renderer.uniformBuffer.get(), 0, sizeof(UniformData));
-        if (pipeline == gpu.mainPipeline.get()) {
+        if (lit) {
             bindClusterLightBuffers(commandBuffer);
         }
         drawMeshRenderer(commandBuffer, renderer, detail::meshInstanceCount(renderer));

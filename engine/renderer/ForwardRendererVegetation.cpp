@@ -152,7 +152,7 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
     });
     rhi::Buffer* compactedInstances = uploadVisibleVegetationInstances();
 
-    bool pipelineBound = false; // bound once, before the first visible batch
+    rhi::Pipeline* bound = nullptr;
     for (const VegetationDraw& draw : vegetationDraws) {
         const ecs::InstancedVegetationBatch& batch = batches->components[draw.batchIndex];
         const ecs::VegetationLodMesh& lod = batch.lods[draw.level];
@@ -162,9 +162,12 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         if (draw.compacted && !compacted) {
             vegetationStats.culledInstances -= batch.instanceCount - draw.instanceCount;
         }
-        if (!pipelineBound) {
-            commandBuffer->bindPipeline(gpu.vegetationPipeline.get());
-            pipelineBound = true;
+        // Bound again only where a batch needs the other of the two.
+        rhi::Pipeline* pipeline = litSurfacePipeline(gpu.vegetationPipeline.get(), gpu.vegetationSunlitPipeline.get(),
+                                                     &batch.boundsCenter, batch.boundsRadius);
+        if (pipeline != bound) {
+            commandBuffer->bindPipeline(pipeline);
+            bound = pipeline;
         }
         commandBuffer->bindTexture(1, gpu.shadowMap.get());
         commandBuffer->bindUniformBuffer(0, batch.uniformBuffer.get(), 0, sizeof(UniformData));

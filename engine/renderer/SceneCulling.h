@@ -6,12 +6,14 @@
 #include "engine/core/Math.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "engine/renderer/ClusterTypes.h"
 #include "engine/renderer/FrameCamera.h"
 #include "engine/renderer/RendererSettings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace vendrel::renderer::detail {
 
@@ -26,6 +28,22 @@ bool sphereInShadowBox(const core::Mat4& lightSpace, const core::Vec3& centre, f
 
 // Depth range, then side planes of the camera frustum against a sphere.
 bool sphereInFrustum(const ViewFrustum& frustum, const core::Vec3& centre, float radius);
+
+// Whether a sphere may touch the camera frustum, measured to each plane (never false for a sphere that
+// touches it, unlike sphereInFrustum, which measures the side planes across the view direction).
+bool sphereTouchesFrustum(const ViewFrustum& frustum, const core::Vec3& centre, float radius);
+
+// Whether some point light's sphere may reach what the camera sees. When none does, every visible
+// surface lies outside every light's range, where the lighting adds exactly nothing.
+bool anyPointLightInView(const std::vector<LightData>& lights, const ViewFrustum& frustum);
+
+// Whether some point light may reach a surface inside the sphere (padded for skinned poses).
+bool anyPointLightReaches(const std::vector<LightData>& lights, const core::Vec3& centre, float radius);
+
+// The renderer's bounding sphere: its instance bounds when it has instance matrices, else its
+// Transform's position and scaled radius; false when it has neither.
+bool rendererBounds(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::Transform>* transforms,
+                    ecs::Entity entity, core::Vec3& centre, float& radius);
 
 // The level drawn for a batch seen from `eye`: the first level whose distance lies beyond the
 // sphere's surface, else the last. -1 when the batch has no valid level (lodCount below 1); a count

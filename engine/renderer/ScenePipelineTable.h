@@ -70,6 +70,10 @@ inline constexpr ScenePipelineSpec kScenePipelineSpecs[] = {
      scenePipeline("unlit-weather-fx", 1, 0, 1, 1, 4, 1, 0, 0, 0)},
     {"unlit_weather_fx", &ForwardRendererGpuResources::unlitAdditivePipeline,
      scenePipeline("unlit-additive", 1, 0, 1, 1, 4, 2, 0, 0, 0)},
+    {"main_sunlit", &ForwardRendererGpuResources::mainSunlitPipeline,
+     scenePipeline("main-sunlit", 1, 1, 1, 1, 4, 0, 1, 0, 0)},
+    {"main_sunlit", &ForwardRendererGpuResources::vegetationSunlitPipeline,
+     scenePipeline("main-sunlit-vegetation-instanced", 1, 1, 1, 1, 4, 0, 1, 0, 1)},
 };
 
 } // namespace vendrel::renderer

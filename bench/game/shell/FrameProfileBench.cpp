@@ -10,7 +10,9 @@
 // (run under tests/support/with-xvfb.sh).
 //
 // Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight),
-// --instance-culling 0 (vegetation batches drawn whole, to measure what culling their instances saves).
+// --instance-culling 0 (vegetation batches drawn whole, to measure what culling their instances saves),
+// --sunlit 0 (every lit surface shaded with the point-light loop, to measure what the sun-only pipelines
+// save).
 
 #include "bench/game/network/SnapshotBatchBytes.h"
 #include "engine/ecs/Components.h"
@@ -58,6 +60,7 @@ struct Options {
     uint32_t warmup = 60;
     std::vector<uint8_t> towns{0, 1, 2, 3, 4, 5, 6, 7};
     bool instanceCulling = true;
+    bool sunlit = true;
 };
 
 Options parseOptions(int argc, char** argv)
@@ -77,6 +80,8 @@ Options parseOptions(int argc, char** argv)
                     options.towns.push_back(static_cast<uint8_t>(*c - '0'));
                 }
             }
+        } else if (name == "--sunlit") {
+            options.sunlit = std::atoi(value) != 0;
         } else if (name == "--instance-culling") {
             options.instanceCulling = std::atoi(value) != 0;
         } else {
@@ -469,6 +474,7 @@ int main(int argc, char** argv)
             rows.emplace_back("empty", floor);
         }
         run.game->renderer->vegetationInstanceCullingEnabled = options.instanceCulling;
+        run.game->renderer->sunlitPipelinesEnabled = options.sunlit;
         for (uint32_t i = 0; i < options.warmup; ++i) {
             run.frame();
         }

@@ -9,6 +9,10 @@
 // Lit surfaces: the material's textures lit by the sun (through the shadow map), a sky/ground
 // ambient and the point lights listed for the pixel's cluster. Kept to a handful of texture reads
 // and no loops beyond the cluster's light list, for the software rasteriser.
+//
+// Built a second time with NO_POINT_LIGHTS for frames whose point lights all lie outside the view:
+// the software rasteriser runs every branch and the first pass of every loop for all pixels whatever
+// their conditions say, so an empty light list still costs a whole light's shading there.
 
 layout(location = 5) in vec3 vTangent;
 
@@ -150,6 +154,7 @@ void main()
     float ambientShadow = max(mix(clamp(u.ambient.z, 0.0, 1.0), 1.0, visibility), min(u.ambientShadowFloor, 1.0));
     vec3 ambient = ambientFor(env, n) * ambientShadow;
 
+#ifndef NO_POINT_LIGHTS
     if (clusters.tilesX > 0u && clusters.tilesY > 0u) {
         uint index = clusterIndex();
         uint count = min(lists[index].count, uint(MAX_LIGHTS_PER_CLUSTER));
@@ -168,6 +173,7 @@ void main()
             specularLight += radiance * specular(n, direction, toEye, lobe);
         }
     }
+#endif
 
     vec3 shaded = albedo.rgb * (ambient + diffuseLight) + specularLight;
     outColor = vec4(shaded, albedo.a * fade);

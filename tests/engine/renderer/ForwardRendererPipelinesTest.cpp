@@ -15,7 +15,8 @@ const RecordingPipeline* pipelineNamed(const renderer::ForwardRenderer& r, std::
         &r.gpu.uiPipeline,             &r.gpu.mainAlphaBlendPipeline, &r.gpu.mainAdditivePipeline,
         &r.gpu.unlitWeatherFxPipeline, &r.gpu.unlitAdditivePipeline, &r.gpu.spriteInstancedPipeline,
         &r.gpu.bloomBrightPipeline,    &r.gpu.bloomBlurHPipeline,    &r.gpu.bloomBlurVPipeline,
-        &r.gpu.compositePipeline,      &r.gpu.vegetationPipeline,    &r.gpu.vegetationShadowPipeline};
+        &r.gpu.compositePipeline,      &r.gpu.vegetationPipeline,    &r.gpu.vegetationShadowPipeline,
+        &r.gpu.mainSunlitPipeline,     &r.gpu.vegetationSunlitPipeline};
     for (const std::unique_ptr<rhi::Pipeline>* slot : slots) {
         const RecordingPipeline* p = recorded(*slot);
         if (p && p->recorded.name == pipelineName) {
@@ -48,6 +49,8 @@ const PipelineRow kExpectedPipelines[] = {
     {"main-additive", "main", &G::mainAdditivePipeline, 1, 0, 1, 1, 4, 2, 1, 1, 0, 0},
     {"unlit-weather-fx", "unlit_weather_fx", &G::unlitWeatherFxPipeline, 1, 0, 1, 1, 4, 1, 1, 0, 0, 0},
     {"unlit-additive", "unlit_weather_fx", &G::unlitAdditivePipeline, 1, 0, 1, 1, 4, 2, 1, 0, 0, 0},
+    {"main-sunlit", "main_sunlit", &G::mainSunlitPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0},
+    {"main-sunlit-vegetation-instanced", "main_sunlit", &G::vegetationSunlitPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1},
     {"post_bright", "post_bright", &G::bloomBrightPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_h", "post_blur_h", &G::bloomBlurHPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_v", "post_blur_v", &G::bloomBlurVPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
@@ -57,7 +60,7 @@ const PipelineRow kExpectedPipelines[] = {
 TEST_F(RendererFixture, PipelineDescriptionsMatchTheTableFieldByField)
 {
     makeRenderer();
-    // Created in table order: the fourteen scene pipelines, then the four post pipelines.
+    // Created in table order: the sixteen scene pipelines, then the four post pipelines.
     const std::vector<std::string> creations = device->callsStartingWith("createPipeline ");
     ASSERT_EQ(creations.size(), std::size(kExpectedPipelines));
     for (size_t i = 0; i < std::size(kExpectedPipelines); ++i) {

@@ -437,6 +437,38 @@ TEST_F(RealFrameTest, CpuAndGpuLightCullingLightTheSamePicture)
     EXPECT_LT(differing, gpu.size() / 1000) << "largest difference " << largest;
 }
 
+// Lit surfaces no lamp reaches drawn by the sun-only pipelines look as the full pipelines draw them:
+// with a lamp lighting a patch of the ground away from the cube, and with the lamp behind the camera.
+TEST_F(RealFrameTest, SunOnlyPipelinesDrawTheSamePictureWhereNoLampReaches)
+{
+    registry.getComponent<ecs::Light>(sun).intensity = 0.3f;
+    addMesh(cube(1.0f), grey, {4, 1, -4}, 1.8f);
+    const ecs::Entity lamp = registry.createEntity();
+    registry.addComponent(lamp, ecs::Light{{1.0f, 0.4f, 0.2f}, 1.5f, 1, 3.0f});
+    registry.addComponent(lamp, ecs::Transform{{-6.0f, 0.5f, 5.0f}, {}, {1, 1, 1}});
+    const auto whole = [&](bool sunlit) {
+        renderer->sunlitPipelinesEnabled = sunlit;
+        frame();
+        frame();
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
+        return rgb;
+    };
+    for (const core::Vec3& at : {core::Vec3{-6.0f, 0.5f, 5.0f}, core::Vec3{-30.0f, 0.5f, 0.0f}}) {
+        SCOPED_TRACE(at.x);
+        registry.getComponent<ecs::Transform>(lamp).position = at;
+        const std::vector<uint8_t> full = whole(false);
+        const std::vector<uint8_t> sunOnly = whole(true);
+        EXPECT_EQ(renderer->pointLightsInView, at.x > -12.0f);
+        ASSERT_EQ(full.size(), sunOnly.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < full.size(); ++i) {
+            differing += std::abs(full[i] - sunOnly[i]) > 1;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
 // While no image can be had, every frame still ends: 300 frames of one 256 x 256 upload each leave
 // no pile of staging buffers and released textures behind.
 TEST_F(RealFrameTest, FramesWithoutAnImageDoNotPileUpUploads)

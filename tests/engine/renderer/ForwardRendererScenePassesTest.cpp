@@ -249,6 +249,75 @@ INSTANTIATE_TEST_SUITE_P(
         OpaqueOrderCase{"groundAroundTheEye", {{0, -1, 0}, {50, 0, 0}, {150, 0, 0}}, {100, 1, 1}, {1, 0, 2}}),
     [](const ::testing::TestParamInfo<OpaqueOrderCase>& info) { return std::string(info.param.label); });
 
+struct FrustumTouchCase {
+    const char* label;
+    core::Vec3 centre;
+    float radius;
+    bool touches;
+};
+
+class FrustumTouchTest : public ::testing::TestWithParam<FrustumTouchCase> {};
+
+// Measured to each plane: a sphere beside the view whose distance across the view direction exceeds
+// its radius may still reach into the widening frustum.
+TEST_P(FrustumTouchTest, SphereMeasuredToEachPlane)
+{
+    renderer::ViewFrustum frustum; // at the origin looking along +X, square, 90 degrees
+    frustum.tanHalfFovY = 1.0f;
+    const FrustumTouchCase& c = GetParam();
+    EXPECT_EQ(renderer::detail::sphereTouchesFrustum(frustum, c.centre, c.radius), c.touches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spheres, FrustumTouchTest,
+    ::testing::Values(
+        FrustumTouchCase{"ahead", {10, 0, 0}, 1.0f, true},
+        FrustumTouchCase{"behindTheEye", {-3, 0, 0}, 1.0f, false},
+        FrustumTouchCase{"pastTheFarPlane", {290, 0, 0}, 5.0f, false},
+        // 1.2 m outside the side plane x = z measured across the view, 0.85 m measured to the plane.
+        FrustumTouchCase{"besideButReachingTheSidePlane", {10, 0, 11.2f}, 1.0f, true},
+        FrustumTouchCase{"besideAndClear", {10, 0, 11.6f}, 1.0f, false},
+        FrustumTouchCase{"aboveAndClear", {10, 11.6f, 0}, 1.0f, false}),
+    [](const ::testing::TestParamInfo<FrustumTouchCase>& info) { return std::string(info.param.label); });
+
+// A lit surface no point light can reach draws with the sun-only pipeline; one a light may reach, or
+// one without bounds, with the full one; with no light in view every lit surface draws sun-only.
+TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
+{
+    renderer->sunlitPipelinesEnabled = true;
+    ecs::MeshRenderer nearLamp = drawable();
+    nearLamp.boundingRadius = 1.0f;
+    addMesh(nearLamp, {10, 0, 0});
+    ecs::MeshRenderer farFromLamp = drawable();
+    farFromLamp.boundingRadius = 1.0f;
+    addMesh(farFromLamp, {40, 0, 0});
+    ecs::MeshRenderer unbounded = drawable();
+    unbounded.instanceTransforms.assign(2, core::Mat4::identity()); // instances without bounds
+    addMesh(unbounded, {60, 0, 0});
+    addBatch(batch({12, 0, 0}, 1.0f));
+    addBatch(batch({40, 0, 3}, 1.0f));
+
+    const std::string full = "bindPipeline " + name(renderer->gpu.mainPipeline);
+    const std::string sunlit = "bindPipeline " + name(renderer->gpu.mainSunlitPipeline);
+    const std::string fullVegetation = "bindPipeline " + name(renderer->gpu.vegetationPipeline);
+    const std::string sunlitVegetation = "bindPipeline " + name(renderer->gpu.vegetationSunlitPipeline);
+
+    // A lamp of 4 m 2 m beyond the first mesh: it reaches that mesh and the first batch only. Nearest
+    // first, the instances without bounds count as at the eye.
+    renderer->pointLights = {renderer::LightData{{13, 0, 0}, 4.0f, {1, 1, 1}, 1.0f}};
+    renderer->pointLightsInView = true;
+    EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{full, full, sunlit}));
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{fullVegetation, sunlitVegetation}));
+
+    renderer->pointLightsInView = false;
+    EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{sunlit, sunlit, sunlit}));
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{sunlitVegetation}));
+
+    renderer->sunlitPipelinesEnabled = false;
+    EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{full, full, full}));
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{fullVegetation}));
+}
+
 TEST_F(ScenePassFixture, WaterCountIsReportedWhenItChanges)
 {
     ecs::MeshRenderer water = drawable();

@@ -25,6 +25,8 @@ protected:
         registry.registerComponent<ecs::Camera>();
         registry.registerComponent<ecs::Light>();
         makeRenderer();
+        // The lit-surface pipelines stay the full ones unless a test is about the sun-only variants.
+        renderer->sunlitPipelinesEnabled = false;
         frame(); // targets exist from here on
         // The default camera: at the origin looking along +X, 45 degrees, square picture.
         frustum.tanHalfFovY = std::tan(22.5f * 3.14159265f / 180.0f);
