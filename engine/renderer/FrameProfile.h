@@ -3,6 +3,11 @@
 // GPU time of each pass of the frame, from device timestamps written around the pass: slot 2p at the
 // start of pass p, slot 2p + 1 at its end. Off unless switched on: every timestamp makes the software
 // rasteriser finish the work binned so far, which costs a little.
+//
+// On the software rasteriser a timestamp inside a render pass lands in the next binned scene, so a
+// pass's own span holds little of its shading: its rasterisation shows up as the gap before the next
+// pass's start. Read the spans of the scene passes as an order, and measure a pass's cost by the frame
+// time with and without it.
 
 #include "engine/rhi/Device.h"
 
