@@ -292,6 +292,29 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
         }
     });
     ASSERT_NE(cow, 0u) << "the peer has no cow in this town";
+    // Every other animal within 30 m waits 60 m away, on the side away from the ground click below, for the
+    // rest of the run: at a frame every few seconds one wandered under the pointer while it clicked, and the
+    // click attacked it instead of walking.
+    constexpr int kGroundClick[2] = {450, 420};
+    Point3 clicked;
+    ASSERT_TRUE(camera.groundUnder(kGroundClick[0], kGroundClick[1], 0.4f, clicked));
+    const float awayX = player.x - clicked.x;
+    const float awayZ = player.z - clicked.z;
+    const float awayLength = std::max(std::hypot(awayX, awayZ), 0.01f);
+    game.server->withWorld([&](peer::PeerWorld& world) {
+        std::vector<uint32_t> near;
+        for (const peer::PeerWorld::Animal& animal : world.animals()) {
+            const float d = std::hypot(animal.record.position.x - player.x, animal.record.position.z - player.z);
+            if (animal.record.id != cow && d < 30.0f) {
+                near.push_back(animal.record.id);
+            }
+        }
+        for (size_t i = 0; i < near.size(); ++i) {
+            const float side = 3.0f * static_cast<float>(i);
+            world.pinAnimal(near[i], {player.x + awayX / awayLength * 60.0f - awayZ / awayLength * side, 0.4f,
+                                      player.z + awayZ / awayLength * 60.0f + awayX / awayLength * side});
+        }
+    });
     // The batches the peer sends from now on that carry the cow at its pin, read as the program reads them.
     const auto pinnedBatches = std::make_shared<std::atomic<int>>(0);
     game.server->setAnswerFilter([pinnedBatches, cow, cowAt](peer::ConnId, std::vector<uint8_t>& bytes) {
@@ -352,11 +375,8 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     EXPECT_GT(bodyShare, 0.5) << "the player's body is not drawn where the camera shows the player";
     EXPECT_GT(cowShare, 0.5) << "the cow is not drawn where the peer put it";
 
-    // A click on the ground ahead and to the left, away from every HUD element and pickable thing: the
-    // player walks to the point under the pointer and stops 0.6 m short of it at most.
-    constexpr int kGroundClick[2] = {450, 420};
-    Point3 clicked;
-    ASSERT_TRUE(camera.groundUnder(kGroundClick[0], kGroundClick[1], 0.4f, clicked));
+    // A click on the ground ahead and to the left (kGroundClick), away from every HUD element and pickable
+    // thing: the player walks to the point under the pointer and stops 0.6 m short of it at most.
     game.click(kGroundClick);
     run("xdotool mousemove 640 120"); // into the sky: nothing to hover
     const bool left = pollUntil(
@@ -372,6 +392,17 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     std::printf("ground click at (%.2f, %.2f) from (%.2f, %.2f): walked %.2f m to (%.2f, %.2f), %.2f m short\n",
                 clicked.x, clicked.z, player.x, player.z, walkedToClick, arrived.position.x, arrived.position.z,
                 shortOfClick);
+    if (!left) {
+        game.server->withWorld([&](peer::PeerWorld& world) {
+            for (const peer::PeerWorld::Animal& animal : world.animals()) {
+                const float d = std::hypot(animal.record.position.x - clicked.x, animal.record.position.z - clicked.z);
+                if (d < 5.0f) {
+                    std::printf("animal %u (species %u) %.2f m from the clicked point\n", animal.record.id,
+                                unsigned(animal.record.species), d);
+                }
+            }
+        });
+    }
     ASSERT_TRUE(left) << "the click on the ground did not move the player";
     EXPECT_LE(shortOfClick, kArrivalRadius + 0.05f);
     EXPECT_GT(walkedToClick, std::hypot(clicked.x - player.x, clicked.z - player.z) - kArrivalRadius - 0.05f);
