@@ -29,8 +29,9 @@ struct RawClient {
     void pump(std::chrono::milliseconds slice = std::chrono::milliseconds(1));
     // Pumps until `done` holds or the time-out passes.
     bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-    // The first message of that type in the inbox, taken out of it; waits up to the time-out.
-    std::optional<Bytes> take(uint8_t type, std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // The first message of that type in the inbox, taken out of it; waits up to the time-out (wide, for a
+    // sanitizer build on a loaded machine: a message that comes ends the wait at once).
+    std::optional<Bytes> take(uint8_t type, std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
 
     std::deque<Bytes> inbox;
     bool closed = false;

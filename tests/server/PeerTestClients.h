@@ -31,6 +31,9 @@ namespace net = quoravel::network;
 namespace shared = quoravel::shared;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+// How long a wait for something that should happen may take: a wait that succeeds ends at once, and a
+// sanitizer build on a loaded machine has taken several seconds for one login.
+inline constexpr milliseconds kWaitBound{30000};
 } // namespace peer_clients
 
 using namespace peer_clients;
@@ -83,7 +86,7 @@ struct GameClient {
 
 // Steps every client with the real elapsed time until `done` holds or the time-out passes.
 inline bool runUntil(std::initializer_list<GameClient*> clients, const std::function<bool()>& done,
-              milliseconds timeout = milliseconds(5000)) {
+              milliseconds timeout = kWaitBound) {
     auto last = Clock::now();
     const auto deadline = last + timeout;
     while (!done()) {
@@ -116,7 +119,7 @@ struct LoginClient {
         };
         client.connectToAuthServer();
     }
-    bool pollUntil(const std::function<bool()>& done, milliseconds timeout = milliseconds(5000)) {
+    bool pollUntil(const std::function<bool()>& done, milliseconds timeout = kWaitBound) {
         const auto deadline = Clock::now() + timeout;
         while (!done()) {
             if (Clock::now() >= deadline) return false;

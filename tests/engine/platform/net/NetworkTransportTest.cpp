@@ -297,7 +297,7 @@ TEST_F(NetworkTransportTest, UnpolledMessagesPast64MiBEndTheConnectionAndAreDrop
     for (int i = 0; i < 6; ++i) {
         if (!peer.sendBinary(message)) break;  // the client hung up
     }
-    auto deadline = std::chrono::steady_clock::now() + milliseconds(10000);
+    auto deadline = std::chrono::steady_clock::now() + milliseconds(120000);
     while (!log.hasWarn("Network: received messages waiting") && std::chrono::steady_clock::now() < deadline) {
         letConnectionThreadSettle();
     }
@@ -319,7 +319,7 @@ TEST_F(NetworkTransportTest, UnpolledEmptyMessagesPast65536EndTheConnection)
         frames.insert(frames.end(), {0x82, 0x00});
     }
     peer.sendRaw(frames); // the client may hang up before it is all written
-    auto deadline = std::chrono::steady_clock::now() + milliseconds(30000);
+    auto deadline = std::chrono::steady_clock::now() + milliseconds(120000);
     while (!log.hasWarn("Network: received messages waiting") && std::chrono::steady_clock::now() < deadline) {
         letConnectionThreadSettle();
     }
@@ -339,7 +339,7 @@ TEST_F(NetworkTransportTest, ThousandsOfSmallMessagesArriveWholeAndInOrder)
         frames.insert(frames.end(), {0x82, 0x03, uint8_t(i), uint8_t(i >> 8), 0x7e});
     }
     ASSERT_TRUE(peer.sendRaw(frames));
-    ASSERT_TRUE(pollUntil(*transport, [&] { return events.messages.size() == 5000; }, milliseconds(20000)));
+    ASSERT_TRUE(pollUntil(*transport, [&] { return events.messages.size() == 5000; }));
     EXPECT_EQ(events.messages[4999], (Bytes{uint8_t(4999 & 0xff), uint8_t(4999 >> 8), 0x7e}));
     EXPECT_EQ(events.count("disconnected"), 0);
     EXPECT_FALSE(log.hasWarn("Network: received messages waiting"));

@@ -28,9 +28,10 @@ struct TransportEvents {
 // A new transport whose three callbacks record into `events`.
 TransportPtr makeRecordingTransport(TransportEvents& events);
 
-// Polls every 2 ms until `done` holds or the timeout passes; returns `done()`.
+// Polls every 2 ms until `done` holds or the timeout passes; returns `done()`. The default bound is wide
+// enough for megabytes through the sanitizer build on a loaded machine: a wait that succeeds ends early.
 bool pollUntil(platform::NetworkTransport& transport, const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+               std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 
 // Gives the connection thread time to act on what the peer just did, without polling.
 void letConnectionThreadSettle();

@@ -36,7 +36,9 @@ struct PeerTlsFiles {
 // does not complete; a timed-out step drops the connection.
 class WebSocketTestPeer {
 public:
-    static constexpr std::chrono::milliseconds kStepTimeout{5000};
+    // A step that passes ends as soon as it completes; the bound only ends a failing one. Writing 15 MiB
+    // to a sanitizer-built client on a loaded machine has taken over 20 s.
+    static constexpr std::chrono::milliseconds kStepTimeout{60000};
 
     WebSocketTestPeer();
     explicit WebSocketTestPeer(const PeerTlsFiles& tls);
