@@ -91,4 +91,53 @@ TEST(UiFontAtlasTexture, FailuresNameTheFontAndLeaveTheAtlasAsItWas)
     }
 }
 
+// The login screen and the HUD bake the same UI font: while one atlas lives on a device, the same
+// font, size and code points take it instead of a second bake and upload; anything else bakes anew.
+TEST(UiFontAtlasTexture, ALiveAtlasIsSharedByTheSameBakeOnTheSameDevice)
+{
+    const std::vector<uint32_t> codepoints{'H', 'i', ' '};
+    RecordingDevice device;
+    FontAtlas first;
+    std::shared_ptr<vendrel::rhi::Texture> texture =
+        bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, first);
+    ASSERT_TRUE(texture);
+
+    FontAtlas second;
+    EXPECT_EQ(bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, second), texture);
+    EXPECT_EQ(device.callsStartingWith("createTexture").size(), 1u);
+    EXPECT_EQ(device.callsStartingWith("updateTexture").size(), 1u);
+    ASSERT_NE(second.find('H'), nullptr);
+    EXPECT_FLOAT_EQ(second.find('H')->advance, first.find('H')->advance);
+    EXPECT_FLOAT_EQ(second.bakedData().lineHeight, first.bakedData().lineHeight);
+
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> codepoints;
+        float pixelSize;
+        bool otherDevice;
+    };
+    const Case others[] = {
+        {"another size", codepoints, 40.0f, false},
+        {"other code points", {'H', 'i'}, 48.0f, false},
+        {"another device", codepoints, 48.0f, true},
+    };
+    for (const Case& c : others) {
+        RecordingDevice otherDevice;
+        RecordingDevice& target = c.otherDevice ? otherDevice : device;
+        const size_t created = target.callsStartingWith("createTexture").size();
+        FontAtlas atlas;
+        std::shared_ptr<vendrel::rhi::Texture> other =
+            bakeFontAtlasTexture(&target, vendrel::test::uiFontPath(), c.codepoints, c.pixelSize, atlas);
+        ASSERT_TRUE(other) << c.what;
+        EXPECT_NE(other, texture) << c.what;
+        EXPECT_EQ(target.callsStartingWith("createTexture").size(), created + 1) << c.what;
+    }
+
+    // Once the last layer lets the atlas go, the next bake makes a new one.
+    texture.reset();
+    FontAtlas third;
+    ASSERT_TRUE(bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, third));
+    EXPECT_NE(third.find('H'), nullptr);
+}
+
 } // namespace
