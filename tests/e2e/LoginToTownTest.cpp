@@ -200,7 +200,8 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerAndEntersATown)
     // Own position at most 30 a second once playing, at most one per frame: a slow software renderer
     // lowers the rate with the frame rate, never raises it above the pacing. Measured after the first
     // frames in town (a long one leaves a remainder that later frames send off) over at least 4 s and
-    // 20 positions, however slow the frames are.
+    // 20 positions, however slow the frames are (a machine with three times more work than cores has
+    // drawn a town frame every ten seconds).
     const size_t first = game.acceptedTransforms();
     ASSERT_TRUE(pollUntil([&] { return game.acceptedTransforms() >= first + 5; }, 180s))
         << "the program stopped sending its position";
@@ -210,11 +211,11 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerAndEntersATown)
         [&] {
             return game.acceptedTransforms() >= before + 20 && std::chrono::steady_clock::now() - measureStart >= 4s;
         },
-        180s);
+        600s);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - measureStart).count();
     const double rate = static_cast<double>(game.acceptedTransforms() - before) / seconds;
     std::printf("PlayerTransform rate: %.1f per second\n", rate);
-    EXPECT_TRUE(measured) << "fewer than 20 positions in 3 minutes";
+    EXPECT_TRUE(measured) << "fewer than 20 positions in 10 minutes";
     EXPECT_LE(rate, 35.0);
     game.phase("position rate measured");
 
