@@ -202,6 +202,7 @@ void ForwardRenderer::renderTopDownMapCaptureFrame(rhi::CommandBuffer* commandBu
 
     topDownMapCaptured = true;
     topDownMapFramesSinceCapture = 0;
+    framesUntilHeapTrim = kHeapTrimFramesAfterCapture;
     topDownMapCapturedSignature = topDownMapLastSignature;
 
     char line[96];

@@ -1,5 +1,6 @@
 #include "OverlayTestSupport.h"
 
+#include "engine/core/ProcessMemory.h"
 #include "tests/support/LogCapture.h"
 
 namespace vendrel::test {
@@ -237,6 +238,31 @@ TEST_F(TopDownMap, SuppressionFreezesTheCounters)
     EXPECT_EQ(renderer->topDownMapFramesSinceCapture, 600u);
     renderer->topDownMapCaptureSuppressed = false;
     EXPECT_EQ(framesUntilCapture(100), 32);
+}
+
+// The capture frame's driver memory is freed once its work has run: the heap is trimmed once, a few
+// frames later, and never by frames without a capture.
+TEST_F(TopDownMap, HeapIsTrimmedOnceAfterEachCaptureFrame)
+{
+    region(0.0f, 0.0f, 300.0f);
+    const unsigned long before = core::freeHeapPageReturns();
+    ASSERT_EQ(framesUntilCapture(100), 32);
+    EXPECT_EQ(core::freeHeapPageReturns(), before);
+    for (uint32_t i = 1; i < renderer::kHeapTrimFramesAfterCapture; ++i) {
+        captureFrame();
+        EXPECT_EQ(core::freeHeapPageReturns(), before) << "frame " << i << " after the capture";
+    }
+    captureFrame();
+    EXPECT_EQ(core::freeHeapPageReturns(), before + 1);
+    EXPECT_EQ(framesUntilCapture(700), 0);
+    EXPECT_EQ(core::freeHeapPageReturns(), before + 1);
+
+    region(5.0f, 0.0f, 300.0f);
+    ASSERT_NE(framesUntilCapture(100), 0);
+    for (uint32_t i = 0; i < renderer::kHeapTrimFramesAfterCapture; ++i) {
+        captureFrame();
+    }
+    EXPECT_EQ(core::freeHeapPageReturns(), before + 2);
 }
 
 TEST_F(TopDownMap, NoCaptureWithoutAPreviousFrameOrThePipelines)
