@@ -265,6 +265,35 @@ TEST_F(TopDownMap, HeapIsTrimmedOnceAfterEachCaptureFrame)
     EXPECT_EQ(core::freeHeapPageReturns(), before + 2);
 }
 
+// The multisampled targets exist only around a capture, in memory of their own; the map stays and each
+// capture draws into targets made for it.
+TEST_F(TopDownMap, CaptureTargetsHaveTheirOwnMemoryAndGoAfterTheCapture)
+{
+    region(0.0f, 0.0f, 300.0f);
+    ASSERT_EQ(framesUntilCapture(100), 32);
+    for (const auto* target : {&renderer->topDownMapColorTarget, &renderer->topDownMapDepthTarget}) {
+        ASSERT_TRUE(*target);
+        EXPECT_TRUE(rhi::hasUsage(recorded(*target)->usage, rhi::TextureUsage::OwnMemory));
+        EXPECT_EQ(recorded(*target)->samples, 4u);
+    }
+    const rhi::Texture* map = renderer->topDownMapTexture.get();
+    EXPECT_FALSE(rhi::hasUsage(dynamic_cast<const rhi::RecordingTexture*>(map)->usage, rhi::TextureUsage::OwnMemory));
+    captureFrame();
+    EXPECT_FALSE(renderer->topDownMapColorTarget);
+    EXPECT_FALSE(renderer->topDownMapDepthTarget);
+    EXPECT_EQ(renderer->topDownMapTexture.get(), map);
+
+    region(5.0f, 0.0f, 300.0f);
+    ASSERT_NE(framesUntilCapture(100), 0);
+    ASSERT_TRUE(renderer->topDownMapColorTarget);
+    ASSERT_TRUE(renderer->topDownMapDepthTarget);
+    const std::vector<std::string> passes = startingWith(device->journal->calls, "beginRenderPass ");
+    ASSERT_FALSE(passes.empty());
+    EXPECT_EQ(passes[0], "beginRenderPass color=" + name(renderer->topDownMapColorTarget) +
+                             " depth=" + name(renderer->topDownMapDepthTarget) + " resolve=" +
+                             name(renderer->topDownMapTexture) + " clear=0.05,0.22,0.32,1");
+}
+
 TEST_F(TopDownMap, NoCaptureWithoutAPreviousFrameOrThePipelines)
 {
     region(0.0f, 0.0f, 300.0f);
