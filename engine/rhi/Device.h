@@ -34,8 +34,8 @@ enum class TextureUsage : uint32_t {
     DepthTarget = 2,
     Sampled = 4,
     NoMipmaps = 8,
-    // Memory of its own, which goes back to the driver when the texture goes: for large targets used
-    // now and then, whose range in a shared block would stay resident for nothing.
+    // Memory of its own, which goes back to the driver when the texture goes: for large textures made and
+    // dropped while the program runs, whose range in a shared block would stay resident for nothing.
     OwnMemory = 16,
 };
 
