@@ -10,4 +10,7 @@ namespace vendrel::core {
 // Does nothing where the C library offers no such call.
 void returnFreeHeapPagesToSystem();
 
+// How many times returnFreeHeapPagesToSystem has run in this process.
+unsigned long freeHeapPageReturns();
+
 } // namespace vendrel::core

@@ -146,15 +146,23 @@ FrameCamera ForwardRenderer::topDownMapCamera() const
 
 void ForwardRenderer::createTopDownMapCaptureTargets()
 {
+    using rhi::Format;
+    using rhi::TextureUsage;
+    // The multisampled targets (32 MB) live for one capture: in memory of their own, their release
+    // gives the memory back rather than leaving it resident in a shared block.
+    if (!topDownMapColorTarget) {
+        topDownMapColorTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::BGRA8,
+                                                          TextureUsage::ColorTarget | TextureUsage::OwnMemory,
+                                                          kSceneSampleCount));
+    }
+    if (!topDownMapDepthTarget) {
+        topDownMapDepthTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::Depth32F,
+                                                          TextureUsage::DepthTarget | TextureUsage::OwnMemory,
+                                                          kSceneSampleCount));
+    }
     if (topDownMapTexture) {
         return;
     }
-    using rhi::Format;
-    using rhi::TextureUsage;
-    topDownMapColorTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::BGRA8,
-                                                      TextureUsage::ColorTarget, kSceneSampleCount));
-    topDownMapDepthTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::Depth32F,
-                                                      TextureUsage::DepthTarget, kSceneSampleCount));
     topDownMapTexture.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::BGRA8,
                                                   TextureUsage::ColorTarget | TextureUsage::Sampled |
                                                       TextureUsage::NoMipmaps,
@@ -202,6 +210,7 @@ void ForwardRenderer::renderTopDownMapCaptureFrame(rhi::CommandBuffer* commandBu
 
     topDownMapCaptured = true;
     topDownMapFramesSinceCapture = 0;
+    framesUntilHeapTrim = kHeapTrimFramesAfterCapture;
     topDownMapCapturedSignature = topDownMapLastSignature;
 
     char line[96];

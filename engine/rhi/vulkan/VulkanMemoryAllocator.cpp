@@ -73,7 +73,7 @@ void VulkanMemoryAllocator::initWithBackend(const VkPhysicalDeviceMemoryProperti
 }
 
 VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& requirements, uint32_t requiredFlags,
-                                                 uint32_t preferredFlags, VulkanMemoryContent content)
+                                                 uint32_t preferredFlags, VulkanMemoryContent content, bool ownBlock)
 {
     VulkanAllocation allocation;
     if (backend != nullptr && requirements.size != 0) {
@@ -82,7 +82,7 @@ VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& req
             for (uint32_t type = 0; type < memoryProperties.memoryTypeCount; ++type) {
                 const bool allowed = (requirements.memoryTypeBits & (1u << type)) != 0;
                 const bool matches = (memoryProperties.memoryTypes[type].propertyFlags & flags) == flags;
-                if (allowed && matches && allocateFromMemoryType(type, content, requirements, allocation)) {
+                if (allowed && matches && allocateFromMemoryType(type, content, requirements, allocation, ownBlock)) {
                     return allocation;
                 }
             }
@@ -94,9 +94,10 @@ VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& req
 
 bool VulkanMemoryAllocator::allocateFromMemoryType(uint32_t memoryTypeIndex, VulkanMemoryContent content,
                                                    const VkMemoryRequirements& requirements,
-                                                   VulkanAllocation& allocation)
+                                                   VulkanAllocation& allocation, bool ownBlock)
 {
-    if (requirements.size <= kMaxSharedRequest) {
+    const bool shared = !ownBlock && requirements.size <= kMaxSharedRequest;
+    if (shared) {
         for (const auto& block : blocks) {
             if (block->memoryTypeIndex == memoryTypeIndex && block->content == content &&
                 block->size == kSharedBlockSize && takeRangeFromBlock(*block, requirements, allocation)) {
@@ -104,7 +105,7 @@ bool VulkanMemoryAllocator::allocateFromMemoryType(uint32_t memoryTypeIndex, Vul
             }
         }
     }
-    const uint64_t blockSize = requirements.size <= kMaxSharedRequest ? kSharedBlockSize : requirements.size;
+    const uint64_t blockSize = shared ? kSharedBlockSize : requirements.size;
     Block* block = createBlock(memoryTypeIndex, content, blockSize);
     return block != nullptr && takeRangeFromBlock(*block, requirements, allocation);
 }

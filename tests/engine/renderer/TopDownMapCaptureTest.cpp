@@ -1,5 +1,6 @@
 #include "OverlayTestSupport.h"
 
+#include "engine/core/ProcessMemory.h"
 #include "tests/support/LogCapture.h"
 
 namespace vendrel::test {
@@ -237,6 +238,60 @@ TEST_F(TopDownMap, SuppressionFreezesTheCounters)
     EXPECT_EQ(renderer->topDownMapFramesSinceCapture, 600u);
     renderer->topDownMapCaptureSuppressed = false;
     EXPECT_EQ(framesUntilCapture(100), 32);
+}
+
+// The capture frame's driver memory is freed once its work has run: the heap is trimmed once, a few
+// frames later, and never by frames without a capture.
+TEST_F(TopDownMap, HeapIsTrimmedOnceAfterEachCaptureFrame)
+{
+    region(0.0f, 0.0f, 300.0f);
+    const unsigned long before = core::freeHeapPageReturns();
+    ASSERT_EQ(framesUntilCapture(100), 32);
+    EXPECT_EQ(core::freeHeapPageReturns(), before);
+    for (uint32_t i = 1; i < renderer::kHeapTrimFramesAfterCapture; ++i) {
+        captureFrame();
+        EXPECT_EQ(core::freeHeapPageReturns(), before) << "frame " << i << " after the capture";
+    }
+    captureFrame();
+    EXPECT_EQ(core::freeHeapPageReturns(), before + 1);
+    EXPECT_EQ(framesUntilCapture(700), 0);
+    EXPECT_EQ(core::freeHeapPageReturns(), before + 1);
+
+    region(5.0f, 0.0f, 300.0f);
+    ASSERT_NE(framesUntilCapture(100), 0);
+    for (uint32_t i = 0; i < renderer::kHeapTrimFramesAfterCapture; ++i) {
+        captureFrame();
+    }
+    EXPECT_EQ(core::freeHeapPageReturns(), before + 2);
+}
+
+// The multisampled targets exist only around a capture, in memory of their own; the map stays and each
+// capture draws into targets made for it.
+TEST_F(TopDownMap, CaptureTargetsHaveTheirOwnMemoryAndGoAfterTheCapture)
+{
+    region(0.0f, 0.0f, 300.0f);
+    ASSERT_EQ(framesUntilCapture(100), 32);
+    for (const auto* target : {&renderer->topDownMapColorTarget, &renderer->topDownMapDepthTarget}) {
+        ASSERT_TRUE(*target);
+        EXPECT_TRUE(rhi::hasUsage(recorded(*target)->usage, rhi::TextureUsage::OwnMemory));
+        EXPECT_EQ(recorded(*target)->samples, 4u);
+    }
+    const rhi::Texture* map = renderer->topDownMapTexture.get();
+    EXPECT_FALSE(rhi::hasUsage(dynamic_cast<const rhi::RecordingTexture*>(map)->usage, rhi::TextureUsage::OwnMemory));
+    captureFrame();
+    EXPECT_FALSE(renderer->topDownMapColorTarget);
+    EXPECT_FALSE(renderer->topDownMapDepthTarget);
+    EXPECT_EQ(renderer->topDownMapTexture.get(), map);
+
+    region(5.0f, 0.0f, 300.0f);
+    ASSERT_NE(framesUntilCapture(100), 0);
+    ASSERT_TRUE(renderer->topDownMapColorTarget);
+    ASSERT_TRUE(renderer->topDownMapDepthTarget);
+    const std::vector<std::string> passes = startingWith(device->journal->calls, "beginRenderPass ");
+    ASSERT_FALSE(passes.empty());
+    EXPECT_EQ(passes[0], "beginRenderPass color=" + name(renderer->topDownMapColorTarget) +
+                             " depth=" + name(renderer->topDownMapDepthTarget) + " resolve=" +
+                             name(renderer->topDownMapTexture) + " clear=0.05,0.22,0.32,1");
 }
 
 TEST_F(TopDownMap, NoCaptureWithoutAPreviousFrameOrThePipelines)
