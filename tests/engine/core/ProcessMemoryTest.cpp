@@ -12,7 +12,7 @@ namespace vendrel::core {
 namespace {
 
 // Anonymous resident memory of this process in KiB, or -1.
-long residentAnonymousKiB()
+[[maybe_unused]] long residentAnonymousKiB()
 {
     std::ifstream status("/proc/self/status");
     std::string line;
