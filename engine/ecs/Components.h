@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vendrel::ecs {
@@ -53,9 +54,19 @@ struct Transform {
 };
 
 struct SubMeshDraw {
+    SubMeshDraw() = default;
+    SubMeshDraw(uint32_t first, uint32_t count, std::shared_ptr<rhi::Material> drawnWith)
+        : firstIndex(first), indexCount(count), material(std::move(drawnWith))
+    {
+    }
+
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
     std::shared_ptr<rhi::Material> material;
+    // A sphere around this range's triangles in the mesh's own space, so the opaque pass can cull and
+    // light a piece of a large mesh on its own. Radius <= 0: only the whole mesh's bounds are known.
+    core::Vec3 boundsCenter;
+    float boundsRadius = 0.0f;
 };
 
 struct MeshLayer {

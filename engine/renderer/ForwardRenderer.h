@@ -227,6 +227,16 @@ public:
     void drawMeshRenderer(rhi::CommandBuffer* commandBuffer, const ecs::MeshRenderer& renderer,
                           uint32_t instanceCount);
     rhi::Pipeline* transparentPipelineFor(const ecs::MeshRenderer& renderer) const;
+    // A lit renderer whose sub-meshes carry bounds: pieces outside the frustum are skipped, each other
+    // piece gets the lit pipeline its own sphere calls for, and neighbouring pieces in the index buffer
+    // that share pipeline and material go in one draw. Layers follow with `wholePipeline`.
+    void drawLitSubMeshPieces(rhi::CommandBuffer* commandBuffer, const ecs::MeshRenderer& renderer,
+                              const ecs::Transform& transform, const ViewFrustum& frustum,
+                              rhi::Pipeline* wholePipeline);
+    // Binds a scene pipeline with the shadow map, the renderer's uniform block and, for a lit one, the
+    // cluster lights.
+    void bindOpaquePipeline(rhi::CommandBuffer* commandBuffer, rhi::Pipeline* pipeline,
+                            const ecs::MeshRenderer& renderer, bool lit);
     // `sunlit` (when it exists and is on) for a surface inside the sphere at `centre` that no point light
     // reaches, or for any surface when no point light is in view; else `withPointLights`. A null centre
     // means the surface has no bounds.
@@ -316,6 +326,9 @@ public:
     // Off: the opaque and vegetation passes always shade with the point-light loop (for measuring and
     // comparing what the sun-only pipelines save).
     bool sunlitPipelinesEnabled = true;
+    // Off: sub-meshes with their own bounds draw as the whole mesh does, never culled or lit one by one
+    // (for measuring what the pieces save).
+    bool subMeshBoundsEnabled = true;
     bool pointLightsInView = true; // this frame's: some point light's sphere meets the view frustum
     FrameProfiler profiler; // timestamps around every pass while enabled
 

@@ -114,6 +114,13 @@ bool rendererBounds(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::
     return true;
 }
 
+bool hasSubMeshBounds(const ecs::MeshRenderer& renderer)
+{
+    return renderer.instanceTransforms.empty() &&
+           std::any_of(renderer.subMeshes.begin(), renderer.subMeshes.end(),
+                       [](const ecs::SubMeshDraw& subMesh) { return subMesh.boundsRadius > 0.0f; });
+}
+
 float opaqueDrawDistance(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::Transform>* transforms,
                          ecs::Entity entity, const core::Vec3& eye)
 {
@@ -174,6 +181,95 @@ void ForwardRenderer::drawMeshRenderer(rhi::CommandBuffer* commandBuffer, const 
     for (const ecs::MeshLayer& layer : renderer.layers) {
         drawMeshPart(commandBuffer, layer.vertexBuffer.get(), layer.indexBuffer.get(), layer.indexCount,
                      layer.material.get(), layer.subMeshes, instanceCount);
+    }
+}
+
+void ForwardRenderer::bindOpaquePipeline(rhi::CommandBuffer* commandBuffer, rhi::Pipeline* pipeline,
+                                         const ecs::MeshRenderer& renderer, bool lit)
+{
+    commandBuffer->bindPipeline(pipeline);
+    commandBuffer->bindTexture(1, gpu.shadowMap.get());
+    if (renderer.isWater && skyTexture) {
+        commandBuffer->bindTexture(2, skyTexture.get());
+    }
+    commandBuffer->bindUniformBuffer(0, renderer.uniformBuffer.get(), 0, sizeof(UniformData));
+    if (lit) {
+        bindClusterLightBuffers(commandBuffer);
+    }
+}
+
+void ForwardRenderer::drawLitSubMeshPieces(rhi::CommandBuffer* commandBuffer, const ecs::MeshRenderer& renderer,
+                                           const ecs::Transform& transform, const ViewFrustum& frustum,
+                                           rhi::Pipeline* wholePipeline)
+{
+    if (!renderer.vertexBuffer || !renderer.indexBuffer) {
+        return;
+    }
+    const core::Mat4 model = transform.getMatrix();
+    // The run of index-adjacent pieces waiting to be drawn in one call.
+    uint32_t runFirst = 0;
+    uint32_t runCount = 0;
+    rhi::Pipeline* runPipeline = nullptr;
+    rhi::Material* runMaterial = nullptr;
+    rhi::Pipeline* boundPipeline = nullptr;
+    rhi::Material* boundMaterial = nullptr;
+    const auto flush = [&] {
+        if (runCount == 0) {
+            return;
+        }
+        if (runPipeline != boundPipeline) {
+            bindOpaquePipeline(commandBuffer, runPipeline, renderer, true);
+            if (!boundPipeline) {
+                commandBuffer->bindVertexBuffer(renderer.vertexBuffer.get(), 0, 0);
+                commandBuffer->bindIndexBuffer(renderer.indexBuffer.get(), 0);
+            }
+            boundPipeline = runPipeline;
+            boundMaterial = nullptr; // the material set is written for the bound pipeline's layout
+        }
+        if (runMaterial && runMaterial != boundMaterial) {
+            commandBuffer->bindMaterial(runMaterial);
+            boundMaterial = runMaterial;
+        }
+        commandBuffer->drawIndexed(runCount, 1, runFirst, 0, 0);
+        runCount = 0;
+    };
+    for (const ecs::SubMeshDraw& subMesh : renderer.subMeshes) {
+        rhi::Pipeline* pipeline = wholePipeline;
+        if (subMeshBoundsEnabled && subMesh.boundsRadius > 0.0f) {
+            const core::Vec4 c = model * core::Vec4{subMesh.boundsCenter.x, subMesh.boundsCenter.y,
+                                                    subMesh.boundsCenter.z, 1.0f};
+            const core::Vec3 centre{c.x, c.y, c.z};
+            const float radius = detail::scaledBoundingRadius(subMesh.boundsRadius, transform.scale);
+            if (!detail::sphereInFrustum(frustum, centre, radius)) {
+                continue;
+            }
+            pipeline = litSurfacePipeline(gpu.mainPipeline.get(), gpu.mainSunlitPipeline.get(), &centre, radius);
+        }
+        if (!pipeline || subMesh.indexCount == 0) {
+            continue;
+        }
+        rhi::Material* material = subMesh.material ? subMesh.material.get() : renderer.material.get();
+        if (runCount > 0 && (pipeline != runPipeline || material != runMaterial ||
+                             runFirst + runCount != subMesh.firstIndex)) {
+            flush();
+        }
+        if (runCount == 0) {
+            runFirst = subMesh.firstIndex;
+            runPipeline = pipeline;
+            runMaterial = material;
+        }
+        runCount += subMesh.indexCount;
+    }
+    flush();
+    if (renderer.layers.empty() || !wholePipeline) {
+        return;
+    }
+    if (boundPipeline != wholePipeline) {
+        bindOpaquePipeline(commandBuffer, wholePipeline, renderer, true);
+    }
+    for (const ecs::MeshLayer& layer : renderer.layers) {
+        drawMeshPart(commandBuffer, layer.vertexBuffer.get(), layer.indexBuffer.get(), layer.indexCount,
+                     layer.material.get(), layer.subMeshes, 1);
     }
 }
 
@@ -266,28 +362,25 @@ void ForwardRenderer::renderOpaquePass(rhi::CommandBuffer* commandBuffer, ecs::R
 
     for (const DrawDistance& visible : visibleOpaque) {
         const ecs::MeshRenderer& renderer = renderers->components[visible.index];
+        const ecs::Entity entity = renderers->entities[visible.index];
         const bool lit = !renderer.isWater && !renderer.isRain;
         rhi::Pipeline* pipeline = renderer.isWater ? gpu.waterPipeline.get() : gpu.rainPipeline.get();
         if (lit) {
             core::Vec3 centre;
             float radius = 0.0f;
-            const bool bounded =
-                detail::rendererBounds(renderer, transforms, renderers->entities[visible.index], centre, radius);
+            const bool bounded = detail::rendererBounds(renderer, transforms, entity, centre, radius);
             pipeline = litSurfacePipeline(gpu.mainPipeline.get(), gpu.mainSunlitPipeline.get(),
                                           bounded ? &centre : nullptr, radius);
+            // A large mesh in pieces: one lamp near a corner must not put the light loop on all of it.
+            if (detail::hasSubMeshBounds(renderer) && transforms && transforms->hasData(entity)) {
+                drawLitSubMeshPieces(commandBuffer, renderer, transforms->getData(entity), frustum, pipeline);
+                continue;
+            }
         }
         if (!pipeline) {
             continue;
         }
-        commandBuffer->bindPipeline(pipeline);
-        commandBuffer->bindTexture(1, gpu.shadowMap.get());
-        if (renderer.isWater && skyTexture) {
-            commandBuffer->bindTexture(2, skyTexture.get());
-        }
-        commandBuffer->bindUniformBuffer(0, renderer.uniformBuffer.get(), 0, sizeof(UniformData));
-        if (lit) {
-            bindClusterLightBuffers(commandBuffer);
-        }
+        bindOpaquePipeline(commandBuffer, pipeline, renderer, lit);
         drawMeshRenderer(commandBuffer, renderer, detail::meshInstanceCount(renderer));
     }
 }

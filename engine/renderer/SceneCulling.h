@@ -64,6 +64,9 @@ inline float scaledBoundingRadius(float radius, const core::Vec3& scale)
 float opaqueDrawDistance(const ecs::MeshRenderer& renderer, ecs::ComponentArray<ecs::Transform>* transforms,
                          ecs::Entity entity, const core::Vec3& eye);
 
+// Whether a single-instance renderer has a sub-mesh with bounds of its own to cull and light it by.
+bool hasSubMeshBounds(const ecs::MeshRenderer& renderer);
+
 // 1 without instance matrices, else their count up to the uniform block's 900.
 uint32_t meshInstanceCount(const ecs::MeshRenderer& renderer);
 

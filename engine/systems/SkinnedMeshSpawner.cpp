@@ -136,10 +136,12 @@ bool SkinnedMeshSpawner::spawn(ecs::Registry& registry, ecs::Entity entity, rhi:
                                                 std::to_string(range.firstIndex) + " cut to " +
                                                 std::to_string(count) + " indices");
             }
-            renderer.subMeshes.push_back(ecs::SubMeshDraw{
-                range.firstIndex, count,
-                makeMaterialFor(assets, defaults, range.diffuseTexturePath, range.normalTexturePath,
-                                range.roughnessTexturePath, skin.usesGltfMetallicRoughness)});
+            ecs::SubMeshDraw draw;
+            draw.firstIndex = range.firstIndex;
+            draw.indexCount = count;
+            draw.material = makeMaterialFor(assets, defaults, range.diffuseTexturePath, range.normalTexturePath,
+                                            range.roughnessTexturePath, skin.usesGltfMetallicRoughness);
+            renderer.subMeshes.push_back(std::move(draw));
         }
     } else {
         renderer.material = makeMaterialFor(assets, defaults, mesh.diffuseTexturePath, mesh.normalTexturePath,

@@ -12,7 +12,8 @@
 // Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight),
 // --instance-culling 0 (vegetation batches drawn whole, to measure what culling their instances saves),
 // --sunlit 0 (every lit surface shaded with the point-light loop, to measure what the sun-only pipelines
-// save).
+// save), --pieces 0 (meshes in bounded pieces, the town ground, drawn whole) or --pieces ab (each town
+// measured whole, in pieces, whole, in pieces, so both sides see the same machine load).
 
 #include "bench/game/network/SnapshotBatchBytes.h"
 #include "engine/ecs/Components.h"
@@ -61,6 +62,8 @@ struct Options {
     std::vector<uint8_t> towns{0, 1, 2, 3, 4, 5, 6, 7};
     bool instanceCulling = true;
     bool sunlit = true;
+    // Sub-mesh bounds switches to measure each town with, in turn.
+    std::vector<bool> pieces{true};
 };
 
 Options parseOptions(int argc, char** argv)
@@ -82,6 +85,12 @@ Options parseOptions(int argc, char** argv)
             }
         } else if (name == "--sunlit") {
             options.sunlit = std::atoi(value) != 0;
+        } else if (name == "--pieces") {
+            if (std::strcmp(value, "ab") == 0) {
+                options.pieces = {false, true, false, true};
+            } else {
+                options.pieces = {std::atoi(value) != 0};
+            }
         } else if (name == "--instance-culling") {
             options.instanceCulling = std::atoi(value) != 0;
         } else {
@@ -475,15 +484,20 @@ int main(int argc, char** argv)
         }
         run.game->renderer->vegetationInstanceCullingEnabled = options.instanceCulling;
         run.game->renderer->sunlitPipelinesEnabled = options.sunlit;
-        for (uint32_t i = 0; i < options.warmup; ++i) {
-            run.frame();
+        for (const bool pieces : options.pieces) {
+            run.game->renderer->subMeshBoundsEnabled = pieces;
+            for (uint32_t i = 0; i < options.warmup; ++i) {
+                run.frame();
+            }
+            RunStats stats = measure(options.frames, *run.game->renderer, *run.game->device, [&] { run.frame(); });
+            stats.vegetation = vegetationCounts(*run.game->renderer, run.game->registry);
+            if (!run.populated()) {
+                std::fprintf(stderr, "frame_profile_bench: the population of town %u changed during the run\n",
+                             unsigned(town));
+            }
+            const std::string suffix = options.pieces.size() == 1 ? "" : (pieces ? "/pieces" : "/whole");
+            rows.emplace_back("town" + std::to_string(town) + suffix, stats);
         }
-        RunStats stats = measure(options.frames, *run.game->renderer, *run.game->device, [&] { run.frame(); });
-        stats.vegetation = vegetationCounts(*run.game->renderer, run.game->registry);
-        if (!run.populated()) {
-            std::fprintf(stderr, "frame_profile_bench: the population of town %u changed during the run\n", unsigned(town));
-        }
-        rows.emplace_back("town" + std::to_string(town), stats);
         printHeader();
         for (const auto& [name, row] : rows) {
             printRow(name, row, floorFrameMs);

@@ -469,6 +469,76 @@ TEST_F(RealFrameTest, SunOnlyPipelinesDrawTheSamePictureWhereNoLampReaches)
     }
 }
 
+// A ground drawn in 8 m pieces that each know their bounds looks exactly as the same ground drawn whole:
+// the pieces a lamp reaches shade with the light loop, the others sun-only, those behind the camera not
+// at all.
+TEST_F(RealFrameTest, GroundInPiecesDrawsTheSamePictureAsTheWholeGround)
+{
+    constexpr float kHalf = 40.0f;
+    constexpr float kCell = 2.0f;
+    constexpr int kCellsPerPiece = 4;
+    constexpr int kPieces = static_cast<int>(2.0f * kHalf / (kCell * kCellsPerPiece));
+    Geometry g;
+    std::vector<ecs::SubMeshDraw> pieces;
+    for (int pz = 0; pz < kPieces; ++pz) {
+        for (int px = 0; px < kPieces; ++px) {
+            ecs::SubMeshDraw piece;
+            piece.firstIndex = static_cast<uint32_t>(g.indices.size());
+            const float x0 = -kHalf + static_cast<float>(px * kCellsPerPiece) * kCell;
+            const float z0 = -kHalf + static_cast<float>(pz * kCellsPerPiece) * kCell;
+            for (int cz = 0; cz < kCellsPerPiece; ++cz) {
+                for (int cx = 0; cx < kCellsPerPiece; ++cx) {
+                    const float x = x0 + static_cast<float>(cx) * kCell;
+                    const float z = z0 + static_cast<float>(cz + 1) * kCell;
+                    addQuad(g, {x, 0, z}, {kCell, 0, 0}, {0, 0, -kCell}, {0, 1, 0});
+                }
+            }
+            piece.indexCount = static_cast<uint32_t>(g.indices.size()) - piece.firstIndex;
+            const float side = kCell * kCellsPerPiece;
+            piece.boundsCenter = {x0 + 0.5f * side, 0, z0 + 0.5f * side};
+            piece.boundsRadius = side * 0.7072f;
+            pieces.push_back(piece);
+        }
+    }
+    // Just above the fixture's ground, which it hides.
+    const ecs::Entity ground = addMesh(g, material(120, 160, 110, 255), {0, 0.05f, 0}, kHalf * 1.4143f);
+    registry.getComponent<ecs::MeshRenderer>(ground).subMeshes = pieces;
+    registry.getComponent<ecs::Light>(sun).intensity = 0.3f;
+    addMesh(cube(1.0f), grey, {4, 1, -4}, 1.8f);
+    std::vector<ecs::Entity> lamps;
+    for (const core::Vec3& at : {core::Vec3{-2.0f, 0.5f, 3.0f}, core::Vec3{10.0f, 0.5f, -6.0f}}) {
+        lamps.push_back(registry.createEntity());
+        registry.addComponent(lamps.back(), ecs::Light{{1.0f, 0.4f, 0.2f}, 1.5f, 1, 3.0f});
+        registry.addComponent(lamps.back(), ecs::Transform{at, {}, {1, 1, 1}});
+    }
+    renderer->sunlitPipelinesEnabled = true;
+    const auto whole = [&](bool inPieces) {
+        renderer->subMeshBoundsEnabled = inPieces;
+        frame();
+        frame();
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
+        return rgb;
+    };
+    const std::vector<uint8_t> asOne = whole(false);
+    const std::vector<uint8_t> inPieces = whole(true);
+    EXPECT_TRUE(renderer->pointLightsInView);
+
+    for (const ecs::Entity lamp : lamps) {
+        registry.getComponent<ecs::Light>(lamp).intensity = 0.0f;
+    }
+    const std::vector<uint8_t> unlit = whole(true);
+    ASSERT_EQ(asOne.size(), inPieces.size());
+    ASSERT_EQ(asOne.size(), unlit.size());
+    size_t differing = 0, lampLit = 0;
+    for (size_t i = 0; i < asOne.size(); ++i) {
+        differing += std::abs(asOne[i] - inPieces[i]) > 1;
+        lampLit += std::abs(asOne[i] - unlit[i]) > 20;
+    }
+    EXPECT_GT(lampLit, 300u) << "the lamps must light some of the ground, or the light loop is not compared";
+    EXPECT_EQ(differing, 0u);
+}
+
 // While no image can be had, every frame still ends: 300 frames of one 256 x 256 upload each leave
 // no pile of staging buffers and released textures behind.
 TEST_F(RealFrameTest, FramesWithoutAnImageDoNotPileUpUploads)

@@ -318,6 +318,87 @@ TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{fullVegetation}));
 }
 
+// A mesh in pieces with bounds of their own: each visible piece binds the pipeline its own sphere calls
+// for, a piece behind the camera is not recorded, a piece without bounds goes with the whole mesh, and
+// index-adjacent pieces that share pipeline and material draw in one call. Switched off, the pieces draw
+// as the whole mesh.
+TEST_F(ScenePassFixture, PiecesOfAMeshDrawWithThePipelineTheirOwnBoundsCallFor)
+{
+    renderer->sunlitPipelinesEnabled = true;
+    ecs::MeshRenderer ground = drawable();
+    ground.boundingRadius = 40.0f;
+    ground.material = std::make_shared<rhi::Material>();
+    // Local centres; the entity stands at x = 10, so the pieces lie at x = 10, 20, 22, -10 and 30.
+    const core::Vec3 centres[] = {{0, 0, 0}, {10, 0, 0}, {12, 0, 0}, {-20, 0, 0}, {20, 0, 0}};
+    for (uint32_t i = 0; i < 5; ++i) {
+        ecs::SubMeshDraw piece;
+        piece.firstIndex = i * 6;
+        piece.indexCount = 6;
+        piece.material = ground.material;
+        piece.boundsCenter = centres[i];
+        piece.boundsRadius = i == 4 ? 0.0f : 1.0f;
+        ground.subMeshes.push_back(piece);
+    }
+    addMesh(ground, {10, 0, 0});
+    const auto drawsAndPipelines = [&] {
+        std::vector<std::string> out;
+        for (const std::string& line : opaque()) {
+            if (line.rfind("bindPipeline", 0) == 0 || line.rfind("drawIndexed", 0) == 0 || line == "bindMaterial") {
+                out.push_back(line);
+            }
+        }
+        return out;
+    };
+    const std::string full = "bindPipeline " + name(renderer->gpu.mainPipeline);
+    const std::string sunlit = "bindPipeline " + name(renderer->gpu.mainSunlitPipeline);
+
+    // A lamp of 4 m at x = 13 reaches the first piece and the whole mesh's sphere, not the second or third.
+    renderer->pointLights = {renderer::LightData{{13, 0, 0}, 4.0f, {1, 1, 1}, 1.0f}};
+    renderer->pointLightsInView = true;
+    EXPECT_EQ(drawsAndPipelines(),
+              (std::vector<std::string>{full, "bindMaterial", "drawIndexed 6 1 0 0 0", sunlit, "bindMaterial",
+                                        "drawIndexed 12 1 6 0 0", full, "bindMaterial", "drawIndexed 6 1 24 0 0"}));
+
+    renderer->pointLightsInView = false;
+    EXPECT_EQ(drawsAndPipelines(), (std::vector<std::string>{sunlit, "bindMaterial", "drawIndexed 18 1 0 0 0",
+                                                             "drawIndexed 6 1 24 0 0"}));
+
+    renderer->pointLightsInView = true;
+    renderer->subMeshBoundsEnabled = false;
+    EXPECT_EQ(drawsAndPipelines(), (std::vector<std::string>{full, "bindMaterial", "drawIndexed 30 1 0 0 0"}));
+}
+
+// Pieces keep their own materials: a change of material breaks a run, and a piece without one draws
+// with the mesh's material rather than whatever the previous piece left bound.
+TEST_F(ScenePassFixture, PiecesOfAMeshBindTheirOwnMaterialOrTheMeshs)
+{
+    ecs::MeshRenderer mesh = drawable();
+    mesh.boundingRadius = 40.0f;
+    mesh.material = std::make_shared<rhi::Material>();
+    const auto other = std::make_shared<rhi::Material>();
+    const std::shared_ptr<rhi::Material> materials[] = {mesh.material, other, nullptr};
+    for (uint32_t i = 0; i < 3; ++i) {
+        ecs::SubMeshDraw piece;
+        piece.firstIndex = i * 6;
+        piece.indexCount = 6;
+        piece.material = materials[i];
+        piece.boundsCenter = {static_cast<float>(i), 0, 0};
+        piece.boundsRadius = 1.0f;
+        mesh.subMeshes.push_back(piece);
+    }
+    addMesh(mesh, {10, 0, 0});
+    const std::vector<std::string> calls = opaque();
+    std::vector<std::string> materialsAndDraws;
+    for (const std::string& line : calls) {
+        if (line.rfind("bindMaterial", 0) == 0 || line.rfind("drawIndexed", 0) == 0) {
+            materialsAndDraws.push_back(line);
+        }
+    }
+    EXPECT_EQ(materialsAndDraws,
+              (std::vector<std::string>{"bindMaterial", "drawIndexed 6 1 0 0 0", "bindMaterial",
+                                        "drawIndexed 6 1 6 0 0", "bindMaterial", "drawIndexed 6 1 12 0 0"}));
+}
+
 TEST_F(ScenePassFixture, WaterCountIsReportedWhenItChanges)
 {
     ecs::MeshRenderer water = drawable();

@@ -252,5 +252,75 @@ TEST(PavingBoundingRadiusTest, FarthestRectangleCorner)
     EXPECT_FLOAT_EQ(pavingBoundingRadius(offCentre), std::hypot(6.0f, 3.0f));
 }
 
+// A 4 x 4 grid of 2 m cells around the origin in 4 m blocks: four blocks of two by two cells, rows
+// along Z, then along X, each holding exactly its own triangles in their old order, in a tight sphere.
+TEST(GroundBlocksTest, TrianglesRegroupByBlockInRowOrderKeepingTheirOrder)
+{
+    const FlatGroundGridSpec spec{{-4, -2, 0, 2, 4}, {-4, -2, 0, 2, 4}, 1.0f};
+    core::MeshData mesh;
+    ASSERT_EQ(buildFlatGroundGridMesh(mesh, spec, {}, FlatGridCells::OutsideRectangles), 16u);
+    const core::MeshData before = mesh;
+    using Triangle = std::vector<uint32_t>;
+    std::vector<Triangle> oldTriangles;
+    for (uint64_t i = 0; i < before.indices.size; i += 3) {
+        oldTriangles.push_back({before.indices[i], before.indices[i + 1], before.indices[i + 2]});
+    }
+
+    const std::vector<ecs::SubMeshDraw> blocks = groupGroundTrianglesIntoBlocks(mesh, 4.0f);
+    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(mesh.indices.size, before.indices.size);
+    ASSERT_EQ(mesh.vertices.size, before.vertices.size);
+    for (uint64_t i = 0; i < mesh.vertices.size; ++i) {
+        EXPECT_EQ(mesh.vertices[i].position.x, before.vertices[i].position.x);
+        EXPECT_EQ(mesh.vertices[i].position.z, before.vertices[i].position.z);
+    }
+    std::multiset<Triangle> seen;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        SCOPED_TRACE(b);
+        const ecs::SubMeshDraw& block = blocks[b];
+        EXPECT_EQ(block.firstIndex, b * 24);
+        EXPECT_EQ(block.indexCount, 24u);
+        EXPECT_EQ(block.material, nullptr);
+        const float minX = -4.0f + 4.0f * static_cast<float>(b % 2);
+        const float minZ = -4.0f + 4.0f * static_cast<float>(b / 2);
+        EXPECT_NEAR(block.boundsCenter.x, minX + 2.0f, 1e-5f);
+        EXPECT_NEAR(block.boundsCenter.z, minZ + 2.0f, 1e-5f);
+        EXPECT_NEAR(block.boundsRadius, std::sqrt(8.0f), 0.01f);
+        ptrdiff_t lastOldPosition = -1;
+        for (uint32_t i = block.firstIndex; i < block.firstIndex + block.indexCount; i += 3) {
+            const Triangle triangle{mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]};
+            seen.insert(triangle);
+            const ptrdiff_t oldPosition =
+                std::find(oldTriangles.begin(), oldTriangles.end(), triangle) - oldTriangles.begin();
+            EXPECT_GT(oldPosition, lastOldPosition) << "triangles keep their order within a block";
+            lastOldPosition = oldPosition;
+            for (uint32_t index : triangle) {
+                const core::Vec3& p = mesh.vertices[index].position;
+                EXPECT_GE(p.x, minX);
+                EXPECT_LE(p.x, minX + 4.0f);
+                EXPECT_GE(p.z, minZ);
+                EXPECT_LE(p.z, minZ + 4.0f);
+                EXPECT_LE((p - block.boundsCenter).length(), block.boundsRadius);
+            }
+        }
+    }
+    EXPECT_EQ(seen, std::multiset<Triangle>(oldTriangles.begin(), oldTriangles.end()));
+}
+
+TEST(GroundBlocksTest, UnusableSizeOrEmptyMeshGivesNoBlocksAndLeavesTheMesh)
+{
+    const FlatGroundGridSpec spec{{0, 1, 2}, {0, 1}, 1.0f};
+    for (const float size : {0.0f, -4.0f, NAN, INFINITY}) {
+        SCOPED_TRACE(size);
+        core::MeshData mesh;
+        buildFlatGroundGridMesh(mesh, spec, {}, FlatGridCells::OutsideRectangles);
+        const std::vector<uint32_t> indices(mesh.indices.begin(), mesh.indices.end());
+        EXPECT_TRUE(groupGroundTrianglesIntoBlocks(mesh, size).empty());
+        EXPECT_EQ(std::vector<uint32_t>(mesh.indices.begin(), mesh.indices.end()), indices);
+    }
+    core::MeshData empty;
+    EXPECT_TRUE(groupGroundTrianglesIntoBlocks(empty, 4.0f).empty());
+}
+
 } // namespace
 } // namespace vendrel::quoravel

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace vendrel::quoravel {
 namespace {
@@ -226,6 +229,66 @@ TEST_F(TownGroundSpawnTest, RebuildGroundMeshNeedsALiveGroundEntity)
     ASSERT_EQ(indices.size(), 73728u);
     EXPECT_EQ(std::vector<uint32_t>(indices.begin(), indices.begin() + 6),
               (std::vector<uint32_t>{0, 1, 258, 0, 258, 257}));
+}
+
+// The town ground and its paving are drawn in blocks: the blocks cover the index buffer once, in order,
+// with the renderer's material and spheres around their own triangles, which are the builders' own.
+TEST_F(TownGroundSpawnTest, TheGroundIsDrawnInBlocksOfTheBuildersTriangles)
+{
+    struct Case {
+        const TownTheme* theme;
+        size_t entities;
+    };
+    for (const Case& c : {Case{&config::kCoconutGroveTownTheme, 2}, Case{&kWhiteStoneTownTheme, 1}}) {
+        SCOPED_TRACE(c.theme->slug);
+        const size_t first = state.townEntities.size();
+        applyTheme(*c.theme);
+        spawnWater(context, state);
+        ASSERT_EQ(state.townEntities.size(), first + c.entities);
+
+        std::vector<core::MeshData> built(c.entities);
+        if (c.theme->groundCoverRecipe != nullptr) {
+            const groundcover::GroundCoverColorField field(*c.theme->groundCoverRecipe);
+            ASSERT_TRUE(groundcover::buildVertexColoredGroundPlane(
+                field, kGroundGridHalfSize, std::max(c.theme->halfExtentX, c.theme->halfExtentZ) + 24.0f, built[0]));
+        } else {
+            const std::vector<GroundPavingRectangle> rectangles = townGroundPavingRectangles(*c.theme);
+            const FlatGroundGridSpec spec = townGroundPlaneGridSpec(rectangles, 1.0f);
+            buildFlatGroundGridMesh(built[0], spec, rectangles, FlatGridCells::OutsideRectangles);
+            buildFlatGroundGridMesh(built[1], spec, rectangles, FlatGridCells::InsideRectangles);
+        }
+        for (size_t e = 0; e < c.entities; ++e) {
+            const ecs::MeshRenderer& renderer = rendererOf(state.townEntities[first + e]);
+            const std::vector<core::Vertex> vertices = bufferContents<core::Vertex>(renderer.vertexBuffer);
+            const std::vector<uint32_t> indices = bufferContents<uint32_t>(renderer.indexBuffer);
+            ASSERT_EQ(indices.size(), renderer.indexCount);
+            ASSERT_GT(renderer.subMeshes.size(), 1u);
+            uint32_t next = 0;
+            for (const ecs::SubMeshDraw& block : renderer.subMeshes) {
+                EXPECT_EQ(block.firstIndex, next);
+                EXPECT_EQ(block.material, renderer.material);
+                EXPECT_GT(block.boundsRadius, 0.0f);
+                // A block holds the triangles whose centroid lies in its square, so it reaches up to a
+                // cell (under 5 m) past it.
+                EXPECT_LT(block.boundsRadius, (kGroundBlockSize + 10.0f) * 0.7072f);
+                for (uint32_t i = block.firstIndex; i < block.firstIndex + block.indexCount; ++i) {
+                    EXPECT_LE((vertices[indices[i]].position - block.boundsCenter).length(), block.boundsRadius);
+                }
+                next = block.firstIndex + block.indexCount;
+            }
+            EXPECT_EQ(next, renderer.indexCount);
+
+            using Triangle = std::vector<uint32_t>;
+            std::multiset<Triangle> drawn, builders;
+            for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+                drawn.insert({indices[i], indices[i + 1], indices[i + 2]});
+            }
+            for (uint64_t i = 0; i + 2 < built[e].indices.size; i += 3) {
+                builders.insert({built[e].indices[i], built[e].indices[i + 1], built[e].indices[i + 2]});
+            }
+            EXPECT_TRUE(drawn == builders) << "entity " << e;
+        }
+    }
 }
 
 } // namespace
