@@ -38,5 +38,8 @@ function(vendrel_unity)
   endif()
   foreach(target IN LISTS ARGN)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VENDREL_UNITY_BATCH_SIZE})
+    # GCC takes the sources a batch includes for headers and warns that a test class derives from a
+    # fixture in an anonymous namespace; that is only a hazard in a header.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
 endfunction()

@@ -19,7 +19,7 @@ constexpr float kSegmentGap = 4.0f;
 constexpr float kButtonHeight = 24.0f;
 constexpr float kButtonText = 13.0f;
 
-void checkWiring(const DebugForm& form)
+void checkFormWiring(const DebugForm& form)
 {
     if (form.state == nullptr) {
         detail::debugLogWiringFaultOnce("DebugForm: no gameplay state; rows are drawn but take no clicks");
@@ -52,7 +52,7 @@ void DebugForm::readout(std::string_view text)
 
 bool DebugForm::slider(const char* label, float& value, float min, float max)
 {
-    checkWiring(*this);
+    checkFormWiring(*this);
     const int id = nextSliderId++;
     const float top = cursorY;
     cursorY += kSliderRow;
@@ -84,7 +84,7 @@ void DebugForm::vec3Sliders(const char* const labels[3], core::Vec3& v, float mi
 
 int DebugForm::segmented(const char* const* labels, int count, int selected)
 {
-    checkWiring(*this);
+    checkFormWiring(*this);
     const float top = cursorY;
     cursorY += kSegmentRow;
     if (count <= 0 || !rowVisible(top, kSegmentRow)) {
@@ -114,7 +114,7 @@ int DebugForm::segmented(const char* const* labels, int count, int selected)
 
 bool DebugForm::drawButtonAt(const std::string& label, float buttonX, float buttonWidth)
 {
-    checkWiring(*this);
+    checkFormWiring(*this);
     return drawDebugPanelButton(ui, state, input, window, label, buttonX, cursorY, buttonWidth, kButtonHeight,
                                 screenWidth, screenHeight, kButtonText);
 }

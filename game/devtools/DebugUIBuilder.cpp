@@ -32,7 +32,7 @@ constexpr OutlinePass kOutlinePasses[] = {
     {0.0f, 1.0f, 0.9f},  {1.0f, 1.0f, 0.7f}, {1.5f, 1.5f, 0.4f},
 };
 
-void checkWiring(const DebugUIBuilder& builder)
+void checkBuilderWiring(const DebugUIBuilder& builder)
 {
     if (builder.state == nullptr) {
         detail::debugLogWiringFaultOnce("DebugUIBuilder: no gameplay state; rows are drawn but take no clicks");
@@ -77,7 +77,7 @@ void DebugUIBuilder::drawTextWithOutline(std::string_view text, float textX, flo
 
 bool DebugUIBuilder::beginHeader(std::string_view title, bool& expanded)
 {
-    checkWiring(*this);
+    checkBuilderWiring(*this);
     cursorY += kHeaderGap;
     const float top = cursorY;
     if (rowDrawn(top, kHeaderBar)) {
@@ -116,7 +116,7 @@ float DebugUIBuilder::drawTextLine(std::string_view text)
 
 float DebugUIBuilder::propertyBool(std::string_view label, bool& value)
 {
-    checkWiring(*this);
+    checkBuilderWiring(*this);
     const float top = cursorY;
     if (rowDrawn(top, kCheckRowTest)) {
         const float boxX = x + kTrackOffset;
@@ -190,7 +190,7 @@ void DebugUIBuilder::drawPropertyTrack(std::string_view label, std::string_view 
 
 float DebugUIBuilder::propertyInt(std::string_view label, int& value, int min, int max, int id)
 {
-    checkWiring(*this);
+    checkBuilderWiring(*this);
     const float trackX = x + kTrackOffset;
     const float trackWidth = width - kTrackRightMargin;
     const bool drawn = rowDrawn(cursorY, kPropertyRow);
@@ -220,7 +220,7 @@ float DebugUIBuilder::propertyInt(std::string_view label, int& value, int min, i
 
 float DebugUIBuilder::propertyFloat(std::string_view label, float& value, float min, float max, int id)
 {
-    checkWiring(*this);
+    checkBuilderWiring(*this);
     const float trackX = x + kTrackOffset;
     const float trackWidth = width - kTrackRightMargin;
     const bool drawn = rowDrawn(cursorY, kPropertyRow);

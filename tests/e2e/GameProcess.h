@@ -44,6 +44,12 @@ inline constexpr uint8_t kConnectRequest = 0;
 inline constexpr uint8_t kPlayerTransform = 2;
 inline constexpr uint8_t kServerListRequest = 26;
 
+// Xvfb reports 100 dpi, so the program lays out in logical pixels of 100 / 96 screen pixels each: its
+// HUD is 1228 x 691 logical pixels on the 1280 x 720 test screen.
+inline constexpr double kDpiScale = 100.0 / 96.0;
+inline constexpr uint32_t kLogicalWidth = 1228;
+inline constexpr uint32_t kLogicalHeight = 691;
+
 // Screen positions of the login screens on the 1280 x 720 test display (logical pixels).
 inline constexpr int kUsernameField[2] = {640, 330};
 inline constexpr int kVietnameseButton[2] = {659, 561};

@@ -64,12 +64,9 @@ constexpr int32_t kCarriedWood = 12;
 constexpr shared::TownId kTown = shared::TownId::BlueDragonContinent;
 const TownTheme& theme() { return themeForTown(kTown); }
 
-// The screen and, at the 100 dpi Xvfb reports, the program's logical pixels of 100 / 96 screen pixels.
+// The screen; its logical pixels (kDpiScale) come with GameProcess.h.
 constexpr float kScreenWidth = 1280.0f;
 constexpr float kScreenHeight = 720.0f;
-constexpr double kDpiScale = 100.0 / 96.0;
-constexpr uint32_t kLogicalWidth = 1228;
-constexpr uint32_t kLogicalHeight = 691;
 
 // Clicks stay inside this part of the screen, clear of the HUD's edges (panels, minimap, bars, chat).
 constexpr float kPlayLeft = 220.0f;

@@ -17,12 +17,6 @@ namespace {
 
 using namespace e2e;
 
-// Xvfb reports 100 dpi, so the program lays out in logical pixels of 100 / 96 screen pixels each: its
-// HUD is 1228 x 691 logical pixels on the 1280 x 720 test screen.
-constexpr double kDpiScale = 100.0 / 96.0;
-constexpr double kLogicalWidth = 1228.0;
-constexpr double kLogicalHeight = 691.0;
-
 // A rectangle (x0, y0, x1, y1) in screen pixels.
 struct Area {
     int x0;

@@ -30,12 +30,6 @@ constexpr uint8_t kTradeConfirm = 43;
 // The scripted player's stand-in entity for the program's player.
 constexpr uint32_t kProgramAvatar = 900;
 
-// Xvfb reports 100 dpi: the program lays out in logical pixels of 100 / 96 screen pixels each, so its
-// HUD is 1228 x 691 logical pixels on the 1280 x 720 test screen.
-constexpr double kDpiScale = 100.0 / 96.0;
-constexpr uint32_t kLogicalWidth = 1228;
-constexpr uint32_t kLogicalHeight = 691;
-
 class TradeInTownTest : public ::testing::Test {
 protected:
     void TearDown() override

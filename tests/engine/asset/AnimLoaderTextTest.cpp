@@ -35,7 +35,7 @@ protected:
     }
 };
 
-std::string fixture(const std::string& name) { return std::string(std::getenv("VENDREL_TEST_DATA")) + "/anims/" + name; }
+std::string animFixture(const std::string& name) { return std::string(std::getenv("VENDREL_TEST_DATA")) + "/anims/" + name; }
 
 } // namespace
 
@@ -235,7 +235,7 @@ TEST_F(AnimText, FixtureWalkCycle)
 {
     LogCapture log;
     AnimationLibrary lib;
-    ASSERT_TRUE(AnimLoader::loadANIM(fixture("walk.anim"), lib));
+    ASSERT_TRUE(AnimLoader::loadANIM(animFixture("walk.anim"), lib));
     EXPECT_FALSE(log.hasError(""));
     ASSERT_EQ(lib.clips.size(), 2u);
     EXPECT_EQ(lib.clips[0].name, "walk");

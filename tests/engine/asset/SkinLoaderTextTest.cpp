@@ -14,7 +14,7 @@ using vendrel::test::TempDir;
 
 namespace {
 
-std::string fixture(const std::string& name) { return std::string(std::getenv("VENDREL_TEST_DATA")) + "/skins/" + name; }
+std::string skinFixture(const std::string& name) { return std::string(std::getenv("VENDREL_TEST_DATA")) + "/skins/" + name; }
 
 std::string write(const TempDir& dir, const std::string& name, const std::string& text)
 {
@@ -97,7 +97,7 @@ TEST(SkinText, FixtureWithMaterialLibrary)
 {
     LogCapture log;
     SkinData skin;
-    const std::string path = fixture("quad.skin");
+    const std::string path = skinFixture("quad.skin");
     ASSERT_TRUE(SkinLoader::loadSKIN(path, skin));
     EXPECT_TRUE(log.hasInfo("Loaded SKIN: " + path + " (Joints: 2, Vertices: 4)"));
     EXPECT_FALSE(log.hasError(""));
@@ -160,7 +160,7 @@ TEST(SkinText, ReaderChosenByCaseSensitiveExtension)
 TEST(SkinText, ApplyRootYOffsetMovesRootsAndVerticesOnly)
 {
     SkinData skin;
-    ASSERT_TRUE(SkinLoader::loadSKIN(fixture("quad.skin"), skin));
+    ASSERT_TRUE(SkinLoader::loadSKIN(skinFixture("quad.skin"), skin));
     std::vector<float> ys;
     for (const auto& v : skin.mesh.vertices) {
         ys.push_back(v.position.y);

@@ -54,7 +54,7 @@ TEST_F(DeferredAssetDownloadTest, ReportsExistenceOnceBeforeReturning)
 
 TEST_F(DeferredAssetDownloadTest, EmptyCallbackIsReportedAndIgnored)
 {
-    test::LogCapture log;
+    vendrel::test::LogCapture log;
     downloadDeferredAssetIntoFileSystem((root / "models").string(), {});
     EXPECT_TRUE(log.hasError("Platform: deferred asset download"));
 }

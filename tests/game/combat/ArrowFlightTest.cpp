@@ -14,7 +14,7 @@ using systems::combat::ArrowComponent;
 using systems::combat::ArrowHitResolver;
 using systems::combat::ArrowSystem;
 
-constexpr combat::SkillId kSkill = combat::skillIdFromKey("core_actions.cluster_shoot");
+constexpr combat::SkillId kClusterShoot = combat::skillIdFromKey("core_actions.cluster_shoot");
 
 class ArrowFlight : public ArrowFixture {
 protected:
@@ -26,7 +26,7 @@ protected:
         component.velocity = velocity;
         component.damage = damage;
         component.origin = start;
-        component.skillId = kSkill;
+        component.skillId = kClusterShoot;
         registry.addComponent(arrow, component);
         return arrow;
     }
@@ -113,7 +113,7 @@ TEST_F(ArrowFlight, FreeArrowsEndOnTheGroundAtTheirRangeOrOutOfBoundsWithABurst)
         EXPECT_EQ(count(sfx::SfxCue::ArrowHit), endCase.ends ? 1u : 0u);
         if (endCase.ends) {
             EXPECT_EQ(state.pendingSkillPhaseRequests[0].phase, 3);
-            EXPECT_EQ(state.pendingSkillPhaseRequests[0].skillId, kSkill);
+            EXPECT_EQ(state.pendingSkillPhaseRequests[0].skillId, kClusterShoot);
             EXPECT_TRUE(cues()[0].positional);
         } else {
             registry.destroyEntity(arrow);
@@ -253,7 +253,7 @@ TEST_F(DirectHit, DamageNumbersTruncateTowardsZero)
         SCOPED_TRACE(numberCase.text);
         state.floatingTexts.clear();
         const uint32_t animal = spawnAnimal(AnimalSpecies::Buffalo, {1, 0, 2}, 100.0f);
-        ArrowHitResolver::resolveDirectHit(registry, state, animal, {1, 0, 2}, numberCase.damage, kSkill);
+        ArrowHitResolver::resolveDirectHit(registry, state, animal, {1, 0, 2}, numberCase.damage, kClusterShoot);
         EXPECT_FLOAT_EQ(registry.getComponent<ecs::Health>(animal).current, 100.0f - numberCase.damage);
         ASSERT_EQ(state.floatingTexts.size(), 1u);
         const FloatingText& text = state.floatingTexts[0];
@@ -272,13 +272,13 @@ TEST_F(DirectHit, DamageNumbersTruncateTowardsZero)
 TEST_F(DirectHit, AnAnimalAlreadyDownOnlyGetsTheImpact)
 {
     const uint32_t animal = spawnAnimal(AnimalSpecies::Rabbit, {0, 0, 0}, 5.0f);
-    ArrowHitResolver::resolveDirectHit(registry, state, animal, {0, 0, 0}, 10.0f, kSkill);
+    ArrowHitResolver::resolveDirectHit(registry, state, animal, {0, 0, 0}, 10.0f, kClusterShoot);
     const size_t texts = state.floatingTexts.size();
     const uint64_t gold = state.gold;
     sfx::cueRequests().pending.clear();
     state.pendingSkillPhaseRequests.clear();
 
-    ArrowHitResolver::resolveDirectHit(registry, state, animal, {0, 0, 0}, 10.0f, kSkill);
+    ArrowHitResolver::resolveDirectHit(registry, state, animal, {0, 0, 0}, 10.0f, kClusterShoot);
     EXPECT_EQ(state.pendingAnimalHits.size(), 1u);
     EXPECT_EQ(state.floatingTexts.size(), texts);
     EXPECT_EQ(state.gold, gold);
@@ -297,12 +297,12 @@ TEST_F(DirectHit, PlayersTakeDamageOnlyOnTheServerAndOnlyTheDuelOpponentIsQueued
     state.remotePlayerNames[stranger] = "Minh";
     state.duelOpponent = opponent;
 
-    ArrowHitResolver::resolveDirectHit(registry, state, opponent, {2, 0, 0}, 15.0f, kSkill);
+    ArrowHitResolver::resolveDirectHit(registry, state, opponent, {2, 0, 0}, 15.0f, kClusterShoot);
     EXPECT_TRUE(state.pendingPlayerHits.empty()); // no duel under way
 
     state.playerInteractionState = 2;
-    ArrowHitResolver::resolveDirectHit(registry, state, opponent, {2, 0, 0}, 15.0f, kSkill);
-    ArrowHitResolver::resolveDirectHit(registry, state, stranger, {4, 0, 0}, 15.0f, kSkill);
+    ArrowHitResolver::resolveDirectHit(registry, state, opponent, {2, 0, 0}, 15.0f, kClusterShoot);
+    ArrowHitResolver::resolveDirectHit(registry, state, stranger, {4, 0, 0}, 15.0f, kClusterShoot);
     ASSERT_EQ(state.pendingPlayerHits.size(), 1u);
     EXPECT_EQ(state.pendingPlayerHits[0].entity, opponent);
     EXPECT_EQ(state.pendingPlayerHits[0].damage, 15.0f);
@@ -317,10 +317,10 @@ TEST_F(DirectHit, AnAreaHitReachesTheDuelOpponentDuringADuel)
     const uint32_t opponent = spawnAt({1, 0, 1});
     state.remotePlayerNames[opponent] = "Lan";
     state.duelOpponent = opponent;
-    ArrowHitResolver::resolveAreaHit(registry, state, {0, 0, 0}, 4.0f, 8.0f, kSkill);
+    ArrowHitResolver::resolveAreaHit(registry, state, {0, 0, 0}, 4.0f, 8.0f, kClusterShoot);
     EXPECT_TRUE(state.pendingPlayerHits.empty());
     state.playerInteractionState = 2;
-    ArrowHitResolver::resolveAreaHit(registry, state, {0, 0, 0}, 4.0f, 8.0f, kSkill);
+    ArrowHitResolver::resolveAreaHit(registry, state, {0, 0, 0}, 4.0f, 8.0f, kClusterShoot);
     ASSERT_EQ(state.pendingPlayerHits.size(), 1u);
     EXPECT_EQ(state.pendingPlayerHits[0].entity, opponent);
 }
@@ -338,7 +338,7 @@ TEST_F(KillReward, ACowOfTierThreeGivesThirtyTwoExperienceAndALevel)
     state.experienceToNextLevel = 40.0f;
     state.playerLevel = 4;
 
-    ArrowHitResolver::resolveDirectHit(registry, state, cow, {5, 0.4f, 5}, 25.0f, kSkill);
+    ArrowHitResolver::resolveDirectHit(registry, state, cow, {5, 0.4f, 5}, 25.0f, kClusterShoot);
 
     EXPECT_EQ(state.playerLevel, 5);
     EXPECT_EQ(state.levelUpsThisFrame, 1);

@@ -15,7 +15,7 @@ using quoravel::combat::ArrowVolleyParams;
 using quoravel::combat::spawnArrowVolley;
 using systems::combat::ArrowComponent;
 
-constexpr combat::SkillId kSkill = combat::skillIdFromKey("core_actions.normal_shoot");
+constexpr combat::SkillId kNormalShoot = combat::skillIdFromKey("core_actions.normal_shoot");
 
 ArrowVolleyParams volley(int32_t count, float spread, float damageScale = 1.0f, float speedScale = 1.0f)
 {
@@ -24,7 +24,7 @@ ArrowVolleyParams volley(int32_t count, float spread, float damageScale = 1.0f, 
     params.spreadDegrees = spread;
     params.damageScale = damageScale;
     params.speedScale = speedScale;
-    params.skillId = kSkill;
+    params.skillId = kNormalShoot;
     params.keepOrigin = true;
     return params;
 }
@@ -101,7 +101,7 @@ TEST_F(ArrowVolley, EveryArrowCarriesItsComponentTransformAndServerRecord)
         const combat::VisualArrowRecord& record = state.pendingArrowVolleys[i];
         EXPECT_EQ(arrow.targetEntity, target);
         EXPECT_EQ(arrow.damage, 50.0f);
-        EXPECT_EQ(arrow.skillId, kSkill);
+        EXPECT_EQ(arrow.skillId, kNormalShoot);
         EXPECT_EQ(arrow.origin, (core::Vec3{0, 1.2f, 0}));
         EXPECT_NEAR(arrow.velocity.length(), 45.0f, 1e-3f);
         // The record repeats the arrow's own start, velocity and target exactly.
@@ -132,7 +132,7 @@ TEST_F(ArrowVolley, OneReleaseRequestAndOneShotCueAtTheStartEvenWithoutArrows)
 
         EXPECT_EQ(arrows().size(), before + static_cast<size_t>(std::max(count, 0)));
         ASSERT_EQ(state.pendingSkillPhaseRequests.size(), 1u);
-        EXPECT_EQ(state.pendingSkillPhaseRequests[0].skillId, kSkill);
+        EXPECT_EQ(state.pendingSkillPhaseRequests[0].skillId, kNormalShoot);
         EXPECT_EQ(state.pendingSkillPhaseRequests[0].phase, 1);
         EXPECT_EQ(state.pendingSkillPhaseRequests[0].position, (core::Vec3{1, 1.2f, 2}));
         ASSERT_EQ(cues().size(), 1u);
@@ -260,7 +260,7 @@ TEST_F(ArrowVolley, TheSkillsFlightLightRidesOnEveryArrow)
     light.color = {0.2f, 0.4f, 1.0f};
     light.intensity = 3.0f;
     light.range = 7.0f;
-    state.profiles.skillVfx[static_cast<uint32_t>(kSkill)] = profile;
+    state.profiles.skillVfx[static_cast<uint32_t>(kNormalShoot)] = profile;
 
     spawnArrowVolley(registry, state, &device, {0, 0, 0}, {0, 0, 10}, 0, volley(2, 10.0f));
     ASSERT_EQ(arrows().size(), 2u);

@@ -20,7 +20,7 @@ using vendrel::test::kDevH;
 using vendrel::test::kDevW;
 using vendrel::test::rectsOf;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using vendrel::test::kNaN;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // Track at (100, 200), 200 x 8: grab zone y from 194 to 214.

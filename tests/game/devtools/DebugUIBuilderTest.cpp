@@ -19,7 +19,7 @@ using vendrel::test::kDevH;
 using vendrel::test::kDevW;
 using vendrel::test::rectsOf;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using vendrel::test::kNaN;
 
 // List at x 40, 330 wide: property tracks from 160 to 360 (200 px).
 struct BuilderFixture : vendrel::test::DevtoolsFixture {

@@ -14,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vendrel::test {
+
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 inline constexpr uint32_t kDevW = 1280;
 inline constexpr uint32_t kDevH = 720;

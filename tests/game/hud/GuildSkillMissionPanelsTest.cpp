@@ -22,8 +22,8 @@ using quoravel::GameplayState;
 using quoravel::quests::QuestObjective;
 namespace i18n = quoravel::i18n;
 
-constexpr uint32_t kW = 1280;
-constexpr uint32_t kH = 720;
+constexpr uint32_t kGuildScreenW = 1280;
+constexpr uint32_t kGuildScreenH = 720;
 
 struct Panels26 : test::PanelFixture {
     Panels26() { i18n::setLanguage(i18n::Language::English); }
@@ -31,7 +31,7 @@ struct Panels26 : test::PanelFixture {
 
     void skillFrame()
     {
-        drawMmoSkillTreeModal(set.modalLayer, state, input, nullptr, kW, kH, set.modalIcons, set.topLayer);
+        drawMmoSkillTreeModal(set.modalLayer, state, input, nullptr, kGuildScreenW, kGuildScreenH, set.modalIcons, set.topLayer);
         endFrame();
     }
 };
@@ -48,7 +48,7 @@ TEST_F(Panels26, TreeIsCentredInItsContentWidthAndConnectorsBendOnlyWhenNeeded)
 {
     const std::vector<MockSkillNode> nodes = getMockSkillTree();
     ASSERT_EQ(nodes.size(), 11u);
-    const SkillTreeLayout layout = skillTreeLayout(state, kW, kH, nodes);
+    const SkillTreeLayout layout = skillTreeLayout(state, kGuildScreenW, kGuildScreenH, nodes);
     const float s = layout.config.scale;
     EXPECT_NEAR(layout.treeLeft, layout.config.originX + 8.0f * s, 1e-3f);
     EXPECT_NEAR(layout.treeBottom, layout.treeTop + 400.0f * s, 1e-3f);
@@ -70,7 +70,7 @@ TEST_F(Panels26, PressingANodePicksItsSkillUpOnce)
 {
     state.skillTreeOpen = 1;
     const std::vector<MockSkillNode> nodes = getMockSkillTree();
-    const SkillTreeLayout layout = skillTreeLayout(state, kW, kH, nodes);
+    const SkillTreeLayout layout = skillTreeLayout(state, kGuildScreenW, kGuildScreenH, nodes);
     const HudRect node11 = layout.nodeSquare(nodes[10]);
     // The right and bottom edges count as over the node.
     pointer(node11.x + node11.width, node11.y + node11.height, true);
@@ -86,14 +86,14 @@ TEST_F(Panels26, PressingANodePicksItsSkillUpOnce)
 TEST_F(Panels26, ClosingFrameDrawsNoTree)
 {
     state.skillTreeOpen = 1;
-    const float s = skillTreeScale(kW);
+    const float s = skillTreeScale(kGuildScreenW);
     const float x = (1280.0f - 460.0f * s) / 2.0f;
     const float y = (720.0f - 600.0f * s) / 2.0f;
     pointer(x + 460.0f * s - 26.0f * s, y + 26.0f * s, true);
     skillFrame();
     EXPECT_EQ(state.skillTreeOpen, 0);
     // No connector (2 s wide or high) and no node shadow.
-    for (const test::PanelQuad& q : test::panelQuads(set.modalLayer, kW, kH)) {
+    for (const test::PanelQuad& q : test::panelQuads(set.modalLayer, kGuildScreenW, kGuildScreenH)) {
         const bool thin = std::fabs(q.w - 2.0f * s) < 0.05f || std::fabs(q.h - 2.0f * s) < 0.05f;
         EXPECT_FALSE(!q.glyph && thin && test::sameColour(q.colour, kSkillTreeConnectorLineColor));
         EXPECT_FALSE(!q.glyph && test::sameColour(q.colour, kSkillTreeNodeShadowColor) && q.alpha < 0.6f);
@@ -114,14 +114,14 @@ TEST_F(Panels26, InfoStripTextsStartAtTheSameXWithOrWithoutAnIcon)
         SCOPED_TRACE(icon);
         clearLayers();
         node.iconName = icon;
-        drawSkillTreeInfoPanel(set.modalLayer, set.modalIcons, &node, 200.0f, config, kW, kH);
+        drawSkillTreeInfoPanel(set.modalLayer, set.modalIcons, &node, 200.0f, config, kGuildScreenW, kGuildScreenH);
         const float x = text.find(set.modalLayer, "Palm", 21.0f, kSkillTreeInfoNameColor);
         EXPECT_NEAR(x, 100.0f + 76.0f, 3.0f);
         EXPECT_TRUE(text.has(set.modalLayer, std::string(i18n::get(i18n::StringKey{175})) + "3", 16.0f,
                              kSkillTreeInfoLevelColor));
     }
     clearLayers();
-    drawSkillTreeInfoPanel(set.modalLayer, set.modalIcons, nullptr, 200.0f, config, kW, kH);
+    drawSkillTreeInfoPanel(set.modalLayer, set.modalIcons, nullptr, 200.0f, config, kGuildScreenW, kGuildScreenH);
     EXPECT_TRUE(text.has(set.modalLayer, i18n::get(i18n::StringKey{176}), 15.0f, kSkillTreeInfoHintColor));
 }
 
@@ -134,7 +134,7 @@ TEST_F(Panels26, GuildTabsSwitchOnlyToTheOtherView)
     for (const int tab : {0, 1, 1}) {
         pointer(x + 60.0f * s, y + (362.0f + 62.0f * static_cast<float>(tab) + 20.0f) * s, true);
         clearLayers();
-        drawGuildPanel(set.modalLayer, state, kW, kH, input, nullptr, set.modalIcons);
+        drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
         endFrame();
         EXPECT_EQ(state.sectElderPage, tab);
         pointer(0.0f, 0.0f, false);
@@ -153,21 +153,21 @@ TEST_F(Panels26, CachedParagraphsRewrapOnceAfterALanguageChange)
 {
     state.sectElderPanelOpen = 1;
     state.sectElderPage = 1;
-    drawGuildPanel(set.modalLayer, state, kW, kH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
     HudParagraphCache& cache = sectElderExplanationCache();
     EXPECT_EQ(cache.text, i18n::get(i18n::StringKey{572}));
     const std::string* englishLines = cache.lines.data();
-    drawGuildPanel(set.modalLayer, state, kW, kH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
     EXPECT_EQ(cache.lines.data(), englishLines); // not wrapped again
 
     i18n::setLanguage(i18n::Language::Vietnamese);
-    drawGuildPanel(set.modalLayer, state, kW, kH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
     EXPECT_EQ(cache.text, i18n::get(i18n::StringKey{572}));
     const std::string* vietnameseLines = cache.lines.data();
-    drawGuildPanel(set.modalLayer, state, kW, kH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
     EXPECT_EQ(cache.lines.data(), vietnameseLines);
     state.sectElderPage = 0;
-    drawGuildPanel(set.modalLayer, state, kW, kH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
     EXPECT_EQ(sectElderFootnoteCache().text, i18n::get(i18n::StringKey{557}));
 }
 
@@ -210,7 +210,7 @@ TEST_F(Panels26, MissionModalWithoutPresentersClosesInTheSameFrame)
 {
     quoravel::quests::QuestPresentationSystem presentation;
     state.missionPanelOpen = 1;
-    drawMissionModal(set.modalLayer, set.modalIcons, state, kW, kH, input, nullptr, presentation);
+    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
     EXPECT_EQ(state.missionPanelOpen, 0);
     EXPECT_TRUE(set.modalLayer.vertices.empty());
     EXPECT_TRUE(state.uiButtons.empty());
@@ -231,14 +231,14 @@ TEST_F(Panels26, MissionTextIsCentredAndBulletsAreGold)
         clearLayers();
         fake.text = "Go";
         fake.objectives = withObjectives ? std::vector<QuestObjective>{{2, false, 1, 3}} : std::vector<QuestObjective>{};
-        drawMissionModal(set.modalLayer, set.modalIcons, state, kW, kH, input, nullptr, presentation);
+        drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
         const float size = 17.0f * s;
         const float baseline =
             panelTop + (268.0f * s - (24.0f * s + (withObjectives ? 80.0f * s : 0.0f))) / 2.0f + 17.0f * s;
         test::TextFinder at(ui, 1280.0f, 720.0f);
         at.scratch.drawText("Go", x + (480.0f * s - measureUiTextWidth(set.modalLayer.atlas, "Go", size)) / 2.0f,
-                            baseline, size, kMissionTextColor, kW, kH);
-        const auto want = test::panelQuads(at.scratch, kW, kH);
+                            baseline, size, kMissionTextColor, kGuildScreenW, kGuildScreenH);
+        const auto want = test::panelQuads(at.scratch, kGuildScreenW, kGuildScreenH);
         const auto got = text.findAt(set.modalLayer, "Go", size, kMissionTextColor);
         EXPECT_NEAR(got.first, want[0].x, 0.05f);
         EXPECT_NEAR(got.second, want[0].y, 0.05f);
@@ -247,11 +247,11 @@ TEST_F(Panels26, MissionTextIsCentredAndBulletsAreGold)
     clearLayers();
     fake.text = "- Wood";
     fake.objectives.clear();
-    drawMissionModal(set.modalLayer, set.modalIcons, state, kW, kH, input, nullptr, presentation);
+    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
     EXPECT_TRUE(text.has(set.modalLayer, "- Wood", 17.0f * s, kMissionBulletColor));
     clearLayers();
     fake.text = "Wood";
-    drawMissionModal(set.modalLayer, set.modalIcons, state, kW, kH, input, nullptr, presentation);
+    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
     EXPECT_TRUE(text.has(set.modalLayer, "Wood", 17.0f * s, kMissionTextColor));
 }
 
@@ -259,8 +259,8 @@ TEST_F(Panels26, TrackerTilesAreCentredAndTurnToTheCompletedColour)
 {
     EXPECT_FLOAT_EQ(missionObjectiveTileX(400.0f, 1, 0, 1.0f), 400.0f);
     const std::vector<QuestObjective> objectives{{1, false, 2, 5}, {0, false, 5, 5}, {12, true, 7, 5}};
-    drawMissionObjectiveTracker(set.modalLayer, set.modalIcons, 400.0f, 300.0f, 1.0f, kW, kH, objectives);
-    const auto quads = test::panelQuads(set.modalLayer, kW, kH);
+    drawMissionObjectiveTracker(set.modalLayer, set.modalIcons, 400.0f, 300.0f, 1.0f, kGuildScreenW, kGuildScreenH, objectives);
+    const auto quads = test::panelQuads(set.modalLayer, kGuildScreenW, kGuildScreenH);
     for (const float cx : {300.0f, 400.0f, 500.0f}) {
         EXPECT_GE(test::findRect(quads, cx - 28.0f, 272.0f, 56.0f, 56.0f), 0) << cx;
     }

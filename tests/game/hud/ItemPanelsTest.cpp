@@ -26,8 +26,8 @@ using quoravel::shared::ResourceKind;
 using quoravel::sfx::SfxCue;
 namespace i18n = quoravel::i18n;
 
-constexpr uint32_t kW = 1280;
-constexpr uint32_t kH = 720;
+constexpr uint32_t kItemScreenW = 1280;
+constexpr uint32_t kItemScreenH = 720;
 
 MockMmoItem named(const char* name, int32_t resourceKind = 0)
 {
@@ -44,7 +44,7 @@ struct ItemPanels : test::PanelFixture {
     // The centre of bag slot i of the first page.
     std::pair<float, float> bagSlotCentre(int i)
     {
-        const ModalGeometry g = mmoBagPanelGeometry(state, kW, kH);
+        const ModalGeometry g = mmoBagPanelGeometry(state, kItemScreenW, kItemScreenH);
         const float s = g.scale;
         return {g.x + 18.0f * s + 69.0f * s * static_cast<float>(i % 5) + 30.0f * s,
                 g.y + 116.0f * s + 69.0f * s * static_cast<float>(i / 5) + 30.0f * s};
@@ -53,7 +53,7 @@ struct ItemPanels : test::PanelFixture {
     void bagFrame(float x, float y, bool down)
     {
         pointer(x, y, down);
-        drawMmoBagPanel(set.bagTierLayer, state, kW, kH, input, nullptr, set.bagTierIcons, set.topLayer, set.topIcons,
+        drawMmoBagPanel(set.bagTierLayer, state, kItemScreenW, kItemScreenH, input, nullptr, set.bagTierIcons, set.topLayer, set.topIcons,
                         31);
         endFrame();
     }
@@ -106,7 +106,7 @@ TEST_F(ItemPanels, ResourceStacksFollowTheBagCounts)
 
 TEST_F(ItemPanels, TheBagOpensAndClosesThePlayerShopBesideItsPageToggle)
 {
-    const ModalGeometry g = mmoBagPanelGeometry(state, kW, kH);
+    const ModalGeometry g = mmoBagPanelGeometry(state, kItemScreenW, kItemScreenH);
     const float s = g.scale;
     const float x = g.x + 18.0f * s + 36.0f * s + 8.0f * s + 18.0f * s; // the button's centre
     const float y = g.y + 62.0f * s + 18.0f * s;
@@ -136,7 +136,7 @@ TEST_F(ItemPanels, DropOnTheSameSlotPlaysTheMoveCueAndChangesNothing)
 TEST_F(ItemPanels, ReleaseOutsideEverySlotChangesNothing)
 {
     state.bagItems[3] = named("Bow");
-    const ModalGeometry g = mmoBagPanelGeometry(state, kW, kH);
+    const ModalGeometry g = mmoBagPanelGeometry(state, kItemScreenW, kItemScreenH);
     dragBagSlot(3, g.x + g.width / 2.0f, g.y + 600.0f * g.scale);
     EXPECT_EQ(state.bagItems[3].name, "Bow");
     EXPECT_TRUE(cues().empty());
@@ -208,11 +208,11 @@ TEST_F(ItemPanels, QuantityBadgeShowsAboveOne)
         set.bagTierLayer.vertices.clear();
         MockMmoItem item = named("Shell");
         item.quantity = quantity;
-        drawMmoItemSlot(set.bagTierLayer, set.bagTierIcons, 100.0f, 100.0f, 63.0f, 1.0f, &item, input, kW, kH);
+        drawMmoItemSlot(set.bagTierLayer, set.bagTierIcons, 100.0f, 100.0f, 63.0f, 1.0f, &item, input, kItemScreenW, kItemScreenH);
         const float x = text.find(set.bagTierLayer, "x12", 15.0f, kMmoItemSlotQuantityColor);
         if (quantity == 1) {
             EXPECT_TRUE(std::isnan(x));
-            EXPECT_EQ(test::panelQuads(set.bagTierLayer, kW, kH).size(), 2u);
+            EXPECT_EQ(test::panelQuads(set.bagTierLayer, kItemScreenW, kItemScreenH).size(), 2u);
         } else {
             const float width = measureUiTextWidth(set.bagTierLayer.atlas, "x12", 15.0f);
             EXPECT_NEAR(x, 100.0f + 63.0f - 9.0f - width, 3.0f); // right-aligned 4 left of the 5 px inset
@@ -226,7 +226,7 @@ TEST_F(ItemPanels, TooltipRowsFollowTheItem)
     MockMmoItem blank;
     blank.level = 4;
     blank.statLines = {"+5"};
-    drawMmoItemTooltipAt(set.topLayer, set.topIcons, blank, 10.0f, 10.0f, 1.0f, kW, kH);
+    drawMmoItemTooltipAt(set.topLayer, set.topIcons, blank, 10.0f, 10.0f, 1.0f, kItemScreenW, kItemScreenH);
     EXPECT_TRUE(set.topLayer.vertices.empty());
 
     struct Case {
@@ -244,13 +244,13 @@ TEST_F(ItemPanels, TooltipRowsFollowTheItem)
         item.loreText = "Old";
         item.durability = c.durability;
         item.maxDurability = c.maxDurability;
-        drawMmoItemTooltipAt(set.topLayer, set.topIcons, item, 10.0f, 10.0f, 1.0f, kW, kH);
+        drawMmoItemTooltipAt(set.topLayer, set.topIcons, item, 10.0f, 10.0f, 1.0f, kItemScreenW, kItemScreenH);
         EXPECT_EQ(text.has(set.topLayer, "Old", 18.0f, kMmoTooltipDescriptionColor), c.loreShown);
         EXPECT_EQ(text.has(set.topLayer, "5/20", 18.0f, kMmoTooltipValueColor), c.durabilityShown);
         EXPECT_EQ(text.has(set.topLayer, i18n::get(i18n::StringKey{166}), 18.0f, kMmoTooltipItemDescriptionColor),
                   c.level > 0);
         // The card's height is the one the placement measures.
-        const auto quads = test::panelQuads(set.topLayer, kW, kH);
+        const auto quads = test::panelQuads(set.topLayer, kItemScreenW, kItemScreenH);
         EXPECT_NEAR(quads[0].h, computeMmoItemTooltipHeight(set.topLayer, item, 1.0f), 0.05f);
     }
 }
@@ -270,39 +270,39 @@ TEST(ChestTooltipPlacement, FlipsLeftAtTheRightEdgeAndRisesAtTheBottom)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const TooltipPlacement at = placeChestItemTooltip(c.px, c.py, 2, kW, kH);
+        const TooltipPlacement at = placeChestItemTooltip(c.px, c.py, 2, kItemScreenW, kItemScreenH);
         EXPECT_NEAR(at.x, c.x, 1e-3f);
         EXPECT_NEAR(at.y, c.y, 1e-3f);
     }
-    EXPECT_LT(placeChestItemTooltip(10.0f, 10.0f, 40, kW, 300).y, 0.0f); // taller than the screen
+    EXPECT_LT(placeChestItemTooltip(10.0f, 10.0f, 40, kItemScreenW, 300).y, 0.0f); // taller than the screen
 }
 
 TEST_F(ItemPanels, ChestGeometryScalesWithTheScreen)
 {
-    const ModalGeometry full = storageChestGeometry(set.modalLayer, state, kW, kH);
+    const ModalGeometry full = storageChestGeometry(set.modalLayer, state, kItemScreenW, kItemScreenH);
     EXPECT_FLOAT_EQ(full.scale, 1.0f);
     EXPECT_NEAR(full.width, 243.2f, 1e-3f);
     EXPECT_NEAR(full.height, 378.4f, 1e-3f);
     EXPECT_NEAR(full.x, (1280.0f - 243.2f) / 2.0f, 1e-3f);
     EXPECT_NEAR(full.y, (720.0f - 378.4f) / 2.0f, 1e-3f);
 
-    const ModalGeometry small = storageChestGeometry(set.modalLayer, state, kW, 300);
+    const ModalGeometry small = storageChestGeometry(set.modalLayer, state, kItemScreenW, 300);
     const float u = 240.0f / 378.4f;
     EXPECT_NEAR(small.scale, u, 1e-5f);
     EXPECT_NEAR(small.height, 240.0f, 1e-3f);
     // The cell inset keeps its 2.4 px whatever the scale.
-    drawStorageChestModal(set.modalLayer, set.modalIcons, set.topLayer, set.topIcons, state, input, kW, 300);
+    drawStorageChestModal(set.modalLayer, set.modalIcons, set.topLayer, set.topIcons, state, input, kItemScreenW, 300);
     const float cell = 51.2f * u;
     const float cx = small.x + 9.6f * u;
     const float cy = small.y + 53.6f * u;
-    const auto quads = test::panelQuads(set.modalLayer, kW, 300.0f);
+    const auto quads = test::panelQuads(set.modalLayer, kItemScreenW, 300.0f);
     EXPECT_GE(test::findRect(quads, cx, cy, cell, cell), 0);
     EXPECT_GE(test::findRect(quads, cx + 2.4f, cy + 2.4f, cell - 4.8f, cell - 4.8f), 0);
 }
 
 TEST_F(ItemPanels, ChestPicksOneResourceAtATime)
 {
-    const ModalGeometry g = storageChestGeometry(set.modalLayer, state, kW, kH);
+    const ModalGeometry g = storageChestGeometry(set.modalLayer, state, kItemScreenW, kItemScreenH);
     const auto cellCentre = [&](int i) {
         return std::pair<float, float>{g.x + 9.6f + 57.6f * static_cast<float>(i % 4) + 25.0f,
                                        g.y + 53.6f + 57.6f * static_cast<float>(i / 4) + 25.0f};
@@ -310,7 +310,7 @@ TEST_F(ItemPanels, ChestPicksOneResourceAtATime)
     const auto click = [&](int cell) {
         const auto [x, y] = cellCentre(cell);
         pointer(x, y, true);
-        drawStorageChestModal(set.modalLayer, set.modalIcons, set.topLayer, set.topIcons, state, input, kW, kH);
+        drawStorageChestModal(set.modalLayer, set.modalIcons, set.topLayer, set.topIcons, state, input, kItemScreenW, kItemScreenH);
         pointer(x, y, false);
         endFrame();
     };
@@ -329,9 +329,9 @@ TEST_F(ItemPanels, ChestPicksOneResourceAtATime)
 TEST_F(ItemPanels, ChestTooltipSaysWhatIsHovered)
 {
     quoravel::resourceCountRef(state, ResourceKind::Wood) = 4;
-    const ModalGeometry g = storageChestGeometry(set.modalLayer, state, kW, kH);
+    const ModalGeometry g = storageChestGeometry(set.modalLayer, state, kItemScreenW, kItemScreenH);
     pointer(g.x + 9.6f + 57.6f + 25.0f, g.y + 53.6f + 25.0f, false);
-    drawStorageChestModal(set.modalLayer, set.modalIcons, set.topLayer, set.topIcons, state, input, kW, kH);
+    drawStorageChestModal(set.modalLayer, set.modalIcons, set.topLayer, set.topIcons, state, input, kItemScreenW, kItemScreenH);
     EXPECT_TRUE(text.has(set.topLayer, "Wood", 14.4f, kChestTooltipNameColor));
     EXPECT_TRUE(text.has(set.topLayer, std::string(i18n::get(i18n::StringKey{70})) + ": 4", 12.0f,
                          kChestTooltipFooterColor));
@@ -351,9 +351,9 @@ struct CharacterSheet : ItemPanels {
 
     void sheetFrame()
     {
-        drawDesktopCharacterSheetPanel(set.characterTierLayer, state, kW, kH, input, nullptr, set.characterTierIcons,
+        drawDesktopCharacterSheetPanel(set.characterTierLayer, state, kItemScreenW, kItemScreenH, input, nullptr, set.characterTierIcons,
                                        set.topLayer, set.topIcons);
-        submitCharacterSheetModelPreview(renderer, ui.registry, state, player, 57, kW, kH);
+        submitCharacterSheetModelPreview(renderer, ui.registry, state, player, 57, kItemScreenW, kItemScreenH);
         endFrame();
     }
 
@@ -365,11 +365,11 @@ TEST_F(CharacterSheet, EmptyNameShowsTheDefaultNameAndTheColumnsShowTheirRows)
 {
     pointer(5.0f, 5.0f, false);
     sheetFrame();
-    const float s = characterSheetScale(kW);
+    const float s = characterSheetScale(kItemScreenW);
     EXPECT_TRUE(text.has(set.characterTierLayer, i18n::get(i18n::StringKey{130}), 24.0f * s, kCharacterSheetNameColor));
     // Ten labels above the divider and the attributes below it.
     float divider = -1.0f;
-    for (const test::PanelQuad& q : test::panelQuads(set.characterTierLayer, kW, kH)) {
+    for (const test::PanelQuad& q : test::panelQuads(set.characterTierLayer, kItemScreenW, kItemScreenH)) {
         if (!q.glyph && test::sameColour(q.colour, kHudDividerColor) && std::fabs(q.w - 300.0f * s) < 0.05f) {
             divider = q.y;
         }
@@ -402,12 +402,12 @@ TEST_F(CharacterSheet, PreviewRequestLivesExactlyTheFramesTheSheetIsDrawn)
     EXPECT_EQ(state.characterPreviewRequested, 0);
 
     // Not drawn in the next frame: the request is gone.
-    submitCharacterSheetModelPreview(renderer, ui.registry, state, player, 57, kW, kH);
+    submitCharacterSheetModelPreview(renderer, ui.registry, state, player, 57, kItemScreenW, kItemScreenH);
     EXPECT_FALSE(request.enabled);
     EXPECT_TRUE(request.extraEntities.empty());
 
     // A frame whose close button is clicked asks for nothing.
-    const float s = characterSheetScale(kW);
+    const float s = characterSheetScale(kItemScreenW);
     const float closeX = 15.0f + 910.0f * s - 4.0f * s - 22.0f * s;
     const float closeY = 75.4f + 4.0f * s + 22.0f * s;
     pointer(closeX, closeY, true);
@@ -421,7 +421,7 @@ TEST_F(CharacterSheet, ViewportIsTheRectangleAsScreenFractions)
     player = ui.registry.createEntity();
     state.characterPreviewRequested = 1;
     state.characterPreviewRect = {100.0f, 50.0f, 256.0f, 384.0f};
-    submitCharacterSheetModelPreview(renderer, ui.registry, state, player, 3, kW, kH);
+    submitCharacterSheetModelPreview(renderer, ui.registry, state, player, 3, kItemScreenW, kItemScreenH);
     const renderer::UiModelPreviewRequest& request = renderer.uiModelPreviewRequest;
     ASSERT_TRUE(request.enabled);
     EXPECT_NEAR(request.viewportRect[0], 0.178125f, 1e-6f);
@@ -437,7 +437,7 @@ TEST_F(CharacterSheet, BagItemDroppedOnAnOccupiedEquipmentSlotSwapsWithTheEquipC
     state.equipmentSlots[0] = named("OldBow");
     beginItemDrag(state, ItemContainer::Bag, 0, 0.0f, 0.0f);
     state.previousMouseLeftDown = 1;
-    const float s = characterSheetScale(kW);
+    const float s = characterSheetScale(kItemScreenW);
     const float top = 75.4f + 59.0f * s;
     pointer(15.0f + 10.0f * s + 15.0f * s + 30.0f * s, top + 15.0f * s + 30.0f * s, false);
     sheetFrame();

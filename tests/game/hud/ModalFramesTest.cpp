@@ -12,8 +12,8 @@ using namespace vendrel::systems;
 using namespace vendrel::systems::hud;
 using quoravel::GameplayState;
 
-constexpr uint32_t kW = 1280;
-constexpr uint32_t kH = 720;
+constexpr uint32_t kModalScreenW = 1280;
+constexpr uint32_t kModalScreenH = 720;
 
 // A modal at (100, 100), 400 x 300, scale 1: band (104, 104, 392 x 44), close button centre (474, 126),
 // hover reach 0.65 x 28 = 18.2 px.
@@ -35,7 +35,7 @@ struct ModalFrameFixture : ::testing::Test {
         input.mouseX = x;
         input.mouseY = y;
         input.mouseLeftDown = down;
-        const bool hovered = drawModalHeader(layer, kModal, "Bag", input, nullptr, kW, kH, &state, &position, kModalId);
+        const bool hovered = drawModalHeader(layer, kModal, "Bag", input, nullptr, kModalScreenW, kModalScreenH, &state, &position, kModalId);
         state.previousMouseLeftDown = down ? 1 : 0;
         return hovered;
     }
@@ -58,9 +58,9 @@ TEST_F(ModalFrameFixture, TheCloseButtonCentreIsWhereTheHeaderAnswers)
     const core::Vec2 small = modalCloseButtonCentre(scaled);
     input.mouseX = small.x;
     input.mouseY = small.y;
-    EXPECT_TRUE(drawModalHeader(layer, scaled, "Shop", input, nullptr, kW, kH, &state, &position, kModalId));
+    EXPECT_TRUE(drawModalHeader(layer, scaled, "Shop", input, nullptr, kModalScreenW, kModalScreenH, &state, &position, kModalId));
     input.mouseX = small.x + 0.65f * kModalCloseButtonDiameter * 0.8f + 1.0f;
-    EXPECT_FALSE(drawModalHeader(layer, scaled, "Shop", input, nullptr, kW, kH, &state, &position, kModalId));
+    EXPECT_FALSE(drawModalHeader(layer, scaled, "Shop", input, nullptr, kModalScreenW, kModalScreenH, &state, &position, kModalId));
 }
 
 TEST_F(ModalFrameFixture, HeaderDragStartsOnlyOnAFreshPressOffTheCloseArea)
@@ -139,7 +139,7 @@ TEST_F(ModalFrameFixture, RightMenuFrameReportsACloseClickOnlyOnAFreshPress)
         input.mouseX = c.x;
         input.mouseY = c.y;
         input.mouseLeftDown = c.down;
-        EXPECT_EQ(drawRightMenuModalFrame(layer, kModal, input, nullptr, "Bag", position, kModalId, state, kW, kH),
+        EXPECT_EQ(drawRightMenuModalFrame(layer, kModal, input, nullptr, "Bag", position, kModalId, state, kModalScreenW, kModalScreenH),
                   c.closed)
             << i;
         ASSERT_EQ(state.uiButtons.size(), c.buttons) << i;

@@ -24,8 +24,8 @@ using quoravel::GameplayState;
 using quoravel::sfx::SfxCue;
 namespace i18n = quoravel::i18n;
 
-constexpr uint32_t kW = 1280;
-constexpr uint32_t kH = 720;
+constexpr uint32_t kShopScreenW = 1280;
+constexpr uint32_t kShopScreenH = 720;
 
 CashShopListingView listing(uint32_t id, uint64_t price, uint8_t category = 0)
 {
@@ -61,14 +61,14 @@ struct ShopPanels : test::PanelFixture {
         placement.scale = 1.0f;
     }
 
-    HudCanvas canvas() { return HudCanvas{&set.modalLayer, &set.modalIcons, kW, kH, 1.0f}; }
+    HudCanvas canvas() { return HudCanvas{&set.modalLayer, &set.modalIcons, kShopScreenW, kShopScreenH, 1.0f}; }
     HudPointer at(float x, float y, bool click) { return HudPointer{x, y, click, true, false}; }
 
     // One body frame with a pointer at (x, y).
     void body(float x, float y, bool click, bool escape = false)
     {
         HudCanvas shop = canvas();
-        HudCanvas top{&set.topLayer, &set.topIcons, kW, kH, 1.0f};
+        HudCanvas top{&set.topLayer, &set.topIcons, kShopScreenW, kShopScreenH, 1.0f};
         HudPointer p = at(x, y, click);
         drawCashShopBody(shop, top, p, state, placement, HudRect{100.0f, 50.0f, 884.0f, 592.0f}, escape);
     }
@@ -114,7 +114,7 @@ TEST_F(ShopPanels, StoredPageIsClampedAndTheLastPageShowsOneCardTopLeft)
     state.cashShopGridPage = 5;
     drawCashShopListingGrid(c, p, state, placement, listings);
     EXPECT_EQ(state.cashShopGridPage, 1);
-    const auto quads = test::panelQuads(set.modalLayer, kW, kH);
+    const auto quads = test::panelQuads(set.modalLayer, kShopScreenW, kShopScreenH);
     EXPECT_GE(test::findRect(quads, 100.0f + 210.0f, 50.0f + 130.0f, 112.0f, 128.0f), 0);
     EXPECT_LT(test::findRect(quads, 100.0f + 332.0f, 50.0f + 130.0f, 112.0f, 128.0f), 0);
     EXPECT_TRUE(text.has(set.modalLayer, "Cape 10", 15.0f, kHudTextPrimary));
@@ -218,7 +218,7 @@ TEST_F(ShopPanels, EscapeClosesTheDialogAndAnEmptyCategoryShowsItsStatus)
 struct RightMenu : ShopPanels {
     void frame()
     {
-        drawRightMenuModals(rightMenuLayers(set, HudModalTiers{}), state, kW, kH, input, nullptr);
+        drawRightMenuModals(rightMenuLayers(set, HudModalTiers{}), state, kShopScreenW, kShopScreenH, input, nullptr);
         endFrame();
     }
 };
@@ -238,10 +238,10 @@ TEST_F(RightMenu, OnlyTheFirstOpeningRequestsTheCatalogue)
 
 TEST_F(RightMenu, PlayerShopDocksBesideTheBagOrStandsCentred)
 {
-    const ModalGeometry alone = playerShopGeometry(state, kW, kH, nullptr);
+    const ModalGeometry alone = playerShopGeometry(state, kShopScreenW, kShopScreenH, nullptr);
     EXPECT_NEAR(alone.x + alone.width / 2.0f, 640.0f, 1e-3f);
-    const ModalGeometry bag = mmoBagPanelGeometry(state, kW, kH);
-    const ModalGeometry docked = playerShopGeometry(state, kW, kH, &bag);
+    const ModalGeometry bag = mmoBagPanelGeometry(state, kShopScreenW, kShopScreenH);
+    const ModalGeometry docked = playerShopGeometry(state, kShopScreenW, kShopScreenH, &bag);
     EXPECT_NEAR(docked.x + docked.width + 10.0f * bag.scale, bag.x, 1e-3f);
     EXPECT_FLOAT_EQ(docked.y, bag.y);
 
@@ -263,7 +263,7 @@ TEST_F(RightMenu, PlayerShopDocksBesideTheBagOrStandsCentred)
 TEST_F(RightMenu, PkToggleFlipsOncePerPress)
 {
     state.pkStatusOpen = 1;
-    const ModalGeometry g = smallRightMenuModalGeometry(kW, kH, 200.0f, core::Vec2{});
+    const ModalGeometry g = smallRightMenuModalGeometry(kShopScreenW, kShopScreenH, 200.0f, core::Vec2{});
     const float s = g.scale;
     pointer(g.x + 120.0f * s, g.y + 150.0f * s, true);
     frame();
@@ -279,7 +279,7 @@ TEST_F(RightMenu, HelpAndSettingsDragOnTheirOwn)
 {
     state.helpPanelOpen = 1;
     state.characterSheetOpen = 1;
-    const ModalGeometry g = smallRightMenuModalGeometry(kW, kH, 260.0f, core::Vec2{});
+    const ModalGeometry g = smallRightMenuModalGeometry(kShopScreenW, kShopScreenH, 260.0f, core::Vec2{});
     pointer(g.x + 40.0f, g.y + 20.0f, true);
     frame();
     pointer(g.x + 90.0f, g.y + 50.0f, true);

@@ -19,8 +19,8 @@ using namespace vendrel::systems;
 using namespace vendrel::systems::hud;
 namespace i18n = quoravel::i18n;
 
-constexpr uint32_t kW = 800;
-constexpr uint32_t kH = 600;
+constexpr uint32_t kStatusScreenW = 800;
+constexpr uint32_t kStatusScreenH = 600;
 
 struct Rect {
     float x, y, w, h;
@@ -33,9 +33,9 @@ std::vector<Rect> rectsOf(const UITextSystem& layer)
     for (size_t i = 0; i + 3 < layer.vertices.size(); i += 4) {
         const core::Vertex& a = layer.vertices[i];
         const core::Vertex& c = layer.vertices[i + 2];
-        const float x0 = test::pixelX(a, kW);
-        const float y0 = test::pixelY(a, kH);
-        out.push_back({x0, y0, test::pixelX(c, kW) - x0, test::pixelY(c, kH) - y0, a.color});
+        const float x0 = test::pixelX(a, kStatusScreenW);
+        const float y0 = test::pixelY(a, kStatusScreenH);
+        out.push_back({x0, y0, test::pixelX(c, kStatusScreenW) - x0, test::pixelY(c, kStatusScreenH) - y0, a.color});
     }
     return out;
 }
@@ -53,7 +53,7 @@ struct LayerFixture : ::testing::Test {
 TEST_F(LayerFixture, ChartFrameCutsEachEdgeIntoDashesOf32Pixels)
 {
     // 100 x 20 at scale 1: three pieces along the width (0 and 2 filled), one along the 20 px height.
-    drawChartScaleBandFrame(layer, ChartFrameRect{10.0f, 50.0f, 100.0f, 20.0f}, 1.0f, kW, kH, 1.0f);
+    drawChartScaleBandFrame(layer, ChartFrameRect{10.0f, 50.0f, 100.0f, 20.0f}, 1.0f, kStatusScreenW, kStatusScreenH, 1.0f);
     const std::vector<Rect> rects = rectsOf(layer);
     ASSERT_EQ(rects.size(), 1u + 2u + 2u + 1u + 1u + 3u) << "band, top, bottom, left, right dashes, three rings";
     const float piece = 100.0f / 3.0f;
@@ -80,7 +80,7 @@ TEST_F(LayerFixture, StatusPanelHoldsThePointerAndShowsTheLevel)
 {
     quoravel::GameplayState state;
     state.playerLevel = 12;
-    drawCharacterStatusPanel(layer, state, kW, kH);
+    drawCharacterStatusPanel(layer, state, kStatusScreenW, kStatusScreenH);
     ASSERT_EQ(state.uiButtons.size(), 1u);
     const quoravel::UIButton& b = state.uiButtons[0];
     EXPECT_FLOAT_EQ(b.x, 15.0f);

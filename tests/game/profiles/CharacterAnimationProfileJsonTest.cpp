@@ -15,7 +15,7 @@ constexpr std::size_t kRun = 1;
 constexpr std::size_t kSwim = 3;
 constexpr std::size_t kSkillCast = 7;
 
-CharacterAnimationProfile everyFieldSet()
+CharacterAnimationProfile everyAnimationFieldSet()
 {
     CharacterAnimationProfile profile;
     profile.characterId = "h\xc3\xa0_\"quoted\"";
@@ -47,7 +47,7 @@ TEST(CharacterAnimationProfile, BuiltInPlayerProfile)
 
 TEST(CharacterAnimationProfileJson, RoundTripReproducesEveryField)
 {
-    const CharacterAnimationProfile written = everyFieldSet();
+    const CharacterAnimationProfile written = everyAnimationFieldSet();
     CharacterAnimationProfile read;
     ASSERT_TRUE(parseCharacterAnimationProfile(serializeCharacterAnimationProfile(written), read));
     EXPECT_EQ(read, written);
@@ -58,13 +58,13 @@ TEST(CharacterAnimationProfileJson, TextThatIsNotAnObjectChangesNothing)
     const char* texts[] = {"",  "[]", "1", "\"player\"", "{\"characterId\": \"x\"} // note", "{\"characterId\": \"x\"} {}",
                            "{\"characterId\": \"x\""};
     for (const char* text : texts) {
-        CharacterAnimationProfile profile = everyFieldSet();
+        CharacterAnimationProfile profile = everyAnimationFieldSet();
         EXPECT_FALSE(parseCharacterAnimationProfile(text, profile)) << text;
-        EXPECT_EQ(profile, everyFieldSet()) << text;
+        EXPECT_EQ(profile, everyAnimationFieldSet()) << text;
     }
-    CharacterAnimationProfile profile = everyFieldSet();
+    CharacterAnimationProfile profile = everyAnimationFieldSet();
     EXPECT_TRUE(parseCharacterAnimationProfile("{}", profile));
-    EXPECT_EQ(profile, everyFieldSet());
+    EXPECT_EQ(profile, everyAnimationFieldSet());
 }
 
 TEST(CharacterAnimationProfileJson, OneRateChangesOnlyThatRate)

@@ -20,7 +20,7 @@ combat::SkillPhaseVfx& phaseOf(SkillVfxProfile& profile, SkillVfxPhase phase)
 }
 
 // Every field away from its default, with values that need all the printed digits.
-SkillVfxProfile everyFieldSet()
+SkillVfxProfile everySkillVfxFieldSet()
 {
     SkillVfxProfile profile;
     profile.windupDurationSeconds = 0.35f;
@@ -76,7 +76,7 @@ TEST(SkillVfxProfileJson, DefaultPrintsAsTheStoredFixture)
 
 TEST(SkillVfxProfileJson, RoundTripReproducesEveryField)
 {
-    const SkillVfxProfile written = everyFieldSet();
+    const SkillVfxProfile written = everySkillVfxFieldSet();
     SkillVfxProfile read;
     ASSERT_TRUE(profiles::parseSkillVfxProfile(profiles::serializeSkillVfxProfile(written), read));
     EXPECT_EQ(read, written);
@@ -87,17 +87,17 @@ TEST(SkillVfxProfileJson, TextThatIsNotAnObjectChangesNothing)
     const char* texts[] = {"", "[]", "1.5", "\"phases\"", "null", "{\"windupDurationSeconds\": 0.5",
                            "{\"windupDurationSeconds\": 0.5} {}", "{\"windupDurationSeconds\": 0.5 /* s */}"};
     for (const char* text : texts) {
-        SkillVfxProfile profile = everyFieldSet();
+        SkillVfxProfile profile = everySkillVfxFieldSet();
         EXPECT_FALSE(profiles::parseSkillVfxProfile(text, profile)) << text;
-        EXPECT_EQ(profile, everyFieldSet()) << text;
+        EXPECT_EQ(profile, everySkillVfxFieldSet()) << text;
     }
 }
 
 TEST(SkillVfxProfileJson, WindupAloneChangesOnlyTheWindup)
 {
-    SkillVfxProfile profile = everyFieldSet();
+    SkillVfxProfile profile = everySkillVfxFieldSet();
     ASSERT_TRUE(profiles::parseSkillVfxProfile(R"({"windupDurationSeconds": 0.5})", profile));
-    SkillVfxProfile expected = everyFieldSet();
+    SkillVfxProfile expected = everySkillVfxFieldSet();
     expected.windupDurationSeconds = 0.5f;
     EXPECT_EQ(profile, expected);
 

@@ -19,7 +19,7 @@ constexpr std::size_t kBowGrip = 0;
 constexpr std::size_t kArrowTip = 1;
 constexpr std::size_t kArrowNock = 2;
 
-WeaponProfile everyFieldSet()
+WeaponProfile everyWeaponFieldSet()
 {
     WeaponProfile profile;
     profile.weaponId = "longbow_\xe1\xbb\x87";
@@ -92,7 +92,7 @@ TEST(WeaponProfileJson, RoundTripsReproduceEveryField)
     ASSERT_TRUE(profiles::parseWeaponProfile(profiles::serializeWeaponProfile(profiles::buildDefaultBowProfile()), read));
     EXPECT_EQ(read, profiles::buildDefaultBowProfile());
 
-    const WeaponProfile written = everyFieldSet();
+    const WeaponProfile written = everyWeaponFieldSet();
     ASSERT_TRUE(profiles::parseWeaponProfile(profiles::serializeWeaponProfile(written), read));
     EXPECT_EQ(read, written);
 }
@@ -102,9 +102,9 @@ TEST(WeaponProfileJson, TextThatIsNotAnObjectChangesNothing)
     const char* texts[] = {"", "[{\"weaponId\": \"x\"}]", "7", "{\"weaponId\": \"x\",}", "{} []",
                            "// bow\n{\"weaponId\": \"x\"}"};
     for (const char* text : texts) {
-        WeaponProfile profile = everyFieldSet();
+        WeaponProfile profile = everyWeaponFieldSet();
         EXPECT_FALSE(profiles::parseWeaponProfile(text, profile)) << text;
-        EXPECT_EQ(profile, everyFieldSet()) << text;
+        EXPECT_EQ(profile, everyWeaponFieldSet()) << text;
     }
 }
 

@@ -23,7 +23,7 @@ using test::PixelRecordingDevice;
 
 constexpr uint32_t kSampledNoMips = 12;
 constexpr uint32_t kSampled = 4;
-constexpr const char* kTestImage = "textures/rgba8_3x2.png";
+using vendrel::test::kTestImage;
 
 // Every test places the same images (the decoded-image cache outlives a test): the detail normal map
 // and two of the three shore-gravel images exist, the gravel roughness image does not.

@@ -24,7 +24,7 @@ using core::Vertex;
 using detail::SubMeshFallbackTextures;
 using rhi::RecordingBuffer;
 
-constexpr const char* kTestImage = "textures/rgba8_3x2.png";
+using vendrel::test::kTestImage;
 constexpr const char* kDiffuse = "assets/tex/a_diffuse.png";
 constexpr const char* kNormal = "assets/tex/a_normal.png";
 constexpr const char* kRoughness = "assets/tex/a_roughness.png";

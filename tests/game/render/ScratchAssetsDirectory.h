@@ -15,6 +15,9 @@
 
 namespace vendrel::test {
 
+// The small PNG of the test data that stands in for any image a test places.
+inline constexpr const char* kTestImage = "textures/rgba8_3x2.png";
+
 class ScratchAssetsDirectory {
 public:
     ScratchAssetsDirectory()

@@ -8,13 +8,13 @@
 
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <vector>
 
 namespace vendrel::quoravel::mekongtown {
 namespace {
 
-constexpr float kPi = 3.1415927f;
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2.0f;
 constexpr PavingSurface kRoad = PavingSurface::Road;
 constexpr PavingSurface kPlaza = PavingSurface::Plaza;
 
@@ -50,7 +50,7 @@ TEST(BrickRoadNetworkTest, OneCellGetsItsTileAndFourCurbsInNeighbourOrder)
     EXPECT_EQ(p.pavingTiles[0].z, 2.0f);
     EXPECT_EQ(p.pavingTiles[0].yaw, 0.0f);
     EXPECT_EQ(p.pavingTiles[0].surface, kRoad);
-    const CurbPlacement expected[4] = {{4, 2, kHalfPi}, {0, 2, -kHalfPi}, {2, 4, 0}, {2, 0, kPi}};
+    const CurbPlacement expected[4] = {{4, 2, kQuarterTurn}, {0, 2, -kQuarterTurn}, {2, 4, 0}, {2, 0, std::numbers::pi_v<float>}};
     ASSERT_EQ(p.curbs.size(), 4u);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(p.curbs[i].x, expected[i].x) << i;
@@ -64,7 +64,7 @@ TEST(BrickRoadNetworkTest, RoadTilesFormACheckerboardAndPlazaTilesDoNot)
     const BrickRoadNetworkPlan road = plan({{-1, 0, 0, 0, kRoad}});
     ASSERT_EQ(road.pavingTiles.size(), 2u);
     EXPECT_EQ(road.pavingTiles[0].x, -2.0f); // cell (−1, 0): odd
-    EXPECT_EQ(road.pavingTiles[0].yaw, kHalfPi);
+    EXPECT_EQ(road.pavingTiles[0].yaw, kQuarterTurn);
     EXPECT_EQ(road.pavingTiles[1].yaw, 0.0f);
     EXPECT_EQ(road.curbs.size(), 6u); // the shared edge has none
 
@@ -102,7 +102,7 @@ TEST(BrickRoadNetworkTest, OldTownStreetsGiveTheirTilesAndCurbs)
             EXPECT_EQ(tile.yaw, 0.0f);
         } else {
             ++road;
-            turned += tile.yaw == kHalfPi ? 1 : 0;
+            turned += tile.yaw == kQuarterTurn ? 1 : 0;
         }
     }
     EXPECT_EQ(p.pavingTiles.size(), 436u);
@@ -114,7 +114,7 @@ TEST(BrickRoadNetworkTest, OldTownStreetsGiveTheirTilesAndCurbs)
     for (const CurbPlacement& curb : p.curbs) {
         ++byYaw[curb.yaw];
     }
-    const std::map<float, size_t> expected{{-kHalfPi, 166}, {0.0f, 166}, {kHalfPi, 166}, {kPi, 166}};
+    const std::map<float, size_t> expected{{-kQuarterTurn, 166}, {0.0f, 166}, {kQuarterTurn, 166}, {std::numbers::pi_v<float>, 166}};
     EXPECT_EQ(byYaw, expected);
 }
 
@@ -131,7 +131,7 @@ TEST(MekongTownCollidersTest, GatePostsTurnWithTheGate)
     };
     const Case cases[] = {
         {0, 66, 0, {{-5.8f, 66}, {-2.8f, 66}, {2.8f, 66}, {5.8f, 66}}},
-        {66, 0, kHalfPi, {{66, 5.8f}, {66, 2.8f}, {66, -2.8f}, {66, -5.8f}}},
+        {66, 0, kQuarterTurn, {{66, 5.8f}, {66, 2.8f}, {66, -2.8f}, {66, -5.8f}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yaw);
@@ -186,7 +186,7 @@ TEST(MekongTownCollidersTest, EachKindGetsItsCapsulesWhateverItsScale)
 TEST(MekongTownCollidersTest, GatehousePassageStaysOpen)
 {
     std::vector<Collider> colliders;
-    appendCollidersForPlacement(at(MekongTownAssetKind::CitadelGatehouse, 0, 81, kPi), 0.39999998f, colliders);
+    appendCollidersForPlacement(at(MekongTownAssetKind::CitadelGatehouse, 0, 81, std::numbers::pi_v<float>), 0.39999998f, colliders);
     for (const Collider& c : colliders) {
         // No capsule reaches into the 5 m passage through the front blocks.
         const bool front = std::fabs(c.center.z - 81.0f) < 2.6f;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace vendrel::quoravel {
@@ -14,7 +15,6 @@ namespace {
 using mekongtown::LocalFootprintRectangle;
 using mekongtown::WorldPlacement;
 
-constexpr float kPi = 3.14159265f;
 constexpr float kTolerance = 1e-5f;
 
 void expectCapsule(const Collider& c, core::Vec3 center, float radius, core::Vec3 half)
@@ -78,7 +78,7 @@ TEST(TownColliderPlanning, FootprintTurnsAndMovesButIgnoresScale)
     // 4 x 2 at (10, 20), yaw π/2, scale 3. Local centre (0, ±0.5) turns to (±0.5, 0); the half segment
     // (1.5, 0) turns to (0, −1.5). The scale leaves the capsules at their unscaled size.
     const std::vector<Collider> capsules = mekongtown::planRectangularFootprintColliders(
-        {-2.0f, 2.0f, -1.0f, 1.0f}, WorldPlacement{10.0f, 20.0f, kPi * 0.5f, 3.0f}, config::kGroundSurfaceY);
+        {-2.0f, 2.0f, -1.0f, 1.0f}, WorldPlacement{10.0f, 20.0f, std::numbers::pi_v<float> * 0.5f, 3.0f}, config::kGroundSurfaceY);
     ASSERT_EQ(capsules.size(), 2u);
     expectCapsule(capsules[0], {9.5f, config::kGroundSurfaceY, 20.0f}, 0.5f, {0.0f, 0.0f, -1.5f});
     expectCapsule(capsules[1], {10.5f, config::kGroundSurfaceY, 20.0f}, 0.5f, {0.0f, 0.0f, -1.5f});
@@ -99,7 +99,7 @@ TEST(TownColliderPlanning, BadFootprintsGetNoCapsules)
 TEST(TownColliderPlanning, FootprintCornersScaleTurnAndMove)
 {
     const auto corners =
-        mekongtown::worldFootprintCorners({-1.0f, 1.0f, 0.0f, 0.5f}, WorldPlacement{4.0f, 6.0f, kPi * 0.5f, 2.0f});
+        mekongtown::worldFootprintCorners({-1.0f, 1.0f, 0.0f, 0.5f}, WorldPlacement{4.0f, 6.0f, std::numbers::pi_v<float> * 0.5f, 2.0f});
     // Local (min, min) (−1, 0), (max, min) (1, 0), (max, max) (1, 0.5), (min, max) (−1, 0.5): doubled,
     // then (a, b) → (b, −a).
     const float expected[4][2] = {{4.0f, 8.0f}, {4.0f, 4.0f}, {5.0f, 4.0f}, {5.0f, 8.0f}};
@@ -118,7 +118,7 @@ TEST(TownColliderPlanning, GatePostsAlongTheGateLine)
         expectCapsule(straight[i], {xs[i], y, 50.0f}, 0.5f, {0.0f, 0.0f, 0.0f});
     }
     // Turned a quarter: local (a, 0) goes to (0, −a).
-    const auto turned = mekongtown::planGatePostColliders({0.0f, 0.0f, kPi * 0.5f, 1.0f}, y);
+    const auto turned = mekongtown::planGatePostColliders({0.0f, 0.0f, std::numbers::pi_v<float> * 0.5f, 1.0f}, y);
     const float zs[4] = {5.8f, 2.8f, -2.8f, -5.8f};
     for (int i = 0; i < 4; ++i) {
         expectCapsule(turned[i], {0.0f, y, zs[i]}, 0.5f, {0.0f, 0.0f, 0.0f});

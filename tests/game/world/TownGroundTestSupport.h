@@ -20,7 +20,7 @@
 
 namespace vendrel::quoravel::test {
 
-inline constexpr const char* kTestImage = "textures/rgba8_3x2.png";
+using vendrel::test::kTestImage;
 
 template <typename T>
 std::vector<T> bufferContents(const std::shared_ptr<rhi::Buffer>& buffer)

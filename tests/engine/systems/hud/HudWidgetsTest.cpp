@@ -22,8 +22,8 @@ using vendrel::core::Vertex;
 using namespace vendrel::systems;
 using namespace vendrel::systems::hud;
 
-constexpr uint32_t kW = 1000;
-constexpr uint32_t kH = 500;
+constexpr uint32_t kWidgetScreenW = 1000;
+constexpr uint32_t kWidgetScreenH = 500;
 
 // One quad of a layer, read back into pixels.
 struct Quad {
@@ -40,10 +40,10 @@ std::vector<Quad> quadsOf(const std::vector<Vertex>& v)
     std::vector<Quad> quads;
     for (size_t i = 0; i + 3 < v.size(); i += 4) {
         Quad q;
-        q.x = vendrel::test::pixelX(v[i], kW);
-        q.y = vendrel::test::pixelY(v[i], kH);
-        q.w = vendrel::test::pixelX(v[i + 2], kW) - q.x;
-        q.h = vendrel::test::pixelY(v[i + 2], kH) - q.y;
+        q.x = vendrel::test::pixelX(v[i], kWidgetScreenW);
+        q.y = vendrel::test::pixelY(v[i], kWidgetScreenH);
+        q.w = vendrel::test::pixelX(v[i + 2], kWidgetScreenW) - q.x;
+        q.h = vendrel::test::pixelY(v[i + 2], kWidgetScreenH) - q.y;
         q.colour = v[i].color;
         q.alpha = 1.0f - v[i].position.z;
         q.code = v[i].tangent.z;
@@ -78,8 +78,8 @@ struct WidgetFixture : ::testing::Test {
         reference.initWithSharedAtlas(ui.registry, &ui.device, vendrel::test::uiTestAtlas(), ui.glyphTexture,
                                       ui.normalFallback, ui.roughnessFallback, nullptr, false, nullptr, 0);
         canvas.layer = &layer;
-        canvas.width = kW;
-        canvas.height = kH;
+        canvas.width = kWidgetScreenW;
+        canvas.height = kWidgetScreenH;
         canvas.scale = 1.5f;
         clearHoveredControlId();
     }
@@ -194,7 +194,7 @@ TEST_F(WidgetFixture, EnabledButtonFillFollowsToneAndHover)
     HudPointer away{0.0f, 0.0f, false, true, false};
     drawHudButton(canvas, away, rect, "Go", HudButtonTone::Primary, true, 16.0f);
     const float size = 16.0f * 1.5f;
-    reference.drawText("Go", 160.0f - measure("Go", size) / 2.0f, 120.0f + 0.35f * size, size, kHudTextPrimary, kW, kH);
+    reference.drawText("Go", 160.0f - measure("Go", size) / 2.0f, 120.0f + 0.35f * size, size, kHudTextPrimary, kWidgetScreenW, kWidgetScreenH);
     ASSERT_EQ(layer.vertices.size(), 8u + reference.vertices.size());
     for (size_t i = 0; i < reference.vertices.size(); ++i) {
         EXPECT_FLOAT_EQ(layer.vertices[8 + i].position.x, reference.vertices[i].position.x);
@@ -230,8 +230,8 @@ TEST_F(WidgetFixture, RailTabSelectedHasAccentBarAndGoldLabel)
     const std::vector<Vertex>& icon = icons.batches.at("menu_guild").vertices;
     ASSERT_EQ(icon.size(), 4u);
     // 40 x scale square centred at x + 34 x scale and the vertical centre.
-    EXPECT_FLOAT_EQ(vendrel::test::pixelX(icon[0], kW), 20.0f + 51.0f - 30.0f);
-    EXPECT_FLOAT_EQ(vendrel::test::pixelY(icon[0], kH), 70.0f - 30.0f);
+    EXPECT_FLOAT_EQ(vendrel::test::pixelX(icon[0], kWidgetScreenW), 20.0f + 51.0f - 30.0f);
+    EXPECT_FLOAT_EQ(vendrel::test::pixelY(icon[0], kWidgetScreenH), 70.0f - 30.0f);
 }
 
 TEST_F(WidgetFixture, RailTabUnselectedHoverAddsVeilAndLongLabelIsEllipsized)
@@ -253,7 +253,7 @@ TEST_F(WidgetFixture, RailTabUnselectedHoverAddsVeilAndLongLabelIsEllipsized)
     const std::string shown = hudEllipsizeToWidth(label, available, [&](const std::string& t) { return measure(t, size); });
     ASSERT_NE(shown, label);
     EXPECT_EQ(shown.substr(shown.size() - 3), "...");
-    reference.drawText(shown, 96.0f, 30.0f + 0.35f * size, size, kHudTextPrimary, kW, kH);
+    reference.drawText(shown, 96.0f, 30.0f + 0.35f * size, size, kHudTextPrimary, kWidgetScreenW, kWidgetScreenH);
     EXPECT_EQ(layer.vertices.size(), 12u + reference.vertices.size());
 }
 
@@ -328,9 +328,9 @@ TEST_F(WidgetFixture, IconAmountAnchorsAndDrawsTheGroupedNumber)
         EXPECT_FLOAT_EQ(total, expectedTotal);
         const std::vector<Vertex>& icon = icons.batches.at("icon_gold").vertices;
         ASSERT_EQ(icon.size(), 4u);
-        EXPECT_NEAR(vendrel::test::pixelX(icon[0], kW), c.left, 1e-3f);
-        EXPECT_NEAR(vendrel::test::pixelY(icon[0], kH), 90.0f, 1e-3f);
-        reference.drawText("1.234.567", c.left + 26.0f, 100.0f + 0.35f * 14.0f, 14.0f, kHudTextPrimary, kW, kH);
+        EXPECT_NEAR(vendrel::test::pixelX(icon[0], kWidgetScreenW), c.left, 1e-3f);
+        EXPECT_NEAR(vendrel::test::pixelY(icon[0], kWidgetScreenH), 90.0f, 1e-3f);
+        reference.drawText("1.234.567", c.left + 26.0f, 100.0f + 0.35f * 14.0f, 14.0f, kHudTextPrimary, kWidgetScreenW, kWidgetScreenH);
         ASSERT_EQ(layer.vertices.size(), reference.vertices.size());
         for (size_t i = 0; i < reference.vertices.size(); ++i) {
             EXPECT_NEAR(layer.vertices[i].position.x, reference.vertices[i].position.x, 1e-5f);
@@ -358,7 +358,7 @@ TEST_F(WidgetFixture, StatBarFillsClampedAndPrintsValueOverMax)
     for (const Case& c : cases) {
         layer.vertices.clear();
         reference.vertices.clear();
-        drawChartStatBar(layer, rect, c.value, c.max, red, kW, kH);
+        drawChartStatBar(layer, rect, c.value, c.max, red, kWidgetScreenW, kWidgetScreenH);
         const std::vector<Quad> quads = quadsOf(layer.vertices);
         size_t next = 0;
         ASSERT_GE(quads.size(), 2u) << c.text;
@@ -376,7 +376,7 @@ TEST_F(WidgetFixture, StatBarFillsClampedAndPrintsValueOverMax)
         EXPECT_FLOAT_EQ(quads[next].border, 1.2f);
         ++next;
         reference.drawText(c.text, 110.0f - measure(c.text, 12.8f) / 2.0f, 24.0f, 12.8f, kCharacterStatusBarValueColor,
-                           kW, kH);
+                           kWidgetScreenW, kWidgetScreenH);
         ASSERT_EQ(layer.vertices.size(), next * 4 + reference.vertices.size()) << c.text;
         for (size_t i = 0; i < reference.vertices.size(); ++i) {
             EXPECT_FLOAT_EQ(layer.vertices[next * 4 + i].position.x, reference.vertices[i].position.x) << c.text;
@@ -397,7 +397,7 @@ TEST_F(WidgetFixture, ParagraphDrawsLinesThatFitAndRewrapsOnlyOnChange)
     ASSERT_GT(cache.lines.size(), 2u);
     EXPECT_EQ(cache.lines[0], "one two three");
     EXPECT_FLOAT_EQ(next, 50.0f + 30.0f);
-    reference.drawText("one two three", 5.0f, 70.0f, 20.0f, kHudTextMuted, kW, kH);
+    reference.drawText("one two three", 5.0f, 70.0f, 20.0f, kHudTextMuted, kWidgetScreenW, kWidgetScreenH);
     EXPECT_EQ(layer.vertices.size(), reference.vertices.size());
 
     // Unchanged inputs keep the cached lines as they are.
@@ -420,7 +420,7 @@ TEST_F(WidgetFixture, ParagraphDrawsLinesThatFitAndRewrapsOnlyOnChange)
     HudParagraphCache centred;
     const HudParagraphStyle centredStyle{20.0f, 1.5f, kHudTextMuted, 1};
     drawHudParagraph(canvas, centred, "one", HudRect{0.0f, 0.0f, 300.0f, 40.0f}, centredStyle);
-    reference.drawText("one", 150.0f - measure("one", 20.0f) / 2.0f, 20.0f, 20.0f, kHudTextMuted, kW, kH);
+    reference.drawText("one", 150.0f - measure("one", 20.0f) / 2.0f, 20.0f, 20.0f, kHudTextMuted, kWidgetScreenW, kWidgetScreenH);
     ASSERT_EQ(layer.vertices.size(), reference.vertices.size());
     EXPECT_FLOAT_EQ(layer.vertices[0].position.x, reference.vertices[0].position.x);
 }
@@ -428,8 +428,8 @@ TEST_F(WidgetFixture, ParagraphDrawsLinesThatFitAndRewrapsOnlyOnChange)
 TEST_F(WidgetFixture, OutlinedTextIsTenCopiesWithShadowAndTextOnTop)
 {
     const Vec3 gold{0.9f, 0.8f, 0.1f};
-    drawOutlinedText(layer, "Hi", 100.0f, 100.0f, 20.0f, gold, kW, kH, 0.8f);
-    reference.drawText("Hi", 100.0f, 100.0f, 20.0f, gold, kW, kH);
+    drawOutlinedText(layer, "Hi", 100.0f, 100.0f, 20.0f, gold, kWidgetScreenW, kWidgetScreenH, 0.8f);
+    reference.drawText("Hi", 100.0f, 100.0f, 20.0f, gold, kWidgetScreenW, kWidgetScreenH);
     const size_t perCopy = reference.vertices.size();
     ASSERT_EQ(perCopy, 8u);
     ASSERT_EQ(layer.vertices.size(), 10 * perCopy);
@@ -444,8 +444,8 @@ TEST_F(WidgetFixture, OutlinedTextIsTenCopiesWithShadowAndTextOnTop)
     // Shadow offset 2 x outline.
     layer.vertices.clear();
     reference.vertices.clear();
-    drawOutlinedText(layer, "Hi", 100.0f, 100.0f, 20.0f, gold, kW, kH, 1.0f, 3.0f);
-    reference.drawText("Hi", 106.0f, 106.0f, 20.0f, gold, kW, kH);
+    drawOutlinedText(layer, "Hi", 100.0f, 100.0f, 20.0f, gold, kWidgetScreenW, kWidgetScreenH, 1.0f, 3.0f);
+    reference.drawText("Hi", 106.0f, 106.0f, 20.0f, gold, kWidgetScreenW, kWidgetScreenH);
     EXPECT_FLOAT_EQ(layer.vertices[0].position.x, reference.vertices[0].position.x);
     EXPECT_FLOAT_EQ(layer.vertices[0].position.y, reference.vertices[0].position.y);
 }
@@ -454,10 +454,10 @@ TEST_F(WidgetFixture, UndrawableCanvasDrawsNothingButStillHitTests)
 {
     UITextSystem noEntity;
     const HudCanvas variants[] = {
-        HudCanvas{nullptr, nullptr, kW, kH, 1.0f},
-        HudCanvas{&noEntity, nullptr, kW, kH, 1.0f},
-        HudCanvas{&layer, nullptr, 0, kH, 1.0f},
-        HudCanvas{&layer, nullptr, kW, 0, 1.0f},
+        HudCanvas{nullptr, nullptr, kWidgetScreenW, kWidgetScreenH, 1.0f},
+        HudCanvas{&noEntity, nullptr, kWidgetScreenW, kWidgetScreenH, 1.0f},
+        HudCanvas{&layer, nullptr, 0, kWidgetScreenH, 1.0f},
+        HudCanvas{&layer, nullptr, kWidgetScreenW, 0, 1.0f},
     };
     for (HudCanvas c : variants) {
         HudPointer pointer{15.0f, 15.0f, true, true, false};
@@ -472,9 +472,9 @@ TEST_F(WidgetFixture, UndrawableCanvasDrawsNothingButStillHitTests)
         drawHudIconAmount(c, "fire", 5, 0.0f, 0.0f, 10.0f, 10.0f, kHudTextPrimary, HudHorizontalAnchor::Left);
         EXPECT_TRUE(pointer.hovered);
     }
-    drawChartStatBar(noEntity, ChartStatBarRect{0.0f, 0.0f, 10.0f, 10.0f}, 1.0f, 2.0f, kHudPanelFill, kW, kH);
-    drawChartStatBar(layer, ChartStatBarRect{0.0f, 0.0f, 10.0f, 10.0f}, 1.0f, 2.0f, kHudPanelFill, 0, kH);
-    drawOutlinedText(layer, "x", 0.0f, 0.0f, 10.0f, kHudPanelFill, kW, 0, 1.0f);
+    drawChartStatBar(noEntity, ChartStatBarRect{0.0f, 0.0f, 10.0f, 10.0f}, 1.0f, 2.0f, kHudPanelFill, kWidgetScreenW, kWidgetScreenH);
+    drawChartStatBar(layer, ChartStatBarRect{0.0f, 0.0f, 10.0f, 10.0f}, 1.0f, 2.0f, kHudPanelFill, 0, kWidgetScreenH);
+    drawOutlinedText(layer, "x", 0.0f, 0.0f, 10.0f, kHudPanelFill, kWidgetScreenW, 0, 1.0f);
     EXPECT_TRUE(layer.vertices.empty());
     EXPECT_TRUE(noEntity.vertices.empty());
 }
