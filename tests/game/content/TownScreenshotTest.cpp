@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -145,19 +146,27 @@ protected:
                          environment.lightningFlash);
     }
 
-    // Seconds per frame over `count` frames.
+    // CPU seconds per frame over `count` frames, of every thread of the process: the software
+    // rasteriser's threads do the drawing, and CPU time, unlike wall time, does not grow when other
+    // programs on a loaded machine take the cores away.
     double timeFrames(int count)
     {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = processCpuSeconds();
         for (int i = 0; i < count; ++i) {
             frame();
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / count;
+        return (processCpuSeconds() - start) / count;
+    }
+
+    static double processCpuSeconds()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
     }
 
     // The town's frame with its models against the same frame with every instanced model hidden, in
-    // alternating rounds; each side keeps its fastest round, the one other processes on a loaded machine
-    // disturbed least.
+    // alternating rounds; each side keeps its cheapest round.
     double modelFrameRatio()
     {
         std::vector<std::pair<ecs::InstancedVegetationBatch*, uint32_t>> batches;
