@@ -1032,10 +1032,13 @@ void PeerWorld::spawnAnimals() {
     }
 }
 
-bool PeerWorld::pinAnimal(uint32_t id, Vec3f position) {
+bool PeerWorld::pinAnimal(uint32_t id, Vec3f position, std::optional<float> yaw) {
     for (Animal& animal : animalList) {
         if (animal.record.id == id) {
             animal.record.position = position;
+            if (yaw) {
+                animal.record.yaw = *yaw;
+            }
             animal.pinned = true;
             return true;
         }

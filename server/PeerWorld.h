@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -128,8 +129,9 @@ public:
         bool pinned = false; // stays where a test put it
     };
     const std::vector<Animal>& animals() const { return animalList; }
-    // Test hook: moves the animal to `position` and keeps it there from now on; false for an unknown id.
-    bool pinAnimal(uint32_t id, Vec3f position);
+    // Test hook: moves the animal to `position` (turned to `yaw` when given) and keeps it there from now on;
+    // false for an unknown id.
+    bool pinAnimal(uint32_t id, Vec3f position, std::optional<float> yaw = std::nullopt);
 
     // Test hook: the account `username` holds `record` as its saved state, and the record's location (when
     // it has one) as the place its next login starts at, as if the player had reported them. For a name not

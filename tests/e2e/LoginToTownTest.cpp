@@ -269,6 +269,7 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     constexpr float kFeetBelowRoot = 1.0f;
     constexpr float kArrivalRadius = 0.6f;
     constexpr uint8_t kCow = 3;
+    constexpr float kFacingAlongX = 1.5707964f; // an animal's yaw faces (sin yaw, cos yaw) in x and z
     TownRun& game = enterTown(true);
     ASSERT_TRUE(game.inTown);
     const peer::PlayerTransform spawned = settledTransform();
@@ -277,7 +278,9 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     game.phase("player standing");
 
     // The peer's cow of this town stands still 4.5 m ahead of the player and 3 m to its right, where
-    // nothing of the player's hides it.
+    // nothing of the player's hides it, facing away from the camera (+X): side-on, its long body would
+    // reach into the strips beside the box that tell what the background looks like, and how far
+    // depended on where the cow happened to be heading.
     const Point3 cowAt = player + Point3{4.5f, 0.0f, 3.0f};
     uint32_t cow = 0;
     uint8_t cowTier = 0;
@@ -332,8 +335,8 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
         }
         return peer::AnswerAction{};
     });
-    ASSERT_TRUE(
-        game.server->withWorld([&](peer::PeerWorld& world) { world.pinAnimal(cow, {cowAt.x, 0.4f, cowAt.z}); }));
+    ASSERT_TRUE(game.server->withWorld(
+        [&](peer::PeerWorld& world) { world.pinAnimal(cow, {cowAt.x, 0.4f, cowAt.z}, kFacingAlongX); }));
     // The program shows remote animals 0.15 s behind its estimate of the server's clock, which trails the
     // server by less than a second (further behind, it jumps to the server's time). Once 2 s of batches
     // (one every 100 ms) have carried the cow at its pin and the program has run three frames since, the
@@ -351,7 +354,7 @@ TEST_F(LoginToTownTest, ShowsTheBodyAndAnAnimalAndWalksToAGroundClickAndWithW)
     // the feet, 0.3 m wide. The cow's model is drawn at its file's scale times its tier's; in the file's
     // units its body spans 0.45 to 0.78 above the feet and is 0.42 wide, and its dark head, which a dark
     // background swallows, starts above 0.69. The box 0.50 to 0.62 up and 0.2 wide lies on the body's
-    // light lower half whichever way the cow faces, below the head.
+    // light lower half, below the head.
     const auto boxAround = [&](const Point3& base, float from, float to, float halfWidth, std::array<int, 4>& box) {
         float xl = 0, yt = 0, xr = 0, yb = 0;
         const bool seen = camera.project(base + Point3{0.0f, to, -halfWidth}, xl, yt) &&

@@ -532,14 +532,14 @@ TEST_F(PeerWorldTest, AnAnimalHitToZeroDiesOnceForTheWholeTownAndComesBackAfterT
     EXPECT_EQ(last(a, msg::AnimalSnapshotBatch).size(), 15u + 12u * 34u);
 }
 
-TEST_F(PeerWorldTest, APinnedAnimalStaysWhereItWasPutWhileTheOthersWander) {
+TEST_F(PeerWorldTest, APinnedAnimalStaysWhereAndHowItWasPutWhileTheOthersWander) {
     options.animals = 2;
     auto [a, aId] = enter("nia");
     (void)aId;
     world().tick(0.0);
     const uint32_t pinned = world().animals()[0].record.id;
     const Vec3f start = world().animals()[1].record.position;
-    EXPECT_TRUE(world().pinAnimal(pinned, {3.0f, 0.4f, -7.0f}));
+    EXPECT_TRUE(world().pinAnimal(pinned, {3.0f, 0.4f, -7.0f}, 1.25f));
     EXPECT_FALSE(world().pinAnimal(999999, {}));
     for (int t = 1; t <= 20; ++t) {
         world().tick(0.5 * t);
@@ -553,6 +553,7 @@ TEST_F(PeerWorldTest, APinnedAnimalStaysWhereItWasPutWhileTheOthersWander) {
         if (readU32(record) == pinned) {
             EXPECT_FLOAT_EQ(x, 3.0f);
             EXPECT_FLOAT_EQ(z, -7.0f);
+            EXPECT_FLOAT_EQ(readF32(record + 17), 1.25f) << "the pinned animal keeps the yaw it was given";
         } else {
             EXPECT_GT(std::hypot(x - start.x, z - start.z), 1.0f) << "the other animal wanders";
         }
