@@ -3,6 +3,7 @@
 
 #include "game/QuoravelGame.h"
 
+#include "engine/core/Logger.h"
 #include "engine/core/TextureLoader.h"
 #include "game/sfx/CueQueue.h"
 #include "game/shell/FrameSettings.h"
@@ -15,6 +16,7 @@
 #include "game/world/TownThemes.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace vendrel::quoravel {
@@ -102,6 +104,12 @@ void QuoravelGame::runPreGamePhase(float dt, const platform::InputState& input)
 
 void QuoravelGame::enterWorld(shared::TownId town, const shared::SavedLoginLocation& saved)
 {
+    // How long the world entry holds the frame, for whoever measures the way into the town.
+    const auto started = std::chrono::steady_clock::now();
+    const auto msSince = [](std::chrono::steady_clock::time_point from) {
+        return std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - from).count());
+    };
     GameContext context = renderResources.makeGameContext(registry, device.get(), assets.get());
     gameplayState.playerName = authGate.state.username;
     gameplayState.loginReplyId = authGate.state.sessionValue;
@@ -109,12 +117,18 @@ void QuoravelGame::enterWorld(shared::TownId town, const shared::SavedLoginLocat
     gameplayState.travelDestination = town;
     TownLifecycleCoordinator::spawnTown(context, gameplayState, renderResources, renderer.get(), cameraEntity,
                                         skyEntity, themeForTown(town));
+    const std::string spawnMs = msSince(started);
+    const auto systemsStarted = std::chrono::steady_clock::now();
     GameSystemsBootstrapper::initSystems(context, registry, device.get(), assets.get(), gameplayState, systems,
                                          renderResources);
+    const std::string systemsMs = msSince(systemsStarted);
     applySavedLoginPosition(registry, gameplayState, saved);
     authGate.markGameplayStarted(registry);
     // Every texture of the town and the HUD is on the device now: the decoded pixels need not stay.
     core::TextureLoader::releaseDecodedImages();
+    core::Logger::log(core::LogLevel::Info, "QuoravelGame: entered town " + std::to_string(static_cast<int>(town)) +
+                                                " in " + msSince(started) + " ms (spawn " + spawnMs + " ms, systems " +
+                                                systemsMs + " ms)");
     sfx::requestCue(sfx::SfxCue::EnterWorld);
 }
 

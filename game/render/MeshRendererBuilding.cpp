@@ -132,7 +132,7 @@ ecs::MeshRenderer uploadMeshRenderer(rhi::Device* device, const core::MeshData& 
     renderer.indexCount = static_cast<uint32_t>(indexCount);
 
     // Written by the renderer every frame.
-    renderer.uniformBuffer.reset(device->createBuffer(sizeof(vendrel::renderer::UniformData), rhi::BufferUsage::Uniform));
+    renderer.uniformBuffer.reset(vendrel::renderer::createEntityUniformBuffer(*device));
     return renderer;
 }
 

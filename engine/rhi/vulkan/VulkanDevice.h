@@ -43,6 +43,7 @@ public:
     Pipeline* createPipeline(const PipelineDesc& desc) override;
     ComputePipeline* createComputePipeline(const ComputePipelineDesc& desc) override;
     Buffer* createBuffer(uint64_t size, BufferUsage usage) override;
+    Buffer* createUnfilledBuffer(uint64_t size, BufferUsage usage) override;
     void updateBuffer(Buffer* buffer, const void* data, uint64_t size, uint64_t offset) override;
     Texture* createTexture(uint32_t width, uint32_t height, Format format, TextureUsage usage,
                            uint32_t samples) override;

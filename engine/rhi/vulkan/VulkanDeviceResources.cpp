@@ -78,10 +78,11 @@ VkImageLayout VulkanTexture::layoutBetweenRenderPasses() const
 
 namespace {
 
-// A mapped host-visible buffer of `size` bytes, zero-filled unless it is staging; false (logged) when
-// refused.
+// A mapped host-visible buffer of `size` bytes, zero-filled unless it is staging or `zeroFill` is
+// false; false (logged) when refused.
 bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkBuffer& handle,
-                         VulkanAllocation& memory, VulkanMemoryContent content = VulkanMemoryContent::Buffers)
+                         VulkanAllocation& memory, VulkanMemoryContent content = VulkanMemoryContent::Buffers,
+                         bool zeroFill = true)
 {
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
@@ -118,10 +119,19 @@ bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkB
         return false;
     }
     memory = allocation;
-    if (content != VulkanMemoryContent::Staging) {
+    if (content != VulkanMemoryContent::Staging && zeroFill) {
         std::memset(allocation.mapped, 0, size);
     }
     return true;
+}
+
+void copyWrittenRanges(const std::vector<std::pair<uint64_t, uint64_t>>& ranges, const void* source, void* target)
+{
+    const auto* from = static_cast<const uint8_t*>(source);
+    auto* to = static_cast<uint8_t*>(target);
+    for (const auto& [first, end] : ranges) {
+        std::memcpy(to + first, from + first, end - first);
+    }
 }
 
 // Whether a write now cannot change what a submitted recording reads: the storage was never bound, or
@@ -167,6 +177,20 @@ Buffer* VulkanDevice::createBuffer(uint64_t size, BufferUsage usage)
     return buffer;
 }
 
+Buffer* VulkanDevice::createUnfilledBuffer(uint64_t size, BufferUsage usage)
+{
+    std::lock_guard<std::recursive_mutex> lock(core->mutex);
+    auto* buffer = new VulkanBuffer();
+    buffer->core = core;
+    buffer->id = core->nextObjectId.fetch_add(1);
+    buffer->size = std::max<uint64_t>(size, 4);
+    buffer->usage = usage;
+    buffer->zeroFilled = false;
+    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation, VulkanMemoryContent::Buffers,
+                        false);
+    return buffer;
+}
+
 VulkanBuffer* VulkanDevice::createStagingBuffer(uint64_t size)
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
@@ -187,9 +211,14 @@ void VulkanDevice::prepareBufferForWrite(VulkanBuffer& buffer)
     }
     if (!buffer.spare) {
         auto spare = std::make_unique<VulkanBufferStorage>();
-        if (createBufferStorage(*core, buffer.size, buffer.usage, spare->buffer, spare->allocation)) {
+        if (createBufferStorage(*core, buffer.size, buffer.usage, spare->buffer, spare->allocation,
+                                VulkanMemoryContent::Buffers, buffer.zeroFilled)) {
             spare->id = core->nextObjectId.fetch_add(1);
-            std::memcpy(spare->allocation.mapped, buffer.allocation.mapped, buffer.size);
+            if (buffer.zeroFilled) {
+                std::memcpy(spare->allocation.mapped, buffer.allocation.mapped, buffer.size);
+            } else {
+                copyWrittenRanges(buffer.writtenRanges, buffer.allocation.mapped, spare->allocation.mapped);
+            }
             buffer.spare = std::move(spare);
             buffer.writtenRanges.clear();
         }
@@ -200,11 +229,7 @@ void VulkanDevice::prepareBufferForWrite(VulkanBuffer& buffer)
         waitForQueueIdle();
         return;
     } else {
-        auto* from = static_cast<const uint8_t*>(buffer.allocation.mapped);
-        auto* to = static_cast<uint8_t*>(buffer.spare->allocation.mapped);
-        for (const auto& [first, end] : buffer.writtenRanges) {
-            std::memcpy(to + first, from + first, end - first);
-        }
+        copyWrittenRanges(buffer.writtenRanges, buffer.allocation.mapped, buffer.spare->allocation.mapped);
         buffer.writtenRanges.clear();
     }
     if (!buffer.spare) {
@@ -250,7 +275,7 @@ void VulkanDevice::updateBuffer(Buffer* target, const void* data, uint64_t size,
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     prepareBufferForWrite(*buffer);
     std::memcpy(static_cast<uint8_t*>(buffer->allocation.mapped) + offset, data, copied);
-    if (buffer->spare) {
+    if (buffer->spare || !buffer->zeroFilled) {
         noteWrittenRange(buffer->writtenRanges, offset, offset + copied);
     }
 }

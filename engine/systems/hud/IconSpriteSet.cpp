@@ -7,7 +7,10 @@
 #include "engine/systems/hud/HudIconNames.h"
 #include "engine/systems/hud/ItemIconAtlas.h"
 
+#include <map>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 namespace vendrel::systems::hud {
@@ -30,24 +33,43 @@ void setLayerSortOrder(ecs::Registry& registry, const UITextSystem& layer, int o
     registry.getComponent<ecs::MeshRenderer>(layer.batchEntity).uiSortOrder = order;
 }
 
+// Keyed by device as well: a texture of one device must never be bound on another.
+using LiveIconTextures = std::map<std::pair<rhi::Device*, std::string>, std::weak_ptr<rhi::Texture>>;
+
+LiveIconTextures& liveIconTextures()
+{
+    static LiveIconTextures live;
+    return live;
+}
+
+bool findLiveIconTexture(rhi::Device* device, const std::string& path, std::shared_ptr<rhi::Texture>& texture)
+{
+    const LiveIconTextures& live = liveIconTextures();
+    const auto found = live.find({device, path});
+    texture = found != live.end() ? found->second.lock() : nullptr;
+    return texture != nullptr;
+}
+
 } // namespace
+
+std::shared_ptr<rhi::Texture> sharedIconTexture(rhi::Device* device, const std::string& path)
+{
+    std::shared_ptr<rhi::Texture> texture;
+    if (findLiveIconTexture(device, path, texture)) {
+        return texture;
+    }
+    texture.reset(core::TextureLoader::loadTexture(device, path));
+    if (texture) {
+        LiveIconTextures& live = liveIconTextures();
+        std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
+        live[{device, path}] = texture;
+    }
+    return texture;
+}
 
 std::shared_ptr<rhi::Texture> sharedItemIconAtlasTexture(rhi::Device* device)
 {
-    // Keyed by device as well: a texture of one device must never be bound on another.
-    static std::weak_ptr<rhi::Texture> cachedAtlasTexture;
-    static rhi::Device* cachedAtlasDevice = nullptr;
-    if (device == cachedAtlasDevice) {
-        if (std::shared_ptr<rhi::Texture> live = cachedAtlasTexture.lock()) {
-            return live;
-        }
-    }
-    std::shared_ptr<rhi::Texture> loaded(core::TextureLoader::loadTexture(device, kItemIconAtlasPath));
-    if (loaded) {
-        cachedAtlasTexture = loaded;
-        cachedAtlasDevice = device;
-    }
-    return loaded;
+    return sharedIconTexture(device, kItemIconAtlasPath);
 }
 
 void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, const core::FontAtlas& atlas,
@@ -60,19 +82,31 @@ void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, con
     device = deviceRef;
 
     // Images decode in parallel; textures are created here on the calling thread, so the device is
-    // never entered from two threads at once.
-    std::vector<uint8_t> decoded(names.size(), 0);
+    // never entered from two threads at once. The HUD keeps several sets of the same icons (one per
+    // layer order): an icon already on the GPU is shared, not decoded and uploaded again.
+    std::vector<std::shared_ptr<rhi::Texture>> textureOf(names.size());
+    std::vector<std::string> toDecode;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!findLiveIconTexture(device, iconImagePath(names[i]), textureOf[i])) {
+            toDecode.push_back(names[i]);
+        }
+    }
+    std::set<std::string> decoded;
     runBoundedLoads<bool>(
-        "IconSpriteSet", names, kMaxConcurrentHudLoads,
+        "IconSpriteSet", toDecode, kMaxConcurrentHudLoads,
         [](const std::string& name) { return core::TextureLoader::preloadImage(iconImagePath(name)); },
-        [&](size_t i, std::optional<bool> ok) { decoded[i] = ok.value_or(false) ? 1 : 0; });
+        [&](size_t i, std::optional<bool> ok) {
+            if (ok.value_or(false)) {
+                decoded.insert(toDecode[i]);
+            }
+        });
 
     for (size_t i = 0; i < names.size(); ++i) {
-        if (!decoded[i]) {
-            continue;
-        }
         const std::string& name = names[i];
-        std::shared_ptr<rhi::Texture> texture(core::TextureLoader::loadTexture(device, iconImagePath(name)));
+        if (!textureOf[i] && decoded.count(name) != 0) {
+            textureOf[i] = sharedIconTexture(device, iconImagePath(name));
+        }
+        const std::shared_ptr<rhi::Texture>& texture = textureOf[i];
         if (!texture) {
             continue;
         }

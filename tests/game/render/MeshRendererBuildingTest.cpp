@@ -117,8 +117,9 @@ TEST_F(MeshRendererBuildingTest, UploadPutsVerticesIndicesAndAUniformBlockOnTheD
     EXPECT_EQ(uniforms->usage, rhi::BufferUsage::Uniform);
     EXPECT_EQ(uniforms->size, 62496u);
     EXPECT_EQ(renderer.indexCount, 12u);
-    // The uniform block is left for the renderer: only the two mesh buffers were written.
-    EXPECT_EQ(device.recording.callsStartingWith("updateBuffer").size(), 2u);
+    // Beside the two mesh buffers, the uniform block gets only its starting head and first model, joint
+    // palette and tail; the rest is the renderer's to write.
+    EXPECT_EQ(device.recording.callsStartingWith("updateBuffer").size(), 4u);
 
     EXPECT_FALSE(renderer.material);
     EXPECT_TRUE(renderer.subMeshes.empty());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace {
@@ -177,21 +178,38 @@ TEST_F(IconSetFixture, UnknownNamesZeroScreensAndMissingImagesAppendNothing)
     EXPECT_TRUE(set.itemAtlasBatch.vertices.empty());
 }
 
-TEST_F(IconSetFixture, SetsShareOneAtlasTextureWhileAnyHoldsIt)
+TEST_F(IconSetFixture, SetsShareEachTextureWhileAnyHoldsIt)
 {
-    IconSpriteSet first;
+    LogCapture log;
+    const auto fireLoads = [&log] { return log.count("Loaded texture: assets/textures/icons/fire.png"); };
+    auto first = std::make_unique<IconSpriteSet>();
     IconSpriteSet second;
-    init(first, {});
-    init(second, {});
-    ASSERT_TRUE(first.itemAtlasTexture);
-    EXPECT_EQ(first.itemAtlasTexture, second.itemAtlasTexture);
-    EXPECT_EQ(sharedItemIconAtlasTexture(&ui.device), first.itemAtlasTexture);
+    init(*first, {"fire", "chest"});
+    init(second, {"chest", "fire"});
+    ASSERT_TRUE(first->itemAtlasTexture);
+    EXPECT_EQ(first->itemAtlasTexture, second.itemAtlasTexture);
+    EXPECT_EQ(sharedItemIconAtlasTexture(&ui.device), first->itemAtlasTexture);
+    for (const char* name : {"fire", "chest"}) {
+        ASSERT_TRUE(first->textures.at(name)) << name;
+        EXPECT_EQ(first->textures.at(name), second.textures.at(name)) << name;
+        // Each set still draws through a layer of its own, in its own order.
+        EXPECT_NE(first->batches.at(name).batchEntity, second.batches.at(name).batchEntity) << name;
+    }
+    EXPECT_EQ(fireLoads(), 1);
 
-    // Another device never receives this device's texture.
+    // Another device never receives this device's textures.
     vendrel::rhi::RecordingDevice other;
     const std::shared_ptr<vendrel::rhi::Texture> foreign = sharedItemIconAtlasTexture(&other);
     ASSERT_TRUE(foreign);
-    EXPECT_NE(foreign, first.itemAtlasTexture);
+    EXPECT_NE(foreign, first->itemAtlasTexture);
+    EXPECT_EQ(sharedIconTexture(&ui.device, "assets/textures/icons/fire.png"), second.textures.at("fire"));
+
+    // While one set holds it, the texture stays shared.
+    first.reset();
+    IconSpriteSet third;
+    init(third, {"fire"});
+    EXPECT_EQ(third.textures.at("fire"), second.textures.at("fire"));
+    EXPECT_EQ(fireLoads(), 1);
 }
 
 TEST_F(IconSetFixture, SortOrderReachesEveryLayerAndNothingHappensBeforeInit)
