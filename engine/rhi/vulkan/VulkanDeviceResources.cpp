@@ -166,41 +166,31 @@ void noteWrittenRange(std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64
 
 Buffer* VulkanDevice::createBuffer(uint64_t size, BufferUsage usage)
 {
-    std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    auto* buffer = new VulkanBuffer();
-    buffer->core = core;
-    buffer->id = core->nextObjectId.fetch_add(1);
-    buffer->size = std::max<uint64_t>(size, 4);
-    buffer->usage = usage;
-    // Without storage updates and binds do nothing.
-    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation);
-    return buffer;
+    return newBuffer(size, usage, VulkanMemoryContent::Buffers, true);
 }
 
 Buffer* VulkanDevice::createUnfilledBuffer(uint64_t size, BufferUsage usage)
 {
-    std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    auto* buffer = new VulkanBuffer();
-    buffer->core = core;
-    buffer->id = core->nextObjectId.fetch_add(1);
-    buffer->size = std::max<uint64_t>(size, 4);
-    buffer->usage = usage;
-    buffer->zeroFilled = false;
-    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation, VulkanMemoryContent::Buffers,
-                        false);
-    return buffer;
+    return newBuffer(size, usage, VulkanMemoryContent::Buffers, false);
 }
 
 VulkanBuffer* VulkanDevice::createStagingBuffer(uint64_t size)
+{
+    return newBuffer(size, BufferUsage::Storage, VulkanMemoryContent::Staging, false);
+}
+
+VulkanBuffer* VulkanDevice::newBuffer(uint64_t size, BufferUsage usage, VulkanMemoryContent content, bool zeroFill)
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     auto* buffer = new VulkanBuffer();
     buffer->core = core;
     buffer->id = core->nextObjectId.fetch_add(1);
     buffer->size = std::max<uint64_t>(size, 4);
-    buffer->usage = BufferUsage::Storage;
-    createBufferStorage(*core, buffer->size, buffer->usage, buffer->buffer, buffer->allocation,
-                        VulkanMemoryContent::Staging);
+    buffer->usage = usage;
+    // Staging storage is never filled but keeps the ordinary bookkeeping: it is written whole per copy.
+    buffer->zeroFilled = zeroFill || content == VulkanMemoryContent::Staging;
+    // Without storage updates and binds do nothing.
+    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation, content, zeroFill);
     return buffer;
 }
 
