@@ -5,6 +5,8 @@
 #include "engine/renderer/UniformData.h"
 #include "engine/systems/UiQuadBuilders.h"
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace vendrel::systems {
@@ -29,6 +31,22 @@ std::vector<uint32_t> quadIndexPattern()
         out[5] = base;
     }
     return indices;
+}
+
+// Every layer draws its quads with the same index list, which nobody writes after it is made: one copy
+// per device serves all of them (the HUD keeps hundreds of layers).
+std::shared_ptr<rhi::Buffer> sharedQuadIndexBuffer(rhi::Device& device)
+{
+    static std::map<rhi::Device*, std::weak_ptr<rhi::Buffer>> live;
+    if (std::shared_ptr<rhi::Buffer> buffer = live[&device].lock()) {
+        return buffer;
+    }
+    std::shared_ptr<rhi::Buffer> buffer(device.createBuffer(kUiLayerIndexBufferBytes, rhi::BufferUsage::Index));
+    const std::vector<uint32_t> indices = quadIndexPattern();
+    device.updateBuffer(buffer.get(), indices.data(), kUiLayerIndexBufferBytes, 0);
+    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
+    live[&device] = buffer;
+    return buffer;
 }
 
 } // namespace
@@ -58,9 +76,7 @@ ecs::Entity createUiTextBatchEntity(ecs::Registry& registry, rhi::Device* device
 
     ecs::MeshRenderer mesh;
     mesh.vertexBuffer.reset(device->createBuffer(kUiLayerInitialVertexBufferBytes, rhi::BufferUsage::Vertex));
-    const std::vector<uint32_t> indices = quadIndexPattern();
-    mesh.indexBuffer.reset(device->createBuffer(kUiLayerIndexBufferBytes, rhi::BufferUsage::Index));
-    device->updateBuffer(mesh.indexBuffer.get(), indices.data(), kUiLayerIndexBufferBytes, 0);
+    mesh.indexBuffer = sharedQuadIndexBuffer(*device);
     mesh.uniformBuffer.reset(renderer::createEntityUniformBuffer(*device));
     mesh.indexCount = 0;
     mesh.material = std::move(material);

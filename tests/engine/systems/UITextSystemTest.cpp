@@ -102,6 +102,18 @@ TEST_F(LayerFixture, BatchEntityBuffersAndStaticIndexPattern)
     EXPECT_EQ(mesh.boundingRadius, defaults.boundingRadius);
     EXPECT_TRUE(mesh.subMeshes.empty());
     EXPECT_TRUE(mesh.layers.empty());
+
+    // A second layer on the device draws with the same index list instead of making its own.
+    const std::shared_ptr<vendrel::rhi::Buffer> indexList = mesh.indexBuffer;
+    const size_t second = device.journal->calls.size();
+    const vendrel::ecs::Entity other = createUiTextBatchEntity(registry, &device, atlasTexture, normalFallback,
+                                                               roughnessFallback, nullptr, false, nullptr, 8);
+    ASSERT_NE(other, 0u);
+    EXPECT_EQ(registry.getComponent<MeshRenderer>(other).indexBuffer, indexList);
+    for (const std::string& call : device.callsSince(second)) {
+        EXPECT_EQ(call.find("index"), std::string::npos) << call;
+        EXPECT_EQ(call.find(" B2 "), std::string::npos) << call;
+    }
 }
 
 TEST_F(LayerFixture, MaterialSlotsPreferTheGivenTextures)
