@@ -195,6 +195,9 @@ struct VegetationLodMesh {
     uint32_t indexCount = 0;
     std::vector<SubMeshDraw> subMeshes;
     std::shared_ptr<rhi::Material> material;
+    // Set when no back face of the level can show: its surface is closed and wound outward, and no
+    // instance of the batch mirrors it. The renderer then culls its back faces.
+    bool cullBackFaces = false;
 };
 
 // One chunk of instanced scenery; drawn only with a uniform buffer, an instance buffer and instances.

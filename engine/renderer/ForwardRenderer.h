@@ -57,6 +57,9 @@ struct ForwardRendererGpuResources {
     // The main and vegetation pipelines without the point-light loop, for frames with no point light in view.
     std::unique_ptr<rhi::Pipeline> mainSunlitPipeline;
     std::unique_ptr<rhi::Pipeline> vegetationSunlitPipeline;
+    // The two vegetation pipelines again with back faces culled, for levels whose back faces never show.
+    std::unique_ptr<rhi::Pipeline> vegetationClosedPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationSunlitClosedPipeline;
     std::unique_ptr<rhi::Texture> sceneColorTarget;
     std::unique_ptr<rhi::Texture> bloomTargetA;
     std::unique_ptr<rhi::Texture> bloomTargetB;
@@ -248,6 +251,7 @@ public:
     // there are none or no buffer can be had.
     rhi::Buffer* uploadVisibleVegetationInstances();
     // The draw distance that fades; 0 (no fade) while fading is switched off.
+    bool culledVegetationLevel(const ecs::InstancedVegetationBatch& batch, const ecs::VegetationLodMesh& lod) const;
     float effectiveMaxDrawDistance(float distance) const { return drawDistanceFadeEnabled ? distance : 0.0f; }
     void renderTextPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void renderHudPasses(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);

@@ -66,6 +66,14 @@ void ForwardRenderer::updateVegetationUniforms(ecs::Registry& registry)
     }
 }
 
+// A fading batch keeps its back faces: where the dither drops a front fragment, the inside shows.
+bool ForwardRenderer::culledVegetationLevel(const ecs::InstancedVegetationBatch& batch,
+                                            const ecs::VegetationLodMesh& lod) const
+{
+    return lod.cullBackFaces && effectiveMaxDrawDistance(batch.maxDrawDistance) <= 0.0f &&
+           gpu.vegetationClosedPipeline && gpu.vegetationSunlitClosedPipeline;
+}
+
 namespace {
 
 // Whether the batch carries what culling its instances one by one needs.
@@ -162,9 +170,13 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         if (draw.compacted && !compacted) {
             vegetationStats.culledInstances -= batch.instanceCount - draw.instanceCount;
         }
-        // Bound again only where a batch needs the other of the two.
+        // Bound again only where a batch needs another of them.
         rhi::Pipeline* pipeline = litSurfacePipeline(gpu.vegetationPipeline.get(), gpu.vegetationSunlitPipeline.get(),
                                                      &batch.boundsCenter, batch.boundsRadius);
+        if (culledVegetationLevel(batch, lod)) {
+            pipeline = pipeline == gpu.vegetationPipeline.get() ? gpu.vegetationClosedPipeline.get()
+                                                               : gpu.vegetationSunlitClosedPipeline.get();
+        }
         if (pipeline != bound) {
             commandBuffer->bindPipeline(pipeline);
             bound = pipeline;

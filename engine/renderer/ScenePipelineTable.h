@@ -30,7 +30,7 @@ struct ScenePipelineSpec {
 constexpr rhi::PipelineDesc scenePipeline(std::string_view name, uint8_t fragmentStage, uint8_t depthWrite,
                                           uint8_t depthTest, uint8_t colorWrite, uint32_t sampleCount,
                                           uint32_t blendMode, uint8_t litSurface, uint8_t spriteInstanceInput,
-                                          uint8_t instanceMatrixInput)
+                                          uint8_t instanceMatrixInput, uint8_t cullBackFaces = 0)
 {
     rhi::PipelineDesc desc;
     desc.name = name;
@@ -44,6 +44,7 @@ constexpr rhi::PipelineDesc scenePipeline(std::string_view name, uint8_t fragmen
     desc.litSurface = litSurface;
     desc.spriteInstanceInput = spriteInstanceInput;
     desc.instanceMatrixInput = instanceMatrixInput;
+    desc.cullBackFaces = cullBackFaces;
     return desc;
 }
 
@@ -74,6 +75,10 @@ inline constexpr ScenePipelineSpec kScenePipelineSpecs[] = {
      scenePipeline("main-sunlit", 1, 1, 1, 1, 4, 0, 1, 0, 0)},
     {"main_sunlit", &ForwardRendererGpuResources::vegetationSunlitPipeline,
      scenePipeline("main-sunlit-vegetation-instanced", 1, 1, 1, 1, 4, 0, 1, 0, 1)},
+    {"main", &ForwardRendererGpuResources::vegetationClosedPipeline,
+     scenePipeline("main-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
+    {"main_sunlit", &ForwardRendererGpuResources::vegetationSunlitClosedPipeline,
+     scenePipeline("main-sunlit-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
 };
 
 } // namespace vendrel::renderer

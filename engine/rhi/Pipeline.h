@@ -23,6 +23,10 @@ struct PipelineDesc {
     uint8_t litSurface = 0;
     uint8_t spriteInstanceInput = 0; // per-instance sprite stream at binding 1
     uint8_t instanceMatrixInput = 0; // per-instance matrices at binding 2, entry "vs_main_instanced"
+    // Triangles facing away are dropped before they are rasterised. Only for meshes whose back faces
+    // can never show (closed and wound outward): the software rasteriser shades every covered
+    // fragment of a multisampled pass, hidden or not, so hidden back faces cost as much as visible ones.
+    uint8_t cullBackFaces = 0;
 };
 
 struct ComputePipelineDesc {

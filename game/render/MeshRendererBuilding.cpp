@@ -2,6 +2,7 @@
 
 #include "engine/core/AssetManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/MeshTopology.h"
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/UniformData.h"
 
@@ -208,6 +209,7 @@ ecs::VegetationLodMesh loadLodMesh(GameContext& context, const char* meshPath, f
     lod.indexCount = renderer.indexCount;
     lod.subMeshes = renderer.subMeshes;
     lod.material = renderer.material;
+    lod.cullBackFaces = core::isClosedOutwardSurface(*mesh);
     return lod;
 }
 

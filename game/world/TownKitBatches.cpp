@@ -2,6 +2,7 @@
 
 #include "engine/core/AssetManager.h"
 #include "engine/core/Logger.h"
+#include "engine/core/MeshTopology.h"
 #include "engine/ecs/Registry.h"
 #include "game/render/MeshRendererBuilding.h"
 #include "game/state/GameplayState.h"
@@ -86,6 +87,7 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
             near.indexCount = renderer.indexCount;
             near.subMeshes = std::move(renderer.subMeshes);
             near.material = std::move(renderer.material);
+            near.cullBackFaces = core::isClosedOutwardSurface(*mesh);
             // The upload made the per-entity uniform block; every batch of the kind shares it.
             resources.uniformBuffer = std::move(renderer.uniformBuffer);
         }
@@ -147,6 +149,12 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
     const float y = config::kGroundSurfaceY + heightOffset;
     const core::Vec4& model = resources.modelSphere;
     for (const mekongtown::WorldPlacement& p : chunk.placements) {
+        if (!(p.scale > 0.0f)) {
+            // A mirrored instance turns its model's outside in: keep every face of the batch.
+            for (ecs::VegetationLodMesh& lod : batch.lods) {
+                lod.cullBackFaces = false;
+            }
+        }
         ecs::Transform transform;
         transform.position = {p.x, y, p.z};
         transform.rotation = {0.0f, p.yaw, 0.0f};

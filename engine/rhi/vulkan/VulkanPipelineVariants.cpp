@@ -23,6 +23,7 @@ VulkanPipeline* createVulkanPipeline(const std::shared_ptr<VulkanCore>& core, co
     pipeline->depthTest = desc.depthTest;
     pipeline->colorWrite = desc.colorWrite;
     pipeline->blendMode = desc.blendMode;
+    pipeline->cullBackFaces = desc.cullBackFaces;
     pipeline->spriteInstanceInput = desc.spriteInstanceInput;
     pipeline->instanceMatrixInput = desc.instanceMatrixInput;
     return pipeline;
@@ -157,7 +158,7 @@ VkPipeline VulkanPipeline::variantFor(VkRenderPass renderPass, const VulkanRende
     VkPipelineRasterizationStateCreateInfo raster{};
     raster.sType = VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO;
     raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = VK_CULL_MODE_NONE;
+    raster.cullMode = cullBackFaces ? VK_CULL_MODE_BACK_BIT : VK_CULL_MODE_NONE;
     raster.frontFace = VK_FRONT_FACE_CLOCKWISE;
     raster.lineWidth = 1.0f;
 

@@ -39,6 +39,7 @@ public:
     uint8_t depthTest = 0;
     uint8_t colorWrite = 0;
     uint32_t blendMode = 0;
+    uint8_t cullBackFaces = 0;
     uint8_t spriteInstanceInput = 0;
     uint8_t instanceMatrixInput = 0;
     std::map<VkRenderPass, VkPipeline> variants;

@@ -16,7 +16,8 @@ const RecordingPipeline* pipelineNamed(const renderer::ForwardRenderer& r, std::
         &r.gpu.unlitWeatherFxPipeline, &r.gpu.unlitAdditivePipeline, &r.gpu.spriteInstancedPipeline,
         &r.gpu.bloomBrightPipeline,    &r.gpu.bloomBlurHPipeline,    &r.gpu.bloomBlurVPipeline,
         &r.gpu.compositePipeline,      &r.gpu.vegetationPipeline,    &r.gpu.vegetationShadowPipeline,
-        &r.gpu.mainSunlitPipeline,     &r.gpu.vegetationSunlitPipeline};
+        &r.gpu.mainSunlitPipeline,     &r.gpu.vegetationSunlitPipeline, &r.gpu.vegetationClosedPipeline,
+        &r.gpu.vegetationSunlitClosedPipeline};
     for (const std::unique_ptr<rhi::Pipeline>* slot : slots) {
         const RecordingPipeline* p = recorded(*slot);
         if (p && p->recorded.name == pipelineName) {
@@ -30,7 +31,7 @@ struct PipelineRow {
     const char* name;
     const char* shader;
     std::unique_ptr<rhi::Pipeline> renderer::ForwardRendererGpuResources::*slot;
-    int fragment, depthWrite, depthTest, colorWrite, samples, blend, scene, lit, sprite, matrices;
+    int fragment, depthWrite, depthTest, colorWrite, samples, blend, scene, lit, sprite, matrices, cull = 0;
 };
 
 using G = renderer::ForwardRendererGpuResources;
@@ -51,6 +52,9 @@ const PipelineRow kExpectedPipelines[] = {
     {"unlit-additive", "unlit_weather_fx", &G::unlitAdditivePipeline, 1, 0, 1, 1, 4, 2, 1, 0, 0, 0},
     {"main-sunlit", "main_sunlit", &G::mainSunlitPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0},
     {"main-sunlit-vegetation-instanced", "main_sunlit", &G::vegetationSunlitPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1},
+    {"main-vegetation-instanced-closed", "main", &G::vegetationClosedPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
+    {"main-sunlit-vegetation-instanced-closed", "main_sunlit", &G::vegetationSunlitClosedPipeline,
+     1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
     {"post_bright", "post_bright", &G::bloomBrightPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_h", "post_blur_h", &G::bloomBlurHPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_v", "post_blur_v", &G::bloomBlurVPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
@@ -60,7 +64,7 @@ const PipelineRow kExpectedPipelines[] = {
 TEST_F(RendererFixture, PipelineDescriptionsMatchTheTableFieldByField)
 {
     makeRenderer();
-    // Created in table order: the sixteen scene pipelines, then the four post pipelines.
+    // Created in table order: the eighteen scene pipelines, then the four post pipelines.
     const std::vector<std::string> creations = device->callsStartingWith("createPipeline ");
     ASSERT_EQ(creations.size(), std::size(kExpectedPipelines));
     for (size_t i = 0; i < std::size(kExpectedPipelines); ++i) {
@@ -82,6 +86,7 @@ TEST_F(RendererFixture, PipelineDescriptionsMatchTheTableFieldByField)
         EXPECT_EQ(d.litSurface, row.lit);
         EXPECT_EQ(d.spriteInstanceInput, row.sprite);
         EXPECT_EQ(d.instanceMatrixInput, row.matrices);
+        EXPECT_EQ(d.cullBackFaces, row.cull);
     }
 }
 

@@ -3,6 +3,7 @@
 // are compared with margins, not exact values: lavapipe's output depends on the CPU's SIMD width.
 
 #include "engine/core/MeshData.h"
+#include "engine/core/MeshTopology.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace vendrel::test {
@@ -537,6 +539,91 @@ TEST_F(RealFrameTest, GroundInPiecesDrawsTheSamePictureAsTheWholeGround)
     }
     EXPECT_GT(lampLit, 300u) << "the lamps must light some of the ground, or the light loop is not compared";
     EXPECT_EQ(differing, 0u);
+}
+
+// Vegetation whose back faces cannot show draws with them culled: a closed box wound outward looks
+// exactly the same, and the culling keeps the faces wound counter-clockwise towards the eye, the
+// winding the mesh check calls outward (a one-sided quad so wound is drawn, the other winding is not).
+TEST_F(RealFrameTest, ClosedVegetationLooksTheSameWithItsBackFacesCulled)
+{
+    const auto oneSided = [](Geometry g) {
+        // addQuad writes both windings, six indices each: keep the first of every quad.
+        Geometry kept{g.vertices, {}};
+        for (size_t i = 0; i < g.indices.size(); i += 12) {
+            kept.indices.insert(kept.indices.end(), g.indices.begin() + i, g.indices.begin() + i + 6);
+        }
+        return kept;
+    };
+    const auto meshOf = [](const Geometry& g) {
+        core::MeshData mesh;
+        for (const core::Vertex& v : g.vertices) {
+            mesh.vertices.push_back(v);
+        }
+        for (uint32_t i : g.indices) {
+            mesh.indices.push_back(i);
+        }
+        return mesh;
+    };
+    const auto addBatch = [&](const Geometry& g, const core::Vec3& at, float radius) {
+        ecs::InstancedVegetationBatch batch;
+        ecs::VegetationLodMesh& lod = batch.lods[0];
+        const uint64_t vertexBytes = g.vertices.size() * sizeof(core::Vertex);
+        const uint64_t indexBytes = g.indices.size() * sizeof(uint32_t);
+        lod.vertexBuffer.reset(device->createBuffer(vertexBytes, rhi::BufferUsage::Vertex));
+        device->updateBuffer(lod.vertexBuffer.get(), g.vertices.data(), vertexBytes, 0);
+        lod.indexBuffer.reset(device->createBuffer(indexBytes, rhi::BufferUsage::Index));
+        device->updateBuffer(lod.indexBuffer.get(), g.indices.data(), indexBytes, 0);
+        lod.indexCount = static_cast<uint32_t>(g.indices.size());
+        lod.material = material(200, 120, 60, 255);
+        lod.cullBackFaces = core::isClosedOutwardSurface(meshOf(g));
+        const core::Mat4 place = ecs::Transform{at, {}, {1, 1, 1}}.getMatrix();
+        batch.instanceBuffer.reset(device->createBuffer(sizeof place, rhi::BufferUsage::Vertex));
+        device->updateBuffer(batch.instanceBuffer.get(), &place, sizeof place, 0);
+        batch.instanceCount = 1;
+        batch.uniformBuffer.reset(device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
+        batch.boundsCenter = at;
+        batch.boundsRadius = radius;
+        const ecs::Entity entity = registry.createEntity();
+        registry.addComponent(entity, std::move(batch));
+        return entity;
+    };
+    const auto picture = [&] {
+        frame();
+        frame();
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
+        return rgb;
+    };
+
+    const Geometry box = oneSided(cube(1.0f));
+    ASSERT_TRUE(core::isClosedOutwardSurface(meshOf(box)));
+    const ecs::Entity boxBatch = addBatch(box, {4, 1, -4}, 1.8f);
+    const std::vector<uint8_t> culled = picture();
+    registry.getComponent<ecs::InstancedVegetationBatch>(boxBatch).lods[0].cullBackFaces = false;
+    const std::vector<uint8_t> whole = picture();
+    ASSERT_EQ(culled.size(), whole.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < culled.size(); ++i) {
+        differing += std::abs(culled[i] - whole[i]) > 1;
+    }
+    EXPECT_EQ(differing, 0u);
+
+    const Rgb ground = sample({4, 1, 4});
+    const Geometry towardsEye = oneSided(westQuad(1.0f));
+    Geometry awayFromEye = towardsEye;
+    for (size_t i = 0; i < awayFromEye.indices.size(); i += 3) {
+        std::swap(awayFromEye.indices[i + 1], awayFromEye.indices[i + 2]);
+    }
+    for (const auto& [label, quad, shown] : {std::tuple{"towards the eye", towardsEye, true},
+                                             std::tuple{"away from the eye", awayFromEye, false}}) {
+        SCOPED_TRACE(label);
+        const ecs::Entity quadBatch = addBatch(quad, {4, 1, 4}, 1.5f);
+        registry.getComponent<ecs::InstancedVegetationBatch>(quadBatch).lods[0].cullBackFaces = true;
+        const Rgb seen = sample({4, 1, 4});
+        EXPECT_EQ(std::abs(seen.luminance() - ground.luminance()) > 10.0f, shown)
+            << seen.luminance() << " where the ground alone gives " << ground.luminance();
+        registry.getComponent<ecs::InstancedVegetationBatch>(quadBatch).instanceCount = 0; // hidden from here on
+    }
 }
 
 // While no image can be had, every frame still ends: 300 frames of one 256 x 256 upload each leave

@@ -328,5 +328,56 @@ TEST_F(VegetationTest, ShadowCastersUseTheirLevelAndSkipNonCasters)
     EXPECT_TRUE(contains(scene, "bindVertexBuffer " + name(quiet.instanceBuffer) + " offset=0 binding=2"));
 }
 
+// A level whose back faces never show draws with the culling twin of the pipeline it would use; a
+// fading batch keeps its back faces (the dither lets the inside show), and so does an open level.
+struct ClosedLevelCase {
+    const char* label;
+    bool cullBackFaces;
+    float maxDrawDistance;
+    bool fadeEnabled;
+    bool lampReaches;
+    bool culled;
+};
+
+class VegetationClosedLevelTest : public VegetationTest, public ::testing::WithParamInterface<ClosedLevelCase> {};
+
+TEST_P(VegetationClosedLevelTest, ClosedLevelsBindTheCullingTwin)
+{
+    const ClosedLevelCase& c = GetParam();
+    renderer->sunlitPipelinesEnabled = true;
+    renderer->drawDistanceFadeEnabled = c.fadeEnabled;
+    renderer->pointLights = {renderer::LightData{{c.lampReaches ? 33.0f : 90.0f, 0, 0}, 4.0f, {1, 1, 1}, 1.0f}};
+    renderer->pointLightsInView = true;
+    ecs::InstancedVegetationBatch b = batch({30, 0, 0}, 1.0f);
+    b.lods[0].cullBackFaces = c.cullBackFaces;
+    b.maxDrawDistance = c.maxDrawDistance;
+    addBatch(b);
+
+    const renderer::ForwardRendererGpuResources& gpu = renderer->gpu;
+    const std::unique_ptr<rhi::Pipeline>& expected =
+        c.culled ? (c.lampReaches ? gpu.vegetationClosedPipeline : gpu.vegetationSunlitClosedPipeline)
+                 : (c.lampReaches ? gpu.vegetationPipeline : gpu.vegetationSunlitPipeline);
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{"bindPipeline " + name(expected)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, VegetationClosedLevelTest,
+    ::testing::Values(ClosedLevelCase{"closedSunOnly", true, 0.0f, true, false, true},
+                      ClosedLevelCase{"closedLampLit", true, 0.0f, true, true, true},
+                      ClosedLevelCase{"open", false, 0.0f, true, false, false},
+                      ClosedLevelCase{"closedFading", true, 200.0f, true, true, false},
+                      ClosedLevelCase{"closedFadeSwitchedOff", true, 200.0f, false, false, true}),
+    [](const ::testing::TestParamInfo<ClosedLevelCase>& info) { return std::string(info.param.label); });
+
+TEST_F(VegetationTest, ClosedLevelsFallBackToTheFullPipelinesWithoutTheCullingTwins)
+{
+    ecs::InstancedVegetationBatch b = batch({30, 0, 0}, 1.0f);
+    b.lods[0].cullBackFaces = true;
+    addBatch(b);
+    renderer->gpu.vegetationClosedPipeline.reset();
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
+              (std::vector<std::string>{"bindPipeline " + name(renderer->gpu.vegetationPipeline)}));
+}
+
 } // namespace
 } // namespace vendrel::test

@@ -248,6 +248,12 @@ TEST_F(PipelineVariants, FixedStateAndTheRenderPassSampleCount)
     EXPECT_EQ(built.frontFace, VK_FRONT_FACE_CLOCKWISE);
     EXPECT_EQ(built.dynamicStates, 2u);
     EXPECT_EQ(built.renderPass, multisampled);
+
+    PipelineDesc culling;
+    culling.cullBackFaces = 1;
+    ASSERT_NE(make("pipe_full", culling)->variantFor(multisampled, key), VK_NULL_HANDLE);
+    EXPECT_EQ(graphicsSpy.built.back().cullMode, VkCullModeFlags(VK_CULL_MODE_BACK_BIT));
+    EXPECT_EQ(graphicsSpy.built.back().frontFace, VK_FRONT_FACE_CLOCKWISE);
 }
 
 TEST_F(PipelineVariants, TheMeshVertexLayoutAndTheTwoInstanceStreams)

@@ -158,6 +158,34 @@ TEST_F(TownKitBatchesTest, MissingFarModelKeepsTheNearModelAtEveryDistance)
     EXPECT_TRUE(log.hasWarn("loadMekongTownKindRenderResources: far model 'assets/models/kit/missing.obj'"));
 }
 
+// A closed model wound outward lets the renderer cull its back faces at every level, unless one
+// placement of the cell mirrors it; the open triangle of the hut never does.
+TEST_F(TownKitBatchesTest, ClosedModelsCullBackFacesUnlessAPlacementMirrorsThem)
+{
+    scratch.writeText("assets/models/kit/rock.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvn 0 1 0\n"
+                                                    "f 1//1 3//1 2//1\nf 1//1 2//1 4//1\nf 1//1 4//1 3//1\nf 2//1 3//1 4//1\n");
+    MekongTownAssetSpec rock = hutSpec();
+    rock.modelPath = "assets/models/kit/rock.obj";
+    rock.farModelPath = "assets/models/kit/rock.obj";
+    rock.farSwitchDistance = 50.0f;
+    const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, rock);
+    EXPECT_TRUE(kind.lods[0].cullBackFaces);
+    EXPECT_TRUE(kind.lods[1].cullBackFaces);
+    EXPECT_FALSE(detail::loadMekongTownKindRenderResources(context, hutSpec()).lods[0].cullBackFaces);
+
+    const std::vector<WorldPlacement> upright{{1.0f, 1.0f, 0.3f, 1.5f}, {2.0f, 1.0f, 0.0f, 0.8f}};
+    const std::vector<WorldPlacement> oneMirrored{{1.0f, 1.0f, 0.3f, 1.5f}, {2.0f, 1.0f, 0.0f, -0.8f}};
+    const mekongtown::PlacementChunk uprightCell = mekongtown::placementChunkOf(upright);
+    const mekongtown::PlacementChunk mirroredCell = mekongtown::placementChunkOf(oneMirrored);
+    const ecs::InstancedVegetationBatch kept = detail::makeMekongTownInstanceBatch(context, kind, uprightCell, 0.0f, true);
+    const ecs::InstancedVegetationBatch mirrored =
+        detail::makeMekongTownInstanceBatch(context, kind, mirroredCell, 0.0f, true);
+    for (int level = 0; level < 2; ++level) {
+        EXPECT_TRUE(kept.lods[level].cullBackFaces) << level;
+        EXPECT_FALSE(mirrored.lods[level].cullBackFaces) << level;
+    }
+}
+
 TEST_F(TownKitBatchesTest, InstanceMatricesPlaceTurnAndScale)
 {
     const std::vector<WorldPlacement> placements{
