@@ -330,6 +330,8 @@ public:
     // Off: the opaque and vegetation passes always shade with the point-light loop (for measuring and
     // comparing what the sun-only pipelines save).
     bool sunlitPipelinesEnabled = true;
+    // Off: closed vegetation keeps its back faces too (to measure what culling them saves).
+    bool backFaceCullingEnabled = true;
     // Off: sub-meshes with their own bounds draw as the whole mesh does, never culled or lit one by one
     // (for measuring what the pieces save).
     bool subMeshBoundsEnabled = true;

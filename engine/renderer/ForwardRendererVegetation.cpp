@@ -70,7 +70,7 @@ void ForwardRenderer::updateVegetationUniforms(ecs::Registry& registry)
 bool ForwardRenderer::culledVegetationLevel(const ecs::InstancedVegetationBatch& batch,
                                             const ecs::VegetationLodMesh& lod) const
 {
-    return lod.cullBackFaces && effectiveMaxDrawDistance(batch.maxDrawDistance) <= 0.0f &&
+    return backFaceCullingEnabled && lod.cullBackFaces && effectiveMaxDrawDistance(batch.maxDrawDistance) <= 0.0f &&
            gpu.vegetationClosedPipeline && gpu.vegetationSunlitClosedPipeline;
 }
 

@@ -369,14 +369,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedLevelCase{"closedFadeSwitchedOff", true, 200.0f, false, false, true}),
     [](const ::testing::TestParamInfo<ClosedLevelCase>& info) { return std::string(info.param.label); });
 
-TEST_F(VegetationTest, ClosedLevelsFallBackToTheFullPipelinesWithoutTheCullingTwins)
+TEST_F(VegetationTest, ClosedLevelsKeepTheirBackFacesWithCullingOffOrWithoutTheCullingTwins)
 {
     ecs::InstancedVegetationBatch b = batch({30, 0, 0}, 1.0f);
     b.lods[0].cullBackFaces = true;
     addBatch(b);
+    const std::vector<std::string> full{"bindPipeline " + name(renderer->gpu.vegetationPipeline)};
+    renderer->backFaceCullingEnabled = false;
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), full);
+    renderer->backFaceCullingEnabled = true;
     renderer->gpu.vegetationClosedPipeline.reset();
-    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
-              (std::vector<std::string>{"bindPipeline " + name(renderer->gpu.vegetationPipeline)}));
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), full);
 }
 
 } // namespace
