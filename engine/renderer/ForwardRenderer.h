@@ -241,8 +241,8 @@ public:
     void bindOpaquePipeline(rhi::CommandBuffer* commandBuffer, rhi::Pipeline* pipeline,
                             const ecs::MeshRenderer& renderer, bool lit);
     // `sunlit` (when it exists and is on) for a surface inside the sphere at `centre` that no point light
-    // reaches, or for any surface when no point light is in view; else `withPointLights`. A null centre
-    // means the surface has no bounds.
+    // reaches, or for any surface when no point light is in view; else `withPointLights`, always while a
+    // shadow diagnostic view is on. A null centre means the surface has no bounds.
     rhi::Pipeline* litSurfacePipeline(rhi::Pipeline* withPointLights, rhi::Pipeline* sunlit, const core::Vec3* centre,
                                       float radius) const;
     bool usesClusterLighting(const rhi::Pipeline* pipeline) const;

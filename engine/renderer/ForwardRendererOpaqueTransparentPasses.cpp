@@ -284,7 +284,8 @@ rhi::Pipeline* ForwardRenderer::transparentPipelineFor(const ecs::MeshRenderer& 
 rhi::Pipeline* ForwardRenderer::litSurfacePipeline(rhi::Pipeline* withPointLights, rhi::Pipeline* sunlit,
                                                    const core::Vec3* centre, float radius) const
 {
-    if (!sunlitPipelinesEnabled || !sunlit) {
+    // The sun-only build has no diagnostic views.
+    if (!sunlitPipelinesEnabled || !sunlit || shadow.diagnosticView != 0) {
         return withPointLights;
     }
     if (!pointLightsInView) {

@@ -12,7 +12,9 @@
 //
 // Built a second time with NO_POINT_LIGHTS for frames whose point lights all lie outside the view:
 // the software rasteriser runs every branch and the first pass of every loop for all pixels whatever
-// their conditions say, so an empty light list still costs a whole light's shading there.
+// their conditions say, so an empty light list still costs a whole light's shading there. That build
+// also leaves out the shadow diagnostic views (NO_SHADOW_DIAGNOSTICS), for the same reason: the
+// renderer does not use it while a diagnostic view is on.
 
 layout(location = 5) in vec3 vTangent;
 
@@ -132,11 +134,13 @@ void main()
     vec3 sunDirection = safeNormalize(u.sunDirection, vec3(0.0, 1.0, 0.0));
 
     float visibility = sunVisibility(vWorldPosition, geometricNormal);
+#ifndef NO_SHADOW_DIAGNOSTICS
     vec4 debug = shadowDebugColor(vWorldPosition, visibility);
     if (debug.a >= 0.0) {
         outColor = debug;
         return;
     }
+#endif
 
     // Sun: the direct-occlusion strength decides how much the shadow takes away.
     float direct = mix(1.0, visibility, clamp(u.ambient.w, 0.0, 1.0));

@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FrustumTouchCase>& info) { return std::string(info.param.label); });
 
 // A lit surface no point light can reach draws with the sun-only pipeline; one a light may reach, or
-// one without bounds, with the full one; with no light in view every lit surface draws sun-only.
+// one without bounds, with the full one; with no light in view every lit surface draws sun-only, unless
+// a shadow diagnostic view is on.
 TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
 {
     renderer->sunlitPipelinesEnabled = true;
@@ -312,6 +313,14 @@ TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
     renderer->pointLightsInView = false;
     EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{sunlit, sunlit, sunlit}));
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{sunlitVegetation}));
+
+    // The sun-only build has no shadow diagnostic views: while one is on, every lit surface draws full.
+    for (int32_t view : {1, 2}) {
+        renderer->shadow.diagnosticView = view;
+        EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{full, full, full})) << view;
+        EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{fullVegetation})) << view;
+    }
+    renderer->shadow.diagnosticView = 0;
 
     renderer->sunlitPipelinesEnabled = false;
     EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{full, full, full}));
