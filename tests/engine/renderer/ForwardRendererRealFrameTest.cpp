@@ -163,15 +163,21 @@ protected:
         return g;
     }
 
+    // The geometry's vertex and index buffers, written.
+    void upload(const Geometry& g, std::shared_ptr<rhi::Buffer>& vertexBuffer, std::shared_ptr<rhi::Buffer>& indexBuffer)
+    {
+        const uint64_t vertexBytes = g.vertices.size() * sizeof(core::Vertex);
+        const uint64_t indexBytes = g.indices.size() * sizeof(uint32_t);
+        vertexBuffer.reset(device->createBuffer(vertexBytes, rhi::BufferUsage::Vertex));
+        device->updateBuffer(vertexBuffer.get(), g.vertices.data(), vertexBytes, 0);
+        indexBuffer.reset(device->createBuffer(indexBytes, rhi::BufferUsage::Index));
+        device->updateBuffer(indexBuffer.get(), g.indices.data(), indexBytes, 0);
+    }
+
     ecs::Entity addMesh(const Geometry& g, std::shared_ptr<rhi::Material> m, core::Vec3 position, float radius)
     {
         ecs::MeshRenderer mesh;
-        const uint64_t vertexBytes = g.vertices.size() * sizeof(core::Vertex);
-        const uint64_t indexBytes = g.indices.size() * sizeof(uint32_t);
-        mesh.vertexBuffer.reset(device->createBuffer(vertexBytes, rhi::BufferUsage::Vertex));
-        device->updateBuffer(mesh.vertexBuffer.get(), g.vertices.data(), vertexBytes, 0);
-        mesh.indexBuffer.reset(device->createBuffer(indexBytes, rhi::BufferUsage::Index));
-        device->updateBuffer(mesh.indexBuffer.get(), g.indices.data(), indexBytes, 0);
+        upload(g, mesh.vertexBuffer, mesh.indexBuffer);
         mesh.uniformBuffer.reset(device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
         mesh.indexCount = static_cast<uint32_t>(g.indices.size());
         mesh.material = std::move(m);
@@ -567,12 +573,7 @@ TEST_F(RealFrameTest, ClosedVegetationLooksTheSameWithItsBackFacesCulled)
     const auto addBatch = [&](const Geometry& g, const core::Vec3& at, float radius) {
         ecs::InstancedVegetationBatch batch;
         ecs::VegetationLodMesh& lod = batch.lods[0];
-        const uint64_t vertexBytes = g.vertices.size() * sizeof(core::Vertex);
-        const uint64_t indexBytes = g.indices.size() * sizeof(uint32_t);
-        lod.vertexBuffer.reset(device->createBuffer(vertexBytes, rhi::BufferUsage::Vertex));
-        device->updateBuffer(lod.vertexBuffer.get(), g.vertices.data(), vertexBytes, 0);
-        lod.indexBuffer.reset(device->createBuffer(indexBytes, rhi::BufferUsage::Index));
-        device->updateBuffer(lod.indexBuffer.get(), g.indices.data(), indexBytes, 0);
+        upload(g, lod.vertexBuffer, lod.indexBuffer);
         lod.indexCount = static_cast<uint32_t>(g.indices.size());
         lod.material = material(200, 120, 60, 255);
         lod.cullBackFaces = core::isClosedOutwardSurface(meshOf(g));
