@@ -194,6 +194,16 @@ protected:
         renderer->render(registry, swapchain, kWidth, kHeight, 1.0f, 0.5f, 0.0f, 0.0f);
     }
 
+    // The whole window after two frames, three bytes a pixel.
+    std::vector<uint8_t> wholePicture()
+    {
+        frame();
+        frame();
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
+        return rgb;
+    }
+
     // The window pixel where a world point lands (the presented picture is upright).
     void project(const core::Vec3& p, uint32_t& x, uint32_t& y)
     {
@@ -404,13 +414,7 @@ TEST_F(RealFrameTest, CpuAndGpuLightCullingLightTheSamePicture)
 {
     registry.getComponent<ecs::Light>(sun).intensity = 0.15f;
     addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);
-    const auto whole = [&] {
-        frame();
-        frame();
-        std::vector<uint8_t> rgb;
-        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
-        return rgb;
-    };
+    const auto whole = [&] { return wholePicture(); };
     const std::vector<uint8_t> unlit = whole();
 
     // Lamps of several colours and reaches over the ground, some close to the camera, some far.
@@ -588,20 +592,12 @@ TEST_F(RealFrameTest, ClosedVegetationLooksTheSameWithItsBackFacesCulled)
         registry.addComponent(entity, std::move(batch));
         return entity;
     };
-    const auto picture = [&] {
-        frame();
-        frame();
-        std::vector<uint8_t> rgb;
-        EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
-        return rgb;
-    };
-
     const Geometry box = oneSided(cube(1.0f));
     ASSERT_TRUE(core::isClosedOutwardSurface(meshOf(box)));
     const ecs::Entity boxBatch = addBatch(box, {4, 1, -4}, 1.8f);
-    const std::vector<uint8_t> culled = picture();
+    const std::vector<uint8_t> culled = wholePicture();
     registry.getComponent<ecs::InstancedVegetationBatch>(boxBatch).lods[0].cullBackFaces = false;
-    const std::vector<uint8_t> whole = picture();
+    const std::vector<uint8_t> whole = wholePicture();
     ASSERT_EQ(culled.size(), whole.size());
     size_t differing = 0;
     for (size_t i = 0; i < culled.size(); ++i) {
