@@ -43,3 +43,8 @@ function(vendrel_unity)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
 endfunction()
+
+# One precompiled GoogleTest for every test program: parsing its headers took a sanitizer build some
+# five seconds of each of the hundred-odd test programs. Off by default, since a precompiled header
+# hides a test source that forgot an include; scripts/test.sh turns it on.
+option(VENDREL_TEST_PCH "Test programs share one precompiled GoogleTest header" OFF)

@@ -10,8 +10,8 @@ bash scripts/setup.sh
 jobs=$(nproc)
 # Line tables are all a sanitizer report needs; full debug information makes every compile, archive
 # and link of this from-scratch build slower. Unity batches parse the headers of the largest targets
-# once per batch rather than once per file.
-speed_flags=(-DVENDREL_DEBUG_LINES_ONLY=ON -DVENDREL_FAST_LINKER=ON -DVENDREL_UNITY_BUILD=ON)
+# once per batch rather than once per file, and the test programs share one precompiled GoogleTest.
+speed_flags=(-DVENDREL_DEBUG_LINES_ONLY=ON -DVENDREL_FAST_LINKER=ON -DVENDREL_UNITY_BUILD=ON -DVENDREL_TEST_PCH=ON)
 
 build_dir="$root/build-tests"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVENDREL_SANITIZE=ON \
