@@ -40,11 +40,10 @@ trap 'rm -rf "$runtime_dir"' EXIT
 export XDG_RUNTIME_DIR="$runtime_dir"
 export XDG_CACHE_HOME="$runtime_dir/cache"
 
-# The longest tests carry a COST (tests/CMakeLists.txt), so they start first. There are more of them
-# than cores, and they spend much of their time waiting on frames and the peer: half as many test slots
-# again as cores lets the short tests run beside them instead of queueing behind them to the end.
+# The longest tests carry a COST (tests/CMakeLists.txt), so they start first and the short ones fill
+# the other cores around them.
 test_status=0
-(cd "$build_dir" && ctest --output-on-failure -j$((jobs + (jobs + 1) / 2)) --timeout 900) || test_status=$?
+(cd "$build_dir" && ctest --output-on-failure -j"$jobs" --timeout 900) || test_status=$?
 
 fuzz_status=0
 wait "$fuzz_build" || fuzz_status=$?
