@@ -55,9 +55,16 @@ std::string windowTitle(Display* display, Window window, const char* property)
 
 // One connection for the whole test: Xvfb resets when its last client leaves, and a client that
 // connects during the reset is refused.
+// A window listed by XQueryTree may be gone before its title is read (the quit box closing): Xlib's
+// default handler would end the test on that BadWindow, where the window simply has no title any more.
+int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
 Display* testDisplay()
 {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = [] {
+        XSetErrorHandler(ignoreXError);
+        return XOpenDisplay(nullptr);
+    }();
     return display;
 }
 
