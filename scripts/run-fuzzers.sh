@@ -30,6 +30,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 grep -v "^$" "$fuzz_dir/targets.txt" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$@"' _ {}
 
 failed=0
+# The table also goes to fuzz/summary.txt, which scripts/test.sh prints once the whole test run is green.
+exec > >(tee "$fuzz_dir/summary.txt")
 printf '%-24s %12s %8s %8s  %s\n' target executions cov ft result
 while IFS= read -r entry; do
   [ -z "$entry" ] && continue
