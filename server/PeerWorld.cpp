@@ -1185,8 +1185,9 @@ void PeerWorld::botActions(double now) {
             sendToTown(bot.town, encodeDropPickUp(bot.botPickUp), bot.id);
             bot.botPickUp = 0;
         }
+        const auto botId = bot.id;
         auto duel = std::find_if(duelPlayers.begin(), duelPlayers.end(), [&](const auto& d) {
-            return d.second.first == bot.id || d.second.second == bot.id;
+            return d.second.first == botId || d.second.second == botId;
         });
         if (duel != duelPlayers.end()) {
             if (now >= bot.botNextDuelShot) {

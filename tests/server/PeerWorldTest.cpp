@@ -655,7 +655,7 @@ TEST_F(PeerWorldTest, TheSkyTurnsSlowlyAndReachesEveryPlayerEachTick) {
     options.startTimeOfDay = 0.3f;
     auto [a, aId] = enter("uma");
     (void)aId;
-    const auto syncs = [&] { return sink.of(a, msg::EnvironmentSync); };
+    const auto syncs = [&, a = a] { return sink.of(a, msg::EnvironmentSync); };
     ASSERT_EQ(syncs().size(), 1u); // at once when entering
     EXPECT_EQ(readF32(&syncs()[0][9]), 0.3f);
     float previous = 0.3f;
@@ -841,7 +841,7 @@ TEST_F(PeerWorldTest, ABotAcceptsADuelShootsBackAndLosesAtZeroHealth) {
     EXPECT_EQ(hits[0], cat({head(8), le32(aId), lef(12.0f)}));
     const auto volleys = sink.of(a, msg::ArrowVolleyEvent);
     EXPECT_TRUE(std::any_of(volleys.begin(), volleys.end(),
-                            [&](const Bytes& v) { return v[33] == 1 && readU32(&v[34]) == aId; }));
+                            [aId = aId](const Bytes& v) { return v[33] == 1 && readU32(&v[34]) == aId; }));
     // A busy bot refuses a second challenger.
     auto [b, bId] = enter("tom");
     in(b, cat({head(28, bId), le32(1)}));

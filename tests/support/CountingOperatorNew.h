@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VENDREL_ADDRESS_SANITIZER)
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -42,7 +42,7 @@ inline void* allocate(std::size_t size, std::size_t alignment)
             reporting = true;
             std::fprintf(stderr, "counted allocation %llu of %zu bytes:\n", static_cast<unsigned long long>(n + 1),
                          size);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VENDREL_ADDRESS_SANITIZER)
             __sanitizer_print_stack_trace();
 #endif
             reporting = false;

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VENDREL_ADDRESS_SANITIZER)
 namespace {
 std::atomic<uint64_t> mallocCalls{0};
 }
@@ -64,7 +64,7 @@ namespace {
 // Calls of malloc, calloc and realloc so far; -1 where they cannot be counted.
 double mallocCallCount()
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VENDREL_ADDRESS_SANITIZER)
     return static_cast<double>(mallocCalls.load());
 #else
     return -1.0;

@@ -39,7 +39,6 @@ constexpr uint32_t kOwnId = 7;
 constexpr float kFirstSampleTime = 1.0f;
 constexpr float kSampleInterval = 0.05f; // 20 batches a second
 constexpr float kRenderDelay = 0.15f;
-constexpr float kFrameDt = 1.0f / 60.0f;
 
 // Clock values whose render time stays between each history's first two samples, so every frame
 // interpolates a real bracket and the histories keep all their samples however long the run.

@@ -28,7 +28,7 @@ namespace {
 // and kept keeps the heap's top from shrinking on its own. Only a trim hands their pages back.
 TEST(ProcessMemory, FreedHeapBlocksLeaveResidentMemoryOnlyWhenReturned)
 {
-#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+#if !defined(__GLIBC__) || defined(VENDREL_ADDRESS_SANITIZER)
     GTEST_SKIP() << "needs the C library's own allocator";
 #else
     constexpr size_t kBlock = 64 * 1024;

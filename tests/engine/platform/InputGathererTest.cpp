@@ -46,18 +46,18 @@ TEST_F(InputGathererTest, TapWithinOneFrameReadsOneForThatFrameOnly)
     EXPECT_EQ(frame([&] {
                   input.keyDown(key('w'));
                   input.keyUp('w');
-              }).keys['w'],
+              }).keys[int{'w'}],
               1);
-    EXPECT_EQ(frame().keys['w'], 0);
+    EXPECT_EQ(frame().keys[int{'w'}], 0);
 }
 
 TEST_F(InputGathererTest, HeldKeyStaysDownUntilReleased)
 {
     frame([&] { input.keyDown(key('w')); });
-    EXPECT_EQ(frame().keys['w'], 1);
-    EXPECT_EQ(frame([&] { input.keyDown(key('w')); }).keys['w'], 1); // auto-repeat
+    EXPECT_EQ(frame().keys[int{'w'}], 1);
+    EXPECT_EQ(frame([&] { input.keyDown(key('w')); }).keys[int{'w'}], 1); // auto-repeat
     // Released in a later frame than it went down: 0 at once.
-    EXPECT_EQ(frame([&] { input.keyUp('w'); }).keys['w'], 0);
+    EXPECT_EQ(frame([&] { input.keyUp('w'); }).keys[int{'w'}], 0);
 }
 
 TEST_F(InputGathererTest, ReleaseThenPressAgainWithinOneFrameStaysDown)
@@ -67,7 +67,7 @@ TEST_F(InputGathererTest, ReleaseThenPressAgainWithinOneFrameStaysDown)
         input.keyUp('a');
         input.keyDown(key('a'));
     });
-    EXPECT_EQ(frame().keys['a'], 1);
+    EXPECT_EQ(frame().keys[int{'a'}], 1);
 }
 
 TEST_F(InputGathererTest, PressesAreCountedPerFrameAutoRepeatsAndTypedLettersNot)
@@ -80,22 +80,22 @@ TEST_F(InputGathererTest, PressesAreCountedPerFrameAutoRepeatsAndTypedLettersNot
         input.keyDown(key('i'));
         input.keyDown(repeat);
     });
-    EXPECT_EQ(two.keyPresses['i'], 2);
-    EXPECT_EQ(frame([&] { input.keyDown(repeat); }).keyPresses['i'], 0) << "held: no new press";
-    EXPECT_EQ(frame([&] { input.keyUp('i'); }).keyPresses['i'], 0);
+    EXPECT_EQ(two.keyPresses[int{'i'}], 2);
+    EXPECT_EQ(frame([&] { input.keyDown(repeat); }).keyPresses[int{'i'}], 0) << "held: no new press";
+    EXPECT_EQ(frame([&] { input.keyUp('i'); }).keyPresses[int{'i'}], 0);
     const InputState& many = frame([&] {
         for (int i = 0; i < 300; ++i) {
             input.keyDown(key('j'));
             input.keyUp('j');
         }
     });
-    EXPECT_EQ(many.keyPresses['j'], 255);
+    EXPECT_EQ(many.keyPresses[int{'j'}], 255);
     input.setTextInputActive(true);
     const InputState& typing = frame([&] {
         input.keyDown(key(kKeyCtrl));
         input.keyDown(key('i'));
     });
-    EXPECT_EQ(typing.keyPresses['i'], 0);
+    EXPECT_EQ(typing.keyPresses[int{'i'}], 0);
     EXPECT_EQ(typing.keyPresses[kKeyCtrl], 1);
 }
 
@@ -143,8 +143,8 @@ TEST_F(InputGathererTest, FocusLossDuringATapStillEndsTheTap)
         input.focusChanged(false);
         input.keyUp('d');
     });
-    EXPECT_EQ(input.snapshot().keys['d'], 0);
-    EXPECT_EQ(frame().keys['d'], 0);
+    EXPECT_EQ(input.snapshot().keys[int{'d'}], 0);
+    EXPECT_EQ(frame().keys[int{'d'}], 0);
 }
 
 TEST_F(InputGathererTest, TextModeSendsCharactersToTypedTextNotKeys)
@@ -159,7 +159,7 @@ TEST_F(InputGathererTest, TextModeSendsCharactersToTypedTextNotKeys)
         input.keyDown(key(kKeyRight));
     });
     EXPECT_EQ(state.typedText, "a");
-    EXPECT_EQ(state.keys['a'], 0);
+    EXPECT_EQ(state.keys[int{'a'}], 0);
     for (int code : {kKeyUp, kKeyShift, kKeyCtrl, kKeyRight}) {
         EXPECT_EQ(state.keys[code], 1) << code;
     }

@@ -163,8 +163,8 @@ TEST_F(SdlWindowTest, AnAutoRepeatIsNoNewPress)
     repeat.key.repeat = 1;
     window->handleEvent(keyEvent(SDL_KEYDOWN, SDLK_i));
     window->handleEvent(repeat);
-    EXPECT_EQ(window->getInputState().keyPresses['i'], 1);
-    EXPECT_EQ(window->getInputState().keys['i'], 1);
+    EXPECT_EQ(window->getInputState().keyPresses[int{'i'}], 1);
+    EXPECT_EQ(window->getInputState().keys[int{'i'}], 1);
 }
 
 TEST_F(SdlWindowTest, CloseHandlerDecides)
@@ -243,7 +243,7 @@ TEST_F(SdlWindowTest, TextInputModeGatesTextEvents)
     window->handleEvent(keyEvent(SDL_KEYDOWN, SDLK_a));
     window->update();
     EXPECT_EQ(window->getInputState().typedText, "");
-    EXPECT_EQ(window->getInputState().keys['a'], 1);
+    EXPECT_EQ(window->getInputState().keys[int{'a'}], 1);
 
     window->setTextInputActive(true);
     EXPECT_TRUE(SDL_IsTextInputActive());
@@ -348,7 +348,7 @@ TEST_F(SdlWindowXTest, XdotoolTypeArrivesAsUtf8Text)
         EXPECT_EQ(typing.get(), 0);
     }
     EXPECT_EQ(typed, expected);
-    EXPECT_EQ(window->getInputState().keys['c'], 0);
+    EXPECT_EQ(window->getInputState().keys[int{'c'}], 0);
 }
 
 TEST_F(SdlWindowXTest, XdotoolKeyIsATapOfOneFrame)
@@ -359,7 +359,7 @@ TEST_F(SdlWindowXTest, XdotoolKeyIsATapOfOneFrame)
     const auto deadline = std::chrono::steady_clock::now() + 1s;
     while (std::chrono::steady_clock::now() < deadline) {
         window->update();
-        framesDown += window->getInputState().keys['w'];
+        framesDown += window->getInputState().keys[int{'w'}];
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(framesDown, 1);
@@ -372,7 +372,7 @@ TEST_F(SdlWindowXTest, TwoXdotoolPressesBeforeOneFrameCountTwice)
     ASSERT_EQ(std::system("xdotool key ctrl+i ctrl+i"), 0);
     std::this_thread::sleep_for(300ms);
     window->update();
-    EXPECT_EQ(window->getInputState().keyPresses['i'], 2);
+    EXPECT_EQ(window->getInputState().keyPresses[int{'i'}], 2);
     EXPECT_EQ(window->getInputState().keys[kKeyCtrl], 1);
 }
 

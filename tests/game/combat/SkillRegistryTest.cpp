@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,7 +100,10 @@ TEST(SkillRegistryTest, DuplicateIdIsRefusedAndItsObjectsDestroyed)
     again.key = "renamed";
     EXPECT_FALSE(registry.registerSkill(again, std::make_unique<FakeBehavior>(lifetimes, "second"),
                                         std::make_unique<FakeVfx>(lifetimes, "second")));
-    EXPECT_EQ(lifetimes.destroyed, (std::vector<std::string>{"behavior second", "vfx second"}));
+    // Both refused objects are gone; the order arguments are destroyed in is the compiler's.
+    std::vector<std::string> destroyed = lifetimes.destroyed;
+    std::sort(destroyed.begin(), destroyed.end());
+    EXPECT_EQ(destroyed, (std::vector<std::string>{"behavior second", "vfx second"}));
     EXPECT_EQ(registry.registeredSkillCount(), 1u);
     EXPECT_EQ(registry.behaviorFor(jump.id), kept);
     EXPECT_EQ(registry.find(jump.id)->key, "core_actions.jump");

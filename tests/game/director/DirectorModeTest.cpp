@@ -143,7 +143,7 @@ protected:
 TEST_F(DirectorModeTest, ScoutOnlyRunStartsAtTheSceneCameraWithTheHudHiddenAndAnEmptyGameInput)
 {
     director.launch.scout = true;
-    window.keys['w'] = 1;
+    window.keys[int{'w'}] = 1;
     window.mouseLeftDown = true;
     window.typedText = "w";
     frame(0.0f);
@@ -156,7 +156,7 @@ TEST_F(DirectorModeTest, ScoutOnlyRunStartsAtTheSceneCameraWithTheHudHiddenAndAn
     EXPECT_EQ(gameplay.colliderOutlinesVisible, 0);
     EXPECT_TRUE(registry.getComponent<ecs::CameraControllerComponent>(camera).freeCam);
     const platform::InputState& game = director.gameInput;
-    EXPECT_EQ(game.keys['w'], 0) << "the player's keys never reach the game";
+    EXPECT_EQ(game.keys[int{'w'}], 0) << "the player's keys never reach the game";
     EXPECT_FALSE(game.mouseLeftDown);
     EXPECT_TRUE(game.typedText.empty());
 }
@@ -170,8 +170,8 @@ TEST_F(DirectorModeTest, ScoutCameraFliesAtItsSpeedAndStopsTheFieldOfViewAtItsLi
     frame(0.5f);
     EXPECT_EQ(director.scoutPosition, Vec3{}) << "no key held: no motion";
 
-    window.keys['w'] = 1;
-    window.keys['d'] = 1;
+    window.keys[int{'w'}] = 1;
+    window.keys[int{'d'}] = 1;
     frame(0.5f);
     EXPECT_NEAR(director.scoutPosition.length(), 4.0f, 1e-4f) << "diagonal at 8 m/s, not faster";
     EXPECT_NEAR(director.scoutPosition.x, director.scoutPosition.z, 1e-4f);
@@ -181,13 +181,13 @@ TEST_F(DirectorModeTest, ScoutCameraFliesAtItsSpeedAndStopsTheFieldOfViewAtItsLi
     EXPECT_NEAR(director.scoutPosition.length(), 8.0f, 1e-4f) << "Shift: 32 m/s";
 
     window = {};
-    window.keys['z'] = 1;
+    window.keys[int{'z'}] = 1;
     for (int i = 0; i < 10; ++i) {
         frame(1.0f);
     }
     EXPECT_FLOAT_EQ(director.scoutFov, 8.0f);
-    window.keys['z'] = 0;
-    window.keys['x'] = 1;
+    window.keys[int{'z'}] = 0;
+    window.keys[int{'x'}] = 1;
     for (int i = 0; i < 10; ++i) {
         frame(1.0f);
     }
@@ -205,7 +205,7 @@ TEST_F(DirectorModeTest, KeyKLogsTheKeyframeOnceAndAppendsBothLinesToTheLog)
     director.scoutFov = 45.0f;
 
     vendrel::test::LogCapture log;
-    window.keys['k'] = 1;
+    window.keys[int{'k'}] = 1;
     for (int i = 0; i < 5; ++i) {
         frame(0.0f);
     }
@@ -217,9 +217,9 @@ TEST_F(DirectorModeTest, KeyKLogsTheKeyframeOnceAndAppendsBothLinesToTheLog)
     EXPECT_EQ(readWhole(director.launch.keyframeLogPath),
               "earlier\nworld  " + world + "\nplayer " + player + "\n");
 
-    window.keys['k'] = 0;
+    window.keys[int{'k'}] = 0;
     frame(0.0f);
-    window.keys['k'] = 1;
+    window.keys[int{'k'}] = 1;
     frame(0.0f);
     EXPECT_EQ(log.count("Director keyframe (world)"), 2) << "a new press notes again";
 }
@@ -239,9 +239,9 @@ TEST_F(DirectorModeTest, KeyframeLinesThatCannotBeWrittenAreReported)
         vendrel::test::LogCapture log;
         {
             const vendrel::test::FileSizeLimit disk(fullDevice ? RLIM_INFINITY : 20);
-            window.keys['k'] = 1;
+            window.keys[int{'k'}] = 1;
             frame(0.0f);
-            window.keys['k'] = 0;
+            window.keys[int{'k'}] = 0;
             frame(0.0f);
         }
         EXPECT_TRUE(log.hasInfo("Director keyframe (world): ")) << log.all();
@@ -261,7 +261,7 @@ TEST_F(DirectorModeTest, ReloadTakesAnEditedFileAndKeepsTheShotsWhenTheFileIsBro
     ASSERT_EQ(director.state, DirectorState::Scout);
 
     vendrel::test::LogCapture log;
-    window.keys['r'] = 1;
+    window.keys[int{'r'}] = 1;
     frame(0.0f);
     ASSERT_EQ(director.sequence.shots.size(), 1u);
     EXPECT_EQ(director.sequence.shots[0].name, "first");
@@ -269,17 +269,17 @@ TEST_F(DirectorModeTest, ReloadTakesAnEditedFileAndKeepsTheShotsWhenTheFileIsBro
 
     writeWhole(director.launch.sequencePath,
                R"({"shots":[{"name":"edited","keyframes":[{}]},{"name":"more","keyframes":[{}]}]})");
-    window.keys['r'] = 0;
+    window.keys[int{'r'}] = 0;
     frame(0.0f);
-    window.keys['r'] = 1;
+    window.keys[int{'r'}] = 1;
     frame(0.0f);
     ASSERT_EQ(director.sequence.shots.size(), 2u);
     EXPECT_EQ(director.sequence.shots[0].name, "edited");
 
     writeWhole(director.launch.sequencePath, R"({"shots":[{"name":"broken"}]})");
-    window.keys['r'] = 0;
+    window.keys[int{'r'}] = 0;
     frame(0.0f);
-    window.keys['r'] = 1;
+    window.keys[int{'r'}] = 1;
     frame(0.0f);
     EXPECT_EQ(director.sequence.shots.size(), 2u) << "a broken file keeps the previous shots";
     EXPECT_TRUE(log.hasError("Director: " + director.launch.sequencePath +
@@ -292,22 +292,22 @@ TEST_F(DirectorModeTest, KeyFPlaysTheSequenceWithoutSettlingAndDoesNothingWithou
 {
     director.launch.scout = true;
     frame(0.0f);
-    window.keys['f'] = 1;
+    window.keys[int{'f'}] = 1;
     frame(0.0f);
     EXPECT_EQ(director.state, DirectorState::Scout) << "no sequence: nothing to play";
 
     director.launch.sequencePath = "preview.json";
     director.sequence.shots = {stillShot("a")};
-    window.keys['f'] = 0;
+    window.keys[int{'f'}] = 0;
     frame(0.0f);
-    window.keys['f'] = 1;
+    window.keys[int{'f'}] = 1;
     frame(0.0f);
     EXPECT_EQ(director.state, DirectorState::Rolling);
     EXPECT_TRUE(director.skipSettle);
 
-    window.keys['f'] = 0;
+    window.keys[int{'f'}] = 0;
     frame(0.0f);
-    window.keys['f'] = 1;
+    window.keys[int{'f'}] = 1;
     frame(0.0f);
     EXPECT_EQ(director.state, DirectorState::Scout) << "a preview returns to scouting with F";
 }

@@ -98,7 +98,7 @@ TEST_F(DirectorRunTest, OfflineScoutRunEntersTheTownAtOnceAndKeepsThePlayerKeysF
 
     const core::Vec3 player = g.registry.getComponent<ecs::Transform>(g.gameplayState.playerEntity).position;
     const core::Vec3 scout = g.director.scoutPosition;
-    window.input.keys['w'] = 1;
+    window.input.keys[int{'w'}] = 1;
     for (int i = 0; i < 20; ++i) {
         g.onUpdate(1.0f / 60.0f);
     }

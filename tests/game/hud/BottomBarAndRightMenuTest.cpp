@@ -51,7 +51,7 @@ struct BottomBarFixture : HudFrameFixture {
 
 TEST_F(BottomBarFixture, AHeldNumberKeyCastsEveryFrameAndAnEmptySlotOnlySelects)
 {
-    input.keys['3'] = 1;
+    input.keys[int{'3'}] = 1;
     int casts = 0;
     for (int i = 0; i < 5; ++i) {
         bar();
@@ -62,13 +62,13 @@ TEST_F(BottomBarFixture, AHeldNumberKeyCastsEveryFrameAndAnEmptySlotOnlySelects)
     EXPECT_EQ(casts, 5);
     EXPECT_EQ(state.selectedSkillSlot, 2);
 
-    input.keys['3'] = 0;
-    input.keys['5'] = 1;
+    input.keys[int{'3'}] = 0;
+    input.keys[int{'5'}] = 1;
     bar();
     EXPECT_EQ(state.selectedSkillSlot, 4);
     EXPECT_EQ(state.attackRequested, 0);
 
-    input.keys['0'] = 1; // tested last: wins the selection
+    input.keys[int{'0'}] = 1; // tested last: wins the selection
     bar();
     EXPECT_EQ(state.selectedSkillSlot, 9);
 }
@@ -226,7 +226,7 @@ TEST_F(HudFrameFixture, RightMenuEntriesSpanTheirWidthsAndToggleTheirModals)
 TEST_F(HudFrameFixture, TheShopKeyOpensTheShopWithoutACatalogueRequest)
 {
     state.cashShopOpenedOnce = 1; // only the shop frame's first opening asks for the catalogue
-    input.keys['c'] = 1;
+    input.keys[int{'c'}] = 1;
     frame();
     EXPECT_EQ(state.merchantShopOpen, 1);
     EXPECT_EQ(state.cashShopCatalogRequested, 0);

@@ -34,8 +34,8 @@ TEST_F(HudFrameFixture, HiddenHudUploadsEmptyLayersAndTheKeyLatchesCatchUpLater)
     ASSERT_GT(test::quadCount(hud.batchSet.hudLayer.vertices), 0u);
     state.hudHidden = 1;
     state.dragActive = 1;
-    input.keys['g'] = 1;
-    input.keys['c'] = 1;
+    input.keys[int{'g'}] = 1;
+    input.keys[int{'c'}] = 1;
     frame();
     for (UITextSystem* layer : allLayers(hud.batchSet)) {
         EXPECT_TRUE(layer->vertices.empty());
@@ -65,8 +65,8 @@ TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
         {false, false, 1, 1}, {true, false, 0, 1}, {true, true, 0, 0},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
-        input.keys['g'] = steps[i].g ? 1 : 0;
-        input.keys['c'] = steps[i].c ? 1 : 0;
+        input.keys[int{'g'}] = steps[i].g ? 1 : 0;
+        input.keys[int{'c'}] = steps[i].c ? 1 : 0;
         frame();
         EXPECT_EQ(state.sectElderPanelOpen, steps[i].guild) << i;
         EXPECT_EQ(state.merchantShopOpen, steps[i].shop) << i;
@@ -106,8 +106,8 @@ TEST_F(HudFrameFixture, TheDeveloperKeysOpenTheColourGradePanelTheHudDraws)
 TEST_F(HudFrameFixture, ShortcutLettersTypedIntoTheChatOpenNothing)
 {
     state.chatInputFocused = 1;
-    input.keys['g'] = 1;
-    input.keys['c'] = 1;
+    input.keys[int{'g'}] = 1;
+    input.keys[int{'c'}] = 1;
     frame();
     EXPECT_EQ(state.sectElderPanelOpen, 0);
     EXPECT_EQ(state.merchantShopOpen, 0);
@@ -197,7 +197,7 @@ TEST_F(HudFrameFixture, ZeroSizeWindowLeavesThePreviousUploads)
     const size_t uploads = ui.device.callsStartingWith("updateBuffer").size();
     const size_t hudQuads = hud.batchSet.hudLayer.vertices.size();
     const size_t buttons = state.uiButtons.size();
-    input.keys['g'] = 1;
+    input.keys[int{'g'}] = 1;
     frame(0, kH);
     frame(kW, 0);
     EXPECT_EQ(ui.device.callsStartingWith("updateBuffer").size(), uploads);
