@@ -19,23 +19,28 @@ build_dir="$root/build-tests"
 fuzz_dir="$root/build-fuzz"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DVENDREL_SANITIZE=ON \
-  -DVENDREL_BUILD_TESTS=ON -DVENDREL_BUILD_BENCH=ON -DVENDREL_FUZZ_BUILD_DIR="$fuzz_dir" \
-  -DVENDREL_FUZZ_JOBS=$((jobs < 4 ? jobs : 4)) "${speed_flags[@]}"
-cmake --build "$build_dir" --parallel "$jobs"
+  -DVENDREL_BUILD_TESTS=ON -DVENDREL_BUILD_BENCH=ON -DVENDREL_FUZZ_BUILD_DIR="$fuzz_dir" "${speed_flags[@]}"
 
 # The readers of files and of received messages under libFuzzer, in a clang build of their own
-# libraries only. Built before the tests: a build beside them, even at the lowest priority, slowed
-# their software-rendered frames by a fifth. Running the fuzz targets is an entry of the test run
-# (`vendrel_fuzzers`), on the cores the long tests leave idle at its end.
+# libraries only. It compiles beside the test build, whose cores it shares, and is done before the
+# tests: a build beside them, even at the lowest priority, slowed their software-rendered frames by a
+# fifth. Running the fuzz targets is an entry of the test run (`vendrel_fuzzers`), beside the long
+# tests.
 fuzz_log="$fuzz_dir/build.log"
 mkdir -p "$fuzz_dir"
-fuzz_status=0
 {
   cmake -S . -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
     -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_FLAGS=-O1 -DCMAKE_CXX_FLAGS=-O1 -DVENDREL_SANITIZE=ON \
     -DVENDREL_BUILD_FUZZ=ON -DVENDREL_BUILD_TESTS=OFF -DVENDREL_BUILD_BENCH=OFF "${speed_flags[@]}" &&
     cmake --build "$fuzz_dir" --target vendrel_fuzzers --parallel "$jobs"
-} >"$fuzz_log" 2>&1 || fuzz_status=$?
+} >"$fuzz_log" 2>&1 &
+fuzz_build=$!
+
+build_status=0
+cmake --build "$build_dir" --parallel "$jobs" || build_status=$?
+fuzz_status=0
+wait "$fuzz_build" || fuzz_status=$?
+[ "$build_status" = 0 ] || exit "$build_status"
 if [ "$fuzz_status" != 0 ]; then
   tail -n 80 "$fuzz_log"
   echo "test.sh: the fuzz build failed (log $fuzz_log)" >&2
