@@ -45,6 +45,7 @@ function(vendrel_unity)
 endfunction()
 
 # One precompiled GoogleTest for every test program: parsing its headers took a sanitizer build about
-# a second and a half of each of the hundred-odd test programs (0.8 s with the precompiled header). Off by default, since a precompiled header
-# hides a test source that forgot an include; scripts/test.sh turns it on.
+# a second and a half of each of the hundred-odd test programs (0.8 s with the precompiled header). Off
+# by default, since a precompiled header hides a test source that forgot an include; scripts/test.sh
+# turns it on.
 option(VENDREL_TEST_PCH "Test programs share one precompiled GoogleTest header" OFF)

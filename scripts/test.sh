@@ -13,7 +13,7 @@ jobs=$(nproc)
 # once per batch rather than once per file, and the test programs share one precompiled GoogleTest.
 speed_flags=(-DVENDREL_DEBUG_LINES_ONLY=ON -DVENDREL_FAST_LINKER=ON -DVENDREL_UNITY_BUILD=ON -DVENDREL_TEST_PCH=ON)
 
-# clang: the sanitizer build compiles in about 40 % less CPU time than with GCC (the instrumented code
+# clang: the sanitizer build compiles in about half the CPU time it takes GCC (the instrumented code
 # generation is most of a test program's compile), the same compiler the fuzz build needs.
 build_dir="$root/build-tests"
 fuzz_dir="$root/build-fuzz"

@@ -95,13 +95,13 @@ public:
     const std::vector<std::unique_ptr<Block>>& liveBlocks() const { return blocks; }
 
 private:
+    // Hands the whole pages inside [start, end) of a mapped block to the backend's discardPages.
+    void discardFreePages(const Block& block, uint64_t start, uint64_t end);
+
     VkDevice device = VK_NULL_HANDLE;
     VkPhysicalDeviceMemoryProperties memoryProperties{};
     std::vector<std::unique_ptr<Block>> blocks;  // creation order
     uint64_t pageSize = 4096;
-
-    // Hands the whole pages inside [start, end) of a mapped block to the backend's discardPages.
-    void discardFreePages(const Block& block, uint64_t start, uint64_t end);
     uint32_t nextBlockId = 1;
 
     std::unique_ptr<VulkanMemoryBackend> ownBackend;
