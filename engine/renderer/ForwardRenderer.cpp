@@ -82,6 +82,9 @@ void ForwardRenderer::render(ecs::Registry& registry, rhi::Texture* swapchainTex
     const FrameCamera camera = resolveCamera(registry, width, height);
     const FrameLights lights = gatherLights(registry);
     pointLightsInView = detail::anyPointLightInView(pointLights, camera.frustum);
+    // With no more lights than a cluster lists, no list drops one: every pixel's list holds, in buffer
+    // order, exactly the lights that reach it, and those out of reach add nothing.
+    allLightsLoop = allLightsLoopEnabled && pointLights.size() <= kMaxLightsPerCluster;
     profiler.begin(commandBuffer, ProfiledPass::ClusterCompute);
     cullLightsIntoClusters(commandBuffer, width, height, camera.view);
     profiler.end(commandBuffer, ProfiledPass::ClusterCompute);

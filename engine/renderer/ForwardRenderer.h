@@ -60,6 +60,11 @@ struct ForwardRendererGpuResources {
     // The two vegetation pipelines again with back faces culled, for levels whose back faces never show.
     std::unique_ptr<rhi::Pipeline> vegetationClosedPipeline;
     std::unique_ptr<rhi::Pipeline> vegetationSunlitClosedPipeline;
+    // The main, vegetation and closed vegetation pipelines looping over all of the frame's point lights
+    // instead of the pixel's cluster list, for frames with no more lights than a cluster can list.
+    std::unique_ptr<rhi::Pipeline> mainAllLightsPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationAllLightsPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationAllLightsClosedPipeline;
     std::unique_ptr<rhi::Texture> sceneColorTarget;
     std::unique_ptr<rhi::Texture> bloomTargetA;
     std::unique_ptr<rhi::Texture> bloomTargetB;
@@ -245,6 +250,15 @@ public:
     // shadow diagnostic view is on. A null centre means the surface has no bounds.
     rhi::Pipeline* litSurfacePipeline(rhi::Pipeline* withPointLights, rhi::Pipeline* sunlit, const core::Vec3* centre,
                                       float radius) const;
+    // Whether `sunlit` exists and may be used: switched on, and no shadow diagnostic view (which the sun-only
+    // build does not have).
+    bool sunOnlyShadingAvailable(const rhi::Pipeline* sunlit) const
+    {
+        return sunlitPipelinesEnabled && sunlit != nullptr && shadow.diagnosticView == 0;
+    }
+    // `clustered` (a pipeline with the point-light loop) or, in a frame with few enough lights, its
+    // all-lights twin when that exists.
+    rhi::Pipeline* lightLoopPipeline(rhi::Pipeline* clustered) const;
     bool usesClusterLighting(const rhi::Pipeline* pipeline) const;
     void logVegetationFrameStatsPeriodically();
     // The frame's instance buffer holding visibleInstanceMatrices; null (the batches are drawn whole) when
@@ -330,12 +344,17 @@ public:
     // Off: the opaque and vegetation passes always shade with the point-light loop (for measuring and
     // comparing what the sun-only pipelines save).
     bool sunlitPipelinesEnabled = true;
+    // Off: lit surfaces always find their point lights through the pixel's cluster (for measuring and
+    // comparing what looping over all of a frame's few lights saves).
+    bool allLightsLoopEnabled = true;
     // Off: closed vegetation keeps its back faces too (to measure what culling them saves).
     bool backFaceCullingEnabled = true;
     // Off: sub-meshes with their own bounds draw as the whole mesh does, never culled or lit one by one
     // (for measuring what the pieces save).
     bool subMeshBoundsEnabled = true;
     bool pointLightsInView = true; // this frame's: some point light's sphere meets the view frustum
+    // This frame's: it has no more point lights than a cluster lists, and the all-lights loop is on.
+    bool allLightsLoop = false;
     FrameProfiler profiler; // timestamps around every pass while enabled
 
 private:
@@ -363,6 +382,12 @@ private:
         bool compacted = false;
         uint32_t firstInstance = 0;
         uint32_t instanceCount = 0;
+        // A batch some point light reaches is drawn in two parts: the instances a light reaches, with the
+        // light loop, and the rest sun-only. 0: the pipeline goes by the batch; 1: the light loop; 2: sun-only.
+        uint8_t lightPart = 0;
+        bool restOfBatch = false;   // the sun-only part of a batch drawn in two
+        uint32_t visibleCount = 0;  // the batch's instances left after culling, in all of its parts
+
     };
     std::vector<VegetationDraw> vegetationDraws;
     std::vector<VisibleInstance> visibleInstances; // one batch's culling result

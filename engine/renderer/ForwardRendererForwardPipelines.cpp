@@ -33,11 +33,12 @@ std::string loadForwardRendererShaderSource(const char* name, const std::string&
 
 void ForwardRenderer::createForwardPipelines()
 {
-    // The sun-only build of "main" loads last, after the shaders of the fourteen scene pipelines.
+    // The sun-only and all-lights builds of "main" load last, after the shaders of the fourteen scene
+    // pipelines.
     static constexpr const char* kShaderNames[] = {"shadow", "main",          "water",
                                                    "sky",    "rain",          "unlit_weather_fx",
                                                    "text",   "ui",            "sprite_instanced",
-                                                   "main_sunlit"};
+                                                   "main_sunlit", "main_all_lights"};
     std::array<std::string, std::size(kShaderNames)> sources;
     for (size_t i = 0; i < sources.size(); ++i) {
         sources[i] = detail::loadForwardRendererShaderSource(kShaderNames[i], shaderDirectory);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace vendrel::renderer {
 
@@ -284,17 +285,34 @@ rhi::Pipeline* ForwardRenderer::transparentPipelineFor(const ecs::MeshRenderer& 
 rhi::Pipeline* ForwardRenderer::litSurfacePipeline(rhi::Pipeline* withPointLights, rhi::Pipeline* sunlit,
                                                    const core::Vec3* centre, float radius) const
 {
-    // The sun-only build has no diagnostic views.
-    if (!sunlitPipelinesEnabled || !sunlit || shadow.diagnosticView != 0) {
-        return withPointLights;
+    if (!sunOnlyShadingAvailable(sunlit)) {
+        return lightLoopPipeline(withPointLights);
     }
     if (!pointLightsInView) {
         return sunlit;
     }
     if (!centre || !(radius > 0.0f)) {
-        return withPointLights; // no bounds: any light may reach it
+        return lightLoopPipeline(withPointLights); // no bounds: any light may reach it
     }
-    return detail::anyPointLightReaches(pointLights, *centre, radius) ? withPointLights : sunlit;
+    return detail::anyPointLightReaches(pointLights, *centre, radius) ? lightLoopPipeline(withPointLights) : sunlit;
+}
+
+rhi::Pipeline* ForwardRenderer::lightLoopPipeline(rhi::Pipeline* clustered) const
+{
+    if (!allLightsLoop || clustered == nullptr) {
+        return clustered;
+    }
+    const std::pair<rhi::Pipeline*, rhi::Pipeline*> twins[] = {
+        {gpu.mainPipeline.get(), gpu.mainAllLightsPipeline.get()},
+        {gpu.vegetationPipeline.get(), gpu.vegetationAllLightsPipeline.get()},
+        {gpu.vegetationClosedPipeline.get(), gpu.vegetationAllLightsClosedPipeline.get()},
+    };
+    for (const auto& [from, to] : twins) {
+        if (clustered == from) {
+            return to != nullptr ? to : clustered;
+        }
+    }
+    return clustered;
 }
 
 bool ForwardRenderer::usesClusterLighting(const rhi::Pipeline* pipeline) const

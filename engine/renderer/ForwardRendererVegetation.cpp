@@ -174,8 +174,8 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         rhi::Pipeline* pipeline = litSurfacePipeline(gpu.vegetationPipeline.get(), gpu.vegetationSunlitPipeline.get(),
                                                      &batch.boundsCenter, batch.boundsRadius);
         if (culledVegetationLevel(batch, lod)) {
-            pipeline = pipeline == gpu.vegetationPipeline.get() ? gpu.vegetationClosedPipeline.get()
-                                                               : gpu.vegetationSunlitClosedPipeline.get();
+            pipeline = pipeline == gpu.vegetationSunlitPipeline.get() ? gpu.vegetationSunlitClosedPipeline.get()
+                                                                     : lightLoopPipeline(gpu.vegetationClosedPipeline.get());
         }
         if (pipeline != bound) {
             commandBuffer->bindPipeline(pipeline);

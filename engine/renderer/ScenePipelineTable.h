@@ -79,6 +79,12 @@ inline constexpr ScenePipelineSpec kScenePipelineSpecs[] = {
      scenePipeline("main-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
     {"main_sunlit", &ForwardRendererGpuResources::vegetationSunlitClosedPipeline,
      scenePipeline("main-sunlit-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
+    {"main_all_lights", &ForwardRendererGpuResources::mainAllLightsPipeline,
+     scenePipeline("main-all-lights", 1, 1, 1, 1, 4, 0, 1, 0, 0)},
+    {"main_all_lights", &ForwardRendererGpuResources::vegetationAllLightsPipeline,
+     scenePipeline("main-all-lights-vegetation-instanced", 1, 1, 1, 1, 4, 0, 1, 0, 1)},
+    {"main_all_lights", &ForwardRendererGpuResources::vegetationAllLightsClosedPipeline,
+     scenePipeline("main-all-lights-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
 };
 
 } // namespace vendrel::renderer

@@ -39,7 +39,6 @@ constexpr float kChatMessagesHeight = 132.0f;
 constexpr float kChatTabHeight = 17.6f;
 constexpr float kChatTabTextSize = 12.4f;
 constexpr float kChatTabPadding = 12.8f;
-constexpr float kTravelSeconds = 3.0f;
 constexpr float kDragGhostSize = 48.0f;
 constexpr float kDragGhostIconSize = 38.4f;
 constexpr StringKey kWeatherPrefixKey{17};

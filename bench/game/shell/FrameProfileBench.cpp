@@ -12,7 +12,8 @@
 // Options: --frames N (default 300), --warmup N (default 60), --towns 0,3,7 (default all eight),
 // --instance-culling 0 (vegetation batches drawn whole, to measure what culling their instances saves),
 // --sunlit 0 (every lit surface shaded with the point-light loop, to measure what the sun-only pipelines
-// save), --back-face-culling 0 (closed vegetation drawn with its back faces, to measure what culling
+// save), --all-lights 0 (lit surfaces find their point lights through their cluster even in frames with
+// few lights, to measure what looping over all of them saves), --back-face-culling 0 (closed vegetation drawn with its back faces, to measure what culling
 // them saves), --pieces 0 (meshes in bounded pieces, the town ground, drawn whole) or --pieces ab (each town
 // measured whole, in pieces, whole, in pieces, so both sides see the same machine load).
 
@@ -64,6 +65,7 @@ struct Options {
     bool instanceCulling = true;
     bool sunlit = true;
     bool backFaceCulling = true;
+    bool allLights = true;
     // Sub-mesh bounds switches to measure each town with, in turn.
     std::vector<bool> pieces{true};
 };
@@ -95,6 +97,8 @@ Options parseOptions(int argc, char** argv)
             }
         } else if (name == "--back-face-culling") {
             options.backFaceCulling = std::atoi(value) != 0;
+        } else if (name == "--all-lights") {
+            options.allLights = std::atoi(value) != 0;
         } else if (name == "--instance-culling") {
             options.instanceCulling = std::atoi(value) != 0;
         } else {
@@ -488,6 +492,7 @@ int main(int argc, char** argv)
         }
         run.game->renderer->vegetationInstanceCullingEnabled = options.instanceCulling;
         run.game->renderer->sunlitPipelinesEnabled = options.sunlit;
+        run.game->renderer->allLightsLoopEnabled = options.allLights;
         run.game->renderer->backFaceCullingEnabled = options.backFaceCulling;
         for (const bool pieces : options.pieces) {
             run.game->renderer->subMeshBoundsEnabled = pieces;

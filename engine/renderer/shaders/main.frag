@@ -15,6 +15,11 @@
 // their conditions say, so an empty light list still costs a whole light's shading there. That build
 // also leaves out the shadow diagnostic views (NO_SHADOW_DIAGNOSTICS), for the same reason: the
 // renderer does not use it while a diagnostic view is on.
+//
+// Built a third time with ALL_FRAME_LIGHTS for frames with no more point lights than a cluster lists:
+// every pixel loops over all of them in light-buffer order, as its cluster would list them, and a
+// light out of reach adds exactly zero. On the software rasteriser finding the pixel's cluster and
+// reading its list per pixel costs more than shading a few lights.
 
 layout(location = 5) in vec3 vTangent;
 
@@ -160,10 +165,16 @@ void main()
 
 #ifndef NO_POINT_LIGHTS
     if (clusters.tilesX > 0u && clusters.tilesY > 0u) {
+#ifdef ALL_FRAME_LIGHTS
+        uint count = min(clusters.lightCount, uint(MAX_LIGHTS));
+        for (uint i = 0u; i < count; ++i) {
+            LightData l = lights[i];
+#else
         uint index = clusterIndex();
         uint count = min(lists[index].count, uint(MAX_LIGHTS_PER_CLUSTER));
         for (uint i = 0u; i < count; ++i) {
             LightData l = lights[min(lists[index].lightIndices[i], uint(MAX_LIGHTS - 1))];
+#endif
             vec3 toLight = l.position - vWorldPosition;
             float distanceSquared = dot(toLight, toLight);
             float range = max(l.range, 0.001);

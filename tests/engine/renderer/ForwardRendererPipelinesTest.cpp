@@ -17,7 +17,8 @@ const RecordingPipeline* pipelineNamed(const renderer::ForwardRenderer& r, std::
         &r.gpu.bloomBrightPipeline,    &r.gpu.bloomBlurHPipeline,    &r.gpu.bloomBlurVPipeline,
         &r.gpu.compositePipeline,      &r.gpu.vegetationPipeline,    &r.gpu.vegetationShadowPipeline,
         &r.gpu.mainSunlitPipeline,     &r.gpu.vegetationSunlitPipeline, &r.gpu.vegetationClosedPipeline,
-        &r.gpu.vegetationSunlitClosedPipeline};
+        &r.gpu.vegetationSunlitClosedPipeline, &r.gpu.mainAllLightsPipeline, &r.gpu.vegetationAllLightsPipeline,
+        &r.gpu.vegetationAllLightsClosedPipeline};
     for (const std::unique_ptr<rhi::Pipeline>* slot : slots) {
         const RecordingPipeline* p = recorded(*slot);
         if (p && p->recorded.name == pipelineName) {
@@ -55,6 +56,11 @@ const PipelineRow kExpectedPipelines[] = {
     {"main-vegetation-instanced-closed", "main", &G::vegetationClosedPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
     {"main-sunlit-vegetation-instanced-closed", "main_sunlit", &G::vegetationSunlitClosedPipeline,
      1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
+    {"main-all-lights", "main_all_lights", &G::mainAllLightsPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0},
+    {"main-all-lights-vegetation-instanced", "main_all_lights", &G::vegetationAllLightsPipeline,
+     1, 1, 1, 1, 4, 0, 1, 1, 0, 1},
+    {"main-all-lights-vegetation-instanced-closed", "main_all_lights", &G::vegetationAllLightsClosedPipeline,
+     1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
     {"post_bright", "post_bright", &G::bloomBrightPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_h", "post_blur_h", &G::bloomBlurHPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_v", "post_blur_v", &G::bloomBlurVPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
@@ -64,7 +70,7 @@ const PipelineRow kExpectedPipelines[] = {
 TEST_F(RendererFixture, PipelineDescriptionsMatchTheTableFieldByField)
 {
     makeRenderer();
-    // Created in table order: the eighteen scene pipelines, then the four post pipelines.
+    // Created in table order: the twenty-one scene pipelines, then the four post pipelines.
     const std::vector<std::string> creations = device->callsStartingWith("createPipeline ");
     ASSERT_EQ(creations.size(), std::size(kExpectedPipelines));
     for (size_t i = 0; i < std::size(kExpectedPipelines); ++i) {

@@ -449,6 +449,49 @@ TEST_F(RealFrameTest, CpuAndGpuLightCullingLightTheSamePicture)
     EXPECT_LT(differing, gpu.size() / 1000) << "largest difference " << largest;
 }
 
+// With no more lamps than a cluster lists, every lit pixel looping over all of them draws the picture
+// its cluster's list draws; one lamp more and the frame goes back to the lists.
+TEST_F(RealFrameTest, FewLampsLoopedOverWholeDrawTheSamePictureAsTheClusterLists)
+{
+    registry.getComponent<ecs::Light>(sun).intensity = 0.15f;
+    addMesh(cube(1.0f), grey, {0, 1, 0}, 1.8f);
+    const std::vector<uint8_t> unlit = wholePicture();
+    // Eight lamps of several colours and reaches: near the camera, beside the cube, far off.
+    const core::Vec3 places[] = {{-3, 0.5f, 2}, {2, 0.5f, -1}, {0, 2.5f, 0}, {6, 0.5f, -6},
+                                 {-7, 0.5f, -4}, {3, 0.5f, 4}, {-1, 0.5f, -9}, {9, 0.5f, 1}};
+    std::vector<ecs::Entity> lamps;
+    for (size_t i = 0; i < std::size(places); ++i) {
+        const core::Vec3 colour{0.3f + 0.7f * static_cast<float>(i % 3 == 0), 0.3f + 0.7f * static_cast<float>(i % 3 == 1),
+                                0.3f + 0.7f * static_cast<float>(i % 3 == 2)};
+        lamps.push_back(registry.createEntity());
+        registry.addComponent(lamps.back(), ecs::Light{colour, 2.5f, 1, 3.5f + static_cast<float>(i % 4)});
+        registry.addComponent(lamps.back(), ecs::Transform{places[i], {}, {1, 1, 1}});
+    }
+    const auto picture = [&](bool allLights) {
+        renderer->allLightsLoopEnabled = allLights;
+        return wholePicture();
+    };
+    const std::vector<uint8_t> lists = picture(false);
+    EXPECT_FALSE(renderer->allLightsLoop);
+    const std::vector<uint8_t> all = picture(true);
+    EXPECT_TRUE(renderer->allLightsLoop);
+    ASSERT_EQ(lists.size(), all.size());
+    ASSERT_EQ(lists.size(), unlit.size());
+    size_t lampLit = 0, differing = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        lampLit += std::abs(lists[i] - unlit[i]) > 20;
+        differing += std::abs(lists[i] - all[i]) > 1;
+    }
+    EXPECT_GT(lampLit, lists.size() / 20) << "the lamps must light a good part of the picture";
+    EXPECT_EQ(differing, 0u);
+
+    const ecs::Entity ninth = registry.createEntity();
+    registry.addComponent(ninth, ecs::Light{{1, 1, 1}, 1.0f, 1, 2.0f});
+    registry.addComponent(ninth, ecs::Transform{{40, 0.5f, 40}, {}, {1, 1, 1}});
+    wholePicture();
+    EXPECT_FALSE(renderer->allLightsLoop);
+}
+
 // Lit surfaces no lamp reaches drawn by the sun-only pipelines look as the full pipelines draw them:
 // with a lamp lighting a patch of the ground away from the cube, and with the lamp behind the camera.
 TEST_F(RealFrameTest, SunOnlyPipelinesDrawTheSamePictureWhereNoLampReaches)

@@ -327,6 +327,57 @@ TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{fullVegetation}));
 }
 
+// In a frame with few lights, what would draw with the cluster's light loop draws with the all-lights
+// twin of its pipeline, a shadow diagnostic view included (that build keeps the views); what draws
+// sun-only stays so.
+TEST_F(ScenePassFixture, FramesWithFewLightsDrawTheLightLoopWithTheAllLightsTwins)
+{
+    renderer->sunlitPipelinesEnabled = true;
+    ecs::MeshRenderer nearLamp = drawable();
+    nearLamp.boundingRadius = 1.0f;
+    addMesh(nearLamp, {10, 0, 0});
+    ecs::MeshRenderer farFromLamp = drawable();
+    farFromLamp.boundingRadius = 1.0f;
+    addMesh(farFromLamp, {40, 0, 0});
+    ecs::InstancedVegetationBatch closed = batch({12, 0, 0}, 1.0f);
+    closed.lods[0].cullBackFaces = true;
+    addBatch(closed);
+    addBatch(batch({14, 0, 2}, 1.0f));
+    addBatch(batch({40, 0, 3}, 1.0f));
+    renderer->pointLights = {renderer::LightData{{13, 0, 0}, 4.0f, {1, 1, 1}, 1.0f}};
+    renderer->pointLightsInView = true;
+
+    const renderer::ForwardRendererGpuResources& gpu = renderer->gpu;
+    const auto bind = [this](const std::unique_ptr<rhi::Pipeline>& p) { return "bindPipeline " + name(p); };
+    renderer->allLightsLoop = true;
+    EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
+              (std::vector<std::string>{bind(gpu.mainAllLightsPipeline), bind(gpu.mainSunlitPipeline)}));
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
+              (std::vector<std::string>{bind(gpu.vegetationAllLightsClosedPipeline), bind(gpu.vegetationAllLightsPipeline),
+                                        bind(gpu.vegetationSunlitPipeline)}));
+    renderer->shadow.diagnosticView = 1;
+    EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
+              (std::vector<std::string>{bind(gpu.mainAllLightsPipeline), bind(gpu.mainAllLightsPipeline)}));
+    renderer->shadow.diagnosticView = 0;
+
+    renderer->allLightsLoop = false;
+    EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
+              (std::vector<std::string>{bind(gpu.mainPipeline), bind(gpu.mainSunlitPipeline)}));
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
+              (std::vector<std::string>{bind(gpu.vegetationClosedPipeline), bind(gpu.vegetationPipeline),
+                                        bind(gpu.vegetationSunlitPipeline)}));
+
+    // Without the twins (a device that could not build them) the clustered pipelines draw.
+    renderer->allLightsLoop = true;
+    renderer->gpu.mainAllLightsPipeline.reset();
+    renderer->gpu.vegetationAllLightsClosedPipeline.reset();
+    EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
+              (std::vector<std::string>{bind(gpu.mainPipeline), bind(gpu.mainSunlitPipeline)}));
+    EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
+              (std::vector<std::string>{bind(gpu.vegetationClosedPipeline), bind(gpu.vegetationAllLightsPipeline),
+                                        bind(gpu.vegetationSunlitPipeline)}));
+}
+
 // A mesh in pieces with bounds of their own: each visible piece binds the pipeline its own sphere calls
 // for, a piece behind the camera is not recorded, a piece without bounds goes with the whole mesh, and
 // index-adjacent pieces that share pipeline and material draw in one call. Switched off, the pieces draw

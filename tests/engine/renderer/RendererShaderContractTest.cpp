@@ -127,6 +127,12 @@ const ShaderContract kContracts[] = {
      with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}, {2, 2, kImage}, {2, 3, kSampler}, {2, 4, kImage},
                          {2, 5, kSampler}, {2, 6, kImage}, {2, 7, kSampler}, {3, 0, kUniform}, {3, 1, kStorage},
                          {3, 2, kStorage}, {3, 3, kUniform}})},
+    // Looping over all of the frame's lights, yet with the cluster bindings of the same layout.
+    {"main_all_lights",
+     {"vs_main", "vs_main_instanced", "fs_main"},
+     with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}, {2, 2, kImage}, {2, 3, kSampler}, {2, 4, kImage},
+                         {2, 5, kSampler}, {2, 6, kImage}, {2, 7, kSampler}, {3, 0, kUniform}, {3, 1, kStorage},
+                         {3, 2, kStorage}, {3, 3, kUniform}})},
     {"water", {"vs_main", "fs_main"}, with(kSceneSets01, {{2, 0, kCombined}})},
     {"sky", {"vs_main", "fs_main"}, with(kSceneSets01, {{2, 0, kCombined}})},
     {"rain", {"vs_main", "fs_main"}, with(kSceneSets01, {{2, 0, kImage}, {2, 1, kSampler}})},

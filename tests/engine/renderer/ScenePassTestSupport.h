@@ -25,8 +25,10 @@ protected:
         registry.registerComponent<ecs::Camera>();
         registry.registerComponent<ecs::Light>();
         makeRenderer();
-        // The lit-surface pipelines stay the full ones unless a test is about the sun-only variants.
+        // The lit-surface pipelines stay the full clustered ones unless a test is about the sun-only or
+        // all-lights variants.
         renderer->sunlitPipelinesEnabled = false;
+        renderer->allLightsLoopEnabled = false;
         frame(); // targets exist from here on
         // The default camera: at the origin looking along +X, 45 degrees, square picture.
         frustum.tanHalfFovY = std::tan(22.5f * 3.14159265f / 180.0f);

@@ -13,7 +13,7 @@
 namespace vendrel::test {
 
 inline const char* const kAllRendererShaders[] = {
-    "shadow",      "main",        "main_sunlit", "water",       "sky",           "rain",          "unlit_weather_fx",
+    "shadow",      "main",        "main_sunlit", "main_all_lights", "water",       "sky",           "rain",          "unlit_weather_fx",
     "text",        "ui",          "sprite_instanced", "post_bright", "post_blur_h", "post_blur_v",
     "post_composite", "cluster_bounds", "light_cull"};
 
