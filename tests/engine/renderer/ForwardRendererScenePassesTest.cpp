@@ -286,12 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
 {
     renderer->sunlitPipelinesEnabled = true;
-    ecs::MeshRenderer nearLamp = drawable();
-    nearLamp.boundingRadius = 1.0f;
-    addMesh(nearLamp, {10, 0, 0});
-    ecs::MeshRenderer farFromLamp = drawable();
-    farFromLamp.boundingRadius = 1.0f;
-    addMesh(farFromLamp, {40, 0, 0});
+    addMeshesOnTheAxis({10.0f, 40.0f}); // one near the lamp, one far from it
     ecs::MeshRenderer unbounded = drawable();
     unbounded.instanceTransforms.assign(2, core::Mat4::identity()); // instances without bounds
     addMesh(unbounded, {60, 0, 0});
@@ -333,12 +328,7 @@ TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
 TEST_F(ScenePassFixture, FramesWithFewLightsDrawTheLightLoopWithTheAllLightsTwins)
 {
     renderer->sunlitPipelinesEnabled = true;
-    ecs::MeshRenderer nearLamp = drawable();
-    nearLamp.boundingRadius = 1.0f;
-    addMesh(nearLamp, {10, 0, 0});
-    ecs::MeshRenderer farFromLamp = drawable();
-    farFromLamp.boundingRadius = 1.0f;
-    addMesh(farFromLamp, {40, 0, 0});
+    addMeshesOnTheAxis({10.0f, 40.0f}); // one near the lamp, one far from it
     ecs::InstancedVegetationBatch closed = batch({12, 0, 0}, 1.0f);
     closed.lods[0].cullBackFaces = true;
     addBatch(closed);

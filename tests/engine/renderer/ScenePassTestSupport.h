@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ protected:
         return mesh;
     }
 
+    // Drawable meshes of radius 1 on the camera's axis, at these distances.
+    void addMeshesOnTheAxis(std::initializer_list<float> distances)
+    {
+        for (const float x : distances) {
+            ecs::MeshRenderer mesh = drawable();
+            mesh.boundingRadius = 1.0f;
+            addMesh(mesh, {x, 0.0f, 0.0f});
+        }
+    }
     ecs::Entity addMesh(const ecs::MeshRenderer& mesh, const core::Vec3& position = {10.0f, 0.0f, 0.0f},
                         const core::Vec3& scale = {1.0f, 1.0f, 1.0f})
     {
