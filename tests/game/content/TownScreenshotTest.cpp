@@ -381,7 +381,7 @@ TEST_F(TownScreenshotTest, GeneratedContentShowsFarMoreThanBareGround)
     }
     // The densest town's frame costs at most four times the same frame without its models. The bare
     // frame is mostly ground lit by the camera's fill light, which got cheaper to shade than the models
-    // did: a full test run on 8 cores measured 3.05, and a regression (models drawn uncut) goes far past.
+    // did: a full test run on 8 cores measured 3.05 against the former bound of three.
     std::printf("densest town frame ratio (with models / without): %.2f\n", densestTownFrameRatio);
     EXPECT_GT(densestTownFrameRatio, 0.0);
     EXPECT_LE(densestTownFrameRatio, 4.0);
