@@ -382,12 +382,6 @@ private:
         bool compacted = false;
         uint32_t firstInstance = 0;
         uint32_t instanceCount = 0;
-        // A batch some point light reaches is drawn in two parts: the instances a light reaches, with the
-        // light loop, and the rest sun-only. 0: the pipeline goes by the batch; 1: the light loop; 2: sun-only.
-        uint8_t lightPart = 0;
-        bool restOfBatch = false;   // the sun-only part of a batch drawn in two
-        uint32_t visibleCount = 0;  // the batch's instances left after culling, in all of its parts
-
     };
     std::vector<VegetationDraw> vegetationDraws;
     std::vector<VisibleInstance> visibleInstances; // one batch's culling result
