@@ -256,8 +256,8 @@ public:
     {
         return sunlitPipelinesEnabled && sunlit != nullptr && shadow.diagnosticView == 0;
     }
-    // `clustered` (a pipeline with the point-light loop) or, in a frame with few enough lights, its
-    // all-lights twin when that exists.
+    // `clustered` (a pipeline with the point-light loop) or, in a frame with few enough lights and no shadow
+    // diagnostic view, its all-lights twin when that exists.
     rhi::Pipeline* lightLoopPipeline(rhi::Pipeline* clustered) const;
     bool usesClusterLighting(const rhi::Pipeline* pipeline) const;
     void logVegetationFrameStatsPeriodically();

@@ -299,7 +299,8 @@ rhi::Pipeline* ForwardRenderer::litSurfacePipeline(rhi::Pipeline* withPointLight
 
 rhi::Pipeline* ForwardRenderer::lightLoopPipeline(rhi::Pipeline* clustered) const
 {
-    if (!allLightsLoop || clustered == nullptr) {
+    // The twins leave the shadow diagnostic views out, which would cost every pixel their branches.
+    if (!allLightsLoop || clustered == nullptr || shadow.diagnosticView != 0) {
         return clustered;
     }
     const std::pair<rhi::Pipeline*, rhi::Pipeline*> twins[] = {

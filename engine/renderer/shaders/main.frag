@@ -19,7 +19,8 @@
 // Built a third time with ALL_FRAME_LIGHTS for frames with no more point lights than a cluster lists:
 // every pixel loops over all of them in light-buffer order, as its cluster would list them, and a
 // light out of reach adds exactly zero. On the software rasteriser finding the pixel's cluster and
-// reading its list per pixel costs more than shading a few lights.
+// reading its list per pixel costs more than shading a few lights. It leaves the diagnostic views out
+// too: the renderer draws those frames with the cluster lists.
 
 layout(location = 5) in vec3 vTangent;
 

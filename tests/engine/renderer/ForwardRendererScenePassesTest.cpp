@@ -323,8 +323,8 @@ TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
 }
 
 // In a frame with few lights, what would draw with the cluster's light loop draws with the all-lights
-// twin of its pipeline, a shadow diagnostic view included (that build keeps the views); what draws
-// sun-only stays so.
+// twin of its pipeline; what draws sun-only stays so. A shadow diagnostic view, which the twins leave
+// out, draws with the clustered pipelines.
 TEST_F(ScenePassFixture, FramesWithFewLightsDrawTheLightLoopWithTheAllLightsTwins)
 {
     renderer->sunlitPipelinesEnabled = true;
@@ -345,9 +345,15 @@ TEST_F(ScenePassFixture, FramesWithFewLightsDrawTheLightLoopWithTheAllLightsTwin
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
               (std::vector<std::string>{bind(gpu.vegetationAllLightsClosedPipeline), bind(gpu.vegetationAllLightsPipeline),
                                         bind(gpu.vegetationSunlitPipeline)}));
-    renderer->shadow.diagnosticView = 1;
-    EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
-              (std::vector<std::string>{bind(gpu.mainAllLightsPipeline), bind(gpu.mainAllLightsPipeline)}));
+    for (const int32_t view : {1, 2}) {
+        renderer->shadow.diagnosticView = view;
+        EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
+                  (std::vector<std::string>{bind(gpu.mainPipeline), bind(gpu.mainPipeline)}))
+            << view;
+        EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
+                  (std::vector<std::string>{bind(gpu.vegetationClosedPipeline), bind(gpu.vegetationPipeline)}))
+            << view;
+    }
     renderer->shadow.diagnosticView = 0;
 
     renderer->allLightsLoop = false;
