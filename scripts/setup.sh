@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libvulkan-dev libvulkan-volk-dev mesa-vulkan-drivers vulkan-validationlayers
   glslang-tools spirv-tools
-  libsdl2-dev xvfb xdotool xclip xfonts-base iproute2
+  libsdl2-dev libxext-dev xvfb xdotool xclip xfonts-base iproute2
   libopenal-dev libsndfile1-dev
   ffmpeg
   nlohmann-json3-dev libstb-dev gltfpack libmeshoptimizer-dev

@@ -17,6 +17,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -55,17 +58,104 @@ struct Screen {
     std::vector<unsigned char> rgb;
 };
 
-Screen grab(Display* display)
+bool shmAttachFailed = false;
+
+int noteShmAttachError(Display*, XErrorEvent*)
+{
+    shmAttachFailed = true;
+    return 0;
+}
+
+// The root window read through a shared-memory image that the X server writes into: a poll copies the
+// screen once, not through the socket into a fresh buffer each time (the kernel's copies and the page
+// faults of that buffer were most of a grab). Without the extension, or when the server cannot attach
+// the segment, grabs fall back to XGetImage.
+class ScreenReader {
+public:
+    explicit ScreenReader(Display* display) : display(display)
+    {
+        const Window root = DefaultRootWindow(display);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(display, root, &attributes);
+        width = attributes.width;
+        height = attributes.height;
+        if (XShmQueryExtension(display) == False || width <= 0 || height <= 0) {
+            return;
+        }
+        XImage* image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth),
+                                        ZPixmap, nullptr, &segment, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height));
+        if (image == nullptr) {
+            return;
+        }
+        segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height),
+                               IPC_CREAT | 0600);
+        if (segment.shmid < 0) {
+            XDestroyImage(image);
+            return;
+        }
+        segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+        segment.readOnly = False;
+        bool attached = segment.shmaddr != reinterpret_cast<char*>(-1);
+        if (attached) {
+            shmAttachFailed = false;
+            XErrorHandler previous = XSetErrorHandler(noteShmAttachError);
+            attached = XShmAttach(display, &segment) != False;
+            XSync(display, False);
+            XSetErrorHandler(previous);
+            attached = attached && !shmAttachFailed;
+        }
+        // Marked for removal now: the segment goes when both sides have detached, also after a crash.
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (segment.shmaddr != reinterpret_cast<char*>(-1)) {
+                shmdt(segment.shmaddr);
+            }
+            image->data = nullptr;
+            XDestroyImage(image);
+            return;
+        }
+        shared = image;
+    }
+
+    ~ScreenReader()
+    {
+        if (shared != nullptr) {
+            XShmDetach(display, &segment);
+            XSync(display, False);
+            shmdt(segment.shmaddr);
+            shared->data = nullptr;
+            XDestroyImage(shared);
+        }
+    }
+
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    Screen grab();
+
+private:
+    Display* display;
+    int width = 0;
+    int height = 0;
+    XShmSegmentInfo segment{};
+    XImage* shared = nullptr;
+};
+
+Screen ScreenReader::grab()
 {
     const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    XImage* image = nullptr;
+    if (shared != nullptr && XShmGetImage(display, root, shared, 0, 0, AllPlanes) != False) {
+        image = shared;
+    } else {
+        image = XGetImage(display, root, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                          ZPixmap);
+    }
     if (image == nullptr) {
         return {};
     }
-    Screen screen{attributes.width, attributes.height, {}};
+    Screen screen{width, height, {}};
     const int redShift = channelShift(image->red_mask);
     const int greenShift = channelShift(image->green_mask);
     const int blueShift = channelShift(image->blue_mask);
@@ -93,7 +183,9 @@ Screen grab(Display* display)
             out[2] = static_cast<unsigned char>((pixel & image->blue_mask) >> blueShift);
         }
     }
-    XDestroyImage(image);
+    if (image != shared) {
+        XDestroyImage(image);
+    }
     return screen;
 }
 
@@ -107,7 +199,8 @@ int write(const Screen& screen, const char* path)
 
 int screenshot(Display* display, const char* path)
 {
-    const Screen screen = grab(display);
+    ScreenReader reader(display);
+    const Screen screen = reader.grab();
     if (screen.rgb.empty()) {
         return fail("cannot read the screen");
     }
@@ -133,11 +226,12 @@ int awaitFrames(Display* display, const char* countText, const char* secondsText
         return fail("await-frames takes a count of at least 1 and seconds");
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    Screen last = grab(display);
+    ScreenReader reader(display);
+    Screen last = reader.grab();
     int changes = 0;
     while (changes < count && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(kPollInterval);
-        Screen next = grab(display);
+        Screen next = reader.grab();
         if (!next.rgb.empty() && next.rgb != last.rgb) {
             ++changes;
             last = std::move(next);
@@ -190,7 +284,8 @@ int awaitChanges(Display* display, char** args)
     const int x1 = static_cast<int>(box[2]);
     const int y1 = static_cast<int>(box[3]);
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    Screen screen = grab(display);
+    ScreenReader reader(display);
+    Screen screen = reader.grab();
     if (screen.width != width || screen.height != height || x0 < 0 || y0 < 0 || x1 > width || y1 > height ||
         x1 <= x0 || y1 <= y0) {
         stbi_image_free(reference);
@@ -199,7 +294,7 @@ int awaitChanges(Display* display, char** args)
     double changed = differingShare(screen, reference, x0, y0, x1, y1);
     while (changed <= wanted && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(kPollInterval);
-        Screen next = grab(display);
+        Screen next = reader.grab();
         if (next.width == width && next.height == height) {
             screen = std::move(next);
             changed = differingShare(screen, reference, x0, y0, x1, y1);

@@ -230,8 +230,9 @@ void VulkanMemoryAllocator::free(const VulkanAllocation& allocation)
     }
     // The last shared block of its kind stays as the spare, so a buffer made and dropped every frame
     // does not allocate a block every frame; any other empty block goes back to the driver. Staging
-    // comes in bursts (loading), so none of its blocks is kept.
-    const bool spare = block.size == kSharedBlockSize && block.content != VulkanMemoryContent::Staging &&
+    // keeps one too: a texture streamed every frame (the login backdrop) would otherwise allocate and
+    // free 64 MiB of device memory per upload. The spare's pages are handed back below.
+    const bool spare = block.size == kSharedBlockSize &&
                        std::none_of(blocks.begin(), blocks.end(), [&](const auto& other) {
                            return other.get() != &block && other->size == kSharedBlockSize &&
                                   other->memoryTypeIndex == block.memoryTypeIndex && other->content == block.content;

@@ -85,8 +85,8 @@ public:
     // First fit by ascending offset.
     bool takeRangeFromBlock(Block& block, const VkMemoryRequirements& requirements, VulkanAllocation& allocation);
     // Gives the range back. Allocations without memory or of a block no longer alive are ignored. A block
-    // left empty goes back to the driver, except the last shared 64 MiB block of buffers or images of its
-    // memory type, which stays for the next small request. The whole pages of a mapped block's free range
+    // left empty goes back to the driver, except the last shared 64 MiB block of each content and memory
+    // type, which stays for the next small request. The whole pages of a mapped block's free range
     // (the freed range merged with its free neighbours) go to the backend's discardPages.
     void free(const VulkanAllocation& allocation);
     // Frees every block.

@@ -180,8 +180,7 @@ TEST_F(MemoryAllocatorTest, ASixtyFourMiBBlockIsKeptAndServesLaterRequests)
 }
 
 // Two full shared blocks of one content (plus a block of each other content that stays in use), emptied
-// in either order: the first one left empty goes back to the driver, the last stays as the spare,
-// except for staging, whose blocks all go.
+// in either order: the first one left empty goes back to the driver, the last stays as the spare.
 TEST_F(MemoryAllocatorTest, EmptiedBlocksGoBackToTheDriverButTheLastSpare)
 {
     struct Case {
@@ -192,7 +191,7 @@ TEST_F(MemoryAllocatorTest, EmptiedBlocksGoBackToTheDriverButTheLastSpare)
     const Case cases[] = {
         {VulkanMemoryContent::Images, true, 1},   {VulkanMemoryContent::Images, false, 1},
         {VulkanMemoryContent::Buffers, true, 1},  {VulkanMemoryContent::Buffers, false, 1},
-        {VulkanMemoryContent::Staging, true, 2},  {VulkanMemoryContent::Staging, false, 2},
+        {VulkanMemoryContent::Staging, true, 1},  {VulkanMemoryContent::Staging, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "content " << uint32_t(c.content) << ", first block first "
@@ -228,7 +227,7 @@ TEST_F(MemoryAllocatorTest, EmptiedBlocksGoBackToTheDriverButTheLastSpare)
         EXPECT_EQ(scripted.frees, c.freesAfterBoth);
         // The spare serves the next request without a new block.
         const VulkanAllocation next = local.allocate(request(kMiB), kDeviceLocal, 0, c.content);
-        EXPECT_EQ(scripted.allocations.size(), c.content == VulkanMemoryContent::Staging ? 5u : 4u);
+        EXPECT_EQ(scripted.allocations.size(), 4u);
         EXPECT_EQ(next.offset, 0u);
         local.destroy();
         EXPECT_EQ(scripted.live.size(), 0u);
