@@ -378,17 +378,14 @@ public:
         return id;
     }
 
-    // One key at a time by key name, each followed by two frames: the key reaches the program during
-    // the first at the latest and is handled by the second, so no two keys share a frame (two in one
-    // frame lose one on a loaded machine). False when the program stopped presenting frames.
+    // The whole text in one xdotool call, a key every 30 ms, then two frames: the keys reach the program
+    // by the first at the latest and are handled, in order, by the second (it takes every key of a
+    // frame). `text` is the test's own letters, digits and dashes. False when the program stopped
+    // presenting frames.
     bool typeText(const std::string& text)
     {
-        bool presented = true;
-        for (const char c : text) {
-            run("xdotool key " + (c == '-' ? std::string("minus") : std::string(1, c)));
-            presented = awaitFrames(2) && presented;
-        }
-        return presented;
+        run("xdotool type --delay 30 -- '" + text + "'");
+        return awaitFrames(2);
     }
 
     // A key by xdotool's name, handled by the program before this returns (as each typed key above).
