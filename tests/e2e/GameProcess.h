@@ -286,15 +286,26 @@ public:
         executable = binary;
         helper = helperPath;
         screenshots = shots;
-        fs::remove_all(screenshots);
-        fs::create_directories(screenshots);
+        std::error_code error;
+        fs::remove_all(screenshots, error);
+        fs::create_directories(screenshots, error);
+        if (error) {
+            std::fprintf(stderr, "end-to-end run: cannot make the screenshot folder %s: %s\n",
+                         screenshots.c_str(), error.message().c_str());
+            return false;
+        }
 
         std::string pattern = (fs::temp_directory_path() / "quoravel-e2e-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             return false;
         }
         workDir = pattern;
-        fs::create_directory_symlink(assets, workDir / "assets");
+        fs::create_directory_symlink(assets, workDir / "assets", error);
+        if (error) {
+            std::fprintf(stderr, "end-to-end run: cannot link the assets into %s: %s\n", workDir.c_str(),
+                         error.message().c_str());
+            return false;
+        }
         if (!withPeer) {
             return true;
         }

@@ -6,7 +6,8 @@
 // The peer starts the account carrying wood, west of the Merchant or west of the chest, so what is to be
 // clicked stands ahead of the camera a town starts with. Where to click is worked out with the game's own
 // camera, pointer ray, click pick, spawn placements and HUD layouts from the positions the peer receives.
-// Screenshots stay under build-tests/screenshots/NpcAndChestInTownTest/.
+// Screenshots stay under build-tests/screenshots/NpcAndChestInTownTest/ and .../StorageChestInTownTest/: the
+// two logins run side by side as two entries of the test run, so each keeps a folder of its own.
 
 #include "engine/core/FontAtlas.h"
 #include "engine/ecs/Components.h"
@@ -316,13 +317,13 @@ public:
 // The characters' cases share one login; StorageChestInTownTest below logs in again beside the chest.
 class NpcAndChestInTownTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { logInFrom(merchantSideStart()); }
+    static void SetUpTestSuite() { logInFrom(merchantSideStart(), "NpcAndChestInTownTest"); }
 
-    static void logInFrom(const core::Vec3& start)
+    static void logInFrom(const core::Vec3& start, const char* screenshotFolder)
     {
         i18n::setLanguage(i18n::Language::English);
         visit = std::make_unique<TownVisit>();
-        if (!visit->prepareFromEnvironment("NpcAndChestInTownTest")) {
+        if (!visit->prepareFromEnvironment(screenshotFolder)) {
             return;
         }
         bool preset = false;
@@ -428,7 +429,7 @@ std::unique_ptr<test::LogCapture> NpcAndChestInTownTest::peerLog;
 // A login of its own that starts a few metres from the storage chest.
 class StorageChestInTownTest : public NpcAndChestInTownTest {
 protected:
-    static void SetUpTestSuite() { logInFrom(chestSideStart()); }
+    static void SetUpTestSuite() { logInFrom(chestSideStart(), "StorageChestInTownTest"); }
 };
 
 TEST_F(NpcAndChestInTownTest, TheMerchantOpensTheCashShopAndClosingItGivesTheWorldBack)
