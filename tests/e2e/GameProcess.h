@@ -399,7 +399,7 @@ public:
         return awaitFrames(2);
     }
 
-    // A key by xdotool's name, handled by the program before this returns (as each typed key above).
+    // A key by xdotool's name, handled by the program before this returns (as typed text above).
     bool pressKey(const std::string& key)
     {
         run("xdotool key " + key);
