@@ -39,7 +39,9 @@ run_one() {
 export -f run_one
 export fuzz_dir seconds by_inputs
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# Freed memory stays with the sanitizer's allocator instead of going back to the system every few
+# seconds: faulting it in again made the readers a tenth to a third slower.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_release_to_os_interval_ms=-1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 grep -v "^$" "$fuzz_dir/targets.txt" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$@"' _ {}
 
