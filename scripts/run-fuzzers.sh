@@ -40,7 +40,7 @@ export -f run_one
 export fuzz_dir seconds by_inputs
 
 # Freed memory stays with the sanitizer's allocator instead of going back to the system every few
-# seconds: faulting it in again made the readers a tenth to two fifths slower.
+# seconds: faulting it in again made the targets a tenth to two fifths slower.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_release_to_os_interval_ms=-1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 grep -v "^$" "$fuzz_dir/targets.txt" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$@"' _ {}
