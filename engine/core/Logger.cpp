@@ -31,10 +31,12 @@ void Logger::log(LogLevel level, std::string_view text)
     std::string line;
     line.reserve(1 + timestamp.size() + tag.size() + text.size() + 1);
     line.append("[").append(timestamp).append(tag).append(text).append("\n");
-    // Flushed at once on both streams: a log file is read while the program runs, and a killed
-    // program keeps every line it logged.
     stream->write(line.data(), static_cast<std::streamsize>(line.size()));
-    stream->flush();
+    // Warnings and errors must survive a crash; progress lines wait for the stream's own buffering, so
+    // a chatty frame costs no system call per line.
+    if (stream == &std::cerr) {
+        stream->flush();
+    }
 
     switch (static_cast<int32_t>(level)) {
     case 0: SentryIntegration::addBreadcrumb("audit", text); break;

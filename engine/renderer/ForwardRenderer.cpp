@@ -51,12 +51,7 @@ void ForwardRenderer::render(ecs::Registry& registry, rhi::Texture* swapchainTex
         return;
     }
     // A capture frame draws the whole town at once: the driver's memory for that work, freed once it has
-    // run, stays in the C library's heaps (tens of MB on the software rasteriser) until handed back. Its
-    // targets go the frame after it; the device frees them two frames later, before the trim.
-    if (framesUntilHeapTrim == kHeapTrimFramesAfterCapture) {
-        topDownMapColorTarget.reset();
-        topDownMapDepthTarget.reset();
-    }
+    // run, stays in the C library's heaps (tens of MB on the software rasteriser) until handed back.
     if (framesUntilHeapTrim != 0 && --framesUntilHeapTrim == 0) {
         core::returnFreeHeapPagesToSystem();
     }

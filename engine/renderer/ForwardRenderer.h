@@ -165,8 +165,8 @@ struct TopDownMapCaptureRegion {
 inline constexpr uint32_t kTopDownMapSize = 1024;
 inline constexpr uint32_t kTopDownMapStableFramesNeeded = 30;
 inline constexpr uint32_t kTopDownMapMinFramesBetweenCaptures = 600;
-// Frames after a capture frame until its driver work has surely ended and its targets are freed (two
-// frames in flight, released targets freed two frames on).
+// Frames after a capture frame until its driver work has surely ended and the memory it used is freed
+// (two frames in flight, released objects freed two frames on).
 inline constexpr uint32_t kHeapTrimFramesAfterCapture = 4;
 inline constexpr core::Vec3 kNorthIsImageUp{0.0f, 0.0f, -1.0f}; // world direction pointing up in the image
 
@@ -327,8 +327,8 @@ public:
     std::vector<std::unique_ptr<rhi::Buffer>> uiModelPreviewUniformBuffers; // grown on demand, kept
     bool topDownMapCaptureEnabled = false;
     TopDownMapCaptureRegion topDownMapRegion;
-    std::unique_ptr<rhi::Texture> topDownMapColorTarget; // 1024 x 1024 BGRA8, 4 samples; only around a capture
-    std::unique_ptr<rhi::Texture> topDownMapDepthTarget; // 1024 x 1024 depth, 4 samples; only around a capture
+    std::unique_ptr<rhi::Texture> topDownMapColorTarget; // 1024 x 1024 BGRA8, 4 samples; from the first capture on
+    std::unique_ptr<rhi::Texture> topDownMapDepthTarget; // 1024 x 1024 depth, 4 samples; from the first capture on
     std::shared_ptr<rhi::Texture> topDownMapTexture;     // the last capture (resolve target); the HUD shares it
     bool topDownMapCaptured = false;
     uint64_t topDownMapCapturedSignature = 0;

@@ -148,21 +148,14 @@ void ForwardRenderer::createTopDownMapCaptureTargets()
 {
     using rhi::Format;
     using rhi::TextureUsage;
-    // The multisampled targets (32 MB) live for one capture: in memory of their own, their release
-    // gives the memory back rather than leaving it resident in a shared block.
-    if (!topDownMapColorTarget) {
-        topDownMapColorTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::BGRA8,
-                                                          TextureUsage::ColorTarget | TextureUsage::OwnMemory,
-                                                          kSceneSampleCount));
-    }
-    if (!topDownMapDepthTarget) {
-        topDownMapDepthTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::Depth32F,
-                                                          TextureUsage::DepthTarget | TextureUsage::OwnMemory,
-                                                          kSceneSampleCount));
-    }
+    // Made once and kept: the HUD holds the map texture, and a later capture draws into the same targets.
     if (topDownMapTexture) {
         return;
     }
+    topDownMapColorTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::BGRA8,
+                                                      TextureUsage::ColorTarget, kSceneSampleCount));
+    topDownMapDepthTarget.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::Depth32F,
+                                                      TextureUsage::DepthTarget, kSceneSampleCount));
     topDownMapTexture.reset(device->createTexture(kTopDownMapSize, kTopDownMapSize, Format::BGRA8,
                                                   TextureUsage::ColorTarget | TextureUsage::Sampled |
                                                       TextureUsage::NoMipmaps,

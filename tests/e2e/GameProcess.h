@@ -371,8 +371,14 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-        char* argv[] = {executable.data(), nullptr};
-        const bool spawned = ::posix_spawn(&child, executable.c_str(), &actions, nullptr, argv, envp.data()) == 0;
+        // The program leaves its progress lines in the standard output buffer, which for a file is flushed
+        // only every few kilobytes: the tests wait on such lines while it runs (and keep the log of a run
+        // they kill), so the stream is made line-buffered from outside. stdbuf execs the program in its own
+        // place, so `child` is the program itself.
+        char stdbuf[] = "stdbuf";
+        char lineBuffered[] = "-oL";
+        char* argv[] = {stdbuf, lineBuffered, executable.data(), nullptr};
+        const bool spawned = ::posix_spawnp(&child, stdbuf, &actions, nullptr, argv, envp.data()) == 0;
         posix_spawn_file_actions_destroy(&actions);
         return spawned;
     }

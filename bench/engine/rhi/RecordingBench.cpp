@@ -204,8 +204,8 @@ void BM_BareVulkanCalls(benchmark::State& state, BareCalls calls)
     const VkDescriptorSet sets[3] = {
         f.singleSet(0),
         f.singleSet(1),
-        f.core->groupSets.find({program.setLayouts[3]->layout,
-                                {f.buffers[2]->id, f.buffers[3]->id, f.buffers[4]->id, f.buffers[5]->id}}),
+        findGroupSet(f.buffers[2]->groupSetCache,
+                     {program.setLayouts[3]->layout, {f.buffers[3]->id, f.buffers[4]->id, f.buffers[5]->id}}),
     };
     const VkDescriptorSet objects[2] = {f.singleSet(1), f.singleSet(6)};
     const uint32_t setNumbers[3] = {0, 1, 3};

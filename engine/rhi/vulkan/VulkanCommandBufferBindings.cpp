@@ -7,9 +7,9 @@
 #include <mutex>
 
 // Graphics pipelines, vertex and index buffers, the single-resource and cluster-group descriptor sets,
-// and draws. A single-resource set belongs to its resource; a group set is cached in the core under every
-// resource it names and goes when the first of them is destroyed. Each is written once per (resource,
-// layout) or (layout, resources): a steady frame allocates and writes none.
+// and draws. A single-resource set belongs to its resource; a cluster-group set is cached on its first
+// buffer under (layout, ids of the other three) and goes when the first of the four is destroyed. Each
+// is written once per (resource, layout) or (layout, resources): a steady frame allocates and writes none.
 //
 // Re-binds: a set stays bound across pipelines whose layouts are compatible for its number, so a bind of
 // the set already in effect, or a pipeline change between compatible layouts, records nothing. A set
@@ -171,11 +171,12 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
     VulkanBuffer* buffers[4] = {static_cast<VulkanBuffer*>(b0), static_cast<VulkanBuffer*>(b1),
                                 static_cast<VulkanBuffer*>(b2), static_cast<VulkanBuffer*>(b3)};
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    const VulkanGroupSetKey key{layout->layout, {buffers[0]->id, buffers[1]->id, buffers[2]->id, buffers[3]->id}};
+    VulkanBuffer* owner = buffers[0];
+    const VulkanGroupSetKey key{layout->layout, {buffers[1]->id, buffers[2]->id, buffers[3]->id}};
     for (VulkanBuffer* buffer : buffers) {
         buffer->markBound(*core);
     }
-    VkDescriptorSet vkSet = core->groupSets.find(key);
+    VkDescriptorSet vkSet = findGroupSet(owner->groupSetCache, key);
     if (vkSet == VK_NULL_HANDLE) {
         DescriptorWritePlan plan(*layout, *core);
         for (uint32_t binding = 0; binding < 4; ++binding) {
@@ -189,7 +190,10 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
             return;
         }
         plan.write(allocated.set);
-        core->groupSets.insert(key, allocated);
+        const std::shared_ptr<VulkanDescriptorSet> entry = storeGroupSet(owner->groupSetCache, key, allocated);
+        for (uint32_t partner = 1; partner < 4; ++partner) {
+            noteGroupSetMention(buffers[partner]->groupSetsNamingThis, entry);
+        }
         vkSet = allocated.set;
     }
     bindGraphicsSet(set, layout->layout, vkSet);

@@ -21,8 +21,8 @@ VulkanTexture* slotTexture(const Material& material, const char* slot)
 
 } // namespace
 
-// Set 2: diffuse at 0/1, normal at 2/3, roughness at 4/5, detail normal at 6/7. The set is cached under
-// (layout, ids of the four textures) and goes when any of them is destroyed.
+// Set 2: diffuse at 0/1, normal at 2/3, roughness at 4/5, detail normal at 6/7. The set is cached on the
+// diffuse texture under (layout, ids of the other three) and goes when any of the four is destroyed.
 void VulkanCommandBuffer::bindMaterial(Material* material)
 {
     const VulkanSetLayout* layout = graphicsSetLayoutAt(kMaterialSet);
@@ -49,9 +49,8 @@ void VulkanCommandBuffer::bindMaterial(Material* material)
             detail = ownerDevice->flatDetailNormalTexture();
         }
     }
-    const VulkanGroupSetKey key{layout->layout,
-                                {diffuse->id, normal->id, roughness->id, detail != nullptr ? detail->id : 0}};
-    VkDescriptorSet vkSet = core->groupSets.find(key);
+    const VulkanGroupSetKey key{layout->layout, {normal->id, roughness->id, detail != nullptr ? detail->id : 0}};
+    VkDescriptorSet vkSet = findGroupSet(diffuse->groupSetCache, key);
     if (vkSet == VK_NULL_HANDLE) {
         DescriptorWritePlan plan(*layout, *core);
         plan.addTexture(0, diffuse);
@@ -66,7 +65,12 @@ void VulkanCommandBuffer::bindMaterial(Material* material)
             return;
         }
         plan.write(allocated.set);
-        core->groupSets.insert(key, allocated);
+        const std::shared_ptr<VulkanDescriptorSet> entry = storeGroupSet(diffuse->groupSetCache, key, allocated);
+        for (VulkanTexture* partner : {normal, roughness, detail}) {
+            if (partner != nullptr) {
+                noteGroupSetMention(partner->groupSetsNamingThis, entry);
+            }
+        }
         vkSet = allocated.set;
     }
     bindGraphicsSet(kMaterialSet, layout->layout, vkSet);

@@ -99,7 +99,6 @@ public:
     std::recursive_mutex mutex;
     VulkanMemoryAllocator memoryAllocator;
     VulkanDescriptorSetAllocator descriptorSets;
-    VulkanGroupSetCache groupSets;
     VulkanRenderPassCache renderPasses;
     VulkanDeferredReleaseQueue releaseQueue;
     VulkanRepeatedErrorLog repeatedErrors;

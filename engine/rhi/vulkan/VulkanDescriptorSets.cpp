@@ -16,50 +16,60 @@ void logError(const char* message)
 
 } // namespace
 
-VkDescriptorSet VulkanGroupSetCache::find(const VulkanGroupSetKey& key) const
+VkDescriptorSet findGroupSet(const VulkanGroupSetCache& cache, const VulkanGroupSetKey& key)
 {
-    const auto found = sets.find(key);
-    return found != sets.end() ? found->second.set : VK_NULL_HANDLE;
+    const auto found = cache.find(key);
+    return found != cache.end() ? found->second->set : VK_NULL_HANDLE;
 }
 
-void VulkanGroupSetCache::insert(const VulkanGroupSetKey& key, const VulkanDescriptorSet& set)
+std::shared_ptr<VulkanDescriptorSet> storeGroupSet(VulkanGroupSetCache& cache, const VulkanGroupSetKey& key,
+                                                   const VulkanDescriptorSet& set)
 {
-    if (!sets.emplace(key, set).second) {
-        return;
-    }
-    std::array<uint64_t, 4> ids = key.second;
-    std::sort(ids.begin(), ids.end());
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (ids[i] != 0 && (i == 0 || ids[i] != ids[i - 1])) {
-            keysById.emplace(ids[i], key);
-        }
+    // A store follows a miss, which is rare once warm: the cheap moment to drop what partners emptied.
+    std::erase_if(cache, [](const auto& entry) { return entry.second->set == VK_NULL_HANDLE; });
+    auto entry = std::make_shared<VulkanDescriptorSet>(set);
+    cache[key] = entry;
+    return entry;
+}
+
+void noteGroupSetMention(VulkanGroupSetMentions& mentions, const std::shared_ptr<VulkanDescriptorSet>& entry)
+{
+    // A long-lived partner (the flat detail texture) is named by many sets; forget those already gone.
+    std::erase_if(mentions, [](const std::weak_ptr<VulkanDescriptorSet>& mention) {
+        const std::shared_ptr<VulkanDescriptorSet> set = mention.lock();
+        return set == nullptr || set->set == VK_NULL_HANDLE;
+    });
+    mentions.push_back(entry);
+}
+
+namespace {
+
+void take(VulkanDescriptorSet& set, std::vector<VulkanDescriptorSet>& taken)
+{
+    if (set.set != VK_NULL_HANDLE) {
+        taken.push_back(set);
+        set = VulkanDescriptorSet{};
     }
 }
 
-std::vector<VulkanDescriptorSet> VulkanGroupSetCache::takeNaming(uint64_t id)
+} // namespace
+
+void takeGroupSets(VulkanGroupSetCache& cache, std::vector<VulkanDescriptorSet>& taken)
 {
-    std::vector<VulkanDescriptorSet> taken;
-    std::vector<VulkanGroupSetKey> keys;
-    const auto [first, last] = keysById.equal_range(id);
-    for (auto entry = first; entry != last; ++entry) {
-        keys.push_back(entry->second);
+    for (auto& entry : cache) {
+        take(*entry.second, taken);
     }
-    for (const VulkanGroupSetKey& key : keys) {
-        const auto found = sets.find(key);
-        if (found == sets.end()) {
-            continue;
-        }
-        taken.push_back(found->second);
-        sets.erase(found);
-        // Drop the key from the index of every id it names.
-        for (uint64_t named : key.second) {
-            const auto [from, to] = keysById.equal_range(named);
-            for (auto entry = from; entry != to;) {
-                entry = entry->second == key ? keysById.erase(entry) : std::next(entry);
-            }
+    cache.clear();
+}
+
+void takeGroupSets(VulkanGroupSetMentions& mentions, std::vector<VulkanDescriptorSet>& taken)
+{
+    for (const std::weak_ptr<VulkanDescriptorSet>& mention : mentions) {
+        if (const std::shared_ptr<VulkanDescriptorSet> set = mention.lock()) {
+            take(*set, taken);
         }
     }
-    return taken;
+    mentions.clear();
 }
 
 VulkanDescriptorSetAllocator::~VulkanDescriptorSetAllocator()

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,25 +27,26 @@ struct VulkanDescriptorSet {
     VkDescriptorPool pool = VK_NULL_HANDLE;
 };
 
-// A set that binds several resources together (the cluster group, a material): (set layout, the ids of
-// the resources it names; 0 for none).
-using VulkanGroupSetKey = std::pair<VkDescriptorSetLayout, std::array<uint64_t, 4>>;
+// A set that binds its owner (the cluster group's first buffer, a material's diffuse texture) together
+// with three other resources: (set layout, the ids of the other three; 0 for none).
+using VulkanGroupSetKey = std::pair<VkDescriptorSetLayout, std::array<uint64_t, 3>>;
 
-// Group sets, found by their key and by every id they name, so that destroying any one of the named
-// resources takes out the sets that name it. No lock of its own: callers hold the device mutex.
-class VulkanGroupSetCache {
-public:
-    // Null when none is cached.
-    VkDescriptorSet find(const VulkanGroupSetKey& key) const;
-    void insert(const VulkanGroupSetKey& key, const VulkanDescriptorSet& set);
-    // Takes out and returns every set that names `id`.
-    std::vector<VulkanDescriptorSet> takeNaming(uint64_t id);
-    size_t size() const { return sets.size(); }
+// The owner's group sets. Each set is shared with the resources its key names (their
+// `VulkanGroupSetMentions`): whichever of them is destroyed first takes the set for release and leaves
+// the entry empty, so no set outlives a resource it describes. Empty entries are dropped at the owner's
+// next store. Callers hold the device mutex.
+using VulkanGroupSetCache = std::map<VulkanGroupSetKey, std::shared_ptr<VulkanDescriptorSet>>;
+using VulkanGroupSetMentions = std::vector<std::weak_ptr<VulkanDescriptorSet>>;
 
-private:
-    std::map<VulkanGroupSetKey, VulkanDescriptorSet> sets;
-    std::multimap<uint64_t, VulkanGroupSetKey> keysById;
-};
+// The cached set, or null.
+VkDescriptorSet findGroupSet(const VulkanGroupSetCache& cache, const VulkanGroupSetKey& key);
+// Stores a newly written set and returns its shared entry, to be noted in each named resource's mentions.
+std::shared_ptr<VulkanDescriptorSet> storeGroupSet(VulkanGroupSetCache& cache, const VulkanGroupSetKey& key,
+                                                   const VulkanDescriptorSet& set);
+void noteGroupSetMention(VulkanGroupSetMentions& mentions, const std::shared_ptr<VulkanDescriptorSet>& entry);
+// Appends every set still held to `taken` and empties the entries (the resource is being destroyed).
+void takeGroupSets(VulkanGroupSetCache& cache, std::vector<VulkanDescriptorSet>& taken);
+void takeGroupSets(VulkanGroupSetMentions& mentions, std::vector<VulkanDescriptorSet>& taken);
 
 class VulkanDescriptorSetAllocator {
 public:

@@ -2,7 +2,7 @@
 
 // The Vulkan device's buffer and texture records. Destroying one queues its GPU objects on the core's
 // release queue (VulkanResourceLifetimes.cpp), with its own descriptor sets and every group set that names
-// it; they go once the frames that may use them are finished.
+// it, wherever that set is cached; they go once the frames that may use them are finished.
 
 #include "engine/rhi/Device.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
@@ -27,6 +27,8 @@ struct VulkanBufferStorage {
     uint64_t boundFrame = kNeverBound;  // the frame whose recording last bound it
     uint64_t boundAtSubmission = 0;     // the device's submission count at that bind
     std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
+    VulkanGroupSetCache groupSetCache;
+    VulkanGroupSetMentions groupSetsNamingThis;
 };
 
 // A host-visible buffer, mapped for its whole life. `buffer` null: it has no storage (creation or
@@ -54,6 +56,10 @@ public:
     uint64_t size = 0;  // at least 4
     BufferUsage usage = BufferUsage::Vertex;
     std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
+    // Cluster-group sets whose first buffer is this storage, and the group sets of other buffers that
+    // name it.
+    VulkanGroupSetCache groupSetCache;
+    VulkanGroupSetMentions groupSetsNamingThis;
     std::unique_ptr<VulkanBufferStorage> spare;
     // Unfilled storage (createUnfilledBuffer) holds defined bytes only where it was written: its ranges
     // are noted from creation on, and a new spare receives just those.
@@ -85,6 +91,9 @@ public:
     bool sampled = false;
     bool presentable = false;  // a swapchain image wrapper
     std::map<VkDescriptorSetLayout, VulkanDescriptorSet> singleSetCache;
+    // Material sets whose diffuse texture this is, and the material sets of other textures that name it.
+    VulkanGroupSetCache groupSetCache;
+    VulkanGroupSetMentions groupSetsNamingThis;
 };
 
 VkFormat vulkanFormatFor(Format format);

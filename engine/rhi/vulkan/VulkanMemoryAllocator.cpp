@@ -228,16 +228,10 @@ void VulkanMemoryAllocator::free(const VulkanAllocation& allocation)
         discardFreePages(block, start, end);
         return;
     }
-    // The last shared block of its kind stays as the spare, so a buffer made and dropped every frame
-    // does not allocate a block every frame; any other empty block goes back to the driver. Staging
-    // keeps one too: a texture streamed every frame (the login backdrop) would otherwise allocate and
-    // free 64 MiB of device memory per upload. The spare's pages are handed back below.
-    const bool spare = block.size == kSharedBlockSize &&
-                       std::none_of(blocks.begin(), blocks.end(), [&](const auto& other) {
-                           return other.get() != &block && other->size == kSharedBlockSize &&
-                                  other->memoryTypeIndex == block.memoryTypeIndex && other->content == block.content;
-                       });
-    if (!spare) {
+    // An empty shared block stays for later requests: buffers and textures come and go in waves (a town
+    // left and the next one loaded), and each wave would otherwise allocate its blocks from the driver
+    // again. Only a block made for one large request goes back. The kept block's pages are handed back.
+    if (block.size != kSharedBlockSize) {
         backend->freeMemory(block.memory);
         blocks.erase(found);
         return;

@@ -85,9 +85,9 @@ public:
     // First fit by ascending offset.
     bool takeRangeFromBlock(Block& block, const VkMemoryRequirements& requirements, VulkanAllocation& allocation);
     // Gives the range back. Allocations without memory or of a block no longer alive are ignored. A block
-    // left empty goes back to the driver, except the last shared 64 MiB block of each content and memory
-    // type, which stays for the next small request. The whole pages of a mapped block's free range
-    // (the freed range merged with its free neighbours) go to the backend's discardPages.
+    // of 64 MiB left empty stays for later requests of up to 16 MiB (whatever made it); any other empty
+    // block goes back to the driver. The whole pages of a mapped block's free range (the freed range
+    // merged with its free neighbours) go to the backend's discardPages.
     void free(const VulkanAllocation& allocation);
     // Frees every block.
     void destroy();

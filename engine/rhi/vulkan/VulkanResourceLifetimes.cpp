@@ -12,16 +12,16 @@ namespace vendrel::rhi {
 
 namespace {
 
-// The resource's own sets and every group set naming `id`, taken out of the group cache; the caller holds
-// the device mutex.
-void gatherSets(VulkanCore& core, const std::map<VkDescriptorSetLayout, VulkanDescriptorSet>& single, uint64_t id,
-                std::vector<VulkanDescriptorSet>& sets)
+// Every set a resource's storage appears in: its own, the group sets it owns and those of other owners
+// that name it. The caller holds the device mutex.
+void gatherSets(const std::map<VkDescriptorSetLayout, VulkanDescriptorSet>& single, VulkanGroupSetCache& groups,
+                VulkanGroupSetMentions& mentions, std::vector<VulkanDescriptorSet>& sets)
 {
     for (const auto& entry : single) {
         sets.push_back(entry.second);
     }
-    std::vector<VulkanDescriptorSet> groups = core.groupSets.takeNaming(id);
-    sets.insert(sets.end(), groups.begin(), groups.end());
+    takeGroupSets(groups, sets);
+    takeGroupSets(mentions, sets);
 }
 
 } // namespace
@@ -40,6 +40,8 @@ void VulkanBuffer::swapStorage()
     std::swap(boundFrame, spare->boundFrame);
     std::swap(boundAtSubmission, spare->boundAtSubmission);
     std::swap(singleSetCache, spare->singleSetCache);
+    std::swap(groupSetCache, spare->groupSetCache);
+    std::swap(groupSetsNamingThis, spare->groupSetsNamingThis);
 }
 
 VulkanBuffer::~VulkanBuffer()
@@ -50,10 +52,10 @@ VulkanBuffer::~VulkanBuffer()
     VulkanCore* owner = core.get();
     std::lock_guard<std::recursive_mutex> lock(owner->mutex);
     std::vector<VulkanDescriptorSet> sets;
-    gatherSets(*owner, singleSetCache, id, sets);
+    gatherSets(singleSetCache, groupSetCache, groupSetsNamingThis, sets);
     std::vector<std::pair<VkBuffer, VulkanAllocation>> storages{{buffer, allocation}};
     if (spare) {
-        gatherSets(*owner, spare->singleSetCache, spare->id, sets);
+        gatherSets(spare->singleSetCache, spare->groupSetCache, spare->groupSetsNamingThis, sets);
         storages.emplace_back(spare->buffer, spare->allocation);
     }
     owner->releaseQueue.push([owner, sets = std::move(sets), storages = std::move(storages)] {
@@ -75,7 +77,7 @@ VulkanTexture::~VulkanTexture()
     VulkanCore* owner = core.get();
     std::lock_guard<std::recursive_mutex> lock(owner->mutex);
     std::vector<VulkanDescriptorSet> sets;
-    gatherSets(*owner, singleSetCache, id, sets);
+    gatherSets(singleSetCache, groupSetCache, groupSetsNamingThis, sets);
     VkImage ownedImage = presentable ? VK_NULL_HANDLE : image;
     VkImageView imageView = view;
     VulkanAllocation memory = allocation;

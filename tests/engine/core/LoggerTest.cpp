@@ -41,9 +41,9 @@ TEST(Logger, LevelChoosesStreamAndTag)
     }
 }
 
-// Every printed line is passed on before log returns, whichever stream it goes to: a program whose log is
-// a file shows each line as it happens and loses none when it is killed.
-TEST(Logger, EveryLineIsFlushedOnItsStream)
+// Warnings and errors are passed on before log returns, so a crash right after keeps them; progress
+// lines stay in the stream's buffer until it flushes by its own policy.
+TEST(Logger, OnlyWarningsAndErrorsAreFlushed)
 {
     struct CountingBuf : std::stringbuf {
         int syncs = 0;
@@ -53,15 +53,23 @@ TEST(Logger, EveryLineIsFlushedOnItsStream)
             return std::stringbuf::sync();
         }
     };
-    for (const LogLevel level : {LogLevel::Audit, LogLevel::Info, LogLevel::Warn, LogLevel::Error}) {
-        SCOPED_TRACE(static_cast<int>(level));
-        std::ostream& stream = static_cast<int>(level) < 2 ? std::cout : std::cerr;
+    struct Case {
+        LogLevel level;
+        bool flushed;
+    };
+    const Case cases[] = {
+        {LogLevel::Audit, false}, {LogLevel::Info, false},     {LogLevel::Warn, true},
+        {LogLevel::Error, true},  {LogLevel::Critical, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.level));
+        std::ostream& stream = static_cast<int>(c.level) < 2 ? std::cout : std::cerr;
         CountingBuf counting;
         std::streambuf* const real = stream.rdbuf(&counting);
-        Logger::log(level, "Test: flushed");
+        Logger::log(c.level, "Test: written");
         stream.rdbuf(real);
-        EXPECT_NE(counting.str().find("Test: flushed\n"), std::string::npos);
-        EXPECT_GE(counting.syncs, 1);
+        EXPECT_NE(counting.str().find("Test: written\n"), std::string::npos);
+        EXPECT_EQ(counting.syncs >= 1, c.flushed) << counting.syncs << " flushes";
     }
 }
 

@@ -265,33 +265,46 @@ TEST_F(TopDownMap, HeapIsTrimmedOnceAfterEachCaptureFrame)
     EXPECT_EQ(core::freeHeapPageReturns(), before + 2);
 }
 
-// The multisampled targets exist only around a capture, in memory of their own; the map stays and each
-// capture draws into targets made for it.
-TEST_F(TopDownMap, CaptureTargetsHaveTheirOwnMemoryAndGoAfterTheCapture)
+// The three targets are made at the first capture and kept for the renderer's life: the frames after it
+// and a capture of another region make, release and replace none of them.
+TEST_F(TopDownMap, CaptureTargetsAreMadeAtTheFirstCaptureAndKept)
 {
     region(0.0f, 0.0f, 300.0f);
-    ASSERT_EQ(framesUntilCapture(100), 32);
-    for (const auto* target : {&renderer->topDownMapColorTarget, &renderer->topDownMapDepthTarget}) {
-        ASSERT_TRUE(*target);
-        EXPECT_TRUE(rhi::hasUsage(recorded(*target)->usage, rhi::TextureUsage::OwnMemory));
-        EXPECT_EQ(recorded(*target)->samples, 4u);
-    }
-    const rhi::Texture* map = renderer->topDownMapTexture.get();
-    EXPECT_FALSE(rhi::hasUsage(dynamic_cast<const rhi::RecordingTexture*>(map)->usage, rhi::TextureUsage::OwnMemory));
-    captureFrame();
-    EXPECT_FALSE(renderer->topDownMapColorTarget);
-    EXPECT_FALSE(renderer->topDownMapDepthTarget);
-    EXPECT_EQ(renderer->topDownMapTexture.get(), map);
+    ASSERT_EQ(framesUntilCapture(31), 0);
+    EXPECT_FALSE(renderer->topDownMapTexture);
+    ASSERT_TRUE(captureFrame());
+    ASSERT_TRUE(renderer->topDownMapColorTarget && renderer->topDownMapDepthTarget && renderer->topDownMapTexture);
+    const std::string color = name(renderer->topDownMapColorTarget);
+    const std::string depth = name(renderer->topDownMapDepthTarget);
+    const std::string map = name(renderer->topDownMapTexture);
+    EXPECT_EQ(startingWith(device->journal->calls, "createTexture "),
+              (std::vector<std::string>{"createTexture " + color + " 1024x1024 BGRA8 usage=1 samples=4",
+                                        "createTexture " + depth + " 1024x1024 Depth32F usage=2 samples=4",
+                                        "createTexture " + map + " 1024x1024 BGRA8 usage=13 samples=1"}));
 
+    std::vector<std::string> later;
+    const auto keep = [&] { later.insert(later.end(), device->journal->calls.begin(), device->journal->calls.end()); };
+    for (uint32_t i = 0; i < renderer::kHeapTrimFramesAfterCapture + 2; ++i) {
+        captureFrame();
+        keep();
+    }
     region(5.0f, 0.0f, 300.0f);
-    ASSERT_NE(framesUntilCapture(100), 0);
-    ASSERT_TRUE(renderer->topDownMapColorTarget);
-    ASSERT_TRUE(renderer->topDownMapDepthTarget);
+    int frames = 0;
+    while (frames++ < 100 && !captureFrame()) {
+        keep();
+    }
+    keep();
+    ASSERT_TRUE(renderer->topDownMapCaptured);
+    EXPECT_EQ(name(renderer->topDownMapColorTarget), color);
+    EXPECT_EQ(name(renderer->topDownMapDepthTarget), depth);
+    EXPECT_EQ(name(renderer->topDownMapTexture), map);
+    for (const std::string& target : {color, depth, map}) {
+        EXPECT_FALSE(contains(later, "destroy " + target)) << target;
+    }
     const std::vector<std::string> passes = startingWith(device->journal->calls, "beginRenderPass ");
     ASSERT_FALSE(passes.empty());
-    EXPECT_EQ(passes[0], "beginRenderPass color=" + name(renderer->topDownMapColorTarget) +
-                             " depth=" + name(renderer->topDownMapDepthTarget) + " resolve=" +
-                             name(renderer->topDownMapTexture) + " clear=0.05,0.22,0.32,1");
+    EXPECT_EQ(passes[0], "beginRenderPass color=" + color + " depth=" + depth + " resolve=" + map +
+                             " clear=0.05,0.22,0.32,1");
 }
 
 TEST_F(TopDownMap, NoCaptureWithoutAPreviousFrameOrThePipelines)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace vendrel::rhi {
@@ -567,13 +569,23 @@ TEST_F(CommandRecording, ReplacingAResourceOfAGroupSetSixtyTimesKeepsTheSetCount
         {"cluster grid", [&] { clusterGrid.reset(device->createBuffer(64, BufferUsage::Storage)); }},
         {"normal map", [&] { material->setTexture("normal", sharedTexture()); }},
     };
+    // (group sets held by the two owners, their cache entries, descriptor sets alive)
     const auto liveSets = [&] {
         std::lock_guard<std::recursive_mutex> lock(core().mutex);
-        return std::make_pair(core().groupSets.size(), core().descriptorSets.liveSetCount());
+        size_t held = 0;
+        size_t entries = 0;
+        for (const VulkanGroupSetCache* cache :
+             {&clusterParams->groupSetCache, &static_cast<VulkanTexture*>(material->textures["diffuse"].get())->groupSetCache}) {
+            entries += cache->size();
+            for (const auto& entry : *cache) {
+                held += entry.second->set != VK_NULL_HANDLE ? 1 : 0;
+            }
+        }
+        return std::make_tuple(held, entries, core().descriptorSets.liveSetCount());
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::pair<size_t, size_t> settled;
+        std::tuple<size_t, size_t, size_t> settled;
         for (int round = 0; round < 61; ++round) {
             VulkanCommandBuffer* commands = beginPass();
             commands->bindPipeline(full);
@@ -590,8 +602,84 @@ TEST_F(CommandRecording, ReplacingAResourceOfAGroupSetSixtyTimesKeepsTheSetCount
                 settled = liveSets();
             }
         }
-        EXPECT_EQ(liveSets().first, settled.first);
-        EXPECT_LE(liveSets().second, settled.second);
+        EXPECT_EQ(std::get<0>(liveSets()), std::get<0>(settled));
+        EXPECT_EQ(std::get<1>(liveSets()), std::get<1>(settled));
+        EXPECT_LE(std::get<2>(liveSets()), std::get<2>(settled));
+    }
+    vkQueueWaitIdle(core().queue);
+}
+
+// A group set is cached on its owner (the cluster group's first buffer, the material's diffuse texture)
+// under the ids of the other three. Destroying one of those releases the set at once, so the owner never
+// keeps a set that points at a destroyed resource; the next bind writes a new set for the replacement.
+TEST_F(CommandRecording, DestroyingAPartnerReleasesTheSetItsOwnerCached)
+{
+    VulkanPipeline* full = pipeline("pipe_full");
+    auto material = std::make_shared<Material>();
+    for (const char* slot : {"diffuse", "normal", "roughness"}) {
+        material->setTexture(slot, sharedTexture());
+    }
+    std::shared_ptr<Buffer> clusterGrid(device->createBuffer(64, BufferUsage::Storage));
+    const auto bindBoth = [&] {
+        VulkanCommandBuffer* commands = beginPass();
+        commands->bindPipeline(full);
+        bindFrameSets(commands);
+        commands->bindClusterGroup(3, clusterParams, lights, clusterGrid.get(), bounds, 0, 0, 0, 0);
+        commands->bindMaterial(material.get());
+        commands->endRenderPass();
+        finish(commands);
+    };
+    bindBoth();
+    const auto textureIn = [&](const char* slot) { return static_cast<VulkanTexture*>(material->textures[slot].get()); };
+    const auto gridBuffer = [&] { return static_cast<VulkanBuffer*>(clusterGrid.get()); };
+    const VkDescriptorSetLayout clusterLayout = full->program->setLayoutAt(3)->layout;
+    const VkDescriptorSetLayout materialLayout = full->program->setLayoutAt(2)->layout;
+    struct Case {
+        const char* name;
+        std::function<VulkanGroupSetCache&()> ownerCache;
+        std::function<VulkanGroupSetKey()> key;
+        std::function<void()> replacePartner;
+        std::function<bool(const Recorded::Write&)> namesPartner;
+    };
+    const std::vector<Case> cases = {
+        {"cluster grid", [&]() -> VulkanGroupSetCache& { return clusterParams->groupSetCache; },
+         [&] { return VulkanGroupSetKey{clusterLayout, {lights->id, gridBuffer()->id, bounds->id}}; },
+         [&] { clusterGrid.reset(device->createBuffer(64, BufferUsage::Storage)); },
+         [&](const Recorded::Write& w) { return w.binding == 2 && w.buffer.buffer == gridBuffer()->buffer; }},
+        {"normal map", [&]() -> VulkanGroupSetCache& { return textureIn("diffuse")->groupSetCache; },
+         [&] {
+             return VulkanGroupSetKey{materialLayout, {textureIn("normal")->id, textureIn("roughness")->id,
+                                                       device->flatDetailNormalTexture()->id}};
+         },
+         [&] { material->setTexture("normal", sharedTexture()); },
+         [&](const Recorded::Write& w) { return w.binding == 2 && w.image.imageView == textureIn("normal")->view; }},
+    };
+    // Ends enough frames for every queued release to run, then counts the sets alive.
+    const auto liveSetCount = [&] {
+        for (int frame = 0; frame < 3; ++frame) {
+            device->submitAndPresent(device->createCommandBuffer());
+        }
+        std::lock_guard<std::recursive_mutex> lock(core().mutex);
+        return core().descriptorSets.liveSetCount();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VulkanGroupSetKey before = c.key();
+        ASSERT_NE(findGroupSet(c.ownerCache(), before), VK_NULL_HANDLE) << "the set is cached on its owner";
+        const size_t setsBefore = liveSetCount();
+
+        c.replacePartner();
+        EXPECT_EQ(findGroupSet(c.ownerCache(), before), VK_NULL_HANDLE) << "the owner still holds the old set";
+        EXPECT_EQ(liveSetCount(), setsBefore - 1);
+
+        recorded.allocations = 0;
+        recorded.writes.clear();
+        bindBoth();
+        EXPECT_EQ(recorded.allocations, 1);
+        EXPECT_TRUE(std::any_of(recorded.writes.begin(), recorded.writes.end(), c.namesPartner))
+            << "the new set does not name the replacement";
+        EXPECT_NE(findGroupSet(c.ownerCache(), c.key()), VK_NULL_HANDLE);
+        EXPECT_EQ(liveSetCount(), setsBefore);
     }
     vkQueueWaitIdle(core().queue);
 }

@@ -180,18 +180,17 @@ TEST_F(MemoryAllocatorTest, ASixtyFourMiBBlockIsKeptAndServesLaterRequests)
 }
 
 // Two full shared blocks of one content (plus a block of each other content that stays in use), emptied
-// in either order: the first one left empty goes back to the driver, the last stays as the spare.
-TEST_F(MemoryAllocatorTest, EmptiedBlocksGoBackToTheDriverButTheLastSpare)
+// in either order: both stay, and the same requests again fill them without a new device allocation.
+TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
 {
     struct Case {
         VulkanMemoryContent content;
         bool firstBlockFreedFirst;
-        int freesAfterBoth;
     };
     const Case cases[] = {
-        {VulkanMemoryContent::Images, true, 1},   {VulkanMemoryContent::Images, false, 1},
-        {VulkanMemoryContent::Buffers, true, 1},  {VulkanMemoryContent::Buffers, false, 1},
-        {VulkanMemoryContent::Staging, true, 1},  {VulkanMemoryContent::Staging, false, 1},
+        {VulkanMemoryContent::Images, true},   {VulkanMemoryContent::Images, false},
+        {VulkanMemoryContent::Buffers, true},  {VulkanMemoryContent::Buffers, false},
+        {VulkanMemoryContent::Staging, true},  {VulkanMemoryContent::Staging, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "content " << uint32_t(c.content) << ", first block first "
@@ -216,19 +215,19 @@ TEST_F(MemoryAllocatorTest, EmptiedBlocksGoBackToTheDriverButTheLastSpare)
         ASSERT_EQ(blocks[0][3].blockId, blocks[0][0].blockId);
 
         const size_t firstFreed = c.firstBlockFreedFirst ? 0 : 1;
-        for (const VulkanAllocation& range : blocks[firstFreed]) {
-            EXPECT_EQ(scripted.frees, 0) << "a block still in use stays";
-            local.free(range);
+        for (const size_t which : {firstFreed, 1 - firstFreed}) {
+            for (const VulkanAllocation& range : blocks[which]) {
+                local.free(range);
+            }
         }
-        EXPECT_EQ(scripted.frees, 1);
-        for (const VulkanAllocation& range : blocks[1 - firstFreed]) {
-            local.free(range);
+        EXPECT_EQ(scripted.frees, 0);
+        EXPECT_EQ(local.liveBlocks().size(), 4u);
+        // Both kept blocks serve the same eight requests again.
+        for (int i = 0; i < 8; ++i) {
+            const VulkanAllocation again = local.allocate(request(16 * kMiB), kDeviceLocal, 0, c.content);
+            EXPECT_EQ(again.blockId, blocks[size_t(i / 4)][0].blockId) << "request " << i;
         }
-        EXPECT_EQ(scripted.frees, c.freesAfterBoth);
-        // The spare serves the next request without a new block.
-        const VulkanAllocation next = local.allocate(request(kMiB), kDeviceLocal, 0, c.content);
         EXPECT_EQ(scripted.allocations.size(), 4u);
-        EXPECT_EQ(next.offset, 0u);
         local.destroy();
         EXPECT_EQ(scripted.live.size(), 0u);
     }
