@@ -4,8 +4,8 @@
 // Baseline of the same run: process start to the window being mapped, before any Vulkan work shows.
 // Frames are observed by screenshots of the X11 test helper, so each time is late by up to one of them
 // (about 0.6 s on the sanitized build under load).
-// BM_ResidentMemory: the program's VmRSS after a minute on the login screen and after a minute in the
-// first town (QUORAVEL_BENCH_SETTLE_S changes the minute), as counters in MB.
+// BM_ResidentMemory: the program's VmRSS and its peak (VmHWM) after a minute on the login screen and after
+// a minute in the first town (QUORAVEL_BENCH_SETTLE_S changes the minute), as counters in MB.
 // Run it under tests/support/with-xvfb.sh, with UDP port 9002 free (the peer binds it).
 
 #include "tests/e2e/GameProcess.h"
@@ -103,14 +103,14 @@ void BM_StartUp(benchmark::State& bench)
         bench.counters["login_frame_over_window"] = firstLoginFrame / windowMapped;
     }
 }
-// VmRSS of process `pid` in MB, or -1.
-double residentMegabytes(pid_t pid)
+// A size field of process `pid`'s status ("VmRSS:", "VmHWM:") in MB, or -1.
+double statusMegabytes(pid_t pid, const std::string& field)
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(field, 0) == 0) {
+            return std::atof(line.c_str() + field.size()) / 1024.0;
         }
     }
     return -1.0;
@@ -133,9 +133,10 @@ void BM_ResidentMemory(benchmark::State& bench)
         }
         game.awaitLoginScreen();
         std::this_thread::sleep_for(settle);
-        const double loginMb = residentMegabytes(game.child);
-        std::fprintf(stderr, "startup_bench: VmRSS on the login screen after %d s: %.0f MB\n",
-                     int(settle.count()), loginMb);
+        const double loginMb = statusMegabytes(game.child, "VmRSS:");
+        const double loginPeakMb = statusMegabytes(game.child, "VmHWM:");
+        std::fprintf(stderr, "startup_bench: VmRSS on the login screen after %d s: %.0f MB (peak %.0f MB)\n",
+                     int(settle.count()), loginMb, loginPeakMb);
         // The rest of the login as a player plays it (GameProcess::enterTownAs without the start).
         game.click(kUsernameField);
         game.typeText("Explorer8");
@@ -152,11 +153,15 @@ void BM_ResidentMemory(benchmark::State& bench)
             return;
         }
         std::this_thread::sleep_for(settle);
-        const double townMb = residentMegabytes(game.child);
-        std::fprintf(stderr, "startup_bench: VmRSS in town after %d s: %.0f MB\n", int(settle.count()), townMb);
+        const double townMb = statusMegabytes(game.child, "VmRSS:");
+        const double townPeakMb = statusMegabytes(game.child, "VmHWM:");
+        std::fprintf(stderr, "startup_bench: VmRSS in town after %d s: %.0f MB (peak %.0f MB)\n",
+                     int(settle.count()), townMb, townPeakMb);
         game.finish();
         bench.counters["login_rss_mb"] = loginMb;
+        bench.counters["login_hwm_mb"] = loginPeakMb;
         bench.counters["town_rss_mb"] = townMb;
+        bench.counters["town_hwm_mb"] = townPeakMb;
     }
 }
 BENCHMARK(BM_ResidentMemory)->Iterations(1)->Unit(benchmark::kSecond);
