@@ -119,7 +119,7 @@ std::string readCheckedImageFile(const std::string& path, ImageFile& out)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return "cannot open file";
+        return "can't fopen"; // the words stb_image itself gives, which log readers search for
     }
     out.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return checkImageBytes(out.bytes, out);

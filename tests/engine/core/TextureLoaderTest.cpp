@@ -167,8 +167,8 @@ TEST(TextureLoader, MissingFileIsReportedEveryTimeAndNeverCached)
     LogCapture log;
     EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr);
     EXPECT_EQ(TextureLoader::loadGltfMetallicRoughnessTexture(&device, path), nullptr);
-    EXPECT_EQ(log.count("Failed to load texture: " + path + " (cannot open file)"), 2);
-    EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (cannot open file)"));
+    EXPECT_EQ(log.count("Failed to load texture: " + path + " (can't fopen)\n"), 2);
+    EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (can't fopen)"));
     EXPECT_EQ(device.texturesCreated(), 0);
 
     std::filesystem::copy_file(fixture("grey8_2x1.png"), path);
@@ -572,7 +572,7 @@ TEST(TextureLoader, EncodedImagesThatCannotBeDecodedFail)
         EXPECT_TRUE(image.bytes.empty());
         EXPECT_TRUE(log.hasError("encoded_truncated.png"));
         EXPECT_FALSE(TextureLoader::readEncodedImage("no/such/picture.jpg", image));
-        EXPECT_TRUE(log.hasError("no/such/picture.jpg (cannot open file)"));
+        EXPECT_TRUE(log.hasError("no/such/picture.jpg (can't fopen)"));
     }
     vendrel::core::EncodedImage whole;
     ASSERT_TRUE(TextureLoader::readEncodedImage(writeTempFile("whole.jpg", vendrel::test::plainJpeg()), whole));
