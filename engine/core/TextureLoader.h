@@ -1,8 +1,8 @@
 #pragma once
 
 // Image files to device textures, over one process-wide cache of decoded pixels: an image is decoded
-// once however many textures are made from it, until releaseDecodedImages lets the pixels go. Safe to
-// call from any thread.
+// once however many textures are made from it, and its pixels stay until the process ends (the cache
+// is only added to). Safe to call from any thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +19,6 @@ namespace vendrel::core {
 // One cache entry: width x height RGBA8 texels, bottom row of the image first.
 struct DecodedImage {
     std::vector<uint8_t> pixels;
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-// An image file's bytes as read, with the size its header claims: a picture kept this way costs its
-// file size until decodeImage turns it into pixels. Empty `bytes`: no image.
-struct EncodedImage {
-    std::vector<uint8_t> bytes;
     int32_t width = 0;
     int32_t height = 0;
 };
@@ -55,20 +47,6 @@ public:
     static unsigned char* loadImageData(std::string_view path, int& width, int& height, int& channels);
     // Null is ignored.
     static void freeImageData(unsigned char* pixels);
-
-    // Reads the file and checks its header as the loads do, decoding nothing. False (one ERROR line
-    // naming the file and the reason, `out` emptied) when it could not be decoded later.
-    static bool readEncodedImage(std::string_view path, EncodedImage& out);
-    // RGBA8 pixels of `image`, bottom row first, into `pixels` (resized to width * height * 4; its
-    // capacity is reused, so decoding frame after frame into one vector allocates nothing once warm).
-    // False (nothing logged, `pixels` emptied) when the bytes do not decode.
-    static bool decodeImage(std::vector<uint8_t>& pixels, const EncodedImage& image);
-
-    // Empties the cache once a burst of loads is over (the device holds its own copy of every texture
-    // made); later loads decode again. A load running meanwhile keeps its pixels until it is done. The
-    // freed pages go back to the system (returnFreeHeapPagesToSystem). Returns the bytes of pixels
-    // released.
-    static size_t releaseDecodedImages();
 };
 
 } // namespace vendrel::core
