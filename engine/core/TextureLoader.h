@@ -34,8 +34,8 @@ public:
     // so the next call tries again) or the device makes no texture (the device logs why).
     static rhi::Texture* loadTexture(rhi::Device* device, std::string_view path);
 
-    // Decodes the image into the cache without touching a device, so worker threads can decode while
-    // one thread creates the textures. False (one ERROR line, nothing cached) when it cannot be decoded.
+    // Decodes the image into the cache without touching a device (checking that an asset decodes).
+    // False (one ERROR line, nothing cached) when it cannot be decoded.
     static bool preloadImage(std::string_view path);
 
     // The same for a glTF metallic-roughness image, remapped to the engine's layout: metalness (glTF
