@@ -4,7 +4,6 @@
 #include "game/QuoravelGame.h"
 
 #include "engine/core/Logger.h"
-#include "engine/core/TextureLoader.h"
 #include "game/sfx/CueQueue.h"
 #include "game/shell/FrameSettings.h"
 #include "game/shell/HoveredControlHandOff.h"
@@ -124,8 +123,6 @@ void QuoravelGame::enterWorld(shared::TownId town, const shared::SavedLoginLocat
     const std::string systemsMs = msSince(systemsStarted);
     applySavedLoginPosition(registry, gameplayState, saved);
     authGate.markGameplayStarted(registry);
-    // Every texture of the town and the HUD is on the device now: the decoded pixels need not stay.
-    core::TextureLoader::releaseDecodedImages();
     core::Logger::log(core::LogLevel::Info, "QuoravelGame: entered town " + std::to_string(static_cast<int>(town)) +
                                                 " in " + msSince(started) + " ms (spawn " + spawnMs + " ms, systems " +
                                                 systemsMs + " ms)");
@@ -151,7 +148,6 @@ void QuoravelGame::enterWorldOffline()
     GameSystemsBootstrapper::initSystems(context, registry, device.get(), assets.get(), gameplayState, systems,
                                          renderResources);
     authGate.markGameplayStarted(registry);
-    core::TextureLoader::releaseDecodedImages();
     preGame = 0;
 }
 

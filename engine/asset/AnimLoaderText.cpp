@@ -49,7 +49,7 @@ bool loadAnimFromTextFormat(const std::string& path, AnimationLibrary& library)
     // Index rather than pointer: appending a clip may move the others.
     size_t current = 0;
     bool haveClip = false;
-    FileErrorLog errors("ANIM file '" + path + "': ");
+    const std::string errorPrefix = "ANIM file '" + path + "': ";
     std::string line;
     while (nextStatementLine(file, line)) {
         std::istringstream in(line);
@@ -71,7 +71,7 @@ bool loadAnimFromTextFormat(const std::string& path, AnimationLibrary& library)
             continue;
         }
         if (!haveClip) {
-            errors.error("key before any clip: " + line);
+            Logger::log(LogLevel::Error, errorPrefix + "key before any clip: " + line);
             continue;
         }
         AnimationClip& clip = library.clips[current];
@@ -93,10 +93,9 @@ bool loadAnimFromTextFormat(const std::string& path, AnimationLibrary& library)
             in >> event.time >> event.name;
             clip.events.push_back(std::move(event));
         } else {
-            errors.error("unknown statement: " + word);
+            Logger::log(LogLevel::Error, errorPrefix + "unknown statement: " + word);
         }
     }
-    errors.finish();
 
     for (AnimationClip& clip : library.clips) {
         for (JointTrack& track : clip.tracks) {

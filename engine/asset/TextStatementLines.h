@@ -2,8 +2,6 @@
 
 // Line reading shared by the engine's own line-based text formats (SKIN, ANIM).
 
-#include "engine/core/Logger.h"
-
 #include <istream>
 #include <string>
 
@@ -23,41 +21,5 @@ inline bool nextStatementLine(std::istream& file, std::string& line)
     }
     return false;
 }
-
-// Per-file ERROR lines of a text reader: the first kMaxLines are logged (each cut to kMaxLineText
-// characters), the rest only counted, and `finish` logs one summary line for them, so a damaged file of
-// a hundred thousand lines leaves a dozen lines in the log rather than a hundred thousand.
-class FileErrorLog {
-public:
-    static constexpr int kMaxLines = 10;
-    static constexpr size_t kMaxLineText = 200;
-
-    // `prefix` starts every line, e.g. "ANIM file 'path': ".
-    explicit FileErrorLog(std::string prefix) : prefix(std::move(prefix)) {}
-
-    void error(const std::string& text)
-    {
-        if (++count > kMaxLines) {
-            return;
-        }
-        core::Logger::log(core::LogLevel::Error,
-                          prefix + (text.size() <= kMaxLineText ? text : text.substr(0, kMaxLineText) + "..."));
-    }
-
-    void finish() const
-    {
-        if (count > kMaxLines) {
-            core::Logger::log(core::LogLevel::Error, prefix + std::to_string(count - kMaxLines) +
-                                                         " more errors not shown (" + std::to_string(count) +
-                                                         " in total)");
-        }
-    }
-
-    int errors() const { return count; }
-
-private:
-    std::string prefix;
-    int count = 0;
-};
 
 } // namespace vendrel::asset

@@ -10,9 +10,10 @@
 
 namespace vendrel::core {
 
-// Null on failure, after one ERROR line naming the step and the reason:
-//   "Failed to parse GLTF <label>: <path> (<reason>)", "Failed to load buffers for GLTF <label>: <path> (<reason>)",
+// Null on failure, after one ERROR line naming the step, with nothing after the path:
+//   "Failed to parse GLTF <label>: <path>", "Failed to load buffers for GLTF <label>: <path>",
 //   "Failed to decode meshopt-compressed GLTF <label>: <path>".
+// A parse or buffer failure is followed by a WARN line "GLTF: <path>: <reason>".
 // `label` names the importer ("file", "Skin", "Anim"). Accessors that reach outside their data are
 // marked not valid (reads from them return false) rather than failing the document.
 std::unique_ptr<GltfDocument> loadGltfDocumentWithDecodedBuffers(const std::string& path, const std::string& label);

@@ -80,11 +80,8 @@ void MeshLoader::generateMissingVertexTangents(MeshData& mesh)
         const Vec3 e2 = c.position - a.position;
         const float du1 = b.uv.x - a.uv.x, dv1 = b.uv.y - a.uv.y;
         const float du2 = c.uv.x - a.uv.x, dv2 = c.uv.y - a.uv.y;
-        // Degenerate when the UV edges are (nearly) parallel or empty: the test is on the sine of the
-        // angle between them, so a finely tiled mapping with tiny UV triangles still gets tangents.
         const float det = du1 * dv2 - du2 * dv1;
-        const float edgeScale = (du1 * du1 + dv1 * dv1) * (du2 * du2 + dv2 * dv2);
-        if (det * det <= 1e-8f * edgeScale) {
+        if (std::fabs(det) < 1e-4f) {
             return; // degenerate texture mapping
         }
         const Vec3 t = (e1 * dv2 - e2 * dv1) * (1.0f / det);

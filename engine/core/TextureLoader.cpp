@@ -2,14 +2,12 @@
 
 #include "engine/core/ImageFileCheck.h"
 #include "engine/core/Logger.h"
-#include "engine/core/ProcessMemory.h"
 #include "engine/rhi/Device.h"
 
 #include <stb_image.h>
 #include <turbojpeg.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -22,12 +20,10 @@ namespace vendrel::core {
 
 namespace {
 
-// Shared entries: a caller keeps its image alive while releaseDecodedImages empties the map.
-using CachedImage = std::shared_ptr<const DecodedImage>;
-
-std::unordered_map<std::string, CachedImage>& decodedImagePixelCache()
+// Entries are only ever added, so a pointer to one stays valid for the rest of the process.
+std::unordered_map<std::string, DecodedImage>& decodedImagePixelCache()
 {
-    static std::unordered_map<std::string, CachedImage> cache;
+    static std::unordered_map<std::string, DecodedImage> cache;
     return cache;
 }
 
@@ -119,7 +115,7 @@ std::string readCheckedImageFile(const std::string& path, ImageFile& out)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        return "cannot open file";
+        return "can't fopen"; // the words stb_image itself gives, which log readers search for
     }
     out.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return checkImageBytes(out.bytes, out);
@@ -189,14 +185,14 @@ uint8_t* decodeCheckedImage(const std::string& path, int& width, int& height, in
     return decoded;
 }
 
-CachedImage loadOrGetCachedImagePixels(std::string_view path)
+const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
 {
     const std::string key(path);
     {
         std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
         const auto it = decodedImagePixelCache().find(key);
         if (it != decodedImagePixelCache().end()) {
-            return it->second;
+            return &it->second;
         }
     }
 
@@ -210,15 +206,15 @@ CachedImage loadOrGetCachedImagePixels(std::string_view path)
         Logger::log(LogLevel::Error, "Failed to load texture: " + loggedPath(key) + " (" + reason + ")");
         return nullptr;
     }
-    auto image = std::make_shared<DecodedImage>();
-    image->width = width;
-    image->height = height;
-    image->pixels.assign(decoded, decoded + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    DecodedImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(decoded, decoded + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     std::free(decoded);
 
     std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
     // A thread that decoded the same path meanwhile and inserted first wins; this copy is dropped.
-    return decodedImagePixelCache().try_emplace(key, std::move(image)).first->second;
+    return &decodedImagePixelCache().try_emplace(key, std::move(image)).first->second;
 }
 
 rhi::Texture* createFilledTexture(rhi::Device* device, const uint8_t* pixels, int32_t width, int32_t height)
@@ -245,7 +241,7 @@ std::string sizeText(const DecodedImage& image)
 
 rhi::Texture* TextureLoader::loadTexture(rhi::Device* device, std::string_view path)
 {
-    const CachedImage image = loadOrGetCachedImagePixels(path);
+    const DecodedImage* image = loadOrGetCachedImagePixels(path);
     if (image == nullptr) {
         return nullptr;
     }
@@ -261,7 +257,7 @@ bool TextureLoader::preloadImage(std::string_view path) { return loadOrGetCached
 
 rhi::Texture* TextureLoader::loadGltfMetallicRoughnessTexture(rhi::Device* device, std::string_view path)
 {
-    const CachedImage image = loadOrGetCachedImagePixels(path);
+    const DecodedImage* image = loadOrGetCachedImagePixels(path);
     if (image == nullptr) {
         return nullptr;
     }
@@ -289,82 +285,10 @@ unsigned char* TextureLoader::loadImageData(std::string_view path, int& width, i
     return decodeCheckedImage(std::string(path), width, height, channels, reason);
 }
 
-size_t TextureLoader::releaseDecodedImages()
-{
-    size_t bytes = 0;
-    {
-        std::unordered_map<std::string, CachedImage> released;
-        {
-            std::lock_guard<std::mutex> lock(decodedImagePixelCacheMutex());
-            released.swap(decodedImagePixelCache());
-        }
-        for (const auto& [path, image] : released) {
-            bytes += image->pixels.size();
-        }
-    } // the pixels go here, outside the lock
-    if (bytes != 0) {
-        returnFreeHeapPagesToSystem();
-    }
-    return bytes;
-}
-
 void TextureLoader::freeImageData(unsigned char* pixels)
 {
     // Both decoders hand out malloc blocks.
     std::free(pixels);
-}
-
-bool TextureLoader::readEncodedImage(std::string_view path, EncodedImage& out)
-{
-    ImageFile file;
-    const std::string key(path);
-    const std::string reason = readCheckedImageFile(key, file);
-    if (!reason.empty()) {
-        out = EncodedImage{};
-        Logger::log(LogLevel::Error, "Failed to load texture: " + loggedPath(key) + " (" + reason + ")");
-        return false;
-    }
-    out.bytes = std::move(file.bytes);
-    out.bytes.shrink_to_fit(); // read through a stream iterator, the vector grew past the file's size
-    out.width = file.width;
-    out.height = file.height;
-    return true;
-}
-
-bool TextureLoader::decodeImage(std::vector<uint8_t>& pixels, const EncodedImage& image)
-{
-    // The bytes are checked again: an EncodedImage may have been filled by hand.
-    ImageFile file; // the header alone: the bytes stay where they are
-    std::string reason = image.bytes.empty() ? "no bytes" : checkImageBytes(image.bytes, file);
-    if (reason.empty() && (file.width != image.width || file.height != image.height)) {
-        reason = "size differs from the header";
-    }
-    if (!reason.empty()) {
-        pixels.clear();
-        return false;
-    }
-    pixels.resize(static_cast<size_t>(file.width) * static_cast<size_t>(file.height) * 4);
-    if (file.jpeg) {
-        if (!decodeJpegInto(pixels.data(), image.bytes, file.width, file.height, reason)) {
-            pixels.clear();
-            return false;
-        }
-        return true;
-    }
-    setStbFlipVerticallyOnLoadExactlyOnceAcrossThreads();
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(image.bytes.data(), static_cast<int>(image.bytes.size()), &width,
-                                             &height, &channels, 4);
-    if (decoded == nullptr || width != file.width || height != file.height) {
-        stbi_image_free(decoded);
-        pixels.clear();
-        return false;
-    }
-    std::memcpy(pixels.data(), decoded, pixels.size());
-    stbi_image_free(decoded);
-    return true;
 }
 
 } // namespace vendrel::core

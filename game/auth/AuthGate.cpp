@@ -203,7 +203,7 @@ void AuthGate::update(float dt, const platform::InputState& input, platform::Win
     backgroundLayer.endFrame(registry, device);
     backgroundVfx.layer.endFrame(registry, device);
 
-    streamAuthBackgroundVfxFrames(backgroundVfx);
+    streamAuthBackgroundVfxFrames(backgroundVfx, device);
 
     previousMouseDown = input.mouseLeftDown;
 
@@ -227,15 +227,7 @@ void AuthGate::markGameplayStarted(ecs::Registry& registry)
     destroyLayerEntity(registry, logoTextLayer);
     destroyLayerEntity(registry, backgroundLayer);
     destroyLayerEntity(registry, backgroundVfx.layer);
-    // The backdrop frames are the login screens' alone: their bytes and texture go with them (assigning
-    // fresh vectors, as `= {}` would keep the old capacity).
-    backgroundVfx.frames = std::vector<core::EncodedImage>();
-    backgroundVfx.shown = nullptr;
-    backgroundVfx.shownFrame = systems::hud::auth::kNoAuthBackgroundFrame;
-    backgroundVfx.decodeBuffer = std::vector<uint8_t>();
-    backgroundVfx.framePaths = std::vector<std::string>();
-    backgroundVfx.totalFrames = 0;
-    backgroundVfx.loadedFrames = 0;
+    // The backdrop frame textures stay with the gate until it is destroyed.
 }
 
 } // namespace vendrel::quoravel::auth

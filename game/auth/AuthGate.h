@@ -62,7 +62,8 @@ public:
                 renderer::ForwardRenderer* renderer, ecs::Registry& registry, float time);
 
     // Once, after the first town is spawned: the flow goes InGame, the login connection is closed and the
-    // four layers' entities are destroyed. update() is not called afterwards; `state` stays readable.
+    // four layers' entities are destroyed. update() is not called afterwards; `state` stays readable, and
+    // the controller, fonts and backdrop frame textures stay until the gate is destroyed.
     void markGameplayStarted(ecs::Registry& registry);
 
     systems::UITextSystem uiLayer;          // panel, widgets and texts; UI font; sort order 0

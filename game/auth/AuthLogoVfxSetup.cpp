@@ -33,13 +33,11 @@ std::vector<uint32_t> titleCodepoints()
     return codepoints;
 }
 
-// Appends the frame at index frames.size(), still encoded, or an entry without bytes when it cannot be
-// had (logged by the loader). The frames bypass the process-wide decoded-image cache: decoded, the 135
-// would hold 280 MB of pixels; encoded they are a tenth of that, and only the frame on screen is decoded.
-void loadNextFrame(AuthLogoVfxLayer& vfx)
+// Appends the texture of the frame at index frames.size(), or null when it cannot be loaded (the
+// loader has said why).
+void loadNextFrame(AuthLogoVfxLayer& vfx, rhi::Device* device)
 {
-    core::EncodedImage& frame = vfx.frames.emplace_back();
-    core::TextureLoader::readEncodedImage(vfx.framePaths[vfx.frames.size() - 1], frame);
+    vfx.frames.emplace_back(core::TextureLoader::loadTexture(device, vfx.framePaths[vfx.frames.size()]));
 }
 
 } // namespace
@@ -85,21 +83,18 @@ void setupAuthLogoVfx(ecs::Registry& registry, rhi::Device* device, const std::s
     backgroundVfx.loadedFrames = 0;
     const size_t initial = std::min(backgroundVfx.totalFrames, kAuthBackgroundVfxFramesPerUpdate);
     for (size_t i = 0; i < initial; ++i) {
-        loadNextFrame(backgroundVfx);
+        loadNextFrame(backgroundVfx, device);
     }
     backgroundVfx.loadedFrames = initial;
     backgroundVfx.registry = &registry;
-    backgroundVfx.device = device;
-    backgroundVfx.shown = nullptr;
-    backgroundVfx.shownFrame = systems::hud::auth::kNoAuthBackgroundFrame;
-    const std::shared_ptr<rhi::Texture> firstFrame = systems::hud::auth::showAuthBackgroundVfxFrame(backgroundVfx, 0);
+    const std::shared_ptr<rhi::Texture> firstFrame = initial > 0 ? backgroundVfx.frames[0] : nullptr;
     backgroundVfx.layer.initWithSharedAtlas(registry, device, logoFont, logoAtlas, flatNormal, roughnessDefault,
                                             nullptr, false, firstFrame, -1);
     core::Logger::log(core::LogLevel::Info, "AuthLogoVfxSetup: backgroundVfx.init took " +
                                                 std::to_string(elapsedMilliseconds(vfxStart)) + "ms");
 }
 
-size_t streamAuthBackgroundVfxFrames(AuthLogoVfxLayer& backgroundVfx)
+size_t streamAuthBackgroundVfxFrames(AuthLogoVfxLayer& backgroundVfx, rhi::Device* device)
 {
     // The list may hold fewer paths than totalFrames claims (a layer filled by hand); never index past it.
     const size_t total = std::min(backgroundVfx.totalFrames, backgroundVfx.framePaths.size());
@@ -107,7 +102,7 @@ size_t streamAuthBackgroundVfxFrames(AuthLogoVfxLayer& backgroundVfx)
     const size_t count = std::min(backgroundVfx.framesPerUpdate, remaining);
     size_t attempted = 0;
     for (size_t i = 0; i < count && backgroundVfx.frames.size() < total; ++i) {
-        loadNextFrame(backgroundVfx);
+        loadNextFrame(backgroundVfx, device);
         ++attempted;
     }
     backgroundVfx.loadedFrames = std::min(backgroundVfx.loadedFrames + attempted, backgroundVfx.totalFrames);

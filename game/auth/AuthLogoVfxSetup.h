@@ -28,18 +28,18 @@ const std::vector<std::string>& authBackgroundVfxFramePaths();
 
 // Bakes the logo font over the title's code points in both languages, initialises the logo layer
 // (sort order 2), the background picture layer (-2, sprite = backgroundPattern) and the animation
-// layer (-1, sprite = first frame, decoded), and reads the first two frames. A failed bake is logged by
-// the loader and leaves a null texture, a failed frame read an entry without bytes; every layer is
-// still created (the device allowing).
+// layer (-1, sprite = first frame), and loads the first two frames as textures. A failed bake is logged
+// by the loader and leaves a null texture, as does a failed frame; every layer is still created (the
+// device allowing).
 void setupAuthLogoVfx(ecs::Registry& registry, rhi::Device* device, const std::shared_ptr<rhi::Texture>& flatNormal,
                       const std::shared_ptr<rhi::Texture>& roughnessDefault,
                       const std::shared_ptr<rhi::Texture>& backgroundPattern, core::FontAtlas& logoFont,
                       systems::UITextSystem& logoTextLayer, systems::UITextSystem& backgroundLayer,
                       systems::hud::auth::AuthLogoVfxLayer& backgroundVfx);
 
-// One gate frame's share of the streaming: up to framesPerUpdate further frames read, in order, kept
-// encoded. Returns how many were attempted (failed reads count: they are stored without bytes and not
-// retried).
-size_t streamAuthBackgroundVfxFrames(systems::hud::auth::AuthLogoVfxLayer& backgroundVfx);
+// One gate frame's share of the streaming: up to framesPerUpdate further frames loaded as textures on
+// `device`, in order. Returns how many were attempted (failed loads count: they are stored as null
+// textures and not retried).
+size_t streamAuthBackgroundVfxFrames(systems::hud::auth::AuthLogoVfxLayer& backgroundVfx, rhi::Device* device);
 
 } // namespace vendrel::quoravel::auth

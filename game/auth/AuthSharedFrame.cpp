@@ -38,7 +38,7 @@ void drawBackgroundAnimation(AuthLogoVfxLayer& vfx, float time, float W, float H
     if (registry.isAlive(vfx.layer.batchEntity) && registry.hasComponent<ecs::MeshRenderer>(vfx.layer.batchEntity)) {
         ecs::MeshRenderer& renderer = registry.getComponent<ecs::MeshRenderer>(vfx.layer.batchEntity);
         if (renderer.material) {
-            renderer.material->setTexture("roughness", showAuthBackgroundVfxFrame(vfx, index));
+            renderer.material->setTexture("roughness", vfx.frames[index]);
         }
     }
     if (width == 0 || height == 0) {
@@ -97,40 +97,6 @@ void drawTitle(UITextSystem& layer, const char* title, float x, float y, float t
 }
 
 } // namespace
-
-std::shared_ptr<rhi::Texture> showAuthBackgroundVfxFrame(AuthLogoVfxLayer& vfx, size_t index)
-{
-    if (index >= vfx.frames.size() || vfx.device == nullptr) {
-        return nullptr;
-    }
-    if (index == vfx.shownFrame) {
-        return vfx.shown;
-    }
-    const core::EncodedImage& frame = vfx.frames[index];
-    if (frame.bytes.empty()) {
-        return nullptr; // its read failed and was logged then
-    }
-    if (!core::TextureLoader::decodeImage(vfx.decodeBuffer, frame)) {
-        core::Logger::log(core::LogLevel::Error,
-                          "AuthSharedFrame: backdrop frame " + std::to_string(index + 1) + " does not decode");
-        return nullptr;
-    }
-    const auto width = static_cast<uint32_t>(frame.width);
-    const auto height = static_cast<uint32_t>(frame.height);
-    if (vfx.shown == nullptr || vfx.shownWidth != width || vfx.shownHeight != height) {
-        vfx.shown.reset(vfx.device->createTexture(width, height, rhi::Format::RGBA8,
-                                                  rhi::TextureUsage::Sampled | rhi::TextureUsage::NoMipmaps, 1));
-        vfx.shownWidth = width;
-        vfx.shownHeight = height;
-        if (vfx.shown == nullptr) {
-            vfx.shownFrame = kNoAuthBackgroundFrame;
-            return nullptr; // the device has logged why
-        }
-    }
-    vfx.device->updateTexture(vfx.shown.get(), vfx.decodeBuffer.data(), width, height);
-    vfx.shownFrame = index;
-    return vfx.shown;
-}
 
 size_t authBackgroundVfxFrameIndex(const AuthLogoVfxLayer& backgroundVfx, float time)
 {

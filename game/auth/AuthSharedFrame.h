@@ -4,7 +4,6 @@
 // from still frames, a centred panel with gold corner brackets and the game's title above it.
 
 #include "engine/core/Math.h"
-#include "engine/core/TextureLoader.h"
 #include "engine/ecs/Registry.h"
 #include "engine/rhi/Device.h"
 #include "engine/systems/UITextSystem.h"
@@ -23,30 +22,17 @@ inline constexpr core::Vec3 kAuthLogoOutlineColor{0.08f, 0.03f, 0.01f};
 inline constexpr core::Vec3 kAuthLogoShadowColor{0.0f, 0.0f, 0.0f};
 inline constexpr core::Vec3 kAuthBackgroundVfxTint{1.0f, 1.0f, 1.0f};
 
-inline constexpr size_t kNoAuthBackgroundFrame = SIZE_MAX;
-
-// The animated background: its layer (sort order -1) and the frames streamed in so far. The frames are
-// kept as their file bytes; only the one on screen is decoded, into the single texture `shown`.
+// The animated background: its layer (sort order -1) and the frame textures streamed in so far, kept
+// until the layer itself goes.
 struct AuthLogoVfxLayer {
     UITextSystem layer;
-    std::vector<std::string> framePaths;     // playing order
-    std::vector<core::EncodedImage> frames;  // read so far; a failed read is an entry without bytes
+    std::vector<std::string> framePaths;                // playing order
+    std::vector<std::shared_ptr<rhi::Texture>> frames;  // loaded so far; a failed load is a null texture
     size_t totalFrames = 0;
     size_t framesPerUpdate = 0;
-    size_t loadedFrames = 0;                 // == frames.size()
-    ecs::Registry* registry = nullptr;       // holds the layer's entity; null until set up
-    rhi::Device* device = nullptr;           // makes and fills `shown`; null until set up
-    std::shared_ptr<rhi::Texture> shown;     // the decoded frame; made for the first frame shown
-    uint32_t shownWidth = 0;
-    uint32_t shownHeight = 0;
-    size_t shownFrame = kNoAuthBackgroundFrame; // index of the frame `shown` holds
-    std::vector<uint8_t> decodeBuffer;       // reused by every decode
+    size_t loadedFrames = 0;                            // == frames.size()
+    ecs::Registry* registry = nullptr;                  // holds the layer's entity; null until set up
 };
-
-// The texture holding frame `index`, decoding it into `shown` unless it is already there (the texture is
-// made, or made again for a frame of another size, on the device). Null for an index past the frames, a
-// frame without bytes or that does not decode (logged once per decode attempt), or without a device.
-std::shared_ptr<rhi::Texture> showAuthBackgroundVfxFrame(AuthLogoVfxLayer& backgroundVfx, size_t index);
 
 // Where a screen's panel lies (logical pixels) and the scale of its design units.
 struct AuthPanelFrame {

@@ -1,13 +1,12 @@
 #include "game/hud/HudTextBatchSet.h"
 
-#include "engine/core/Logger.h"
 #include "engine/core/MeshData.h"
 #include "engine/core/MeshLoader.h"
 #include "engine/core/TextureLoader.h"
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiFontAtlasTexture.h"
-#include "engine/systems/hud/BoundedLoads.h"
 #include "engine/systems/hud/HudIconNames.h"
+#include "engine/systems/hud/StartupLoadTasks.h"
 #include "game/i18n/I18n.h"
 
 #include <optional>
@@ -16,25 +15,6 @@
 namespace vendrel::systems::hud {
 
 namespace {
-
-struct LoadedIconMesh {
-    std::string name;
-    core::MeshData mesh;
-    bool loaded = false;
-};
-
-// Worker threads only decode: the device is entered from the game thread alone, and the decoded
-// image is then a cache hit for loadTexture.
-std::shared_ptr<rhi::Texture> loadBackgroundTexture(rhi::Device* device, bool decoded, const std::string& path)
-{
-    // The loader (or the task runner) has said why; this line names what the HUD does about it.
-    if (!decoded) {
-        core::Logger::log(core::LogLevel::Warn, "HudTextBatchSet: UI background " + path +
-                                                    " is missing; its layers show the fallback texture");
-        return nullptr;
-    }
-    return std::shared_ptr<rhi::Texture>(core::TextureLoader::loadTexture(device, path));
-}
 
 void uploadLayer(UITextSystem& layer, ecs::Registry* registry, rhi::Device* device)
 {
@@ -82,11 +62,14 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
                                                       kHudWorldMapChartTexturePath};
     std::shared_ptr<rhi::Texture>* const backgrounds[] = {&set.panelGrainTexture, &set.travelPatternTexture,
                                                           &set.worldMapChartTexture};
-    runBoundedLoads<bool>(
-        "HudTextBatchSet", backgroundPaths, kMaxConcurrentHudLoads,
-        [](const std::string& path) { return core::TextureLoader::preloadImage(path); },
-        [&](size_t i, std::optional<bool> decoded) {
-            *backgrounds[i] = loadBackgroundTexture(device, decoded.value_or(false), backgroundPaths[i]);
+    // The textures are created and uploaded on the worker threads: the device serialises its calls.
+    // A background that does not load leaves its handle empty (the loader has said why) and its
+    // layers show the fallbacks.
+    runStartupLoads<rhi::Texture*>(
+        "HudTextBatchSet", backgroundPaths,
+        [device](const std::string& path) { return core::TextureLoader::loadTexture(device, path); },
+        [&](size_t i, std::optional<rhi::Texture*> texture) {
+            backgrounds[i]->reset(texture.value_or(nullptr));
         });
 
     const std::shared_ptr<rhi::Texture>& grain = set.panelGrainTexture;
@@ -103,19 +86,16 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
 
     set.iconRenderer = std::make_unique<renderer::IconRenderer>(device, std::string());
 
-    runBoundedLoads<LoadedIconMesh>(
-        "HudTextBatchSet", kHudIconNamesWithObjMesh, kMaxConcurrentHudLoads,
+    // An unreadable file registers its empty mesh, which leaves that name without a 3D icon.
+    runStartupLoads<core::MeshData>(
+        "HudTextBatchSet", kHudIconNamesWithObjMesh,
         [](const std::string& name) {
-            LoadedIconMesh result;
-            result.name = name;
-            result.loaded = core::MeshLoader::loadOBJ(kHudIconMeshFolder + name + ".obj", result.mesh);
-            return result;
+            core::MeshData mesh;
+            core::MeshLoader::loadOBJ(kHudIconMeshFolder + name + ".obj", mesh);
+            return mesh;
         },
-        [&](size_t, std::optional<LoadedIconMesh> result) {
-            // A mesh that did not load has no vertices, which registers nothing.
-            if (result && result->loaded) {
-                set.iconRenderer->registerIconData(result->name, result->mesh);
-            }
+        [&](size_t i, std::optional<core::MeshData> mesh) {
+            set.iconRenderer->registerIconData(kHudIconNamesWithObjMesh[i], mesh ? *mesh : core::MeshData{});
         });
 
     const std::vector<std::string> allNames =

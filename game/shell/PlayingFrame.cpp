@@ -1,7 +1,6 @@
 #include "game/shell/PlayingFrame.h"
 
 #include "engine/core/AssetManager.h"
-#include "engine/core/TextureLoader.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/platform/Window.h"
@@ -82,8 +81,6 @@ private:
         PlayerAuraRandomizer::equip(context, t.registry, t.systems.playerAura, state,
                                     PlayerAuraRandomizer::kDefaultRingIndex, PlayerAuraRandomizer::kDefaultSparkIndex,
                                     PlayerAuraRandomizer::kDefaultColorIndex);
-        // The town's textures are on the device now: their decoded pixels need not stay.
-        core::TextureLoader::releaseDecodedImages();
     }
 
     PlayingFrameTargets& t;

@@ -320,6 +320,7 @@ void RecordingDevice::updateBuffer(Buffer* buffer, const void* data, uint64_t si
 Texture* RecordingDevice::createTexture(uint32_t width, uint32_t height, Format format, TextureUsage usage,
                                         uint32_t samples)
 {
+    std::lock_guard lock(journal->mutex);
     auto* texture = new RecordingTexture(journal, width == 0 ? 1 : width, height == 0 ? 1 : height, format, usage,
                                          samples == 0 ? 1 : samples);
     journal->add("createTexture " + texture->name + " " + std::to_string(width) + "x" + std::to_string(height) +
@@ -330,6 +331,7 @@ Texture* RecordingDevice::createTexture(uint32_t width, uint32_t height, Format 
 
 void RecordingDevice::updateTexture(Texture* texture, const void* /*pixels*/, uint32_t width, uint32_t height)
 {
+    std::lock_guard lock(journal->mutex);
     journal->add("updateTexture " + nameOf(texture) + " " + std::to_string(width) + "x" + std::to_string(height));
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,15 @@ struct RecordingJournal {
     uint32_t nextComputePipeline = 1;
     uint32_t nextCommandBuffer = 1;
     uint32_t liveCommandBuffers = 0;
+    // Texture creation, upload and destruction may come from worker threads, as on the real device;
+    // they hold this while they name objects and write their lines.
+    std::recursive_mutex mutex;
 
-    void add(std::string line) { calls.push_back(std::move(line)); }
+    void add(std::string line)
+    {
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(line));
+    }
 };
 
 class RecordingBuffer final : public Buffer {

@@ -3,13 +3,12 @@
 #include "engine/core/TextureLoader.h"
 #include "engine/ecs/Components.h"
 #include "engine/systems/UiQuadBuilders.h"
-#include "engine/systems/hud/BoundedLoads.h"
 #include "engine/systems/hud/HudIconNames.h"
 #include "engine/systems/hud/ItemIconAtlas.h"
+#include "engine/systems/hud/StartupLoadTasks.h"
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 
@@ -81,40 +80,31 @@ void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, con
     registry = &registryRef;
     device = deviceRef;
 
-    // Images decode in parallel; textures are created here on the calling thread, so the device is
-    // never entered from two threads at once. The HUD keeps several sets of the same icons (one per
-    // layer order): an icon already on the GPU is shared, not decoded and uploaded again.
+    // Every sprite loads on a worker thread of its own, texture creation and upload included (the
+    // device serialises its calls). Each set makes its own textures; a file asked for by several sets
+    // is decoded once by the texture loader's cache.
     std::vector<std::shared_ptr<rhi::Texture>> textureOf(names.size());
-    std::vector<std::string> toDecode;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (!findLiveIconTexture(device, iconImagePath(names[i]), textureOf[i])) {
-            toDecode.push_back(names[i]);
-        }
-    }
-    std::set<std::string> decoded;
-    runBoundedLoads<bool>(
-        "IconSpriteSet", toDecode, kMaxConcurrentHudLoads,
-        [](const std::string& name) { return core::TextureLoader::preloadImage(iconImagePath(name)); },
-        [&](size_t i, std::optional<bool> ok) {
-            if (ok.value_or(false)) {
-                decoded.insert(toDecode[i]);
-            }
+    rhi::Device* const target = device;
+    runStartupLoads<std::shared_ptr<rhi::Texture>>(
+        "IconSpriteSet", names,
+        [target](const std::string& name) {
+            return std::shared_ptr<rhi::Texture>(core::TextureLoader::loadTexture(target, iconImagePath(name)));
+        },
+        [&](size_t i, std::optional<std::shared_ptr<rhi::Texture>> texture) {
+            textureOf[i] = texture.value_or(nullptr);
         });
 
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
-        if (!textureOf[i] && decoded.count(name) != 0) {
-            textureOf[i] = sharedIconTexture(device, iconImagePath(name));
-        }
         const std::shared_ptr<rhi::Texture>& texture = textureOf[i];
         if (!texture) {
             continue;
         }
-        textures[name] = texture;
-        // A repeated name keeps its first layer.
+        // A repeated name keeps its first texture and layer.
         if (batches.find(name) != batches.end()) {
             continue;
         }
+        textures[name] = texture;
         UITextSystem& layer = batches[name];
         layer.initWithSharedAtlas(registryRef, device, atlas, atlasTexture, normalFallback, roughnessFallback,
                                   nullptr, false, texture, uiSortOrder);

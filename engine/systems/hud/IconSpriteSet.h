@@ -37,9 +37,11 @@ public:
     std::shared_ptr<rhi::Texture> itemAtlasTexture;
     UITextSystem itemAtlasBatch;
 
-    // Loads "assets/textures/icons/" + name + ".png" for every name (decoded on one thread per name,
-    // all joined before returning) and creates a UI-pass layer per loaded image at uiSortOrder, with
-    // the glyph atlas texture as "diffuse" and the icon as "roughness". The item atlas is shared with
+    // Loads "assets/textures/icons/" + name + ".png" for every name into a texture of this set's own
+    // (each made and filled on a thread of its own, all of them at once and all joined before
+    // returning; the device must accept texture calls from any thread) and creates a UI-pass layer
+    // per loaded image at uiSortOrder, with the glyph atlas texture as "diffuse" and the icon as
+    // "roughness". The item atlas is shared with
     // every other set on the same device while any set holds it. A missing image is logged by the
     // texture loader and leaves the name without a layer.
     void init(ecs::Registry& registry, rhi::Device* device, const core::FontAtlas& atlas,

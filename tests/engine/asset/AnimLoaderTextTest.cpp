@@ -92,21 +92,26 @@ TEST_F(AnimText, UnknownStatementsNameTheirFirstWord)
     EXPECT_TRUE(lib.clips[0].tracks.empty());
 }
 
-TEST_F(AnimText, AFloodOfBadLinesLogsTenAndOneSummary)
+TEST_F(AnimText, EveryBadLineLogsItsOwnWholeErrorLine)
 {
-    std::string text = "clip a 1\n";
-    for (int i = 0; i < 5000; ++i) {
+    const std::string longLine = "k 1 0 0 0 0 " + std::string(1000, 'x');
+    const std::string longWord = "z" + std::string(1000, 'x');
+    std::string text = longLine + "\nclip a 1\n";
+    for (int i = 0; i < 40; ++i) {
         text += "bogus " + std::to_string(i) + "\n";
     }
-    text += "z" + std::string(1000, 'x') + "\nk 1 0 0 0 0\n";
+    text += longWord + " tail\nk 1 0 0 0 0\n";
     LogCapture log;
     AnimationLibrary lib;
-    const std::string path = write("flood.anim", text);
+    const std::string path = write("many.anim", text);
     ASSERT_TRUE(loadAnimFromTextFormat(path, lib));
-    EXPECT_EQ(log.count("ANIM file '" + path + "': unknown statement: "), 10);
-    EXPECT_TRUE(log.hasError("ANIM file '" + path + "': 4991 more errors not shown (5001 in total)"));
+    const std::string prefix = "ANIM file '" + path + "': ";
+    EXPECT_NE(log.err().find("] [ERROR] " + prefix + "key before any clip: " + longLine + "\n"), std::string::npos);
+    EXPECT_EQ(log.count(prefix + "unknown statement: bogus\n"), 40);
+    EXPECT_NE(log.err().find("] [ERROR] " + prefix + "unknown statement: " + longWord + "\n"), std::string::npos);
+    EXPECT_EQ(log.count("[ERROR]"), 42); // nothing held back, no summary line
     ASSERT_EQ(lib.clips.size(), 1u);
-    EXPECT_EQ(lib.clips[0].tracks.size(), 1u); // good lines after the flood still count
+    EXPECT_EQ(lib.clips[0].tracks.size(), 1u); // good lines after the bad ones still count
 }
 
 TEST_F(AnimText, KeysSortedByTimeAndTracksInFirstSeenOrder)

@@ -169,21 +169,30 @@ TEST_F(GltfDocumentTest, LoaderReportsEachFailingStep)
     truncatedBin.pop_back();
     GltfTestWriter::writeBytes(file("s.bin"), truncatedBin);
 
+    // The ERROR line ends at the path; the cause follows on a WARN line of its own.
+    const auto failureLine = [](const test::LogCapture& log, const std::string& text) {
+        return log.err().find("] [ERROR] " + text + "\n") != std::string::npos;
+    };
     test::LogCapture log;
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("m.gltf"), "Skin"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to load buffers for GLTF Skin: " + file("m.gltf") +
-                             " (buffer 0: cannot read 'm.bin')"));
+    EXPECT_TRUE(failureLine(log, "Failed to load buffers for GLTF Skin: " + file("m.gltf")));
+    EXPECT_TRUE(log.hasWarn("GLTF: " + file("m.gltf") + ": buffer 0: cannot read 'm.bin'"));
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("s.gltf"), "file"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to load buffers for GLTF file: " + file("s.gltf") + " (buffer 0: holds "));
+    EXPECT_TRUE(failureLine(log, "Failed to load buffers for GLTF file: " + file("s.gltf")));
+    EXPECT_TRUE(log.hasWarn("GLTF: " + file("s.gltf") + ": buffer 0: holds "));
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("garbage.gltf"), "Anim"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to parse GLTF Anim: " + file("garbage.gltf") + " (malformed JSON)"));
+    EXPECT_TRUE(failureLine(log, "Failed to parse GLTF Anim: " + file("garbage.gltf")));
+    EXPECT_TRUE(log.hasWarn("GLTF: " + file("garbage.gltf") + ": malformed JSON"));
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("absent.glb"), "file"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to parse GLTF file: " + file("absent.glb") + " (cannot read the file)"));
+    EXPECT_TRUE(failureLine(log, "Failed to parse GLTF file: " + file("absent.glb")));
+    EXPECT_TRUE(log.hasWarn("GLTF: " + file("absent.glb") + ": cannot read the file"));
     std::vector<uint8_t> glb = triangleWriter().glbBytes();
     glb.resize(glb.size() - 4);
     GltfTestWriter::writeBytes(file("cut.glb"), glb);
     EXPECT_EQ(loadGltfDocumentWithDecodedBuffers(file("cut.glb"), "file"), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to parse GLTF file: " + file("cut.glb") + " (GLB length "));
+    EXPECT_TRUE(failureLine(log, "Failed to parse GLTF file: " + file("cut.glb")));
+    EXPECT_TRUE(log.hasWarn("GLTF: " + file("cut.glb") + ": GLB length "));
+    EXPECT_EQ(log.count("[ERROR]"), 5);
 }
 
 struct ComponentCase {

@@ -167,8 +167,8 @@ TEST(TextureLoader, MissingFileIsReportedEveryTimeAndNeverCached)
     LogCapture log;
     EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr);
     EXPECT_EQ(TextureLoader::loadGltfMetallicRoughnessTexture(&device, path), nullptr);
-    EXPECT_EQ(log.count("Failed to load texture: " + path + " (cannot open file)"), 2);
-    EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (cannot open file)"));
+    EXPECT_EQ(log.count("Failed to load texture: " + path + " (can't fopen)\n"), 2);
+    EXPECT_TRUE(log.hasError("Failed to load texture: " + path + " (can't fopen)"));
     EXPECT_EQ(device.texturesCreated(), 0);
 
     std::filesystem::copy_file(fixture("grey8_2x1.png"), path);
@@ -468,127 +468,21 @@ TEST(TextureLoader, ConcurrentFirstLoadsShareOneEntry)
     EXPECT_EQ(device.texturesCreated(), kThreads);
 }
 
-TEST(TextureLoader, ReleasedPixelsAreDecodedAgainFromTheFile)
+// The cache is only added to: once decoded, a path keeps loading from memory for the rest of the
+// process, also after its file has gone.
+TEST(TextureLoader, DecodedPixelsStayForTheProcess)
 {
     RecordingDevice device;
-    const std::string path = freshCopy("rgba8_3x2.png", "released.png");
+    const std::string path = freshCopy("rgba8_3x2.png", "kept.png");
     ASSERT_TRUE(TextureLoader::preloadImage(path));
-    EXPECT_GE(TextureLoader::releaseDecodedImages(), size_t{3 * 2 * 4});
-    EXPECT_EQ(TextureLoader::releaseDecodedImages(), 0u);
-
-    auto reloaded = own(TextureLoader::loadTexture(&device, path));
-    ASSERT_NE(reloaded, nullptr);
-    EXPECT_EQ(texelOf(*reloaded, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
-    // Gone from the cache: without the file the next load fails.
-    TextureLoader::releaseDecodedImages();
     std::filesystem::remove(path);
     LogCapture log;
-    EXPECT_EQ(TextureLoader::loadTexture(&device, path), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to load texture: " + path));
+    for (int i = 0; i < 2; ++i) {
+        auto texture = own(TextureLoader::loadTexture(&device, path));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texelOf(*texture, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
+    }
+    EXPECT_FALSE(log.hasError(""));
+    EXPECT_EQ(log.count("Loaded texture: " + path + " (3x2)"), 2);
 }
 
-// Loads on worker threads while the game thread empties the cache over and over: every load still
-// uploads whole, correct pixels (the sanitizers see any use of released pixels).
-TEST(TextureLoader, ReleaseDuringLoadsKeepsEachLoadsPixels)
-{
-    RecordingDevice device;
-    const std::string path = freshCopy("rgba8_3x2.png", "release-during-loads.png");
-    constexpr int kThreads = 4;
-    constexpr int kLoads = 40;
-    std::atomic<bool> loading{true};
-    std::vector<std::vector<std::unique_ptr<CpuTexture>>> textures(kThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            for (int n = 0; n < kLoads; ++n) {
-                textures[size_t(i)].push_back(own(TextureLoader::loadTexture(&device, path)));
-            }
-        });
-    }
-    std::thread releaser([&] {
-        while (loading.load()) {
-            TextureLoader::releaseDecodedImages();
-            std::this_thread::yield();
-        }
-    });
-    for (std::thread& t : threads) {
-        t.join();
-    }
-    loading = false;
-    releaser.join();
-    for (const auto& perThread : textures) {
-        for (const auto& texture : perThread) {
-            ASSERT_NE(texture, nullptr);
-            EXPECT_EQ(texelOf(*texture, 0, 0), (std::vector<uint8_t>{10, 200, 30, 128}));
-        }
-    }
-}
-
-// A picture kept encoded decodes to exactly the pixels a load from its file gives, into a vector whose
-// storage is reused from one decode to the next.
-TEST(TextureLoader, EncodedImagesDecodeToTheFilesPixels)
-{
-    struct Case {
-        std::string path;
-        int width;
-        int height;
-    };
-    const Case cases[] = {
-        {fixture("rgba8_3x2.png"), 3, 2},
-        {fixture("rgb16_2x2.png"), 2, 2},
-        {fixture("grey8_2x1.png"), 2, 1},
-        {writeTempFile("encoded.jpg", vendrel::test::plainJpeg(16, 8)), 16, 8},
-    };
-    std::vector<uint8_t> pixels;
-    pixels.reserve(16 * 8 * 4);
-    const uint8_t* storage = pixels.data();
-    for (const Case& c : cases) {
-        LogCapture log;
-        vendrel::core::EncodedImage image;
-        ASSERT_TRUE(TextureLoader::readEncodedImage(c.path, image)) << c.path;
-        EXPECT_EQ(image.width, c.width);
-        EXPECT_EQ(image.height, c.height);
-        EXPECT_EQ(image.bytes.size(), std::filesystem::file_size(c.path));
-        ASSERT_TRUE(TextureLoader::decodeImage(pixels, image)) << c.path;
-        int w = 0;
-        int h = 0;
-        int channels = 0;
-        unsigned char* expected = TextureLoader::loadImageData(c.path, w, h, channels);
-        ASSERT_NE(expected, nullptr);
-        ASSERT_EQ(pixels.size(), size_t(w) * size_t(h) * 4);
-        EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), expected)) << c.path;
-        TextureLoader::freeImageData(expected);
-        EXPECT_EQ(pixels.data(), storage) << "decoding reuses the vector's storage";
-        EXPECT_FALSE(log.hasError(""));
-    }
-}
-
-TEST(TextureLoader, EncodedImagesThatCannotBeDecodedFail)
-{
-    {
-        LogCapture log;
-        vendrel::core::EncodedImage image{{1, 2, 3}, 1, 1};
-        EXPECT_FALSE(TextureLoader::readEncodedImage(freshCopy("truncated.png", "encoded_truncated.png"), image));
-        EXPECT_TRUE(image.bytes.empty());
-        EXPECT_TRUE(log.hasError("encoded_truncated.png"));
-        EXPECT_FALSE(TextureLoader::readEncodedImage("no/such/picture.jpg", image));
-        EXPECT_TRUE(log.hasError("no/such/picture.jpg (cannot open file)"));
-    }
-    vendrel::core::EncodedImage whole;
-    ASSERT_TRUE(TextureLoader::readEncodedImage(writeTempFile("whole.jpg", vendrel::test::plainJpeg()), whole));
-    std::vector<uint8_t> pixels(7, 1);
-    for (size_t size = 0; size < whole.bytes.size(); ++size) {
-        vendrel::core::EncodedImage cut{{whole.bytes.begin(), whole.bytes.begin() + std::ptrdiff_t(size)}, whole.width,
-                                        whole.height};
-        EXPECT_FALSE(TextureLoader::decodeImage(pixels, cut)) << size << " of " << whole.bytes.size() << " bytes";
-        EXPECT_TRUE(pixels.empty());
-    }
-    vendrel::core::EncodedImage corrupt = whole;
-    corrupt.bytes[1] = 0x00; // no start-of-image marker
-    vendrel::core::EncodedImage wrongSize = whole;
-    wrongSize.width = 4096; // a hand-filled size the header does not claim would overrun the pixels
-    for (const vendrel::core::EncodedImage& bad : {corrupt, wrongSize}) {
-        EXPECT_FALSE(TextureLoader::decodeImage(pixels, bad));
-        EXPECT_TRUE(pixels.empty());
-    }
-}

@@ -135,3 +135,29 @@ TEST_F(TextureReadback, SixteenBitAndGreyImagesBecomeRgba8)
     EXPECT_EQ(texel(greyTexels, 2, 0, 0), (std::vector<uint8_t>{7, 7, 7, 255}));
     EXPECT_EQ(texel(greyTexels, 2, 1, 0), (std::vector<uint8_t>{250, 250, 250, 255}));
 }
+
+// The HUD's start-up step: dozens of workers create and upload textures at the same moment; the
+// device's lock keeps every upload whole and the validation layer quiet.
+TEST_F(TextureReadback, ManyWorkersUploadAtOnce)
+{
+    vendrel::test::LogCapture log;
+    constexpr size_t kWorkers = 24;
+    const char* const files[] = {"rgba8_3x2.png", "grey8_2x1.png"};
+    std::vector<vendrel::rhi::Texture*> loaded(kWorkers, nullptr);
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < kWorkers; ++i) {
+        workers.emplace_back([&, i] { loaded[i] = TextureLoader::loadTexture(device, fixture(files[i % 2])); });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (size_t i = 0; i < kWorkers; ++i) {
+        std::unique_ptr<VulkanTexture> texture(static_cast<VulkanTexture*>(loaded[i]));
+        ASSERT_NE(texture, nullptr) << i;
+        const std::vector<uint8_t> texels = readLevel0(texture.get());
+        const std::vector<uint8_t> first = i % 2 == 0 ? std::vector<uint8_t>{10, 200, 30, 128}
+                                                      : std::vector<uint8_t>{7, 7, 7, 255};
+        EXPECT_EQ(texel(texels, texture->width, 0, 0), first) << i;
+    }
+    EXPECT_FALSE(log.hasError("Vulkan validation: "));
+}

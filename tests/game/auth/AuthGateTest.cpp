@@ -358,21 +358,17 @@ TEST_F(AuthGateServerTest, MarkGameplayStartedDropsTheScreensAndClosesTheLoginCo
     gate.state.username = "explorer7";
     gate.state.screen = AuthScreen::Connecting;
 
-    // The backdrop frames belong to the login screens and go with them.
-    gate.backgroundVfx.frames.push_back(core::EncodedImage{std::vector<uint8_t>(64, 0xAB), 4, 4});
-    gate.backgroundVfx.shown = std::shared_ptr<rhi::Texture>(
-        device.createTexture(4, 4, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1));
-    gate.backgroundVfx.shownFrame = 0;
-    gate.backgroundVfx.decodeBuffer.resize(4 * 4 * 4);
-    const std::weak_ptr<rhi::Texture> frame = gate.backgroundVfx.shown;
+    // The backdrop frame textures stay with the gate until it is destroyed.
+    const size_t framesBefore = gate.backgroundVfx.frames.size();
+    gate.backgroundVfx.frames.push_back(std::shared_ptr<rhi::Texture>(
+        device.createTexture(4, 4, rhi::Format::RGBA8, rhi::TextureUsage::Sampled, 1)));
+    const std::weak_ptr<rhi::Texture> frame = gate.backgroundVfx.frames.back();
 
     gate.markGameplayStarted(registry);
     EXPECT_EQ(gate.state.screen, AuthScreen::InGame);
     EXPECT_EQ(gate.client, nullptr);
-    EXPECT_TRUE(gate.backgroundVfx.frames.empty()); // the login's backdrop frames are let go
-    EXPECT_EQ(gate.backgroundVfx.frames.capacity(), 0u);
-    EXPECT_EQ(gate.backgroundVfx.decodeBuffer.capacity(), 0u);
-    EXPECT_TRUE(frame.expired());
+    EXPECT_EQ(gate.backgroundVfx.frames.size(), framesBefore + 1);
+    EXPECT_FALSE(frame.expired());
     for (ecs::Entity entity : entities) {
         EXPECT_FALSE(registry.isAlive(entity));
     }

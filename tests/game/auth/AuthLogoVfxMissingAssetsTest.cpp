@@ -22,8 +22,8 @@ TEST_F(AuthLogoVfxMissingAssetsTest, MissingFontAndFramesStillMakeEveryLayer)
     EXPECT_NE(backgroundLayer.batchEntity, 0u);
     EXPECT_NE(vfx.layer.batchEntity, 0u);
     ASSERT_EQ(vfx.frames.size(), 2u);
-    EXPECT_TRUE(vfx.frames[1].bytes.empty());
-    EXPECT_TRUE(vfx.frames[0].bytes.empty());
+    EXPECT_EQ(vfx.frames[1], nullptr);
+    EXPECT_EQ(vfx.frames[0], nullptr);
     EXPECT_EQ(vfx.loadedFrames, 2u);
     // With no frame the animation layer keeps its fallback sprite.
     EXPECT_EQ(rendererOf(vfx.layer).material->textures.at("roughness"), ui.roughnessFallback);

@@ -1,7 +1,5 @@
 #include "game/auth/AuthLogoVfxSetup.h"
 
-#include "engine/core/TextureLoader.h"
-#include "tests/engine/core/RecordingDevice.h"
 #include "tests/game/auth/AuthLogoVfxTestFixture.h"
 #include "tests/support/LogCapture.h"
 
@@ -55,29 +53,31 @@ TEST_F(AuthLogoVfxSetupTest, BuildsThreeLayersAndLoadsTwoFrames)
     EXPECT_EQ(rendererOf(backgroundLayer).material->textures.at("roughness"), pattern);
 
     ASSERT_EQ(vfx.frames.size(), 2u);
-    EXPECT_FALSE(vfx.frames[0].bytes.empty());
-    EXPECT_FALSE(vfx.frames[1].bytes.empty());
+    ASSERT_NE(vfx.frames[0], nullptr);
+    ASSERT_NE(vfx.frames[1], nullptr);
+    EXPECT_NE(vfx.frames[0], vfx.frames[1]);
     EXPECT_EQ(vfx.loadedFrames, 2u);
     EXPECT_EQ(vfx.totalFrames, 135u);
     EXPECT_EQ(vfx.framesPerUpdate, 2u);
     EXPECT_EQ(vfx.registry, &ui.registry);
     EXPECT_EQ(vfx.framePaths, authBackgroundVfxFramePaths());
-    ASSERT_NE(vfx.shown, nullptr);
-    EXPECT_EQ(vfx.shownFrame, 0u);
-    EXPECT_EQ(rendererOf(vfx.layer).material->textures.at("roughness"), vfx.shown);
+    EXPECT_EQ(rendererOf(vfx.layer).material->textures.at("roughness"), vfx.frames[0]);
+    EXPECT_EQ(log.count("Loaded texture: assets/textures/vfx/auth_bg_"), 2);
 
-    // Streaming: two a frame, failed reads stored without bytes and counted, all present after 67 updates.
-    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx), 2u);
+    // Streaming: two textures a frame, failed loads stored as null and counted, all present after 67
+    // updates.
+    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx, &ui.device), 2u);
     ASSERT_EQ(vfx.frames.size(), 4u);
-    EXPECT_TRUE(vfx.frames[2].bytes.empty());
-    EXPECT_FALSE(vfx.frames[3].bytes.empty());
-    EXPECT_TRUE(log.hasError("auth_bg_003.jpg"));
+    EXPECT_EQ(vfx.frames[2], nullptr);
+    EXPECT_NE(vfx.frames[3], nullptr);
+    EXPECT_TRUE(log.hasError("Failed to load texture: assets/textures/vfx/auth_bg_003.jpg"));
+    EXPECT_EQ(log.count("Loaded texture: assets/textures/vfx/auth_bg_"), 3);
     for (int update = 1; update < 67; ++update) {
-        streamAuthBackgroundVfxFrames(vfx);
+        streamAuthBackgroundVfxFrames(vfx, &ui.device);
     }
     EXPECT_EQ(vfx.frames.size(), 135u);
     EXPECT_EQ(vfx.loadedFrames, 135u);
-    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx), 0u);
+    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx, &ui.device), 0u);
     EXPECT_EQ(vfx.frames.size(), 135u);
 }
 
@@ -87,98 +87,37 @@ TEST_F(AuthLogoVfxSetupTest, StreamingNeverReadsPastTheList)
     vfx.framesPerUpdate = 2;
     vfx.framePaths = {"assets/textures/vfx/auth_bg_001.jpg"};
     test::LogCapture log;
-    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx), 1u);
-    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx), 0u);
+    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx, &ui.device), 1u);
+    EXPECT_EQ(streamAuthBackgroundVfxFrames(vfx, &ui.device), 0u);
     EXPECT_EQ(vfx.frames.size(), 1u);
     EXPECT_EQ(vfx.loadedFrames, 1u);
 }
 
-// Every frame is kept as its file's bytes, and showing one decodes exactly the picture's pixels into the
-// one texture all frames share.
-TEST_F(AuthLogoVfxSetupTest, FramesStayEncodedAndTheShownOneIsDecodedIntoOneTexture)
+// Every frame becomes a sampled texture of its picture's size through the texture loader, PNG and JPEG
+// alike, one texture per frame. (Frames 5 to 8: the decoded-image cache is process-wide and keyed by
+// path, and the other tests here write frames 1 to 4.)
+TEST_F(AuthLogoVfxSetupTest, EveryFrameIsATextureOfItsPicture)
 {
     linkFonts();
-    struct Frame {
-        int number;
-        bool jpeg;
-        uint8_t seed;
-    };
-    const Frame written[] = {{1, false, 7}, {2, true, 90}, {3, false, 200}, {4, true, 31}};
-    for (const Frame& frame : written) {
-        writeGradientFrame(frame.number, frame.jpeg, frame.seed);
+    for (int number = 5; number <= 8; ++number) {
+        writeGradientFrame(number, number % 2 == 0, uint8_t(number * 40));
     }
+    test::LogCapture log;
     setup();
-    for (int update = 0; update < 67; ++update) {
-        streamAuthBackgroundVfxFrames(vfx);
+    for (int update = 0; update < 3; ++update) {
+        streamAuthBackgroundVfxFrames(vfx, &ui.device);
     }
-    ASSERT_EQ(vfx.frames.size(), 135u);
-    for (const Frame& frame : written) {
-        const std::string& path = vfx.framePaths[size_t(frame.number - 1)];
-        EXPECT_EQ(vfx.frames[size_t(frame.number - 1)].bytes.size(), std::filesystem::file_size(path)) << path;
-        EXPECT_EQ(vfx.frames[size_t(frame.number - 1)].width, 6);
-    }
-
-    test::RecordingDevice device;
-    vfx.device = &device;
-    vfx.shown = nullptr;
-    vfx.shownFrame = systems::hud::auth::kNoAuthBackgroundFrame;
-    for (int round = 0; round < 2; ++round) {
-        for (const Frame& frame : written) {
-            const size_t index = size_t(frame.number - 1);
-            const std::shared_ptr<rhi::Texture> shown = systems::hud::auth::showAuthBackgroundVfxFrame(vfx, index);
-            ASSERT_NE(shown, nullptr) << frame.number;
-            int w = 0;
-            int h = 0;
-            int channels = 0;
-            unsigned char* expected = core::TextureLoader::loadImageData(vfx.framePaths[index], w, h, channels);
-            ASSERT_NE(expected, nullptr);
-            const auto& texture = static_cast<const test::RecordingDevice::CpuTexture&>(*shown);
-            EXPECT_EQ(texture.width, 6u);
-            EXPECT_EQ(texture.height, 5u);
-            EXPECT_TRUE(rhi::hasUsage(texture.usage, rhi::TextureUsage::NoMipmaps));
-            ASSERT_EQ(texture.pixels.size(), size_t(w) * size_t(h) * 4);
-            EXPECT_TRUE(std::equal(texture.pixels.begin(), texture.pixels.end(), expected)) << frame.number;
-            core::TextureLoader::freeImageData(expected);
+    ASSERT_EQ(vfx.frames.size(), 8u);
+    for (size_t i = 4; i < 8; ++i) {
+        const auto* texture = dynamic_cast<const rhi::RecordingTexture*>(vfx.frames[i].get());
+        ASSERT_NE(texture, nullptr) << i;
+        EXPECT_EQ(texture->width, 6u);
+        EXPECT_EQ(texture->height, 5u);
+        EXPECT_TRUE(log.hasInfo("Loaded texture: " + vfx.framePaths[i] + " (6x5)")) << i;
+        for (size_t j = 4; j < i; ++j) {
+            EXPECT_NE(vfx.frames[i], vfx.frames[j]);
         }
     }
-    EXPECT_EQ(device.texturesCreated(), 1);
-    // The frame already on screen is not decoded or uploaded again.
-    const auto& texture = static_cast<const test::RecordingDevice::CpuTexture&>(*vfx.shown);
-    const int uploads = texture.uploads;
-    systems::hud::auth::showAuthBackgroundVfxFrame(vfx, 3);
-    EXPECT_EQ(texture.uploads, uploads);
-}
-
-// A frame that cannot be shown gives no texture and leaves the shared one as it was.
-TEST_F(AuthLogoVfxSetupTest, FramesThatCannotBeShownGiveNoTexture)
-{
-    linkFonts();
-    writeGradientFrame(1, false, 5);
-    writeGradientFrame(2, false, 9);
-    setup();
-    streamAuthBackgroundVfxFrames(vfx);
-    test::RecordingDevice device;
-    vfx.device = &device;
-    vfx.shown = nullptr;
-    vfx.shownFrame = systems::hud::auth::kNoAuthBackgroundFrame;
-    ASSERT_NE(systems::hud::auth::showAuthBackgroundVfxFrame(vfx, 1), nullptr);
-
-    core::EncodedImage corrupt = vfx.frames[0];
-    corrupt.bytes.resize(corrupt.bytes.size() / 2);
-    vfx.frames.push_back(corrupt);
-    struct Case {
-        size_t index;
-        bool logged;
-    };
-    const Case cases[] = {{2, false}, {vfx.frames.size() - 1, true}, {vfx.frames.size(), false}, {9999, false}};
-    for (const Case& c : cases) {
-        test::LogCapture log;
-        EXPECT_EQ(systems::hud::auth::showAuthBackgroundVfxFrame(vfx, c.index), nullptr) << c.index;
-        EXPECT_EQ(log.hasError("AuthSharedFrame: backdrop frame"), c.logged) << c.index;
-        EXPECT_EQ(vfx.shownFrame, 1u);
-    }
-    vfx.device = nullptr;
-    EXPECT_EQ(systems::hud::auth::showAuthBackgroundVfxFrame(vfx, 0), nullptr);
 }
 
 } // namespace

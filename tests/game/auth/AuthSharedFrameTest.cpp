@@ -10,7 +10,6 @@
 #include "tests/game/auth/AuthScreenTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
 
 #include <cmath>
 #include <limits>
@@ -27,29 +26,17 @@ using vendrel::test::uiTestAtlas;
 
 class AuthSharedFrameTest : public vendrel::test::AuthLayersFixture {
 protected:
-    // `loaded` copies of one small encoded picture.
+    // `loaded` distinct frame textures.
     void giveFrames(size_t loaded, size_t total)
     {
-        static const vendrel::core::EncodedImage picture = [] {
-            vendrel::core::EncodedImage image;
-            const uint8_t pixels[2 * 2 * 3] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
-            stbi_write_png_to_func(
-                [](void* context, void* data, int size) {
-                    auto* out = static_cast<std::vector<uint8_t>*>(context);
-                    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-                },
-                &image.bytes, 2, 2, 3, pixels, 2 * 3);
-            image.width = 2;
-            image.height = 2;
-            return image;
-        }();
-        backgroundVfx.frames.assign(loaded, picture);
+        backgroundVfx.frames.clear();
+        for (size_t i = 0; i < loaded; ++i) {
+            backgroundVfx.frames.push_back(ui.make());
+        }
         backgroundVfx.totalFrames = total;
         backgroundVfx.framesPerUpdate = 2;
         backgroundVfx.loadedFrames = loaded;
         backgroundVfx.registry = &ui.registry;
-        backgroundVfx.device = &ui.device;
-        backgroundVfx.shownFrame = kNoAuthBackgroundFrame;
     }
 
     std::shared_ptr<vendrel::rhi::Texture> shownFrame()
@@ -200,18 +187,15 @@ TEST_F(AuthSharedFrameTest, FrameIndexFollowsTimeAndHoldsOnTheLastLoaded)
     giveFrames(0, 135);
     EXPECT_EQ(authBackgroundVfxFrameIndex(backgroundVfx, 2.1f), 0u);
 
-    // Drawing decodes that frame into the shared texture and points the animation layer's sprite slot at it.
+    // Drawing points the animation layer's sprite slot at that frame's texture.
     giveFrames(135, 135);
     drawAuthSharedFrame(uiLayer, logoTextLayer, backgroundLayer, backgroundVfx, 450.0f, 2.1f, 1280, 720);
-    ASSERT_NE(backgroundVfx.shown, nullptr);
-    EXPECT_EQ(shownFrame(), backgroundVfx.shown);
-    EXPECT_EQ(backgroundVfx.shownFrame, 31u);
+    EXPECT_EQ(shownFrame(), backgroundVfx.frames[31]);
     giveFrames(2, 135);
     drawAuthSharedFrame(uiLayer, logoTextLayer, backgroundLayer, backgroundVfx, 450.0f, 2.1f, 1280, 720);
-    EXPECT_EQ(shownFrame(), backgroundVfx.shown);
-    EXPECT_EQ(backgroundVfx.shownFrame, 1u);
+    EXPECT_EQ(shownFrame(), backgroundVfx.frames[1]);
     // A frame that failed to load is shown as the null texture it is.
-    backgroundVfx.frames[0].bytes.clear();
+    backgroundVfx.frames[0] = nullptr;
     drawAuthSharedFrame(uiLayer, logoTextLayer, backgroundLayer, backgroundVfx, 450.0f, 0.0f, 1280, 720);
     EXPECT_EQ(shownFrame(), nullptr);
 }
@@ -228,8 +212,7 @@ TEST_F(AuthSharedFrameTest, ZeroSizedWindowAppendsNothingButStillLaysOut)
         EXPECT_TRUE(logoTextLayer.vertices.empty());
         EXPECT_TRUE(uiLayer.vertices.empty());
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && p.scale > 0.0f);
-        EXPECT_EQ(backgroundVfx.shownFrame, 1u); // the slot still follows the clock
-        EXPECT_EQ(shownFrame(), backgroundVfx.shown);
+        EXPECT_EQ(shownFrame(), backgroundVfx.frames[1]); // the slot still follows the clock
     }
 }
 

@@ -20,9 +20,11 @@ using namespace vendrel::systems::hud;
 constexpr uint32_t kW = 800;
 constexpr uint32_t kH = 600;
 
-std::string missingLine(const char* path) { return std::string("HudTextBatchSet: UI background ") + path; }
+std::string loaderLine(const char* path) { return std::string("Failed to load texture: ") + path + " ("; }
 
-TEST(HudTextBatchSetMissingImages, MissingBackgroundsAreLoggedAndTheLayersShowTheFallbacks)
+// A background that does not load is reported by the texture loader alone, once; the HUD adds no line
+// of its own and its layers show the fallbacks.
+TEST(HudTextBatchSetMissingImages, MissingBackgroundsShowTheFallbacksAndOnlyTheLoaderReportsThem)
 {
     vendrel::test::ScopedWorkingDirectory cwd;
     vendrel::test::RecordingUiResources ui;
@@ -37,8 +39,9 @@ TEST(HudTextBatchSetMissingImages, MissingBackgroundsAreLoggedAndTheLayersShowTh
                             ui.roughnessFallback);
         for (const char* path :
              {kHudPanelGrainTexturePath, kHudTravelPatternTexturePath, kHudWorldMapChartTexturePath}) {
-            EXPECT_TRUE(log.hasWarn(missingLine(path) + " is missing")) << log.all();
+            EXPECT_EQ(log.count(loaderLine(path)), 1) << log.all();
         }
+        EXPECT_EQ(log.count("HudTextBatchSet"), 0);
         EXPECT_FALSE(set.panelGrainTexture);
         EXPECT_FALSE(set.travelPatternTexture);
         EXPECT_FALSE(set.worldMapChartTexture);
@@ -61,8 +64,8 @@ TEST(HudTextBatchSetMissingImages, MissingBackgroundsAreLoggedAndTheLayersShowTh
     HudTextBatchSet set;
     initHudTextBatchSet(set, ui.registry, &ui.device, vendrel::test::uiFontPath(), ui.normalFallback,
                         ui.roughnessFallback);
-    EXPECT_TRUE(log.hasWarn(missingLine(kHudPanelGrainTexturePath)));
-    EXPECT_EQ(log.count("HudTextBatchSet: UI background"), 1);
+    EXPECT_EQ(log.count(loaderLine(kHudPanelGrainTexturePath)), 1);
+    EXPECT_EQ(log.count("HudTextBatchSet"), 0);
     ASSERT_TRUE(set.travelPatternTexture);
     ASSERT_TRUE(set.worldMapChartTexture);
     EXPECT_EQ(mesh(set.modalLayer).material->textures.at("normal"), ui.normalFallback);

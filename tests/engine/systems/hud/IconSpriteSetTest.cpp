@@ -178,38 +178,36 @@ TEST_F(IconSetFixture, UnknownNamesZeroScreensAndMissingImagesAppendNothing)
     EXPECT_TRUE(set.itemAtlasBatch.vertices.empty());
 }
 
-TEST_F(IconSetFixture, SetsShareEachTextureWhileAnyHoldsIt)
+// Every set makes its own sprite textures (the image is decoded once, uploaded per set); only the item
+// atlas is shared between the sets of one device.
+TEST_F(IconSetFixture, EachSetLoadsItsOwnSpritesAndSharesTheAtlas)
 {
     LogCapture log;
     const auto fireLoads = [&log] { return log.count("Loaded texture: assets/textures/icons/fire.png"); };
-    auto first = std::make_unique<IconSpriteSet>();
+    IconSpriteSet first;
     IconSpriteSet second;
-    init(*first, {"fire", "chest"});
+    init(first, {"fire", "chest"});
     init(second, {"chest", "fire"});
-    ASSERT_TRUE(first->itemAtlasTexture);
-    EXPECT_EQ(first->itemAtlasTexture, second.itemAtlasTexture);
-    EXPECT_EQ(sharedItemIconAtlasTexture(&ui.device), first->itemAtlasTexture);
+    ASSERT_TRUE(first.itemAtlasTexture);
+    EXPECT_EQ(first.itemAtlasTexture, second.itemAtlasTexture);
+    EXPECT_EQ(sharedItemIconAtlasTexture(&ui.device), first.itemAtlasTexture);
     for (const char* name : {"fire", "chest"}) {
-        ASSERT_TRUE(first->textures.at(name)) << name;
-        EXPECT_EQ(first->textures.at(name), second.textures.at(name)) << name;
-        // Each set still draws through a layer of its own, in its own order.
-        EXPECT_NE(first->batches.at(name).batchEntity, second.batches.at(name).batchEntity) << name;
+        ASSERT_TRUE(first.textures.at(name)) << name;
+        ASSERT_TRUE(second.textures.at(name)) << name;
+        EXPECT_NE(first.textures.at(name), second.textures.at(name)) << name;
+        EXPECT_NE(first.batches.at(name).batchEntity, second.batches.at(name).batchEntity) << name;
+        EXPECT_EQ(ui.registry.getComponent<MeshRenderer>(second.batches.at(name).batchEntity)
+                      .material->textures.at("roughness"),
+                  second.textures.at(name))
+            << name;
     }
-    EXPECT_EQ(fireLoads(), 1);
+    EXPECT_EQ(fireLoads(), 2);
 
-    // Another device never receives this device's textures.
+    // Another device never receives this device's atlas.
     vendrel::rhi::RecordingDevice other;
     const std::shared_ptr<vendrel::rhi::Texture> foreign = sharedItemIconAtlasTexture(&other);
     ASSERT_TRUE(foreign);
-    EXPECT_NE(foreign, first->itemAtlasTexture);
-    EXPECT_EQ(sharedIconTexture(&ui.device, "assets/textures/icons/fire.png"), second.textures.at("fire"));
-
-    // While one set holds it, the texture stays shared.
-    first.reset();
-    IconSpriteSet third;
-    init(third, {"fire"});
-    EXPECT_EQ(third.textures.at("fire"), second.textures.at("fire"));
-    EXPECT_EQ(fireLoads(), 1);
+    EXPECT_NE(foreign, first.itemAtlasTexture);
 }
 
 TEST_F(IconSetFixture, SortOrderReachesEveryLayerAndNothingHappensBeforeInit)
