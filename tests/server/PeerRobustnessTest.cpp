@@ -1,5 +1,6 @@
 // The peer in this process against clients that misbehave: one that stops reading while others chat
-// and shoot, junk without end, more connections than allowed, and a flood of wrong passwords.
+// and shoot, a flood of chat and volleys, junk without end, more connections than allowed, connections
+// that never log in, and a flood of wrong passwords.
 
 #include "server/PeerServer.h"
 #include "tests/server/PeerRawClient.h"
@@ -9,11 +10,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace vendrel::quoravel::peer::test {
@@ -42,9 +45,111 @@ Bytes volley(uint32_t id) {
     return cat({head(12, id), lef(1.0f), lef(2.0f), lef(3.0f), lef(0.0f), lef(0.0f), lef(20.0f), {0}, le32(0)});
 }
 
+// Reads whatever reaches a socket, 1 MiB at a time, on a thread of its own, as a client that takes in
+// everything at once does.
+class SocketReader {
+public:
+    explicit SocketReader(int fd) : thread([this, fd] { run(fd); }) {}
+    ~SocketReader() {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<uint64_t> bytes{0};
+    std::atomic<bool> ended{false};
+
+private:
+    void run(int fd) {
+        std::vector<char> buffer(1 << 20);
+        while (!stop) {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, 20) <= 0) continue;
+            const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0) {
+                ended = true;
+                return;
+            }
+            bytes += uint64_t(n);
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::thread thread; // last: it starts once the fields it uses exist
+};
+
+TEST(PeerRobustness, AFastReaderStaysWhileTwoClientsFloodChatAndVolleysAndTheFloodIsLimited) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    // The backlog a queue-length rule dropped at: the peer's own pace passes it within the flood.
+    options.slowReaderLimit = 64;
+    std::atomic<ConnId> readerConn{0}; // before the server: its filter runs until the server is gone
+    std::atomic<uint64_t> chatsToReader{0}, volleysToReader{0};
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient reader;
+    ASSERT_NE(rawEnter(reader, server.port(), "rex"), 0u);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
+    readerConn = server.openConnections().front();
+    server.setAnswerFilter([&](ConnId conn, std::vector<uint8_t>& bytes) {
+        if (conn == readerConn && !bytes.empty()) {
+            chatsToReader += bytes[0] == msg::ChatMessage ? 1 : 0;
+            volleysToReader += bytes[0] == msg::ArrowVolleyEvent ? 1 : 0;
+        }
+        return AnswerAction{};
+    });
+    RawClient a, b;
+    const uint32_t aId = rawEnter(a, server.port(), "ann");
+    const uint32_t bId = rawEnter(b, server.port(), "bea");
+    ASSERT_TRUE(aId != 0 && bId != 0);
+    SocketReader reading(reader.socketHandle());
+
+    // Each flooder sends chat and volleys as fast as its socket takes them and throws away what it gets.
+    const auto start = Clock::now();
+    std::atomic<uint64_t> chatsSent{0}, volleysSent{0};
+    auto flood = [&](RawClient& c, uint32_t id) {
+        std::vector<char> sink(1 << 16);
+        while (Clock::now() - start < milliseconds(3000)) {
+            if (!c.send(chat(id, "flood " + std::to_string(chatsSent++))) || !c.send(volley(id))) return;
+            ++volleysSent;
+            while (recv(c.socketHandle(), sink.data(), sink.size(), MSG_DONTWAIT) > 0) {
+            }
+        }
+    };
+    std::thread floodA(flood, std::ref(a), aId), floodB(flood, std::ref(b), bId);
+    floodA.join();
+    floodB.join();
+    const uint64_t bytesAfterFlood = reading.bytes;
+    // The peer sends on with the ticks' snapshot batches.
+    const bool readsOn = PeerServer::waitFor([&] { return reading.bytes > bytesAfterFlood + 1000; }, milliseconds(10000));
+    const auto open = server.openConnections();
+    const bool readerOpen = std::find(open.begin(), open.end(), readerConn.load()) != open.end();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("flood of %.1f s: sent %llu chats and %llu volleys; to the reader %llu chats and %llu volleys, "
+                "%llu bytes read; reader %s; %llu violations\n",
+                seconds, (unsigned long long)chatsSent, (unsigned long long)volleysSent,
+                (unsigned long long)chatsToReader, (unsigned long long)volleysToReader,
+                (unsigned long long)reading.bytes, readerOpen && !reading.ended ? "connected" : "dropped",
+                (unsigned long long)server.violationCount());
+    std::fflush(stdout);
+
+    EXPECT_TRUE(readerOpen);
+    EXPECT_FALSE(reading.ended);
+    EXPECT_TRUE(readsOn);
+    EXPECT_EQ(players(server), 3u);
+    EXPECT_FALSE(log.hasWarn("reads too slowly"));
+    // Each flooder gets its burst and its rate over the whole run, no more.
+    const PeerOptions limits;
+    EXPECT_LE(double(chatsToReader), 2 * (limits.chatLimit.burst + limits.chatLimit.perSecond * seconds));
+    EXPECT_LE(double(volleysToReader), 2 * (limits.volleyLimit.burst + limits.volleyLimit.perSecond * seconds));
+    EXPECT_GE(chatsToReader.load(), uint64_t(limits.chatLimit.burst));
+    EXPECT_TRUE(log.hasWarn("chat faster than a player types, dropped"));
+    EXPECT_GT(server.violationCount(), 0u);
+}
+
 TEST(PeerRobustness, AClientThatStopsReadingIsDroppedWhileOthersChatAndShoot) {
     ::vendrel::test::LogCapture log;
-    PeerServer server(quickOptions());
+    PeerOptions options = quickOptions();
+    options.chatLimit = options.volleyLimit = RateLimit{1e9, 1e9}; // unlimited: every round reaches the reader
+    options.slowReaderStall = milliseconds(500);
+    PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient a, b, slow;
     const uint32_t aId = rawEnter(a, server.port(), "ann");
@@ -157,6 +262,42 @@ TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
     // A place that frees up is taken by the next client.
     held.pop_back();
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 3; }, milliseconds(3000)));
+    RawClient next;
+    ASSERT_TRUE(next.open(server.port()));
+    ASSERT_TRUE(next.send(cat({head(26)})));
+    EXPECT_TRUE(next.take(msg::ServerListResponse));
+}
+
+TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.maxConnections = 4;
+    options.loginTimeout = milliseconds(3000);
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient player;
+    ASSERT_NE(rawEnter(player, server.port(), "pia"), 0u);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
+
+    // Two upgraded connections and a bare TCP one that send nothing fill the other places.
+    RawClient idleA, idleB;
+    ASSERT_TRUE(idleA.open(server.port()));
+    ASSERT_TRUE(idleB.open(server.port()));
+    const int bare = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(bare, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server.port());
+    ASSERT_EQ(connect(bare, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 4; }, milliseconds(10000)));
+    RawClient lockedOut;
+    EXPECT_FALSE(lockedOut.open(server.port()));
+
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(30000)));
+    close(bare);
+    EXPECT_EQ(log.count("did not log in within 3000 ms, closed"), 3);
+    EXPECT_EQ(players(server), 1u); // the player stays past the time-out
     RawClient next;
     ASSERT_TRUE(next.open(server.port()));
     ASSERT_TRUE(next.send(cat({head(26)})));

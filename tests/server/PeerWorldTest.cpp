@@ -858,5 +858,84 @@ TEST_F(PeerWorldTest, ABotAcceptsADuelShootsBackAndLosesAtZeroHealth) {
     EXPECT_EQ(world().violationCount(), 1u);
 }
 
+TEST_F(PeerWorldTest, ChatAndVolleysBeyondTheSendersRateAreDroppedAsViolations) {
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    const auto [a, aId] = enter("ada");
+    const auto [b, bId] = enter("ben");
+    const ConnId from = a, to = b; // for the lambda below
+    struct Case {
+        const char* label;
+        Bytes message;
+        RateLimit limit;
+        const char* violation;
+    };
+    const Case cases[] = {
+        {"chat", cat({head(14, aId), {0}, field("", 64), field("hello", 256)}), options.chatLimit,
+         "chat faster than a player types, dropped"},
+        {"volley", cat({head(12, aId), lef(1), lef(2), lef(3), lef(0), lef(0), lef(20), {0}, le32(0)}),
+         options.volleyLimit, "volleys faster than a player shoots, dropped"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const uint8_t type = k.message[0];
+        auto send = [&](int count) {
+            sink.clear();
+            const uint64_t before = world().violationCount();
+            for (int i = 0; i < count; ++i) in(from, k.message);
+            return std::pair{sink.of(to, type).size(), world().violationCount() - before};
+        };
+        const int burst = int(k.limit.burst), perSecond = int(k.limit.perSecond);
+        EXPECT_EQ(send(burst + 3), std::pair(size_t(burst), uint64_t(3)));
+        EXPECT_EQ(world().violations().back().what, k.violation);
+        now += std::chrono::seconds(1);
+        EXPECT_EQ(send(perSecond + 2), std::pair(size_t(perSecond), uint64_t(2)));
+        // A quiet spell fills the allowance up to the burst, not beyond.
+        now += std::chrono::hours(1);
+        EXPECT_EQ(send(burst + 1), std::pair(size_t(burst), uint64_t(1)));
+    }
+    // The other player's allowance is its own.
+    sink.clear();
+    in(b, cat({head(14, bId), {0}, field("", 64), field("hi", 256)}));
+    EXPECT_EQ(sink.of(a, msg::ChatMessage).size(), 1u);
+}
+
+TEST_F(PeerWorldTest, ViolationLinesAreLimitedPerMinuteAndWhatWasHeldBackIsCounted) {
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    auto [a, aId] = enter("ada");
+    auto [b, bId] = enter("ben");
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Bytes deadlyHit = cat({head(8, aId), le32(bId), lef(1.0e9f)});
+    const std::string line = "quoravel-peer: protocol violation on connection";
+    log.clear();
+    for (int i = 0; i < 50; ++i) in(a, junk);
+    EXPECT_EQ(log.count(line), int(kViolationLinesPerMinute));
+    EXPECT_EQ(log.count("more this minute are counted, not logged"), 1);
+    now += std::chrono::seconds(59);
+    in(a, deadlyHit); // still the same minute
+    EXPECT_FALSE(log.has("PlayerHit damage outside"));
+
+    // The next minute logs again, after the count of what was held back.
+    now += std::chrono::seconds(2);
+    in(a, deadlyHit);
+    EXPECT_TRUE(log.hasWarn("41 more protocol violations were not logged (51 so far)"));
+    EXPECT_TRUE(log.hasWarn("message type 8: PlayerHit damage outside (0, 500]"));
+    const std::string all = log.all();
+    EXPECT_LT(all.find("41 more protocol violations"), all.find("PlayerHit damage outside"));
+
+    // A count held back is reported by the tick once its minute is over, with no violation to carry it.
+    for (int i = 0; i < 20; ++i) in(a, junk);
+    world().tick(1.0);
+    EXPECT_FALSE(log.has("11 more protocol violations"));
+    now += std::chrono::seconds(61);
+    world().tick(2.0);
+    EXPECT_TRUE(log.hasWarn("11 more protocol violations were not logged (72 so far)"));
+    world().tick(3.0);
+    EXPECT_EQ(log.count("more protocol violations were not logged"), 2);
+    EXPECT_EQ(world().violationCount(), 72u);
+}
+
 } // namespace
 } // namespace vendrel::quoravel::peer::test
