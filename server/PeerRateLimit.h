@@ -27,7 +27,8 @@ public:
             started = true;
             tokens = limit.burst;
         } else if (now > last) {
-            tokens = std::min(limit.burst, tokens + limit.perSecond * std::chrono::duration<double>(now - last).count());
+            const double seconds = std::chrono::duration<double>(now - last).count();
+            tokens = std::min(limit.burst, tokens + limit.perSecond * seconds);
         }
         last = std::max(last, now);
         if (tokens < 1.0) {

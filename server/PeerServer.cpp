@@ -84,8 +84,8 @@ struct PeerServer::Impl final : PeerSink {
     void receiveDatagram();
     void scheduleTick();
     void record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size);
-    // A WARN about a connection the peer ends, at a bounded rate.
-    void logDrop(const std::string& text);
+    // A line about a connection the peer ends, at a bounded rate.
+    void logDrop(LogLevel level, const std::string& text);
     std::shared_ptr<Session> session(ConnId conn);
 
     PeerOptions options;
@@ -132,8 +132,11 @@ public:
         loginTimer.expires_after(impl.options.loginTimeout);
         loginTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
             if (!ec && !self->finished && !self->impl.world.signedIn(self->id)) {
-                self->impl.logDrop("quoravel-peer: connection " + std::to_string(self->id) + " did not log in within " +
-                                   std::to_string(self->impl.options.loginTimeout.count()) + " ms, closed");
+                // A client left on its login screen is one of them: it connects again by itself.
+                self->impl.logDrop(LogLevel::Info, "quoravel-peer: connection " + std::to_string(self->id) +
+                                                       " did not log in within " +
+                                                       std::to_string(self->impl.options.loginTimeout.count()) +
+                                                       " ms, closed");
                 self->drop();
             }
         });
@@ -196,9 +199,11 @@ private:
             return false;
         }
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTaken).count();
-        impl.logDrop("quoravel-peer: connection " + std::to_string(id) + " reads too slowly, dropped (" +
-                     std::to_string(queue.size()) + " messages, " + std::to_string(queuedBytes) +
-                     " bytes waiting; its last message was taken " + std::to_string(idle) + " ms ago)");
+        impl.logDrop(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
+                                         " reads too slowly, dropped (" + std::to_string(queue.size()) +
+                                         " messages, " + std::to_string(queuedBytes) +
+                                         " bytes waiting; its last message was taken " + std::to_string(idle) +
+                                         " ms ago)");
         return true;
     }
 
@@ -393,13 +398,14 @@ void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uin
     receivedList.push_back(ReceivedMessage{conn, receivedOrder++, kind, std::vector<uint8_t>(data, data + size)});
 }
 
-void PeerServer::Impl::logDrop(const std::string& text) {
+void PeerServer::Impl::logDrop(LogLevel level, const std::string& text) {
     const auto now = std::chrono::steady_clock::now();
     if (const uint64_t held = dropLog.takeHeldBack(now)) {
-        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) + " more dropped connections were not logged");
+        Logger::log(LogLevel::Warn,
+                    "quoravel-peer: " + std::to_string(held) + " more ended connections were not logged");
     }
     if (dropLog.admit(now)) {
-        Logger::log(LogLevel::Warn, text + (dropLog.spent() ? " (more this minute are counted, not logged)" : ""));
+        Logger::log(level, text + (dropLog.spent() ? " (more this minute are counted, not logged)" : ""));
     }
 }
 

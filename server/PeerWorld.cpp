@@ -276,7 +276,8 @@ PeerTime PeerWorld::now() const {
 void PeerWorld::reportHeldBackViolations(PeerTime now) {
     std::lock_guard lock(violationMutex);
     if (const uint64_t held = violationLog.takeHeldBack(now)) {
-        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) + " more protocol violations were not logged (" +
+        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) +
+                                        " more protocol violations were not logged (" +
                                         std::to_string(violationTotal) + " so far)");
     }
 }
@@ -725,7 +726,8 @@ bool PeerWorld::relayAllowed(Player& player, uint8_t type) {
     if ((chat ? player.chatRelay : player.volleyRelay).take(chat ? options.chatLimit : options.volleyLimit, now())) {
         return true;
     }
-    violation(player.conn, type, chat ? "chat faster than a player types, dropped" : "volleys faster than a player shoots, dropped");
+    violation(player.conn, type,
+              chat ? "chat faster than a player types, dropped" : "volleys faster than a player shoots, dropped");
     return false;
 }
 

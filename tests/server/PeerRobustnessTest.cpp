@@ -118,7 +118,8 @@ TEST(PeerRobustness, AFastReaderStaysWhileTwoClientsFloodChatAndVolleysAndTheFlo
     floodB.join();
     const uint64_t bytesAfterFlood = reading.bytes;
     // The peer sends on with the ticks' snapshot batches.
-    const bool readsOn = PeerServer::waitFor([&] { return reading.bytes > bytesAfterFlood + 1000; }, milliseconds(10000));
+    const bool readsOn =
+        PeerServer::waitFor([&] { return reading.bytes > bytesAfterFlood + 1000; }, milliseconds(10000));
     const auto open = server.openConnections();
     const bool readerOpen = std::find(open.begin(), open.end(), readerConn.load()) != open.end();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
