@@ -211,6 +211,11 @@ bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::
                 return false;
             }
             options.daySeconds = 60.0 * double(value);
+        } else if (args[i] == "--login-seconds") {
+            if (!number(i, 1, 86400, value)) {
+                return false;
+            }
+            options.loginTimeout = std::chrono::seconds(value);
         } else if (args[i] == "--auto-register") {
             options.autoRegister = true;
         } else if (args[i] == "--servers") {

@@ -29,6 +29,8 @@ PeerOptions quickOptions() {
     PeerOptions options;
     options.pbkdf2Iterations = 1000;
     options.udpPort = 0; // any free port: these tests do not send positions
+    // Junk and server-list requests come on connections that never log in, for longer on a loaded machine.
+    options.loginTimeout = std::chrono::minutes(10);
     return options;
 }
 

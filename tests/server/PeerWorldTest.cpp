@@ -748,6 +748,7 @@ TEST(PeerOptions, CommandLine) {
         {{"--max-connections", "0"}, false},
         {{"--day-minutes", "0"}, false},
         {{"--udp-port", "70000"}, false},
+        {{"--login-seconds", "0"}, false},
     };
     for (const Case& c : cases) {
         PeerOptions options;
@@ -757,8 +758,10 @@ TEST(PeerOptions, CommandLine) {
     }
     PeerOptions options;
     std::string error;
-    const std::vector<std::string> args = {"--port", "4321", "--auto-register", "--animals", "12", "--bots", "2"};
+    const std::vector<std::string> args = {"--port", "4321", "--auto-register", "--animals", "12",
+                                           "--bots", "2", "--login-seconds", "600"};
     ASSERT_TRUE(parsePeerOptions(args, options, error));
+    EXPECT_EQ(options.loginTimeout, std::chrono::seconds(600));
     EXPECT_EQ(options.port, 4321);
     EXPECT_TRUE(options.autoRegister);
     EXPECT_EQ(options.animals, 12);
