@@ -77,11 +77,20 @@ private:
     std::thread thread; // last: it starts once the fields it uses exist
 };
 
-TEST(PeerRobustness, AFastReaderStaysWhileTwoClientsFloodChatAndVolleysAndTheFloodIsLimited) {
-    ::vendrel::test::LogCapture log;
-    PeerOptions options = quickOptions();
-    // The backlog a queue-length rule dropped at: the peer's own pace passes it within the flood.
-    options.slowReaderLimit = 64;
+struct FloodRun {
+    uint64_t chatsSent = 0, volleysSent = 0;
+    uint64_t chatsToReader = 0, volleysToReader = 0; // as the world sent them
+    uint64_t bytesRead = 0;
+    uint64_t violations = 0;
+    double seconds = 0; // from the flood's start to the last figure
+    bool readerConnected = false;
+    bool readsOn = false; // the reader still gets the ticks' batches after the flood
+    size_t players = 0;
+};
+
+// Two players send chat and volleys as fast as their sockets take them for 3 s while a third reads its
+// socket 1 MiB at a time.
+void runFlood(const PeerOptions& options, FloodRun& out) {
     std::atomic<ConnId> readerConn{0}; // before the server: its filter runs until the server is gone
     std::atomic<uint64_t> chatsToReader{0}, volleysToReader{0};
     PeerServer server(options);
@@ -103,7 +112,7 @@ TEST(PeerRobustness, AFastReaderStaysWhileTwoClientsFloodChatAndVolleysAndTheFlo
     ASSERT_TRUE(aId != 0 && bId != 0);
     SocketReader reading(reader.socketHandle());
 
-    // Each flooder sends chat and volleys as fast as its socket takes them and throws away what it gets.
+    // Each flooder throws away what it gets, so only the reader's pace is in question.
     const auto start = Clock::now();
     std::atomic<uint64_t> chatsSent{0}, volleysSent{0};
     auto flood = [&](RawClient& c, uint32_t id) {
@@ -119,32 +128,64 @@ TEST(PeerRobustness, AFastReaderStaysWhileTwoClientsFloodChatAndVolleysAndTheFlo
     floodA.join();
     floodB.join();
     const uint64_t bytesAfterFlood = reading.bytes;
-    // The peer sends on with the ticks' snapshot batches.
-    const bool readsOn =
-        PeerServer::waitFor([&] { return reading.bytes > bytesAfterFlood + 1000; }, milliseconds(10000));
+    out.readsOn = PeerServer::waitFor([&] { return reading.bytes > bytesAfterFlood + 1000; }, milliseconds(10000));
     const auto open = server.openConnections();
-    const bool readerOpen = std::find(open.begin(), open.end(), readerConn.load()) != open.end();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("flood of %.1f s: sent %llu chats and %llu volleys; to the reader %llu chats and %llu volleys, "
-                "%llu bytes read; reader %s; %llu violations\n",
-                seconds, (unsigned long long)chatsSent, (unsigned long long)volleysSent,
-                (unsigned long long)chatsToReader, (unsigned long long)volleysToReader,
-                (unsigned long long)reading.bytes, readerOpen && !reading.ended ? "connected" : "dropped",
-                (unsigned long long)server.violationCount());
-    std::fflush(stdout);
+    out.readerConnected = std::find(open.begin(), open.end(), readerConn.load()) != open.end() && !reading.ended;
+    out.players = players(server);
+    out.chatsSent = chatsSent;
+    out.volleysSent = volleysSent;
+    out.chatsToReader = chatsToReader;
+    out.volleysToReader = volleysToReader;
+    out.bytesRead = reading.bytes;
+    out.violations = server.violationCount();
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+}
 
-    EXPECT_TRUE(readerOpen);
-    EXPECT_FALSE(reading.ended);
-    EXPECT_TRUE(readsOn);
-    EXPECT_EQ(players(server), 3u);
-    EXPECT_FALSE(log.hasWarn("reads too slowly"));
-    // Each flooder gets its burst and its rate over the whole run, no more.
-    const PeerOptions limits;
-    EXPECT_LE(double(chatsToReader), 2 * (limits.chatLimit.burst + limits.chatLimit.perSecond * seconds));
-    EXPECT_LE(double(volleysToReader), 2 * (limits.volleyLimit.burst + limits.volleyLimit.perSecond * seconds));
-    EXPECT_GE(chatsToReader.load(), uint64_t(limits.chatLimit.burst));
-    EXPECT_TRUE(log.hasWarn("chat faster than a player types, dropped"));
-    EXPECT_GT(server.violationCount(), 0u);
+TEST(PeerRobustness, AFastReaderStaysThroughAFloodAndTheFloodIsLimitedAtItsSenders) {
+    const RateLimit unlimited{1e9, 1e9};
+    const PeerOptions defaults;
+    struct Case {
+        const char* label;
+        RateLimit chat, volleys;
+    };
+    // Unlimited, the reader's queue outgrows the limit at the peer's own pace while its socket takes
+    // everything; limited, the flood never reaches it.
+    const Case cases[] = {
+        {"unlimited senders", unlimited, unlimited},
+        {"limited senders", defaults.chatLimit, defaults.volleyLimit},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        ::vendrel::test::LogCapture log;
+        PeerOptions options = quickOptions();
+        options.slowReaderLimit = 64; // a queue-length rule drops the reader within the flood
+        options.chatLimit = k.chat;
+        options.volleyLimit = k.volleys;
+        FloodRun run;
+        ASSERT_NO_FATAL_FAILURE(runFlood(options, run));
+        std::printf("%s, %.1f s: sent %llu chats and %llu volleys; to the reader %llu chats and %llu volleys, "
+                    "%llu bytes read; reader %s; %llu violations\n",
+                    k.label, run.seconds, (unsigned long long)run.chatsSent, (unsigned long long)run.volleysSent,
+                    (unsigned long long)run.chatsToReader, (unsigned long long)run.volleysToReader,
+                    (unsigned long long)run.bytesRead, run.readerConnected ? "connected" : "dropped",
+                    (unsigned long long)run.violations);
+        std::fflush(stdout);
+
+        EXPECT_TRUE(run.readerConnected);
+        EXPECT_TRUE(run.readsOn);
+        EXPECT_EQ(run.players, 3u);
+        EXPECT_FALSE(log.hasWarn("reads too slowly"));
+        if (k.chat.burst == unlimited.burst) {
+            EXPECT_EQ(run.violations, 0u);
+            continue;
+        }
+        // Each flooder gets its burst and its rate over the whole run, no more.
+        EXPECT_LE(double(run.chatsToReader), 2 * (k.chat.burst + k.chat.perSecond * run.seconds));
+        EXPECT_LE(double(run.volleysToReader), 2 * (k.volleys.burst + k.volleys.perSecond * run.seconds));
+        EXPECT_GE(run.chatsToReader, uint64_t(k.chat.burst));
+        EXPECT_TRUE(log.hasWarn("chat faster than a player types, dropped"));
+        EXPECT_GT(run.violations, 0u);
+    }
 }
 
 TEST(PeerRobustness, AClientThatStopsReadingIsDroppedWhileOthersChatAndShoot) {
