@@ -41,9 +41,12 @@ namespace {
 constexpr size_t kMaxMessageSize = 64 * 1024;
 constexpr std::chrono::seconds kUpgradeTimeout{10};
 // A client reading slower than the peer writes: past this many waiting messages its snapshot batches
-// and sky updates are skipped (the next tick supersedes them); past PeerOptions::slowReaderLimit the
-// connection is dropped.
+// and sky updates are skipped (the next tick supersedes them).
 constexpr size_t kQueueSkipBatches = 64;
+// Whatever the socket does, a connection with this much waiting is dropped: the peer's memory is bounded.
+constexpr size_t kMaxBacklogBytes = 64 * 1024 * 1024;
+// Lines a minute about connections dropped or closed by the peer; the rest are counted.
+constexpr uint32_t kDropLinesPerMinute = 10;
 // Out of descriptors, the acceptor waits this long before it tries again instead of spinning.
 constexpr std::chrono::milliseconds kAcceptBackOff{250};
 // Descriptors kept free beyond the connections: sockets, timers, the event queue, files and pipes of
@@ -70,7 +73,7 @@ class Session;
 struct PeerServer::Impl final : PeerSink {
     explicit Impl(PeerOptions opts)
         : options(std::move(opts)), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), acceptRetry(ioc),
-          world(options, *this) {}
+          world(options, *this), dropLog(kDropLinesPerMinute, std::chrono::minutes(1)) {}
 
     // PeerSink, on the peer's thread.
     void send(ConnId conn, std::span<const uint8_t> bytes) override;
@@ -81,6 +84,8 @@ struct PeerServer::Impl final : PeerSink {
     void receiveDatagram();
     void scheduleTick();
     void record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size);
+    // A line about a connection the peer ends, at a bounded rate.
+    void logDrop(LogLevel level, const std::string& text);
     std::shared_ptr<Session> session(ConnId conn);
 
     PeerOptions options;
@@ -104,6 +109,7 @@ struct PeerServer::Impl final : PeerSink {
     uint16_t udpPortBound = 0;
     bool udpOk = false;
     std::atomic<bool> refuseUpgrade{false};
+    LogBudget dropLog;
     asio::thread_pool hashPool{kHashThreads}; // joined by stop() before the I/O thread ends
 
     mutable std::mutex mutex; // guards the fields below
@@ -115,12 +121,25 @@ struct PeerServer::Impl final : PeerSink {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(PeerServer::Impl& impl, ConnId id, tcp::socket socket) : impl(impl), id(id), ws(std::move(socket)) {}
+    Session(PeerServer::Impl& impl, ConnId id, tcp::socket socket)
+        : impl(impl), id(id), ws(std::move(socket)), loginTimer(impl.ioc) {}
 
     void start() {
         beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
         http::async_read(beast::get_lowest_layer(ws), buffer, request,
                          [self = shared_from_this()](beast::error_code ec, size_t) { self->onRequest(ec); });
+        // Beast's idle time-out is minutes: connections that never log in would hold every place till then.
+        loginTimer.expires_after(impl.options.loginTimeout);
+        loginTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            if (!ec && !self->finished && !self->impl.world.signedIn(self->id)) {
+                // A client left on its login screen is one of them: it connects again by itself.
+                self->impl.logDrop(LogLevel::Info, "quoravel-peer: connection " + std::to_string(self->id) +
+                                                       " did not log in within " +
+                                                       std::to_string(self->impl.options.loginTimeout.count()) +
+                                                       " ms, closed");
+                self->drop();
+            }
+        });
     }
 
     struct Out {
@@ -138,21 +157,21 @@ public:
         const uint8_t type = out.bytes.empty() ? 0 : out.bytes[0];
         if (out.kind == Out::Kind::Close) {
             closeQueued = true;
-        } else if (queue.size() >= kQueueSkipBatches && out.kind == Out::Kind::Binary &&
-                   (type == msg::AvatarSnapshotBatch || type == msg::AnimalSnapshotBatch ||
-                    type == msg::EnvironmentSync)) {
-            return;
-        } else if (queue.size() >= impl.options.slowReaderLimit) {
-            Logger::log(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
-                                            " reads too slowly, dropped");
+        } else if (readsTooSlowly()) {
             // The world may be walking its players right now (a chat relay, a town broadcast): it learns
             // of the drop from a handler of its own, never from inside one of its sends.
             closeQueued = true;
             asio::post(impl.ioc, [self = shared_from_this()] { self->drop(); });
             return;
+        } else if (queue.size() >= kQueueSkipBatches && out.kind == Out::Kind::Binary &&
+                   (type == msg::AvatarSnapshotBatch || type == msg::AnimalSnapshotBatch ||
+                    type == msg::EnvironmentSync)) {
+            return;
         }
+        queuedBytes += out.bytes.size();
         queue.push_back(std::move(out));
         if (!writing) {
+            lastTaken = std::chrono::steady_clock::now();
             writeNext();
         }
     }
@@ -167,6 +186,27 @@ public:
     ConnId connId() const { return id; }
 
 private:
+    // Beast sends one message per write, each finished in a handler of its own, so while the peer is busy
+    // a fast reader's queue grows too. What marks a slow reader is its socket: a write it has not taken
+    // for slowReaderStall. The byte cap bounds memory whatever the cause.
+    bool readsTooSlowly() const {
+        const bool overCap = queuedBytes >= kMaxBacklogBytes;
+        if (!overCap && (queue.size() < impl.options.slowReaderLimit || !writing)) {
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (!overCap && now - lastTaken < impl.options.slowReaderStall) {
+            return false;
+        }
+        const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTaken).count();
+        impl.logDrop(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
+                                         " reads too slowly, dropped (" + std::to_string(queue.size()) +
+                                         " messages, " + std::to_string(queuedBytes) +
+                                         " bytes waiting; its last message was taken " + std::to_string(idle) +
+                                         " ms ago)");
+        return true;
+    }
+
     void onRequest(beast::error_code ec) {
         if (ec) {
             finish();
@@ -243,6 +283,7 @@ private:
             ws.async_write_some(last, asio::buffer(out.bytes.data() + out.offset, piece),
                                 [self = shared_from_this(), piece, last](beast::error_code ec, size_t) {
                                     if (!ec && !last) {
+                                        self->lastTaken = std::chrono::steady_clock::now();
                                         self->queue.front().offset += piece;
                                         self->writeNext();
                                         return;
@@ -263,6 +304,8 @@ private:
             finish();
             return;
         }
+        lastTaken = std::chrono::steady_clock::now();
+        queuedBytes -= queue.front().bytes.size();
         queue.pop_front();
         writeNext();
     }
@@ -272,8 +315,10 @@ private:
             return;
         }
         finished = true;
+        loginTimer.cancel();
         // A write in flight still reads the message at the front.
         queue.erase(writing && !queue.empty() ? queue.begin() + 1 : queue.begin(), queue.end());
+        queuedBytes = queue.empty() ? 0 : queue.front().bytes.size();
         if (accepted) {
             impl.world.closed(id);
         }
@@ -285,7 +330,10 @@ private:
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
+    asio::steady_timer loginTimer;
     std::deque<Out> queue;
+    size_t queuedBytes = 0;
+    std::chrono::steady_clock::time_point lastTaken; // when the socket last took a whole message
     bool writing = false;
     bool accepted = false;
     bool closeQueued = false;
@@ -348,6 +396,17 @@ void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uin
     }
     std::lock_guard lock(mutex);
     receivedList.push_back(ReceivedMessage{conn, receivedOrder++, kind, std::vector<uint8_t>(data, data + size)});
+}
+
+void PeerServer::Impl::logDrop(LogLevel level, const std::string& text) {
+    const auto now = std::chrono::steady_clock::now();
+    if (const uint64_t held = dropLog.takeHeldBack(now)) {
+        Logger::log(LogLevel::Warn,
+                    "quoravel-peer: " + std::to_string(held) + " more ended connections were not logged");
+    }
+    if (dropLog.admit(now)) {
+        Logger::log(level, text + (dropLog.spent() ? " (more this minute are counted, not logged)" : ""));
+    }
 }
 
 void PeerServer::Impl::accept() {

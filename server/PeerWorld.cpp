@@ -20,7 +20,6 @@ namespace {
 using core::Logger;
 using core::LogLevel;
 
-constexpr uint64_t kMaxLoggedViolations = 50;
 constexpr uint8_t kWrongUsernameOrPassword = 1;
 constexpr uint8_t kUsernameTaken = 2;
 constexpr uint8_t kDefaultTown = 5;
@@ -212,6 +211,11 @@ bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::
                 return false;
             }
             options.daySeconds = 60.0 * double(value);
+        } else if (args[i] == "--login-seconds") {
+            if (!number(i, 1, 86400, value)) {
+                return false;
+            }
+            options.loginTimeout = std::chrono::seconds(value);
         } else if (args[i] == "--auto-register") {
             options.autoRegister = true;
         } else if (args[i] == "--servers") {
@@ -234,7 +238,8 @@ std::span<const Listing> PeerWorld::catalogue() {
 }
 
 PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
-    : options(std::move(options)), sink(sink), randomState(osRandom64()) {
+    : options(std::move(options)), sink(sink), randomState(osRandom64()),
+      violationLog(kViolationLinesPerMinute, std::chrono::minutes(1)) {
     sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
     for (int i = 0; i < this->options.bots; ++i) {
@@ -264,15 +269,33 @@ uint64_t PeerWorld::violationCount() const {
     return violationTotal;
 }
 
+bool PeerWorld::signedIn(ConnId conn) const {
+    auto it = connections.find(conn);
+    return it != connections.end() && (it->second.loggedIn || it->second.playerId != 0);
+}
+
+PeerTime PeerWorld::now() const {
+    return options.clock ? options.clock() : std::chrono::steady_clock::now();
+}
+
+void PeerWorld::reportHeldBackViolations(PeerTime now) {
+    std::lock_guard lock(violationMutex);
+    if (const uint64_t held = violationLog.takeHeldBack(now)) {
+        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) +
+                                        " more protocol violations were not logged (" +
+                                        std::to_string(violationTotal) + " so far)");
+    }
+}
+
 void PeerWorld::violation(ConnId conn, uint8_t type, std::string what) {
+    const PeerTime at = now();
+    reportHeldBackViolations(at);
     std::lock_guard lock(violationMutex);
     ++violationTotal;
-    if (violationTotal <= kMaxLoggedViolations) {
+    if (violationLog.admit(at)) {
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +
-                                        (violationTotal == kMaxLoggedViolations
-                                             ? " (further violations are counted, not logged)"
-                                             : ""));
+                                        (violationLog.spent() ? " (more this minute are counted, not logged)" : ""));
     }
     // A client sending junk forever must not grow the peer: only the newest few are kept.
     if (violationList.size() == kViolationsKept) {
@@ -537,6 +560,7 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
         session = osRandom64();
     }
     sessions.emplace(session, username);
+    connection.loggedIn = true;
     Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
     const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);
     sink.send(conn, reply);
@@ -702,7 +726,22 @@ PeerWorld::Player* PeerWorld::playerById(uint32_t id) {
     return it == players.end() ? nullptr : &it->second;
 }
 
+bool PeerWorld::relayAllowed(Player& player, uint8_t type) {
+    const bool chat = type == msg::ChatMessage;
+    if ((chat ? player.chatRelay : player.volleyRelay).take(chat ? options.chatLimit : options.volleyLimit, now())) {
+        return true;
+    }
+    violation(player.conn, type,
+              chat ? "chat faster than a player types, dropped" : "volleys faster than a player shoots, dropped");
+    return false;
+}
+
 void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message) {
+    // A flood must be stopped at its sender: relayed, it would become every other player's backlog.
+    if ((message.header.type == msg::ChatMessage || message.header.type == msg::ArrowVolleyEvent) &&
+        !relayAllowed(player, message.header.type)) {
+        return;
+    }
     switch (message.header.type) {
     case msg::PlayerTransform:
         applyTransform(player, std::get<PlayerTransform>(message.payload), message.header.sequence);
@@ -1240,6 +1279,7 @@ void PeerWorld::botActions(double now) {
 }
 
 void PeerWorld::tick(double now) {
+    reportHeldBackViolations(this->now());
     const float dt = lastTick < 0.0 ? 0.0f : float(now - lastTick);
     lastTick = now;
     moveAnimals(dt);

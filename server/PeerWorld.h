@@ -3,9 +3,11 @@
 // The peer's game and login logic, free of any socket: the network layer hands it what arrives and
 // carries out what it sends through PeerSink. Runs on one thread.
 
+#include "server/PeerRateLimit.h"
 #include "server/PeerWire.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -52,8 +54,18 @@ struct PeerOptions {
     bool recordReceived = false;
     // Open WebSocket connections at most; the next one is closed as soon as it is accepted.
     size_t maxConnections = 512;
-    // Messages waiting for a client that reads too slowly before its connection is dropped.
+    // A client is dropped as a slow reader when this many messages wait for it and its socket has taken
+    // no message for slowReaderStall: the queue alone also grows while the peer itself is busy.
     size_t slowReaderLimit = 4096;
+    std::chrono::milliseconds slowReaderStall{2000};
+    // A connection neither logged in nor entered as a player this long after it was accepted is closed.
+    std::chrono::milliseconds loginTimeout{15000};
+    // What one player may have relayed to the others: about what a fast typist or the busiest skills
+    // send (one message per arrow). The rest is dropped and counted as a violation.
+    RateLimit chatLimit{4.0, 12.0};
+    RateLimit volleyLimit{250.0, 500.0};
+    // The clock of the relay limits and of the violation log; unset: std::chrono::steady_clock.
+    std::function<PeerTime()> clock;
     // Wrong passwords one login connection may send before the peer closes it.
     int maxLoginFailures = 3;
     // Length of one day of the peer's sky, and the time of day it starts at (0..1, 0.5 noon).
@@ -81,6 +93,8 @@ inline constexpr double kAnimalRespawnSeconds = 20.0;
 inline constexpr float kMaxPlayerHitDamage = 500.0f;
 // The newest violations kept for the tests; the rest are only counted.
 inline constexpr size_t kViolationsKept = 256;
+// Violation lines logged a minute at most; the rest are counted, and the count logged after the minute.
+inline constexpr uint32_t kViolationLinesPerMinute = 10;
 
 // The peer's sky: one day cycle and weather for the whole world, sent to every player each tick.
 struct PeerEnvironment {
@@ -114,6 +128,8 @@ public:
     // The newest kViolationsKept violations, oldest first, and how many there were in all.
     std::vector<Violation> violations() const;
     uint64_t violationCount() const;
+    // Whether the connection has logged in, or entered the game as a player.
+    bool signedIn(ConnId conn) const;
     uint64_t dropped(DropReason reason) const { return dropCounts[size_t(reason)]; }
     size_t playerCount() const { return players.size(); }
 
@@ -172,6 +188,8 @@ private:
         double botNextDuelShot = 0; // when the bot next shoots its duel opponent
         uint32_t botPickUp = 0;     // the drop the bot picks up at botPickUpAt; 0 for none
         double botPickUpAt = 0;
+        TokenBucket chatRelay;
+        TokenBucket volleyRelay;
     };
     struct Connection {
         Role role = Role::None;
@@ -179,6 +197,7 @@ private:
         bool closing = false;
         bool hashing = false; // a password is being hashed for this connection
         int loginFailures = 0;
+        bool loggedIn = false;
     };
     struct HashJob;
     struct Trade {
@@ -189,6 +208,11 @@ private:
     void createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,
                        const std::array<uint8_t, 32>& hash);
     void violation(ConnId conn, uint8_t type, std::string what);
+    // Logs how many violation lines the log budget held back, once their minute has passed.
+    void reportHeldBackViolations(PeerTime now);
+    // Whether the player's relayed message of `type` is within its rate; a violation when not.
+    bool relayAllowed(Player& player, uint8_t type);
+    PeerTime now() const;
     void drop(ConnId conn, uint8_t type, DropReason reason);
     void handleLogin(ConnId conn, const ClientMessage& message);
     void finishRegister(ConnId conn, const std::string& username, const HashJob& job);
@@ -238,6 +262,7 @@ private:
     mutable std::mutex violationMutex;
     std::deque<Violation> violationList; // the newest kViolationsKept
     uint64_t violationTotal = 0;
+    LogBudget violationLog;
 
     // Reused by every tick.
     std::vector<AvatarRecord> avatarScratch;

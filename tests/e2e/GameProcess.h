@@ -320,6 +320,8 @@ public:
         // Screenshots minutes apart are compared: the sky stays clear at one time of day.
         options.stillSky = true;
         options.startTimeOfDay = kEndToEndTimeOfDay;
+        // The login screen of a run on a software renderer can stand longer than a player's time to log in.
+        options.loginTimeout = std::chrono::minutes(10);
         server = std::make_unique<peer::PeerServer>(options);
         return server->start();
     }

@@ -214,7 +214,10 @@ TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
     const uint16_t udpPort = freeUdpPort();
     ASSERT_NE(udpPort, 0);
     Child child;
-    ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0", "--udp-port", std::to_string(udpPort)},
+    // The junk goes on a login connection that never logs in, for longer than a loaded machine lets it stay.
+    ASSERT_TRUE(spawn(child,
+                      {QUORAVEL_PEER_EXE, "--port", "0", "--udp-port", std::to_string(udpPort), "--login-seconds",
+                       "600"},
                       kSmallQuarantine));
     std::smatch match;
     const std::string line = readLine(child.out, milliseconds(60000));

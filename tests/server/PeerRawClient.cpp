@@ -87,4 +87,8 @@ std::optional<Bytes> RawClient::take(uint8_t type, std::chrono::milliseconds tim
     return found;
 }
 
+int RawClient::socketHandle() {
+    return impl->ws.next_layer().native_handle();
+}
+
 } // namespace vendrel::quoravel::peer::test

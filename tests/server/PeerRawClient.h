@@ -32,6 +32,8 @@ struct RawClient {
     // The first message of that type in the inbox, taken out of it; waits up to the time-out (wide, for a
     // sanitizer build on a loaded machine: a message that comes ends the wait at once).
     std::optional<Bytes> take(uint8_t type, std::chrono::milliseconds timeout = std::chrono::milliseconds(30000));
+    // The socket under the WebSocket, for a test that reads or drains the raw bytes itself from then on.
+    int socketHandle();
 
     std::deque<Bytes> inbox;
     bool closed = false;

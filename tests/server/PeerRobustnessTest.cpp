@@ -1,5 +1,6 @@
 // The peer in this process against clients that misbehave: one that stops reading while others chat
-// and shoot, junk without end, more connections than allowed, and a flood of wrong passwords.
+// and shoot, a flood of chat and volleys, junk without end, more connections than allowed, connections
+// that never log in, and a flood of wrong passwords.
 
 #include "server/PeerServer.h"
 #include "tests/server/PeerRawClient.h"
@@ -9,11 +10,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace vendrel::quoravel::peer::test {
@@ -26,6 +29,8 @@ PeerOptions quickOptions() {
     PeerOptions options;
     options.pbkdf2Iterations = 1000;
     options.udpPort = 0; // any free port: these tests do not send positions
+    // Junk and server-list requests come on connections that never log in, for longer on a loaded machine.
+    options.loginTimeout = std::chrono::minutes(10);
     return options;
 }
 
@@ -42,9 +47,153 @@ Bytes volley(uint32_t id) {
     return cat({head(12, id), lef(1.0f), lef(2.0f), lef(3.0f), lef(0.0f), lef(0.0f), lef(20.0f), {0}, le32(0)});
 }
 
+// Reads whatever reaches a socket, 1 MiB at a time, on a thread of its own, as a client that takes in
+// everything at once does.
+class SocketReader {
+public:
+    explicit SocketReader(int fd) : thread([this, fd] { run(fd); }) {}
+    ~SocketReader() {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<uint64_t> bytes{0};
+    std::atomic<bool> ended{false};
+
+private:
+    void run(int fd) {
+        std::vector<char> buffer(1 << 20);
+        while (!stop) {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, 20) <= 0) continue;
+            const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0) {
+                ended = true;
+                return;
+            }
+            bytes += uint64_t(n);
+        }
+    }
+    std::atomic<bool> stop{false};
+    std::thread thread; // last: it starts once the fields it uses exist
+};
+
+struct FloodRun {
+    uint64_t chatsSent = 0, volleysSent = 0;
+    uint64_t chatsToReader = 0, volleysToReader = 0; // as the world sent them
+    uint64_t bytesRead = 0;
+    uint64_t violations = 0;
+    double seconds = 0; // from the flood's start to the last figure
+    bool readerConnected = false;
+    bool readsOn = false; // the reader still gets the ticks' batches after the flood
+    size_t players = 0;
+};
+
+// Two players send chat and volleys as fast as their sockets take them for 3 s while a third reads its
+// socket 1 MiB at a time.
+void runFlood(const PeerOptions& options, FloodRun& out) {
+    std::atomic<ConnId> readerConn{0}; // before the server: its filter runs until the server is gone
+    std::atomic<uint64_t> chatsToReader{0}, volleysToReader{0};
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient reader;
+    ASSERT_NE(rawEnter(reader, server.port(), "rex"), 0u);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
+    readerConn = server.openConnections().front();
+    server.setAnswerFilter([&](ConnId conn, std::vector<uint8_t>& bytes) {
+        if (conn == readerConn && !bytes.empty()) {
+            chatsToReader += bytes[0] == msg::ChatMessage ? 1 : 0;
+            volleysToReader += bytes[0] == msg::ArrowVolleyEvent ? 1 : 0;
+        }
+        return AnswerAction{};
+    });
+    RawClient a, b;
+    const uint32_t aId = rawEnter(a, server.port(), "ann");
+    const uint32_t bId = rawEnter(b, server.port(), "bea");
+    ASSERT_TRUE(aId != 0 && bId != 0);
+    SocketReader reading(reader.socketHandle());
+
+    // Each flooder throws away what it gets, so only the reader's pace is in question.
+    const auto start = Clock::now();
+    std::atomic<uint64_t> chatsSent{0}, volleysSent{0};
+    auto flood = [&](RawClient& c, uint32_t id) {
+        std::vector<char> sink(1 << 16);
+        while (Clock::now() - start < milliseconds(3000)) {
+            if (!c.send(chat(id, "flood " + std::to_string(chatsSent++))) || !c.send(volley(id))) return;
+            ++volleysSent;
+            while (recv(c.socketHandle(), sink.data(), sink.size(), MSG_DONTWAIT) > 0) {
+            }
+        }
+    };
+    std::thread floodA(flood, std::ref(a), aId), floodB(flood, std::ref(b), bId);
+    floodA.join();
+    floodB.join();
+    const uint64_t bytesAfterFlood = reading.bytes;
+    out.readsOn = PeerServer::waitFor([&] { return reading.bytes > bytesAfterFlood + 1000; }, milliseconds(10000));
+    const auto open = server.openConnections();
+    out.readerConnected = std::find(open.begin(), open.end(), readerConn.load()) != open.end() && !reading.ended;
+    out.players = players(server);
+    out.chatsSent = chatsSent;
+    out.volleysSent = volleysSent;
+    out.chatsToReader = chatsToReader;
+    out.volleysToReader = volleysToReader;
+    out.bytesRead = reading.bytes;
+    out.violations = server.violationCount();
+    out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(PeerRobustness, AFastReaderStaysThroughAFloodAndTheFloodIsLimitedAtItsSenders) {
+    const RateLimit unlimited{1e9, 1e9};
+    const PeerOptions defaults;
+    struct Case {
+        const char* label;
+        RateLimit chat, volleys;
+    };
+    // Unlimited, the reader's queue outgrows the limit at the peer's own pace while its socket takes
+    // everything; limited, the flood never reaches it.
+    const Case cases[] = {
+        {"unlimited senders", unlimited, unlimited},
+        {"limited senders", defaults.chatLimit, defaults.volleyLimit},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        ::vendrel::test::LogCapture log;
+        PeerOptions options = quickOptions();
+        options.slowReaderLimit = 64; // a queue-length rule drops the reader within the flood
+        options.chatLimit = k.chat;
+        options.volleyLimit = k.volleys;
+        FloodRun run;
+        ASSERT_NO_FATAL_FAILURE(runFlood(options, run));
+        std::printf("%s, %.1f s: sent %llu chats and %llu volleys; to the reader %llu chats and %llu volleys, "
+                    "%llu bytes read; reader %s; %llu violations\n",
+                    k.label, run.seconds, (unsigned long long)run.chatsSent, (unsigned long long)run.volleysSent,
+                    (unsigned long long)run.chatsToReader, (unsigned long long)run.volleysToReader,
+                    (unsigned long long)run.bytesRead, run.readerConnected ? "connected" : "dropped",
+                    (unsigned long long)run.violations);
+        std::fflush(stdout);
+
+        EXPECT_TRUE(run.readerConnected);
+        EXPECT_TRUE(run.readsOn);
+        EXPECT_EQ(run.players, 3u);
+        EXPECT_FALSE(log.hasWarn("reads too slowly"));
+        if (k.chat.burst == unlimited.burst) {
+            EXPECT_EQ(run.violations, 0u);
+            continue;
+        }
+        // Each flooder gets its burst and its rate over the whole run, no more.
+        EXPECT_LE(double(run.chatsToReader), 2 * (k.chat.burst + k.chat.perSecond * run.seconds));
+        EXPECT_LE(double(run.volleysToReader), 2 * (k.volleys.burst + k.volleys.perSecond * run.seconds));
+        EXPECT_GE(run.chatsToReader, uint64_t(k.chat.burst));
+        EXPECT_TRUE(log.hasWarn("chat faster than a player types, dropped"));
+        EXPECT_GT(run.violations, 0u);
+    }
+}
+
 TEST(PeerRobustness, AClientThatStopsReadingIsDroppedWhileOthersChatAndShoot) {
     ::vendrel::test::LogCapture log;
-    PeerServer server(quickOptions());
+    PeerOptions options = quickOptions();
+    options.chatLimit = options.volleyLimit = RateLimit{1e9, 1e9}; // unlimited: every round reaches the reader
+    options.slowReaderStall = milliseconds(500);
+    PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient a, b, slow;
     const uint32_t aId = rawEnter(a, server.port(), "ann");
@@ -157,6 +306,42 @@ TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
     // A place that frees up is taken by the next client.
     held.pop_back();
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 3; }, milliseconds(3000)));
+    RawClient next;
+    ASSERT_TRUE(next.open(server.port()));
+    ASSERT_TRUE(next.send(cat({head(26)})));
+    EXPECT_TRUE(next.take(msg::ServerListResponse));
+}
+
+TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.maxConnections = 4;
+    options.loginTimeout = milliseconds(3000);
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient player;
+    ASSERT_NE(rawEnter(player, server.port(), "pia"), 0u);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
+
+    // Two upgraded connections and a bare TCP one that send nothing fill the other places.
+    RawClient idleA, idleB;
+    ASSERT_TRUE(idleA.open(server.port()));
+    ASSERT_TRUE(idleB.open(server.port()));
+    const int bare = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(bare, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server.port());
+    ASSERT_EQ(connect(bare, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 4; }, milliseconds(10000)));
+    RawClient lockedOut;
+    EXPECT_FALSE(lockedOut.open(server.port()));
+
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(30000)));
+    close(bare);
+    EXPECT_EQ(log.count("did not log in within 3000 ms, closed"), 3);
+    EXPECT_EQ(players(server), 1u); // the player stays past the time-out
     RawClient next;
     ASSERT_TRUE(next.open(server.port()));
     ASSERT_TRUE(next.send(cat({head(26)})));

@@ -748,6 +748,7 @@ TEST(PeerOptions, CommandLine) {
         {{"--max-connections", "0"}, false},
         {{"--day-minutes", "0"}, false},
         {{"--udp-port", "70000"}, false},
+        {{"--login-seconds", "0"}, false},
     };
     for (const Case& c : cases) {
         PeerOptions options;
@@ -757,8 +758,10 @@ TEST(PeerOptions, CommandLine) {
     }
     PeerOptions options;
     std::string error;
-    const std::vector<std::string> args = {"--port", "4321", "--auto-register", "--animals", "12", "--bots", "2"};
+    const std::vector<std::string> args = {"--port", "4321", "--auto-register", "--animals", "12",
+                                           "--bots", "2", "--login-seconds", "600"};
     ASSERT_TRUE(parsePeerOptions(args, options, error));
+    EXPECT_EQ(options.loginTimeout, std::chrono::seconds(600));
     EXPECT_EQ(options.port, 4321);
     EXPECT_TRUE(options.autoRegister);
     EXPECT_EQ(options.animals, 12);
@@ -856,6 +859,85 @@ TEST_F(PeerWorldTest, ABotAcceptsADuelShootsBackAndLosesAtZeroHealth) {
     EXPECT_TRUE(sink.of(a, msg::PlayerHit).empty());
     in(a, cat({head(8, aId), le32(1), lef(10.0f)})); // the duel is over
     EXPECT_EQ(world().violationCount(), 1u);
+}
+
+TEST_F(PeerWorldTest, ChatAndVolleysBeyondTheSendersRateAreDroppedAsViolations) {
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    const auto [a, aId] = enter("ada");
+    const auto [b, bId] = enter("ben");
+    const ConnId from = a, to = b; // for the lambda below
+    struct Case {
+        const char* label;
+        Bytes message;
+        RateLimit limit;
+        const char* violation;
+    };
+    const Case cases[] = {
+        {"chat", cat({head(14, aId), {0}, field("", 64), field("hello", 256)}), options.chatLimit,
+         "chat faster than a player types, dropped"},
+        {"volley", cat({head(12, aId), lef(1), lef(2), lef(3), lef(0), lef(0), lef(20), {0}, le32(0)}),
+         options.volleyLimit, "volleys faster than a player shoots, dropped"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const uint8_t type = k.message[0];
+        auto send = [&](int count) {
+            sink.clear();
+            const uint64_t before = world().violationCount();
+            for (int i = 0; i < count; ++i) in(from, k.message);
+            return std::pair{sink.of(to, type).size(), world().violationCount() - before};
+        };
+        const int burst = int(k.limit.burst), perSecond = int(k.limit.perSecond);
+        EXPECT_EQ(send(burst + 3), std::pair(size_t(burst), uint64_t(3)));
+        EXPECT_EQ(world().violations().back().what, k.violation);
+        now += std::chrono::seconds(1);
+        EXPECT_EQ(send(perSecond + 2), std::pair(size_t(perSecond), uint64_t(2)));
+        // A quiet spell fills the allowance up to the burst, not beyond.
+        now += std::chrono::hours(1);
+        EXPECT_EQ(send(burst + 1), std::pair(size_t(burst), uint64_t(1)));
+    }
+    // The other player's allowance is its own.
+    sink.clear();
+    in(b, cat({head(14, bId), {0}, field("", 64), field("hi", 256)}));
+    EXPECT_EQ(sink.of(a, msg::ChatMessage).size(), 1u);
+}
+
+TEST_F(PeerWorldTest, ViolationLinesAreLimitedPerMinuteAndWhatWasHeldBackIsCounted) {
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    auto [a, aId] = enter("ada");
+    auto [b, bId] = enter("ben");
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Bytes deadlyHit = cat({head(8, aId), le32(bId), lef(1.0e9f)});
+    const std::string line = "quoravel-peer: protocol violation on connection";
+    log.clear();
+    for (int i = 0; i < 50; ++i) in(a, junk);
+    EXPECT_EQ(log.count(line), int(kViolationLinesPerMinute));
+    EXPECT_EQ(log.count("more this minute are counted, not logged"), 1);
+    now += std::chrono::seconds(59);
+    in(a, deadlyHit); // still the same minute
+    EXPECT_FALSE(log.has("PlayerHit damage outside"));
+
+    // The next minute logs again, after the count of what was held back.
+    now += std::chrono::seconds(2);
+    in(a, deadlyHit);
+    EXPECT_TRUE(log.hasWarn("41 more protocol violations were not logged (51 so far)"));
+    EXPECT_TRUE(log.hasWarn("message type 8: PlayerHit damage outside (0, 500]"));
+    const std::string all = log.all();
+    EXPECT_LT(all.find("41 more protocol violations"), all.find("PlayerHit damage outside"));
+
+    // A count held back is reported by the tick once its minute is over, with no violation to carry it.
+    for (int i = 0; i < 20; ++i) in(a, junk);
+    world().tick(1.0);
+    EXPECT_FALSE(log.has("11 more protocol violations"));
+    now += std::chrono::seconds(61);
+    world().tick(2.0);
+    EXPECT_TRUE(log.hasWarn("11 more protocol violations were not logged (72 so far)"));
+    world().tick(3.0);
+    EXPECT_EQ(log.count("more protocol violations were not logged"), 2);
+    EXPECT_EQ(world().violationCount(), 72u);
 }
 
 } // namespace
