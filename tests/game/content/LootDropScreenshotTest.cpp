@@ -2,7 +2,7 @@
 // test's own Xvfb) the way a playing frame renders them: the items, their light pillars, their glow and
 // the hover highlight over one of them, through the town's colour grade and bloom. Fifty drops must not
 // wash the lower half of the frame out to white, and a gather beside them must end. The frames are kept
-// under build-tests/screenshots/ with and without the drops.
+// under build-tests/screenshots/ with and without the drops, and the CPU time of a frame is printed for both.
 #include "engine/core/AssetManager.h"
 #include "engine/ecs/Components.h"
 #include "engine/platform/InputState.h"
@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +106,23 @@ protected:
         lower.meanGrey = sum / count;
         lower.whiteShare = double(white) / count;
         return lower;
+    }
+
+    // CPU seconds per frame over `count` frames, of every thread of the process: the software rasteriser's
+    // threads do the drawing, and CPU time, unlike wall time, does not grow when other programs take the
+    // cores away.
+    double cpuSecondsPerFrame(int count)
+    {
+        const auto now = [] {
+            timespec t{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+            return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+        };
+        const double start = now();
+        for (int i = 0; i < count; ++i) {
+            render();
+        }
+        return (now() - start) / count;
     }
 
     std::string assetsDir;
@@ -195,6 +213,7 @@ TEST_F(LootDropScreenshotTest, FiftyDropsAroundThePlayerLeaveTheFrameReadableAnd
 
     play(4);
     const LowerHalf without = capture("blue_dragon_continent_no_drops");
+    const double bareFrame = cpuSecondsPerFrame(4);
     queueDropsAroundThePlayer(state, registry->getComponent<ecs::Transform>(state.playerEntity).position);
     play(8);
     ASSERT_EQ(state.lootDropEntities.size(), size_t(kDropCount));
@@ -202,6 +221,8 @@ TEST_F(LootDropScreenshotTest, FiftyDropsAroundThePlayerLeaveTheFrameReadableAnd
     pointer.mouseY = 5.0f; // over the sky: nothing hovered, the highlight fades out
     play(12);
     const LowerHalf unhovered = capture("blue_dragon_continent_50_drops");
+    const double dropsFrame = cpuSecondsPerFrame(4);
+    std::printf("CPU seconds a frame: %.3f without drops, %.3f with %d\n", bareFrame, dropsFrame, kDropCount);
     std::printf("lower half: no drops grey %.1f white %.2f%%; %d drops grey %.1f white %.2f%%; one of them hovered "
                 "grey %.1f white %.2f%%\n",
                 without.meanGrey, 100.0 * without.whiteShare, kDropCount, unhovered.meanGrey,
