@@ -260,7 +260,8 @@ TEST_F(LootDropScreenshotTest, FiftyDropsAroundThePlayerLeaveTheFrameReadableAnd
     std::printf("gather beside the drops ended after %d frames of %.3f s\n", frames, kFrameSeconds);
     EXPECT_EQ(state.targetEntity, 0u);
     EXPECT_EQ(std::count(state.lootDropEntities.begin(), state.lootDropEntities.end(), nearest), 0);
-    EXPECT_LE(frames, int(std::ceil((systems::kGatherSeconds + 2.0f) / kFrameSeconds))) << "walk up and 2 s of gathering";
+    EXPECT_LE(frames, int(std::ceil((systems::kGatherSeconds + 2.0f) / kFrameSeconds)))
+        << "walk up and 2 s of gathering";
 
     TownTeardown::destroyTown(*registry, state, camera, sky);
     render();

@@ -419,7 +419,8 @@ struct KeysFixture : DevtoolsFixture {
         const platform::InputState& keys = gatherer.snapshot();
         std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(input.keys));
         std::copy(std::begin(keys.keyPresses), std::end(keys.keyPresses), std::begin(input.keyPresses));
-        std::copy(std::begin(keys.keyPressEvents), std::end(keys.keyPressEvents), std::begin(input.keyPressEvents));
+        std::copy(std::begin(keys.keyPressEvents), std::end(keys.keyPressEvents),
+                  std::begin(input.keyPressEvents));
         input.keyPressEventCount = keys.keyPressEventCount;
         const DeveloperPanelFrame f{layer, res.registry, state, input, nullptr, renderer, environment, &skills, 0, 0,
                                     kDevW, kDevH, &colorGradeOpen};
