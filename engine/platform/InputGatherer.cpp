@@ -26,6 +26,7 @@ void InputGatherer::beginUpdate()
     keysPressedSinceUpdate = {};
     keysReleasedSinceUpdate = {};
     std::fill(std::begin(state.keyPresses), std::end(state.keyPresses), uint8_t{0});
+    state.keyPressEventCount = 0;
 }
 
 void InputGatherer::publish()
@@ -60,12 +61,26 @@ void InputGatherer::publish()
     pendingWheel = {};
 }
 
+uint8_t InputGatherer::modifierBit(int code)
+{
+    return code == kKeyShift ? kModifierShift : code == kKeyCtrl ? kModifierCtrl : uint8_t{0};
+}
+
 void InputGatherer::recordKeyDown(const KeyEvent& key)
 {
     const int code = key.code;
     state.keys[code] = 1;
-    if (!key.repeat && state.keyPresses[code] < 255) {
-        ++state.keyPresses[code];
+    modifiersHeld |= modifierBit(code);
+    if (!key.repeat) {
+        if (state.keyPresses[code] < 255) {
+            ++state.keyPresses[code];
+        }
+        if (state.keyPressEventCount < kMaxKeyPressesPerFrame) {
+            uint8_t modifiers = modifiersHeld;
+            modifiers |= key.shiftHeld ? kModifierShift : 0;
+            modifiers |= key.ctrlHeld ? kModifierCtrl : 0;
+            state.keyPressEvents[state.keyPressEventCount++] = KeyPress{static_cast<uint8_t>(code), modifiers};
+        }
     }
     setBit(keysPressedSinceUpdate, code);
     clearBit(keysReleasedSinceUpdate, code);
@@ -108,6 +123,7 @@ void InputGatherer::keyUp(int code)
     if (!validCode(code)) {
         return;
     }
+    modifiersHeld &= static_cast<uint8_t>(~modifierBit(code));
     if (testBit(keysPressedSinceUpdate, code)) {
         // Went down this frame: keep it visible until the next update.
         setBit(keysReleasedSinceUpdate, code);
@@ -198,6 +214,7 @@ void InputGatherer::focusChanged(bool gained)
     }
     buttonHeld[0] = buttonHeld[1] = buttonHeld[2] = false;
     middleButtonHeldForPan = false;
+    modifiersHeld = 0;
     keysPressedSinceUpdate = {};
     keysReleasedSinceUpdate = {};
 }

@@ -19,6 +19,7 @@ struct KeyEvent {
     EditKey edit = EditKey::None;
     bool shiftHeld = false;
     bool repeat = false;       // the window system's auto-repeat of a held key
+    bool ctrlHeld = false;     // as the window system saw the modifiers at this event
 };
 
 // Turns the window system's events, already translated, into one InputState per frame, and keeps
@@ -73,6 +74,7 @@ private:
     static void setBit(KeyBits& bits, int code) { bits[code >> 5] |= 1u << (code & 31); }
     static void clearBit(KeyBits& bits, int code) { bits[code >> 5] &= ~(1u << (code & 31)); }
 
+    static uint8_t modifierBit(int code);
     void recordKeyDown(const KeyEvent& key);
     void applyLock(bool locked);
     void addMotion(float dx, float dy);
@@ -89,6 +91,7 @@ private:
     core::Vec2 pendingMouseDelta;
     core::Vec2 pendingPan;
     core::Vec2 pendingWheel; // x: zoom, y: scroll
+    uint8_t modifiersHeld = 0; // kModifier* bits of the modifier keys down now
     KeyBits keysPressedSinceUpdate = {};
     KeyBits keysReleasedSinceUpdate = {};
     float dpiScale = 1.0f;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,17 @@ inline constexpr int kKeyDown = 248;
 inline constexpr int kKeyLeft = 249;
 inline constexpr int kKeyRight = 250;
 
+// Modifier bits of a KeyPress.
+inline constexpr uint8_t kModifierShift = 1;
+inline constexpr uint8_t kModifierCtrl = 2;
+
+// One key going down, with the modifiers that were held at that moment.
+struct KeyPress {
+    uint8_t code = 0;
+    uint8_t modifiers = 0;
+};
+inline constexpr size_t kMaxKeyPressesPerFrame = 32;
+
 // The per-frame input snapshot. Rebuilt by Window::update and unchanged between two calls.
 // Positions and motion are in logical pixels.
 struct InputState {
@@ -27,6 +39,11 @@ struct InputState {
     // Times the key went down during the frame, auto-repeats not counted (at most 255). Toggles read
     // this: on a slow frame two presses land in one snapshot, where `keys` shows only one.
     uint8_t keyPresses[256] = {};
+    // The frame's key presses in order, auto-repeats not counted. A shortcut reads its modifiers here:
+    // on a slow frame the modifier is often up again before the frame reads `keys`. Presses past
+    // kMaxKeyPressesPerFrame in one frame are left out of this list only.
+    KeyPress keyPressEvents[kMaxKeyPressesPerFrame] = {};
+    uint8_t keyPressEventCount = 0;
     // Held at the end of the frame, or pressed at least once during it.
     bool mouseLeftDown = false;
     bool mouseRightDown = false;

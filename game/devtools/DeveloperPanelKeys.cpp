@@ -13,13 +13,19 @@ std::string developerPanelKeyLine(const DeveloperPanelKey& key)
 
 uint32_t developerPanelToggles(const platform::InputState& input, bool textInputActive, bool directorRun)
 {
-    if (textInputActive || directorRun || input.keys[platform::kKeyCtrl] == 0) {
+    if (textInputActive || directorRun) {
         return 0;
     }
     uint32_t toggles = 0;
-    for (size_t i = 0; i < kDeveloperPanelKeyCount; ++i) {
-        if (input.keyPresses[static_cast<unsigned char>(kDeveloperPanelKeys[i].letter)] % 2 != 0) {
-            toggles |= 1u << i;
+    for (uint8_t e = 0; e < input.keyPressEventCount && e < platform::kMaxKeyPressesPerFrame; ++e) {
+        const platform::KeyPress& press = input.keyPressEvents[e];
+        if ((press.modifiers & platform::kModifierCtrl) == 0) {
+            continue;
+        }
+        for (size_t i = 0; i < kDeveloperPanelKeyCount; ++i) {
+            if (press.code == static_cast<unsigned char>(kDeveloperPanelKeys[i].letter)) {
+                toggles ^= 1u << i;
+            }
         }
     }
     return toggles;

@@ -44,10 +44,11 @@ inline constexpr size_t kDeveloperPanelKeyCount = sizeof(kDeveloperPanelKeys) / 
 std::string developerPanelKeyLine(const DeveloperPanelKey& key);
 
 // Bit i set: the panel of entry i of kDeveloperPanelKeys toggles this frame, its letter having gone
-// down an odd number of times during the frame with Ctrl held. Presses are counted, not the key's
-// level: a press toggles once however long it is held, and two presses that one slow frame gathers
-// toggle twice. Nothing toggles while text is being typed or a director run drives the game, and a
-// press made then never toggles later.
+// down an odd number of times during the frame with Ctrl held at that press. Each press is read with
+// the modifiers of its own moment, not with the keys' levels when the frame reads them: a press toggles
+// once however long it is held, two presses that one slow frame gathers toggle twice, and a Ctrl let go
+// before the frame starts still counts for the letter it was held for. Nothing toggles while text is
+// being typed or a director run drives the game, and a press made then never toggles later.
 uint32_t developerPanelToggles(const platform::InputState& input, bool textInputActive, bool directorRun);
 
 } // namespace vendrel::systems::hud

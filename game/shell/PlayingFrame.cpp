@@ -283,14 +283,15 @@ void rememberMouseButtons(GameplayState& state, const platform::InputState& inpu
 
 void togglePauseOnEscape(PlayingFrameTargets& t, const platform::InputState& input)
 {
-    const bool escapeDown = input.keys[platform::kKeyEscape] != 0;
-    if (escapeDown && !t.escHeld) {
+    // Presses, not the key's level: a tap in the frame after another tap reads as still held, and a
+    // slow frame can gather two taps. Auto-repeats are not presses, so holding the key toggles once.
+    if (input.keyPresses[platform::kKeyEscape] % 2 != 0) {
         t.paused = t.paused ? 0 : 1;
         if (t.window) {
             t.window->setPauseOverlayVisible(t.paused != 0);
         }
     }
-    t.escHeld = escapeDown ? 1 : 0;
+    t.escHeld = input.keys[platform::kKeyEscape] != 0 ? 1 : 0;
 }
 
 void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputState& input)

@@ -2,9 +2,12 @@
 
 // What a player finds to gather around each town's campfire: three coconuts and two shells lying on
 // the ground and one world chest of wood, on a ring 11 m out with the side towards the player's spawn
-// left free for the storage chest. The same spots in every run, so every client of a town has the same
-// nodes and another player's harvest removes the one this client shows. Kept in the gatherable lists
-// and the world-chest records, which gathering, the server's harvest messages and travel already empty.
+// left free for the storage chest. The same spots in every run, so every client of a town shows the
+// same nodes. A harvest report names the node by the harvesting client's own entity handle, which this
+// client looks up in its own lists: another player's harvest removes the node at the same spot here
+// only when both clients happened to hand out the same handle for it, and can remove a different node
+// of the same kind when the handles differ. Kept in the gatherable lists and the world-chest records,
+// which gathering, the server's harvest messages and travel already empty.
 
 #include "engine/core/Math.h"
 #include "game/render/GameContext.h"

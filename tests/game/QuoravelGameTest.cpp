@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
+#include "engine/platform/InputGatherer.h"
 #include "engine/systems/EffectRandom.h"
 #include "game/i18n/I18n.h"
 #include "game/music/BackgroundMusicLoader.h"
@@ -14,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -301,21 +304,70 @@ TEST_F(QuoravelGameTest, SavedSpotOfAnUnknownTownEntersTheDefaultTown)
     EXPECT_EQ(g.gameplayState.appliedSavedLocation.known, 0);
 }
 
+// The window's key events through the platform layer's gatherer, as the desktop window feeds it from
+// its event queue: each window update publishes the next scripted frame of events (or none).
+class ScriptedKeys {
+public:
+    using Frame = std::function<void(platform::InputGatherer&)>;
+
+    explicit ScriptedKeys(platform::RecordingWindow& window)
+    {
+        gatherer.focusChanged(true);
+        window.onUpdate = [this](platform::RecordingWindow& w) {
+            gatherer.beginUpdate();
+            if (!frames.empty()) {
+                frames.front()(gatherer);
+                frames.pop_front();
+            }
+            gatherer.publish();
+            w.input = gatherer.snapshot();
+        };
+    }
+
+    static void down(platform::InputGatherer& input, int code, bool repeat = false)
+    {
+        input.keyDown(platform::KeyEvent{code, platform::EditKey::None, false, repeat});
+    }
+    static void tap(platform::InputGatherer& input, int code)
+    {
+        down(input, code);
+        input.keyUp(code);
+    }
+
+    platform::InputGatherer gatherer;
+    std::deque<Frame> frames;
+};
+
+// One desktop frame: the window pumps its events, then the game runs at a slow machine's frame time.
+void playFrame(platform::RecordingWindow& window, QuoravelGame& g)
+{
+    window.update();
+    g.onUpdate(0.5f);
+}
+
 TEST_F(QuoravelGameTest, EscapeHeldTogglesPauseOnceAndPauseDoesNotStopTravel)
 {
     QuoravelGame& g = start();
     ASSERT_GT(connectUntilInGame(g, 40), 0);
-    window.input.keys[platform::kKeyEscape] = 1;
+    ScriptedKeys keys(window);
+    keys.frames.push_back([](platform::InputGatherer& in) { ScriptedKeys::down(in, platform::kKeyEscape); });
+    for (int i = 0; i < 29; ++i) {
+        keys.frames.push_back([](platform::InputGatherer& in) { ScriptedKeys::down(in, platform::kKeyEscape, true); });
+    }
     for (int i = 0; i < 30; ++i) {
+        window.update();
         g.onUpdate(1.0f / 60.0f);
     }
     EXPECT_EQ(g.paused, 1);
     EXPECT_EQ(window.pauseOverlayCalls, std::vector<bool>{true});
 
-    window.input.keys[platform::kKeyEscape] = 0;
+    keys.frames.push_back([](platform::InputGatherer& in) { in.keyUp(platform::kKeyEscape); });
+    window.update();
+    g.onUpdate(1.0f / 60.0f);
     g.gameplayState.travelDestination = shared::TownId::PineForest;
     g.gameplayState.travelRequested = 1;
     for (int i = 0; i < 200 && (g.gameplayState.travelRequested || g.gameplayState.travelActive); ++i) {
+        window.update();
         g.onUpdate(1.0f / 60.0f);
     }
     EXPECT_EQ(g.paused, 1);
@@ -324,10 +376,65 @@ TEST_F(QuoravelGameTest, EscapeHeldTogglesPauseOnceAndPauseDoesNotStopTravel)
     EXPECT_NE(g.gameplayState.playerEntity, 0u);
     EXPECT_NE(g.skyEntity, 0u);
 
-    window.input.keys[platform::kKeyEscape] = 1;
+    keys.frames.push_back([](platform::InputGatherer& in) { ScriptedKeys::down(in, platform::kKeyEscape); });
+    window.update();
     g.onUpdate(1.0f / 60.0f);
     EXPECT_EQ(g.paused, 0);
     EXPECT_EQ(window.pauseOverlayCalls, (std::vector<bool>{true, false}));
+}
+
+// At two frames a second quick taps land in consecutive frames, or two in one frame: each tap toggles
+// once, and a press and release inside one frame still counts.
+TEST_F(QuoravelGameTest, EveryEscapeTapTogglesPauseOnceAtTwoFramesASecond)
+{
+    QuoravelGame& g = start();
+    ASSERT_GT(connectUntilInGame(g, 40), 0);
+    ScriptedKeys keys(window);
+    const auto tapEscape = [](platform::InputGatherer& in) { ScriptedKeys::tap(in, platform::kKeyEscape); };
+    struct Step {
+        int taps;
+        uint8_t paused;
+    };
+    const Step steps[] = {{1, 1}, {1, 0}, {0, 0}, {1, 1}, {2, 1}, {1, 0}};
+    for (const Step& step : steps) {
+        keys.frames.push_back([&](platform::InputGatherer& in) {
+            for (int i = 0; i < step.taps; ++i) {
+                tapEscape(in);
+            }
+        });
+        playFrame(window, g);
+        EXPECT_EQ(g.paused, step.paused) << step.taps << " taps";
+    }
+    EXPECT_EQ(window.pauseOverlayCalls, (std::vector<bool>{true, false, true, false}));
+}
+
+// A Ctrl+H tap shorter than a frame, as a newcomer types it at two frames a second: the shadow panel
+// opens once, stays open, and the next quick tap closes it, even when Ctrl goes down a frame early.
+TEST_F(QuoravelGameTest, CtrlHTapsShorterThanAFrameToggleTheShadowPanelOnceEach)
+{
+    QuoravelGame& g = start();
+    ASSERT_GT(connectUntilInGame(g, 40), 0);
+    ScriptedKeys keys(window);
+    keys.frames.push_back([](platform::InputGatherer& in) {
+        ScriptedKeys::down(in, platform::kKeyCtrl);
+        ScriptedKeys::tap(in, 'h');
+        in.keyUp(platform::kKeyCtrl);
+    });
+    playFrame(window, g);
+    EXPECT_EQ(g.gameplayState.shadowPanelOpen, 1);
+    playFrame(window, g);
+    playFrame(window, g);
+    EXPECT_EQ(g.gameplayState.shadowPanelOpen, 1) << "one tap toggles once";
+
+    keys.frames.push_back([](platform::InputGatherer& in) { ScriptedKeys::down(in, platform::kKeyCtrl); });
+    keys.frames.push_back([](platform::InputGatherer& in) {
+        ScriptedKeys::tap(in, 'h');
+        in.keyUp(platform::kKeyCtrl);
+    });
+    playFrame(window, g);
+    playFrame(window, g);
+    EXPECT_EQ(g.gameplayState.shadowPanelOpen, 0) << "Ctrl let go before the frame read the tap";
+    EXPECT_EQ(g.paused, 0);
 }
 
 TEST_F(QuoravelGameTest, PlayingFramesAdvanceTheSkyTurnTheCameraAndFeedTheFire)

@@ -40,6 +40,7 @@ KeyEvent translateKey(const SDL_Keysym& keysym)
     KeyEvent event;
     event.code = keyCodeFromSdl(keysym.sym);
     event.shiftHeld = (keysym.mod & KMOD_SHIFT) != 0;
+    event.ctrlHeld = (keysym.mod & KMOD_CTRL) != 0;
     switch (keysym.sym) {
     case SDLK_BACKSPACE:
         event.edit = EditKey::Backspace;

@@ -99,6 +99,95 @@ TEST_F(InputGathererTest, PressesAreCountedPerFrameAutoRepeatsAndTypedLettersNot
     EXPECT_EQ(typing.keyPresses[kKeyCtrl], 1);
 }
 
+// The modifiers of each press are those held at its own event, whatever the keys read when the frame
+// is published. Each case runs from a fresh gatherer: `before` is a frame of its own, `during` the frame
+// read.
+TEST(InputGathererPressList, EachPressKeepsTheModifiersOfItsOwnMoment)
+{
+    enum Step : int { CtrlDown, CtrlUp, ShiftDown, ShiftUp, HDown, HUp, HRepeat, FocusLost };
+    struct Case {
+        const char* name;
+        std::vector<Step> before;
+        std::vector<Step> during;
+        std::vector<uint8_t> modifiersOfH; // one entry per press of H in the frame read
+    };
+    const Case cases[] = {
+        {"Ctrl+H tapped inside the frame", {}, {CtrlDown, HDown, HUp, CtrlUp}, {kModifierCtrl}},
+        {"Ctrl held from the frame before, let go before the frame reads", {CtrlDown}, {HDown, HUp, CtrlUp},
+         {kModifierCtrl}},
+        {"Ctrl let go before H went down", {}, {CtrlDown, CtrlUp, HDown, HUp}, {0}},
+        {"Ctrl from the frame before, let go before H went down", {CtrlDown}, {CtrlUp, HDown}, {0}},
+        {"two taps, only the second with Ctrl", {}, {HDown, HUp, CtrlDown, HDown, HUp}, {0, kModifierCtrl}},
+        {"Shift and Ctrl", {ShiftDown, CtrlDown}, {HDown, ShiftUp, CtrlUp},
+         {kModifierCtrl | kModifierShift}},
+        {"an auto-repeat is no press", {CtrlDown, HDown}, {HRepeat, HUp, CtrlUp}, {}},
+        {"a lost focus lets the modifiers go", {CtrlDown}, {FocusLost, HDown}, {0}},
+    };
+    for (const Case& c : cases) {
+        InputGatherer input;
+        input.focusChanged(true);
+        const auto run = [&](const std::vector<Step>& steps) {
+            input.beginUpdate();
+            for (const Step step : steps) {
+                switch (step) {
+                case CtrlDown: input.keyDown(key(kKeyCtrl)); break;
+                case CtrlUp: input.keyUp(kKeyCtrl); break;
+                case ShiftDown: input.keyDown(key(kKeyShift)); break;
+                case ShiftUp: input.keyUp(kKeyShift); break;
+                case HDown: input.keyDown(key('h')); break;
+                case HUp: input.keyUp('h'); break;
+                case HRepeat: {
+                    KeyEvent repeat = key('h');
+                    repeat.repeat = true;
+                    input.keyDown(repeat);
+                    break;
+                }
+                case FocusLost: input.focusChanged(false); break;
+                }
+            }
+            input.publish();
+        };
+        run(c.before);
+        run(c.during);
+        const InputState& state = input.snapshot();
+        std::vector<uint8_t> modifiersOfH;
+        for (uint8_t e = 0; e < state.keyPressEventCount; ++e) {
+            if (state.keyPressEvents[e].code == 'h') {
+                modifiersOfH.push_back(state.keyPressEvents[e].modifiers);
+            }
+        }
+        EXPECT_EQ(modifiersOfH, c.modifiersOfH) << c.name;
+    }
+}
+
+TEST_F(InputGathererTest, PressListKeepsTheOrderAndTheWindowSystemsModifiersAndIsBounded)
+{
+    KeyEvent ctrlI = key('i');
+    ctrlI.ctrlHeld = true; // Ctrl went down before the window had the focus
+    const InputState& state = frame([&] {
+        input.keyDown(key('a'));
+        input.keyDown(ctrlI);
+        input.keyDown(key(kKeyTab, EditKey::Tab, true));
+    });
+    ASSERT_EQ(state.keyPressEventCount, 3);
+    EXPECT_EQ(state.keyPressEvents[0].code, 'a');
+    EXPECT_EQ(state.keyPressEvents[0].modifiers, 0);
+    EXPECT_EQ(state.keyPressEvents[1].code, 'i');
+    EXPECT_EQ(state.keyPressEvents[1].modifiers, kModifierCtrl);
+    EXPECT_EQ(state.keyPressEvents[2].code, kKeyTab);
+    EXPECT_EQ(state.keyPressEvents[2].modifiers, kModifierShift);
+    EXPECT_EQ(frame().keyPressEventCount, 0) << "the next frame starts empty";
+
+    const InputState& flood = frame([&] {
+        for (int i = 0; i < 100; ++i) {
+            input.keyDown(key('j'));
+            input.keyUp('j');
+        }
+    });
+    EXPECT_EQ(flood.keyPressEventCount, kMaxKeyPressesPerFrame);
+    EXPECT_EQ(flood.keyPresses[int{'j'}], 100) << "the count goes on past the list";
+}
+
 TEST_F(InputGathererTest, UnmappedKeysAreIgnored)
 {
     const InputState& state = frame([&] {

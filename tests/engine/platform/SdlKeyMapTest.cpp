@@ -57,23 +57,30 @@ TEST(SdlKeyMapTest, KeyCodes)
     }
 }
 
-TEST(SdlKeyMapTest, EditKeysAndShift)
+TEST(SdlKeyMapTest, EditKeysAndModifiers)
 {
     const struct {
         SDL_Keycode sym;
         uint16_t mod;
         EditKey edit;
         bool shift;
+        bool ctrl;
     } cases[] = {
-        {SDLK_BACKSPACE, KMOD_NONE, EditKey::Backspace, false}, {SDLK_RETURN, KMOD_NONE, EditKey::Enter, false},
-        {SDLK_KP_ENTER, KMOD_NONE, EditKey::Enter, false},      {SDLK_ESCAPE, KMOD_NONE, EditKey::Escape, false},
-        {SDLK_TAB, KMOD_NONE, EditKey::Tab, false},             {SDLK_TAB, KMOD_RSHIFT, EditKey::Tab, true},
-        {SDLK_a, KMOD_LSHIFT, EditKey::None, true},
+        {SDLK_BACKSPACE, KMOD_NONE, EditKey::Backspace, false, false},
+        {SDLK_RETURN, KMOD_NONE, EditKey::Enter, false, false},
+        {SDLK_KP_ENTER, KMOD_NONE, EditKey::Enter, false, false},
+        {SDLK_ESCAPE, KMOD_NONE, EditKey::Escape, false, false},
+        {SDLK_TAB, KMOD_NONE, EditKey::Tab, false, false},
+        {SDLK_TAB, KMOD_RSHIFT, EditKey::Tab, true, false},
+        {SDLK_a, KMOD_LSHIFT, EditKey::None, true, false},
+        {SDLK_h, KMOD_LCTRL, EditKey::None, false, true},
+        {SDLK_h, KMOD_RCTRL | KMOD_LSHIFT, EditKey::None, true, true},
     };
     for (const auto& c : cases) {
-        const KeyEvent event = translateKey(keysym(c.sym, c.mod));
+        const KeyEvent event = translateKey(keysym(c.sym, uint16_t(c.mod)));
         EXPECT_EQ(event.edit, c.edit) << c.sym;
         EXPECT_EQ(event.shiftHeld, c.shift) << c.sym;
+        EXPECT_EQ(event.ctrlHeld, c.ctrl) << c.sym;
     }
 }
 

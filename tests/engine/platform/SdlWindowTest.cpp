@@ -374,6 +374,13 @@ TEST_F(SdlWindowXTest, TwoXdotoolPressesBeforeOneFrameCountTwice)
     window->update();
     EXPECT_EQ(window->getInputState().keyPresses[int{'i'}], 2);
     EXPECT_EQ(window->getInputState().keys[kKeyCtrl], 1);
+    // Ctrl is up again before the frame reads the keys; each press keeps it.
+    int ctrlPresses = 0;
+    for (uint8_t e = 0; e < window->getInputState().keyPressEventCount; ++e) {
+        const KeyPress& press = window->getInputState().keyPressEvents[e];
+        ctrlPresses += press.code == 'i' && (press.modifiers & kModifierCtrl) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(ctrlPresses, 2);
 }
 
 TEST_F(SdlWindowXTest, ClipboardTextIsReadableByOtherPrograms)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -418,6 +419,9 @@ struct KeysFixture : DevtoolsFixture {
         const platform::InputState& keys = gatherer.snapshot();
         std::copy(std::begin(keys.keys), std::end(keys.keys), std::begin(input.keys));
         std::copy(std::begin(keys.keyPresses), std::end(keys.keyPresses), std::begin(input.keyPresses));
+        std::copy(std::begin(keys.keyPressEvents), std::end(keys.keyPressEvents),
+                  std::begin(input.keyPressEvents));
+        input.keyPressEventCount = keys.keyPressEventCount;
         const DeveloperPanelFrame f{layer, res.registry, state, input, nullptr, renderer, environment, &skills, 0, 0,
                                     kDevW, kDevH, &colorGradeOpen};
         panels.drawPanels(f);
@@ -512,6 +516,65 @@ TEST_F(KeysFixture, PressesGatheredByOneSlowFrameToggleOncePerPress)
     step([&] { tap('i'); });
     step([&] { tap('i'); });
     EXPECT_EQ(state.debugInfoOpen, 0) << "one press per frame: opened, then closed";
+}
+
+// At two frames a second a Ctrl+letter tap often ends before the frame that reads it: Ctrl counts as it
+// was when the letter went down, not as it is when the frame reads the keys.
+TEST_F(KeysFixture, CtrlCountsAsItWasAtTheLettersOwnPress)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> frameBefore;
+        std::function<void()> frameRead;
+        bool open;
+    };
+    const Case cases[] = {
+        {"Ctrl+H pressed and let go inside one frame", [] {}, [&] { tap('h'); }, true},
+        {"Ctrl down in the frame before, H tapped and Ctrl let go in this one", [&] { down(platform::kKeyCtrl); },
+         [&] {
+             down('h');
+             up('h');
+             up(platform::kKeyCtrl);
+         },
+         true},
+        {"Ctrl tapped, then H alone, inside one frame",
+         [] {},
+         [&] {
+             down(platform::kKeyCtrl);
+             up(platform::kKeyCtrl);
+             down('h');
+             up('h');
+         },
+         false},
+        {"Ctrl let go before H in the frame after", [&] { down(platform::kKeyCtrl); },
+         [&] {
+             up(platform::kKeyCtrl);
+             down('h');
+             up('h');
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        panels.shadow.open = false;
+        step(c.frameBefore);
+        step(c.frameRead);
+        EXPECT_EQ(isOpen(DeveloperPanel::Shadow), c.open) << c.name;
+        step();
+        EXPECT_EQ(isOpen(DeveloperPanel::Shadow), c.open) << c.name << ": the next frame changes nothing";
+    }
+    // A second quick tap, in the frame right after the first, closes the panel again.
+    panels.shadow.open = false;
+    step([&] { down(platform::kKeyCtrl); });
+    step([&] {
+        down('h');
+        up('h');
+    });
+    step([&] {
+        down('h');
+        up('h');
+        up(platform::kKeyCtrl);
+    });
+    EXPECT_FALSE(isOpen(DeveloperPanel::Shadow));
 }
 
 TEST_F(KeysFixture, KeysAreIgnoredWhileTypingOrDuringADirectorRun)
