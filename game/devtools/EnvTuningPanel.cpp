@@ -30,65 +30,39 @@ constexpr float kRowStep = 28.0f;
 constexpr float kToDegrees = 57.29578f;
 constexpr float kToRadians = 0.017453292f;
 
-// The rows of one frame: ids count from 0; a row is drawn and interactive only while its track
-// overlaps the view.
-struct SliderList {
-    UITextSystem* ui;
-    quoravel::GameplayState* state;
-    const platform::InputState* input;
-    int* held;
-    float x;
-    float y;
-    float clipTop;
-    float clipBottom;
-    uint32_t screenWidth;
-    uint32_t screenHeight;
-    int nextId = 0;
-    bool changed = false;
+// One slider row; the id counts even when the row lies outside the view.
+void envTuningSliderRow(EnvTuningSliderListDrawArgs& a, const char* label, float& value, float min, float max,
+                        bool& changed)
+{
+    const int id = a.nextId++;
+    if (a.y <= a.clipBottom && a.y + 10.0f >= a.clipTop) {
+        changed |= drawFloatSlider(a.ui, a.state, a.input, *a.heldSlider, id, label, min, max, a.x, a.y, a.trackWidth,
+                                   10.0f, a.screenWidth, a.screenHeight, value);
+    }
+    a.y += a.rowStep;
+}
 
-    void row(const char* label, float& value, float min, float max)
-    {
-        const int id = nextId++;
-        if (y <= clipBottom && y + 10.0f >= clipTop) {
-            changed |= drawFloatSlider(ui, state, input, *held, id, label, min, max, x, y, 352.0f, 10.0f, screenWidth,
-                                       screenHeight, value);
-        }
-        y += kRowStep;
-    }
-    void transformRows(EnvTuningTransform& t)
-    {
-        row("Position X", t.position.x, -100.0f, 100.0f);
-        row("Position Y", t.position.y, -50.0f, 50.0f);
-        row("Position Z", t.position.z, -100.0f, 100.0f);
-        row("Rotate X", t.rotationDegrees.x, -180.0f, 180.0f);
-        row("Rotate Y", t.rotationDegrees.y, -180.0f, 180.0f);
-        row("Rotate Z", t.rotationDegrees.z, -180.0f, 180.0f);
-        row("Scale X", t.scale.x, 0.1f, 5.0f);
-        row("Scale Y", t.scale.y, 0.1f, 5.0f);
-        row("Scale Z", t.scale.z, 0.1f, 5.0f);
-    }
-    void waveRows(const char* name, core::Vec4& wave, float maxFrequency, float maxSpeed)
-    {
-        const std::string base(name);
-        row((base + " Amplitude").c_str(), wave.x, 0.0f, 1.0f);
-        row((base + " Frequency").c_str(), wave.y, 0.0f, maxFrequency);
-        row((base + " Speed").c_str(), wave.z, 0.0f, maxSpeed);
-    }
-    void rockRows(EnvTuningRockFillerEdited& rock)
-    {
-        // Fixed before drawing: a new index moves the rotation rows from the next frame on.
-        core::Vec3& rotation = rock.rotations[static_cast<size_t>(selectedRockIndex(rock))];
-        row("Count", rock.count, 0.0f, 200.0f);
-        row("Scale", rock.scale, 0.5f, 12.0f);
-        row("Position Offset X", rock.positionOffset.x, -30.0f, 30.0f);
-        row("Position Offset Y", rock.positionOffset.y, -20.0f, 20.0f);
-        row("Position Offset Z", rock.positionOffset.z, -30.0f, 30.0f);
-        row("Selected Rock Index", rock.selectedIndex, 0.0f, 199.0f);
-        row("Selected Rock Rotation X", rotation.x, -180.0f, 180.0f);
-        row("Selected Rock Rotation Y", rotation.y, -180.0f, 180.0f);
-        row("Selected Rock Rotation Z", rotation.z, -180.0f, 180.0f);
-    }
-};
+void envTuningTransformRows(EnvTuningSliderListDrawArgs& a, EnvTuningTransform& t, bool& changed)
+{
+    envTuningSliderRow(a, "Position X", t.position.x, -100.0f, 100.0f, changed);
+    envTuningSliderRow(a, "Position Y", t.position.y, -50.0f, 50.0f, changed);
+    envTuningSliderRow(a, "Position Z", t.position.z, -100.0f, 100.0f, changed);
+    envTuningSliderRow(a, "Rotate X", t.rotationDegrees.x, -180.0f, 180.0f, changed);
+    envTuningSliderRow(a, "Rotate Y", t.rotationDegrees.y, -180.0f, 180.0f, changed);
+    envTuningSliderRow(a, "Rotate Z", t.rotationDegrees.z, -180.0f, 180.0f, changed);
+    envTuningSliderRow(a, "Scale X", t.scale.x, 0.1f, 5.0f, changed);
+    envTuningSliderRow(a, "Scale Y", t.scale.y, 0.1f, 5.0f, changed);
+    envTuningSliderRow(a, "Scale Z", t.scale.z, 0.1f, 5.0f, changed);
+}
+
+void envTuningWaveRows(EnvTuningSliderListDrawArgs& a, const char* name, core::Vec4& wave, float maxFrequency,
+                       float maxSpeed, bool& changed)
+{
+    const std::string base(name);
+    envTuningSliderRow(a, (base + " Amplitude").c_str(), wave.x, 0.0f, 1.0f, changed);
+    envTuningSliderRow(a, (base + " Frequency").c_str(), wave.y, 0.0f, maxFrequency, changed);
+    envTuningSliderRow(a, (base + " Speed").c_str(), wave.z, 0.0f, maxSpeed, changed);
+}
 
 EnvTuningTransform transformOf(const ecs::Transform& t)
 {
@@ -326,6 +300,90 @@ std::string formatEnvTuningPrompt(const EnvTuningPanelState& p)
     return text;
 }
 
+void drawEnvTuningRockFillerTab(EnvTuningSliderListDrawArgs& a, EnvTuningRockFillerEdited& rock, bool& changed)
+{
+    // Fixed before drawing: a new index moves the rotation rows from the next frame on.
+    core::Vec3& rotation = rock.rotations[static_cast<size_t>(selectedRockIndex(rock))];
+    envTuningSliderRow(a, "Count", rock.count, 0.0f, 200.0f, changed);
+    envTuningSliderRow(a, "Scale", rock.scale, 0.5f, 12.0f, changed);
+    envTuningSliderRow(a, "Position Offset X", rock.positionOffset.x, -30.0f, 30.0f, changed);
+    envTuningSliderRow(a, "Position Offset Y", rock.positionOffset.y, -20.0f, 20.0f, changed);
+    envTuningSliderRow(a, "Position Offset Z", rock.positionOffset.z, -30.0f, 30.0f, changed);
+    envTuningSliderRow(a, "Selected Rock Index", rock.selectedIndex, 0.0f, 199.0f, changed);
+    envTuningSliderRow(a, "Selected Rock Rotation X", rotation.x, -180.0f, 180.0f, changed);
+    envTuningSliderRow(a, "Selected Rock Rotation Y", rotation.y, -180.0f, 180.0f, changed);
+    envTuningSliderRow(a, "Selected Rock Rotation Z", rotation.z, -180.0f, 180.0f, changed);
+}
+
+void drawEnvTuningActiveTabSliders(UITextSystem& ui, quoravel::GameplayState& state,
+                                   const platform::InputState& input, EnvTuningPanelState& p, float x,
+                                   float firstRowY, float trackWidth, float rowStep, uint32_t screenWidth,
+                                   uint32_t screenHeight, float clipTop, float clipBottom, bool& changed)
+{
+    EnvTuningSliderListDrawArgs a{.ui = &ui,
+                                  .state = &state,
+                                  .input = &input,
+                                  .heldSlider = &p.heldSlider,
+                                  .x = x,
+                                  .y = firstRowY,
+                                  .trackWidth = trackWidth,
+                                  .rowStep = rowStep,
+                                  .screenWidth = screenWidth,
+                                  .screenHeight = screenHeight,
+                                  .clipTop = clipTop,
+                                  .clipBottom = clipBottom};
+    switch (p.activeTab) {
+    case 0:
+        envTuningWaveRows(a, "Wave1", p.water.wave1, 1.0f, 5.0f, changed);
+        envTuningWaveRows(a, "Wave2", p.water.wave2, 1.0f, 5.0f, changed);
+        envTuningWaveRows(a, "Wave3", p.water.wave3, 1.0f, 5.0f, changed);
+        envTuningWaveRows(a, "Chop1", p.water.chop1, 2.0f, 10.0f, changed);
+        envTuningWaveRows(a, "Chop2", p.water.chop2, 2.0f, 10.0f, changed);
+        envTuningSliderRow(a, "Deep Color R", p.water.deepColor.x, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Deep Color G", p.water.deepColor.y, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Deep Color B", p.water.deepColor.z, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Ambient Boost", p.water.deepColor.w, 0.0f, 8.0f, changed);
+        envTuningSliderRow(a, "Shallow Color R", p.water.shallowColor.x, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Shallow Color G", p.water.shallowColor.y, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Shallow Color B", p.water.shallowColor.z, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Fresnel Power", p.water.shallowColor.w, 0.5f, 10.0f, changed);
+        envTuningTransformRows(a, p.waterTransform, changed);
+        break;
+    case 1:
+        envTuningSliderRow(a, "Town Edge To River Transition Width", p.townEdgeToRiverTransitionWidth, 1.0f, 20.0f,
+                           changed);
+        envTuningSliderRow(a, "Detail Tile Scale", p.groundDetail.x, 1.0f, 60.0f, changed);
+        envTuningSliderRow(a, "Detail Blend Strength", p.groundDetail.y, 0.0f, 1.0f, changed);
+        envTuningTransformRows(a, p.groundTransform, changed);
+        break;
+    case 2:
+        envTuningSliderRow(a, "Chasm Drop Depth", quoravel::config::g_activeTownTheme.chasmDropDepth, 0.0f, 100.0f,
+                           changed);
+        envTuningSliderRow(a, "Chasm Transition Width", quoravel::config::g_activeTownTheme.chasmTransitionWidth, 1.0f,
+                           40.0f, changed);
+        envTuningTransformRows(a, p.chasmTransform, changed);
+        break;
+    case 7:
+        envTuningSliderRow(a, "Position X", p.sun.position.x, -500.0f, 500.0f, changed);
+        envTuningSliderRow(a, "Position Y", p.sun.position.y, -500.0f, 500.0f, changed);
+        envTuningSliderRow(a, "Position Z", p.sun.position.z, -500.0f, 500.0f, changed);
+        envTuningSliderRow(a, "Color R", p.sun.color.x, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Color G", p.sun.color.y, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Color B", p.sun.color.z, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Intensity", p.sun.intensity, 0.0f, 20.0f, changed);
+        break;
+    case 8:
+        envTuningSliderRow(a, "Time Of Day", p.timeOfDay, 0.0f, 1.0f, changed);
+        envTuningSliderRow(a, "Weather Intensity", p.weatherIntensity, 0.0f, 1.0f, changed);
+        break;
+    default:
+        if (EnvTuningRockFillerEdited* rock = rockBlock(p.activeTab, p)) {
+            drawEnvTuningRockFillerTab(a, *rock, changed);
+        }
+        break;
+    }
+}
+
 namespace {
 
 // The values the sliders start from: the renderer's water and ground detail, the town edge width, the
@@ -387,58 +445,6 @@ void drawTabs(UITextSystem& ui, EnvTuningPanelState& p, quoravel::GameplayState&
     }
 }
 
-// The active tab's slider rows.
-void drawActiveTabRows(SliderList& rows, EnvTuningPanelState& p)
-{
-    switch (p.activeTab) {
-    case 0:
-        rows.waveRows("Wave1", p.water.wave1, 1.0f, 5.0f);
-        rows.waveRows("Wave2", p.water.wave2, 1.0f, 5.0f);
-        rows.waveRows("Wave3", p.water.wave3, 1.0f, 5.0f);
-        rows.waveRows("Chop1", p.water.chop1, 2.0f, 10.0f);
-        rows.waveRows("Chop2", p.water.chop2, 2.0f, 10.0f);
-        rows.row("Deep Color R", p.water.deepColor.x, 0.0f, 1.0f);
-        rows.row("Deep Color G", p.water.deepColor.y, 0.0f, 1.0f);
-        rows.row("Deep Color B", p.water.deepColor.z, 0.0f, 1.0f);
-        rows.row("Ambient Boost", p.water.deepColor.w, 0.0f, 8.0f);
-        rows.row("Shallow Color R", p.water.shallowColor.x, 0.0f, 1.0f);
-        rows.row("Shallow Color G", p.water.shallowColor.y, 0.0f, 1.0f);
-        rows.row("Shallow Color B", p.water.shallowColor.z, 0.0f, 1.0f);
-        rows.row("Fresnel Power", p.water.shallowColor.w, 0.5f, 10.0f);
-        rows.transformRows(p.waterTransform);
-        break;
-    case 1:
-        rows.row("Town Edge To River Transition Width", p.townEdgeToRiverTransitionWidth, 1.0f, 20.0f);
-        rows.row("Detail Tile Scale", p.groundDetail.x, 1.0f, 60.0f);
-        rows.row("Detail Blend Strength", p.groundDetail.y, 0.0f, 1.0f);
-        rows.transformRows(p.groundTransform);
-        break;
-    case 2:
-        rows.row("Chasm Drop Depth", quoravel::config::g_activeTownTheme.chasmDropDepth, 0.0f, 100.0f);
-        rows.row("Chasm Transition Width", quoravel::config::g_activeTownTheme.chasmTransitionWidth, 1.0f, 40.0f);
-        rows.transformRows(p.chasmTransform);
-        break;
-    case 7:
-        rows.row("Position X", p.sun.position.x, -500.0f, 500.0f);
-        rows.row("Position Y", p.sun.position.y, -500.0f, 500.0f);
-        rows.row("Position Z", p.sun.position.z, -500.0f, 500.0f);
-        rows.row("Color R", p.sun.color.x, 0.0f, 1.0f);
-        rows.row("Color G", p.sun.color.y, 0.0f, 1.0f);
-        rows.row("Color B", p.sun.color.z, 0.0f, 1.0f);
-        rows.row("Intensity", p.sun.intensity, 0.0f, 20.0f);
-        break;
-    case 8:
-        rows.row("Time Of Day", p.timeOfDay, 0.0f, 1.0f);
-        rows.row("Weather Intensity", p.weatherIntensity, 0.0f, 1.0f);
-        break;
-    default:
-        if (EnvTuningRockFillerEdited* rock = rockBlock(p.activeTab, p)) {
-            rows.rockRows(*rock);
-        }
-        break;
-    }
-}
-
 // The scrollbar track and thumb beside rows taller than the view.
 void drawScrollbar(UITextSystem& ui, const ScrollableContentLayout& layout, const EnvTuningPanelState& p, float top,
                    uint32_t w, uint32_t h)
@@ -494,8 +500,9 @@ void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, co
     if (pointerTaken) {
         state.pointerOverUi = 1;
     }
-    SliderList rows{&ui, &state, &input, &p.heldSlider, px + 16.0f, top + p.scroll.scrollOffset, top, bottom, w, h};
-    drawActiveTabRows(rows, p);
+    bool changed = false;
+    drawEnvTuningActiveTabSliders(ui, state, input, p, px + 16.0f, top + p.scroll.scrollOffset, 352.0f, kRowStep, w, h,
+                                  top, bottom, changed);
     drawScrollbar(ui, layout, p, top, w, h);
 
     const std::string prompt = formatEnvTuningPrompt(p);
@@ -504,7 +511,7 @@ void EnvTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, co
     if (clicks.reset) {
         resetEnvTuningActiveTabToDefault(p.activeTab, p);
         applyEnvTuningActiveTab(p.activeTab, p, registry, renderer, environment, state);
-    } else if (rows.changed) {
+    } else if (changed) {
         applyEnvTuningActiveTab(p.activeTab, p, registry, renderer, environment, state);
     }
 }

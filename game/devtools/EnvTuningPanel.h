@@ -83,6 +83,35 @@ struct EnvTuningPanelState {
 // Rows of each tab (the content height is rows x 28).
 int envTuningTabRowCount(int tab);
 
+// The layout of one frame's slider rows, shared by the tab drawers: rows start at `y` and step by
+// `rowStep`; ids count from `nextId` over every row of the tab, drawn or not; a row is drawn and
+// interactive only while its track overlaps [clipTop, clipBottom]. `heldSlider` is the panel's held id.
+struct EnvTuningSliderListDrawArgs {
+    UITextSystem* ui = nullptr;
+    quoravel::GameplayState* state = nullptr;
+    const platform::InputState* input = nullptr;
+    int32_t* heldSlider = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    float trackWidth = 352.0f;
+    float rowStep = 28.0f;
+    uint32_t screenWidth = 0;
+    uint32_t screenHeight = 0;
+    float clipTop = 0.0f;
+    float clipBottom = 0.0f;
+    int nextId = 0;
+};
+
+// The active tab's rows from `firstRowY`; `changed` is set when any slider changed its value.
+void drawEnvTuningActiveTabSliders(UITextSystem& ui, quoravel::GameplayState& state,
+                                   const platform::InputState& input, EnvTuningPanelState& panel, float x,
+                                   float firstRowY, float trackWidth, float rowStep, uint32_t screenWidth,
+                                   uint32_t screenHeight, float clipTop, float clipBottom, bool& changed);
+
+// The nine rows of a rock tab. The rotation rows edit the rock selected when the tab starts drawing,
+// so a new index moves them from the next frame on.
+void drawEnvTuningRockFillerTab(EnvTuningSliderListDrawArgs& args, EnvTuningRockFillerEdited& rock, bool& changed);
+
 void applyEnvTuningActiveTab(int tab, EnvTuningPanelState& panel, ecs::Registry& registry,
                              renderer::ForwardRenderer& renderer, EnvironmentSystem& environment,
                              quoravel::GameplayState& state);

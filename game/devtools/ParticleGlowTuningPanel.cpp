@@ -34,6 +34,14 @@ const char* text(int32_t key) { return quoravel::i18n::get(StringKey{key}); }
 
 } // namespace
 
+void drawParticleGlowSlider(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input,
+                            float x, float& y, uint32_t screenWidth, uint32_t screenHeight, const char* label,
+                            float& value, float min, float max, int id)
+{
+    drawTuningSliderRow(ui, state, input, label, x, y, screenWidth, screenHeight, value, min, max, id,
+                        state.activeDebugPropertyId, TuningSliderColours{});
+}
+
 std::string formatParticleGlowTuning(const char* name, const quoravel::ParticleGlowTuning& t)
 {
     auto d = [](float v) { return static_cast<double>(v); };
@@ -98,33 +106,28 @@ void ParticleGlowTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& 
                 core::Vec3{1.0f, 0.8f, 0.0f}, w, h);
     quoravel::ParticleGlowTuning& t = state.*(kTabBindings[tab].record);
 
-    const TuningSliderColours colours;
-    int& held = state.activeDebugPropertyId;
     const float x = px + 20.0f;
     float y = py + 110.0f;
-    drawTuningSliderRow(ui, state, input, "Particles/Fr", x, y, w, h, t.particlesPerFrame, 0.0f, 100.0f, 1, held,
-                        colours);
-    drawTuningSliderRow(ui, state, input, text(431), x, y, w, h, t.scatterRadius, 0.0f, 10.0f, 2, held, colours);
+    drawParticleGlowSlider(ui, state, input, x, y, w, h, "Particles/Fr", t.particlesPerFrame, 0.0f, 100.0f, 1);
+    drawParticleGlowSlider(ui, state, input, x, y, w, h, text(431), t.scatterRadius, 0.0f, 10.0f, 2);
     if (tab == 0) {
         float* const left[3] = {&t.leftWingTipLocal.x, &t.leftWingTipLocal.y, &t.leftWingTipLocal.z};
         float* const right[3] = {&t.rightWingTipLocal.x, &t.rightWingTipLocal.y, &t.rightWingTipLocal.z};
         for (int i = 0; i < 3; ++i) {
-            drawTuningSliderRow(ui, state, input, text(496 + i), x, y, w, h, *left[i], -3.0f, 3.0f, 11 + i, held,
-                                colours);
+            drawParticleGlowSlider(ui, state, input, x, y, w, h, text(496 + i), *left[i], -3.0f, 3.0f, 11 + i);
         }
         for (int i = 0; i < 3; ++i) {
-            drawTuningSliderRow(ui, state, input, text(499 + i), x, y, w, h, *right[i], -3.0f, 3.0f, 3 + i, held,
-                                colours);
+            drawParticleGlowSlider(ui, state, input, x, y, w, h, text(499 + i), *right[i], -3.0f, 3.0f, 3 + i);
         }
     } else {
         y += 180.0f; // the wing-tip rows' place stays empty so the rows below keep their position
     }
     y += 10.0f;
-    drawTuningSliderRow(ui, state, input, text(432), x, y, w, h, t.startScale, 0.0f, 1.0f, 6, held, colours);
-    drawTuningSliderRow(ui, state, input, text(433), x, y, w, h, t.endScale, 0.0f, 1.0f, 7, held, colours);
-    drawTuningSliderRow(ui, state, input, text(434), x, y, w, h, t.lifetimeMin, 0.01f, 1.0f, 8, held, colours);
-    drawTuningSliderRow(ui, state, input, text(435), x, y, w, h, t.lifetimeSpan, 0.0f, 1.0f, 9, held, colours);
-    drawTuningSliderRow(ui, state, input, text(436), x, y, w, h, t.driftSpeedMax, 0.0f, 2.0f, 10, held, colours);
+    drawParticleGlowSlider(ui, state, input, x, y, w, h, text(432), t.startScale, 0.0f, 1.0f, 6);
+    drawParticleGlowSlider(ui, state, input, x, y, w, h, text(433), t.endScale, 0.0f, 1.0f, 7);
+    drawParticleGlowSlider(ui, state, input, x, y, w, h, text(434), t.lifetimeMin, 0.01f, 1.0f, 8);
+    drawParticleGlowSlider(ui, state, input, x, y, w, h, text(435), t.lifetimeSpan, 0.0f, 1.0f, 9);
+    drawParticleGlowSlider(ui, state, input, x, y, w, h, text(436), t.driftSpeedMax, 0.0f, 2.0f, 10);
 
     if (drawDebugPanelButton(&ui, &state, &input, window, text(502), px + 20.0f, y + 20.0f, 410.0f, 30.0f, w, h,
                              20.0f)) {

@@ -34,6 +34,13 @@ extern const TabBinding kTabBindings[4];
 
 } // namespace particle_glow_panel_layout
 
+// One row on `activeDebugPropertyId`, the held id the debug info panel's property rows share: a press
+// over the track when no row is held only takes the id; the value follows the pointer from the next
+// frame on. Advances y by 30.
+void drawParticleGlowSlider(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input,
+                            float x, float& y, uint32_t screenWidth, uint32_t screenHeight, const char* label,
+                            float& value, float min, float max, int id);
+
 // Nine "<name>.<field> = ...;" lines, the wing-tip lines on every tab.
 std::string formatParticleGlowTuning(const char* name, const quoravel::ParticleGlowTuning& tuning);
 void copyParticleGlowTuningToClipboard(platform::Window* window, const char* name,

@@ -30,11 +30,8 @@ void drawTuningSliderRow(UITextSystem& ui, quoravel::GameplayState& state, const
                       input.mouseY >= y && input.mouseY <= y + kTrackHeight;
     bool update = false;
     if (input.mouseLeftDown) {
-        if (over) {
-            if (heldId == -1) {
-                heldId = id;
-            }
-            update = heldId == id;
+        if (over && heldId == -1) {
+            heldId = id; // the press only takes the row; the value follows from the next frame
         } else {
             update = heldId == id;
         }

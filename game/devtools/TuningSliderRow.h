@@ -1,8 +1,8 @@
 #pragma once
 
 // The slider row of the wings and particle glow panels: label, a 150 x 16 track 90 px in, the value
-// 250 px in. The row takes the held id on a button held over its track when nobody holds it; the
-// owner releases the id. Game thread only.
+// 250 px in. A button held over the track when nobody holds the id only takes it for the row; the
+// value follows the pointer from the next frame on. The owner releases the id. Game thread only.
 
 #include "engine/core/Math.h"
 #include "engine/platform/InputState.h"
@@ -26,7 +26,7 @@ struct TuningSliderColours {
 };
 
 // Draws the row with the value before this frame's update, updates the value from the pointer while
-// this row holds `heldId`, and advances y by 30.
+// this row already held `heldId` at the start of the frame, and advances y by 30.
 void drawTuningSliderRow(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input,
                          const char* label, float x, float& y, uint32_t screenWidth, uint32_t screenHeight,
                          float& value, float min, float max, int id, int& heldId, const TuningSliderColours& colours);

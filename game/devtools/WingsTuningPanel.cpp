@@ -21,39 +21,54 @@ constexpr core::Vec3 kWhite{1.0f, 1.0f, 1.0f};
 
 const char* text(int32_t key) { return quoravel::i18n::get(StringKey{key}); }
 
-// One wing's four three-row blocks.
-void drawWingBlock(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input, float x,
-                   float& y, uint32_t w, uint32_t h, core::Vec3& pivot, core::Vec3& offset, core::Vec3& rotation,
-                   core::Vec3& scale, int firstId)
+} // namespace
+
+void drawWingsSliderRow(UITextSystem& ui, quoravel::GameplayState& state, const platform::InputState& input,
+                        const char* label, float x, float& y, uint32_t screenWidth, uint32_t screenHeight,
+                        float& value, float min, float max, int id)
 {
-    const TuningSliderColours colours;
-    int& held = state.wingsPanelActiveSlider;
-    float* const pivotAxes[3] = {&pivot.x, &pivot.y, &pivot.z};
-    float* const offsetAxes[3] = {&offset.x, &offset.y, &offset.z};
-    float* const rotationAxes[3] = {&rotation.x, &rotation.y, &rotation.z};
-    float* const scaleAxes[3] = {&scale.x, &scale.y, &scale.z};
-    constexpr float kOffsetMax[3] = {2.0f, 3.0f, 2.0f};
-    for (int i = 0; i < 3; ++i) {
-        drawTuningSliderRow(ui, state, input, text(506 + i), x, y, w, h, *pivotAxes[i], -1.0f, 1.0f, firstId + i,
-                            held, colours);
-    }
-    for (int i = 0; i < 3; ++i) {
-        drawTuningSliderRow(ui, state, input, text(509 + i), x, y, w, h, *offsetAxes[i], -2.0f, kOffsetMax[i],
-                            firstId + 3 + i, held, colours);
-    }
-    for (int i = 0; i < 3; ++i) {
-        float degrees = *rotationAxes[i] * 180.0f / kPi;
-        drawTuningSliderRow(ui, state, input, text(512 + i), x, y, w, h, degrees, -180.0f, 180.0f, firstId + 6 + i,
-                            held, colours);
-        *rotationAxes[i] = degrees * kPi / 180.0f;
-    }
-    for (int i = 0; i < 3; ++i) {
-        drawTuningSliderRow(ui, state, input, text(441 + i), x, y, w, h, *scaleAxes[i], -5.0f, 5.0f,
-                            firstId + 9 + i, held, colours);
-    }
+    const TuningSliderColours colours{kWingsSliderLabelColor, kWingsSliderTrackColor, kWingsSliderFillColor,
+                                      kWingsSliderValueColor};
+    drawTuningSliderRow(ui, state, input, label, x, y, screenWidth, screenHeight, value, min, max, id,
+                        state.wingsPanelActiveSlider, colours);
 }
 
-} // namespace
+void drawWingTuningBlock(WingsSliderCursor& cursor, const WingTuningTargets& targets)
+{
+    static constexpr int32_t kPivotLabels[3] = {506, 507, 508};
+    static constexpr float kPivotMin[3] = {-1.0f, -1.0f, -1.0f};
+    static constexpr float kPivotMax[3] = {1.0f, 1.0f, 1.0f};
+    static constexpr int32_t kOffsetLabels[3] = {509, 510, 511};
+    static constexpr float kOffsetMin[3] = {-2.0f, -2.0f, -2.0f};
+    static constexpr float kOffsetMax[3] = {2.0f, 3.0f, 2.0f};
+    static constexpr int32_t kRotationLabels[3] = {512, 513, 514};
+    static constexpr int32_t kScaleLabels[3] = {441, 442, 443};
+    static constexpr float kScaleMin[3] = {-5.0f, -5.0f, -5.0f};
+    static constexpr float kScaleMax[3] = {5.0f, 5.0f, 5.0f};
+
+    auto row = [&cursor](int32_t labelKey, float& value, float min, float max, int id) {
+        drawWingsSliderRow(cursor.ui, cursor.state, cursor.input, text(labelKey), cursor.x, cursor.y,
+                           cursor.screenWidth, cursor.screenHeight, value, min, max, id);
+    };
+    float* const pivot[3] = {&targets.pivot.x, &targets.pivot.y, &targets.pivot.z};
+    float* const offset[3] = {&targets.offset.x, &targets.offset.y, &targets.offset.z};
+    float* const rotation[3] = {&targets.rotationRadians.x, &targets.rotationRadians.y, &targets.rotationRadians.z};
+    float* const scale[3] = {&targets.scale.x, &targets.scale.y, &targets.scale.z};
+    for (int i = 0; i < 3; ++i) {
+        row(kPivotLabels[i], *pivot[i], kPivotMin[i], kPivotMax[i], targets.pivotFirstId + i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        row(kOffsetLabels[i], *offset[i], kOffsetMin[i], kOffsetMax[i], targets.offsetFirstId + i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        float degrees = *rotation[i] * 180.0f / kPi;
+        row(kRotationLabels[i], degrees, -180.0f, 180.0f, targets.rotationFirstId + i);
+        *rotation[i] = degrees * kPi / 180.0f;
+    }
+    for (int i = 0; i < 3; ++i) {
+        row(kScaleLabels[i], *scale[i], kScaleMin[i], kScaleMax[i], targets.scaleFirstId + i);
+    }
+}
 
 std::string formatWingsCopyText(const quoravel::GameplayState& s)
 {
@@ -134,25 +149,24 @@ void WingsTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state, 
     ui.drawRect(px + 20.0f + 160.0f * static_cast<float>(state.wingsPanelSelectedWing), py + 90.0f, 150.0f, 2.0f,
                 kGold, w, h);
 
-    float y = py + 110.0f;
-    const float x = px + 20.0f;
+    WingsSliderCursor cursor{ui, state, input, w, h, px + 20.0f, py + 110.0f};
     if (state.wingsPanelSelectedWing == 0) {
-        drawWingBlock(ui, state, input, x, y, w, h, state.debugWingsPivotL, state.debugWingsOffsetL,
-                      state.debugWingsRotationRadiansL, state.debugWingsScaleL, 1);
+        drawWingTuningBlock(cursor, WingTuningTargets{state.debugWingsPivotL, state.debugWingsOffsetL,
+                                                      state.debugWingsRotationRadiansL, state.debugWingsScaleL, 1, 4,
+                                                      7, 10});
     } else {
-        drawWingBlock(ui, state, input, x, y, w, h, state.debugWingsPivotR, state.debugWingsOffsetR,
-                      state.debugWingsRotationRadiansR, state.debugWingsScaleR, 13);
+        drawWingTuningBlock(cursor, WingTuningTargets{state.debugWingsPivotR, state.debugWingsOffsetR,
+                                                      state.debugWingsRotationRadiansR, state.debugWingsScaleR, 13,
+                                                      16, 19, 22});
     }
+    const float x = cursor.x;
+    float y = cursor.y;
 
     ui.drawText(text(515), px + 20.0f, y + 10.0f, 18.0f, kGold, w, h);
     y += 40.0f;
-    const TuningSliderColours colours;
-    drawTuningSliderRow(ui, state, input, text(516), x, y, w, h, state.debugWingsFlapSpeed, 0.0f, 20.0f, 25,
-                        state.wingsPanelActiveSlider, colours);
-    drawTuningSliderRow(ui, state, input, text(517), x, y, w, h, state.debugWingsFlapAmplitudeZ, 0.0f, 2.0f, 26,
-                        state.wingsPanelActiveSlider, colours);
-    drawTuningSliderRow(ui, state, input, text(518), x, y, w, h, state.debugWingsFlapAmplitudeY, 0.0f, 2.0f, 27,
-                        state.wingsPanelActiveSlider, colours);
+    drawWingsSliderRow(ui, state, input, text(516), x, y, w, h, state.debugWingsFlapSpeed, 0.0f, 20.0f, 25);
+    drawWingsSliderRow(ui, state, input, text(517), x, y, w, h, state.debugWingsFlapAmplitudeZ, 0.0f, 2.0f, 26);
+    drawWingsSliderRow(ui, state, input, text(518), x, y, w, h, state.debugWingsFlapAmplitudeY, 0.0f, 2.0f, 27);
 
     if (drawDebugPanelButton(&ui, &state, &input, window, text(519), px + 20.0f, y + 20.0f, 360.0f, 30.0f, w, h,
                              20.0f)) {

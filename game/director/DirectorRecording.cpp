@@ -99,18 +99,14 @@ void DirectorMode::readPresentedFrame(const rhi::PresentedFramePixels& frame)
     }
     captureFrame = false;
     const uint64_t size = uint64_t{frame.width} * uint64_t{frame.height} * 4u;
-    if (!encoder.pipe) {
+    // A frame of another size (the window resized before the render size took effect) cannot go into
+    // a rawvideo stream of fixed size: the run ends as if ffmpeg had stopped taking frames.
+    if (!encoder.pipe || frame.width != encoder.frameWidth || frame.height != encoder.frameHeight) {
         fail("ffmpeg stopped accepting frames");
         return;
     }
     if (frame.pixels == nullptr) {
         fail("no pixels were read back for the frame");
-        return;
-    }
-    if (frame.width != encoder.frameWidth || frame.height != encoder.frameHeight) {
-        fail("the frame read back is " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-             " pixels, but ffmpeg takes " + std::to_string(encoder.frameWidth) + "x" +
-             std::to_string(encoder.frameHeight));
         return;
     }
     const int32_t subframes = std::max(encoder.subframes, 1);

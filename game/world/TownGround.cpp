@@ -64,23 +64,6 @@ float pavingUvPerMetre(const TownTheme& theme)
     return tiled ? 1.0f / theme.pavingTileSize : kFlatGroundUvPerMetre;
 }
 
-// Uploads the ground in blocks that each know their bounds: the renderer then shades the blocks no lamp
-// reaches without the point-light loop and leaves out those outside the view.
-ecs::MeshRenderer uploadGroundInBlocks(rhi::Device* device, core::MeshData& mesh,
-                                       const std::shared_ptr<rhi::Material>& material)
-{
-    std::vector<ecs::SubMeshDraw> blocks = groupGroundTrianglesIntoBlocks(mesh, kGroundBlockSize);
-    ecs::MeshRenderer renderer = detail::uploadMeshRenderer(device, mesh);
-    renderer.material = material;
-    if (renderer.indexBuffer) {
-        for (ecs::SubMeshDraw& block : blocks) {
-            block.material = material;
-        }
-        renderer.subMeshes = std::move(blocks);
-    }
-    return renderer;
-}
-
 } // namespace
 
 void spawnWater(GameContext& context, GameplayState& state)
@@ -109,8 +92,8 @@ void spawnWater(GameContext& context, GameplayState& state)
     const ecs::Entity entity = registry.createEntity();
     if (entity != 0) {
         registry.addComponent(entity, groundTransform());
-        ecs::MeshRenderer renderer =
-            uploadGroundInBlocks(context.device, mesh, groundMaterialOf(context, "spawnWater"));
+        ecs::MeshRenderer renderer = detail::uploadMeshRenderer(context.device, mesh);
+        renderer.material = groundMaterialOf(context, "spawnWater");
         renderer.isWater = false;
         renderer.boundingRadius = kGroundPlaneBoundingRadius;
         renderer.shaderFlag = theme.groundCoverRecipe == nullptr ? 1 : 0;
@@ -148,8 +131,8 @@ void spawnTownPavedGround(GameContext& context, GameplayState& state)
         return; // createEntity has said why
     }
     registry.addComponent(entity, groundTransform());
-    ecs::MeshRenderer renderer =
-        uploadGroundInBlocks(context.device, mesh, makeTownPavedGroundMaterial(context, theme.pavedGround));
+    ecs::MeshRenderer renderer = detail::uploadMeshRenderer(context.device, mesh);
+    renderer.material = makeTownPavedGroundMaterial(context, theme.pavedGround);
     renderer.shaderFlag = 0;
     renderer.boundingRadius = pavingBoundingRadius(rectangles);
     registry.addComponent(entity, std::move(renderer));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace vendrel::quoravel {
 
@@ -128,67 +127,6 @@ float pavingBoundingRadius(std::span<const GroundPavingRectangle> rectangles)
         radius = std::max(radius, std::hypot(x, z));
     }
     return radius;
-}
-
-std::vector<ecs::SubMeshDraw> groupGroundTrianglesIntoBlocks(core::MeshData& mesh, float blockSize)
-{
-    std::vector<ecs::SubMeshDraw> blocks;
-    const uint64_t triangles = mesh.indices.size / 3;
-    if (!(blockSize > 0.0f) || !std::isfinite(blockSize) || triangles == 0) {
-        return blocks;
-    }
-    // Each triangle's block, as (row, column) packed into one sortable key.
-    struct Keyed {
-        int64_t key;
-        uint64_t triangle;
-    };
-    std::vector<Keyed> order(triangles);
-    for (uint64_t t = 0; t < triangles; ++t) {
-        float x = 0.0f;
-        float z = 0.0f;
-        for (uint64_t k = 0; k < 3; ++k) {
-            const core::Vec3& p = mesh.vertices[mesh.indices[t * 3 + k]].position;
-            x += p.x;
-            z += p.z;
-        }
-        const int64_t column = static_cast<int64_t>(std::floor(x / 3.0f / blockSize));
-        const int64_t row = static_cast<int64_t>(std::floor(z / 3.0f / blockSize));
-        order[t] = {(row << 32) + (column + (int64_t{1} << 31)), t};
-    }
-    std::stable_sort(order.begin(), order.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-
-    core::Array<uint32_t> regrouped;
-    regrouped.reserve(mesh.indices.size);
-    for (size_t begin = 0; begin < order.size();) {
-        size_t end = begin;
-        core::Vec3 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                       std::numeric_limits<float>::max()};
-        core::Vec3 high = low * -1.0f;
-        const uint32_t firstIndex = static_cast<uint32_t>(regrouped.size);
-        for (; end < order.size() && order[end].key == order[begin].key; ++end) {
-            for (uint64_t k = 0; k < 3; ++k) {
-                const uint32_t index = mesh.indices[order[end].triangle * 3 + k];
-                const core::Vec3& p = mesh.vertices[index].position;
-                low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-                high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-                regrouped.push_back(index);
-            }
-        }
-        ecs::SubMeshDraw block;
-        block.firstIndex = firstIndex;
-        block.indexCount = static_cast<uint32_t>(regrouped.size) - firstIndex;
-        block.boundsCenter = (low + high) * 0.5f;
-        float radius = 0.0f;
-        for (uint64_t i = firstIndex; i < regrouped.size; ++i) {
-            radius = std::max(radius, (mesh.vertices[regrouped[i]].position - block.boundsCenter).length());
-        }
-        // A hair over the farthest vertex, so rounding never leaves a corner outside.
-        block.boundsRadius = radius * 1.0001f + 0.001f;
-        blocks.push_back(std::move(block));
-        begin = end;
-    }
-    mesh.indices = std::move(regrouped);
-    return blocks;
 }
 
 } // namespace vendrel::quoravel

@@ -61,15 +61,4 @@ uint64_t buildFlatGroundGridMesh(core::MeshData& mesh, const FlatGroundGridSpec&
 // of larger magnitude (the minimum on a tie); 0 without rectangles.
 float pavingBoundingRadius(std::span<const GroundPavingRectangle> rectangles);
 
-// Side of the square ground blocks the town ground is drawn in, metres: small enough that most blocks
-// lie out of every lamp's reach, large enough that the blocks cost few draws.
-inline constexpr float kGroundBlockSize = 32.0f;
-
-// Regroups the mesh's triangles by the square block of side `blockSize` (on X and Z, from the origin)
-// holding each triangle's centroid: blocks ordered by row along Z, then along X, triangles in their
-// old order within a block, vertices untouched. Returns one sub-mesh per non-empty block, in index
-// order, with the block's index range and a sphere around its vertices; the material is left to the
-// caller. No sub-meshes (and the mesh unchanged) for a non-positive or non-finite size or an empty mesh.
-std::vector<ecs::SubMeshDraw> groupGroundTrianglesIntoBlocks(core::MeshData& mesh, float blockSize);
-
 } // namespace vendrel::quoravel

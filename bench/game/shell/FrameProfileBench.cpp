@@ -14,7 +14,7 @@
 // --sunlit 0 (every lit surface shaded with the point-light loop, to measure what the sun-only pipelines
 // save), --all-lights 0 (lit surfaces find their point lights through their cluster even in frames with
 // few lights, to measure what looping over all of them saves), --back-face-culling 0 (closed vegetation
-// drawn with its back faces, to measure what culling them saves), --pieces 0 (meshes in bounded pieces, the town ground, drawn whole) or --pieces ab (each town
+// drawn with its back faces, to measure what culling them saves), --pieces 0 (meshes in bounded pieces drawn whole) or --pieces ab (each town
 // measured whole, in pieces, whole, in pieces, so both sides see the same machine load).
 
 #include "bench/game/network/SnapshotBatchBytes.h"

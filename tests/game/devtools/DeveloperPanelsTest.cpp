@@ -275,6 +275,9 @@ TEST_F(DevtoolsFixture, WingsRotationRowEditsDegreesAndStoresRadians)
     frame(225.0f, 338.0f, true);
     panel.update(layer, state, input, nullptr, kDevW, kDevH);
     EXPECT_EQ(state.wingsPanelActiveSlider, 7);
+    EXPECT_NEAR(state.debugWingsRotationRadiansL.x, -3.142f, 1e-5f) << "the press only takes the row";
+    frame(225.0f, 338.0f, true);
+    panel.update(layer, state, input, nullptr, kDevW, kDevH);
     EXPECT_NEAR(state.debugWingsRotationRadiansL.x, 0.0f, 1e-5f);
     frame(300.0f, 600.0f, true); // held: follows past the track, pinned at +180 degrees
     panel.update(layer, state, input, nullptr, kDevW, kDevH);
@@ -282,6 +285,51 @@ TEST_F(DevtoolsFixture, WingsRotationRowEditsDegreesAndStoresRadians)
     frame(300.0f, 600.0f, false);
     panel.update(layer, state, input, nullptr, kDevW, kDevH);
     EXPECT_EQ(state.wingsPanelActiveSlider, -1);
+}
+
+// Both tuning rows: the frame of the press only takes the held id, the value stays; from the next
+// held frame on it follows the pointer. A row held by another id does not react.
+TEST_F(DevtoolsFixture, TuningRowPressTakesTheIdAndTheValueMovesFromTheNextFrame)
+{
+    struct Case {
+        const char* row;
+        int quoravel::GameplayState::*held;
+        void (*draw)(DevtoolsFixture&, float& value);
+    };
+    // A row at (100, 200): its track runs from x 190 to 340, y 200 to 216; ids 5 and 6 on [0, 10].
+    const Case cases[] = {
+        {"wings", &quoravel::GameplayState::wingsPanelActiveSlider,
+         [](DevtoolsFixture& f, float& value) {
+             float y = 200.0f;
+             drawWingsSliderRow(f.layer, f.state, f.input, "Row", 100.0f, y, kDevW, kDevH, value, 0.0f, 10.0f, 5);
+             EXPECT_FLOAT_EQ(y, 230.0f);
+         }},
+        {"glow", &quoravel::GameplayState::activeDebugPropertyId,
+         [](DevtoolsFixture& f, float& value) {
+             float y = 200.0f;
+             drawParticleGlowSlider(f.layer, f.state, f.input, 100.0f, y, kDevW, kDevH, "Row", value, 0.0f, 10.0f,
+                                    5);
+             EXPECT_FLOAT_EQ(y, 230.0f);
+         }},
+    };
+    for (const Case& c : cases) {
+        state.*c.held = -1;
+        float value = 2.0f;
+        frame(340.0f, 208.0f, true);
+        c.draw(*this, value);
+        EXPECT_EQ(state.*c.held, 5) << c.row;
+        EXPECT_FLOAT_EQ(value, 2.0f) << c.row << ": the press frame only takes the id";
+        frame(265.0f, 208.0f, true);
+        c.draw(*this, value);
+        EXPECT_FLOAT_EQ(value, 5.0f) << c.row;
+        EXPECT_EQ(state.pointerOverUi, 1) << c.row;
+
+        state.*c.held = 6;
+        frame(340.0f, 208.0f, true);
+        c.draw(*this, value);
+        EXPECT_FLOAT_EQ(value, 5.0f) << c.row << ": another row holds the id";
+        EXPECT_EQ(state.*c.held, 6) << c.row;
+    }
 }
 
 TEST(ParticleGlowCopy, AuraTabWritesNineLinesOfItsRecord)
@@ -302,8 +350,11 @@ TEST_F(DevtoolsFixture, GlowTabsKeepTheScaleRowsInPlace)
     state.glowPanelOpen = 1;
     // The start-scale row: y = 40 + 110 + 8 x 30 + 10 = 400 on every tab; press its middle on FIRE.
     state.glowPanelTab = 2;
-    frame(40.0f + 20.0f + 90.0f + 75.0f, 405.0f, true);
-    panel.update(layer, state, input, nullptr, kDevW, kDevH);
+    for (int i = 0; i < 2; ++i) { // a press takes the row, the next held frame moves it
+        frame(40.0f + 20.0f + 90.0f + 75.0f, 405.0f, true);
+        panel.update(layer, state, input, nullptr, kDevW, kDevH);
+    }
+    EXPECT_EQ(state.activeDebugPropertyId, 6);
     EXPECT_NEAR(state.campfireGlowTuning.startScale, 0.5f, 1e-5f);
     EXPECT_FLOAT_EQ(state.wingGlowTuning.startScale, quoravel::defaultGlowTuning().startScale);
 }

@@ -825,31 +825,55 @@ TEST_F(DirectorModeTest, FadedFramesAreDimmedAndBrightnessAboveOneLeavesThemUnch
     }
 }
 
-TEST_F(DirectorModeTest, FrameOfAnotherSizeOrAShortWriteEndsTheRunWithItsOwnReason)
+// An 8 x 2 recording: only a frame of exactly that size reaches an open pipe; no pipe, another width or
+// height, or a short write ends the run.
+TEST_F(DirectorModeTest, OnlyAFrameOfTheRecordedSizeIsWrittenToAnOpenPipe)
 {
     struct Case {
+        const char* name;
         uint32_t width;
+        uint32_t height;
+        bool pipeOpen;
         int acceptWrites;
-        const char* error;
+        bool written;
     };
-    for (const Case c : {Case{6, -1, "Director: the frame read back is 6x2 pixels, but ffmpeg takes 8x2"},
-                         Case{8, 0, "Director: ffmpeg stopped accepting frames"}}) {
+    const Case cases[] = {
+        {"no pipe", 8, 2, false, -1, false},
+        {"width differs", 6, 2, true, -1, false},
+        {"height differs", 8, 3, true, -1, false},
+        {"short write", 8, 2, true, 0, false},
+        {"matching frame", 8, 2, true, -1, true},
+    };
+    for (const Case& c : cases) {
         auto log = std::make_shared<test::SinkLog>();
         log->acceptWrites = c.acceptWrites;
         const std::unique_ptr<DirectorMode> run = startedRecording(format(8, 2), log);
-        ASSERT_TRUE(run);
+        ASSERT_TRUE(run) << c.name;
+        if (!c.pipeOpen) {
+            run->encoder.pipe.reset();
+        }
         vendrel::test::LogCapture logged;
-        std::vector<uint8_t> pixels(uint64_t{c.width} * 2 * 4, 9);
+        std::vector<uint8_t> pixels(uint64_t{c.width} * c.height * 4, 9);
         run->captureFrame = true;
-        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, 2});
-        EXPECT_EQ(run->finishCode, kDirectorFailed) << c.width;
-        EXPECT_TRUE(logged.hasError(c.error)) << logged.all();
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, c.height});
+        if (c.written) {
+            EXPECT_EQ(run->finishCode, kDirectorRunning) << c.name;
+            ASSERT_EQ(log->frames.size(), 1u) << c.name;
+            EXPECT_EQ(log->frames[0], pixels) << c.name;
+            EXPECT_EQ(logged.count("Director: "), 0) << logged.all();
+            continue;
+        }
+        EXPECT_EQ(run->finishCode, kDirectorFailed) << c.name;
+        EXPECT_TRUE(logged.hasError("Director: ffmpeg stopped accepting frames")) << c.name << logged.all();
         EXPECT_EQ(logged.count("Director: "), 1) << logged.all();
+        if (c.acceptWrites < 0) {
+            EXPECT_TRUE(log->frames.empty()) << c.name;
+        }
 
         run->finishCode = kDirectorRunning;
         run->captureFrame = false;
-        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, 2});
-        EXPECT_EQ(run->finishCode, kDirectorRunning) << "frames not asked for are ignored";
+        run->readPresentedFrame(rhi::PresentedFramePixels{pixels.data(), c.width, c.height});
+        EXPECT_EQ(run->finishCode, kDirectorRunning) << c.name << ": frames not asked for are ignored";
     }
 }
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -231,9 +230,9 @@ TEST_F(TownGroundSpawnTest, RebuildGroundMeshNeedsALiveGroundEntity)
               (std::vector<uint32_t>{0, 1, 258, 0, 258, 257}));
 }
 
-// The town ground and its paving are drawn in blocks: the blocks cover the index buffer once, in order,
-// with the renderer's material and spheres around their own triangles, which are the builders' own.
-TEST_F(TownGroundSpawnTest, TheGroundIsDrawnInBlocksOfTheBuildersTriangles)
+// The town ground and its paving are one mesh each, drawn whole: the uploaded index buffer is the
+// builder's, triangle for triangle in the builder's order, with no sub-meshes.
+TEST_F(TownGroundSpawnTest, TheGroundAndThePavingAreEachOneMeshInTheBuildersOrder)
 {
     struct Case {
         const TownTheme* theme;
@@ -259,34 +258,16 @@ TEST_F(TownGroundSpawnTest, TheGroundIsDrawnInBlocksOfTheBuildersTriangles)
         }
         for (size_t e = 0; e < c.entities; ++e) {
             const ecs::MeshRenderer& renderer = rendererOf(state.townEntities[first + e]);
-            const std::vector<core::Vertex> vertices = bufferContents<core::Vertex>(renderer.vertexBuffer);
+            EXPECT_TRUE(renderer.subMeshes.empty()) << "entity " << e;
+            if (e == 0) {
+                EXPECT_EQ(renderer.material, context.groundMaterial);
+            }
             const std::vector<uint32_t> indices = bufferContents<uint32_t>(renderer.indexBuffer);
             ASSERT_EQ(indices.size(), renderer.indexCount);
-            ASSERT_GT(renderer.subMeshes.size(), 1u);
-            uint32_t next = 0;
-            for (const ecs::SubMeshDraw& block : renderer.subMeshes) {
-                EXPECT_EQ(block.firstIndex, next);
-                EXPECT_EQ(block.material, renderer.material);
-                EXPECT_GT(block.boundsRadius, 0.0f);
-                // A block holds the triangles whose centroid lies in its square, so it reaches up to a
-                // cell (under 5 m) past it.
-                EXPECT_LT(block.boundsRadius, (kGroundBlockSize + 10.0f) * 0.7072f);
-                for (uint32_t i = block.firstIndex; i < block.firstIndex + block.indexCount; ++i) {
-                    EXPECT_LE((vertices[indices[i]].position - block.boundsCenter).length(), block.boundsRadius);
-                }
-                next = block.firstIndex + block.indexCount;
-            }
-            EXPECT_EQ(next, renderer.indexCount);
-
-            using Triangle = std::vector<uint32_t>;
-            std::multiset<Triangle> drawn, builders;
-            for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-                drawn.insert({indices[i], indices[i + 1], indices[i + 2]});
-            }
-            for (uint64_t i = 0; i + 2 < built[e].indices.size; i += 3) {
-                builders.insert({built[e].indices[i], built[e].indices[i + 1], built[e].indices[i + 2]});
-            }
-            EXPECT_TRUE(drawn == builders) << "entity " << e;
+            EXPECT_TRUE(indices == std::vector<uint32_t>(built[e].indices.begin(), built[e].indices.end()))
+                << "entity " << e;
+            EXPECT_EQ(bufferContents<core::Vertex>(renderer.vertexBuffer).size(), built[e].vertices.size)
+                << "entity " << e;
         }
     }
 }
