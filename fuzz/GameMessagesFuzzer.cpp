@@ -9,6 +9,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/rhi/recording/RecordingDevice.h"
 #include "fuzz/FuzzSupport.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/network/NetworkSystem.h"
 #include "game/network/RemoteAnimalPresentation.h"
 #include "game/network/RemoteWorldSnapshotIngestor.h"
@@ -108,11 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         network::RemoteWorldSnapshotIngestor remoteWorld = prototype.remoteWorld;
         GameContext context = prototype.resources.makeGameContext(registry, &prototype.device, &prototype.assets);
 
+        systems::EnvironmentSystem environment;
         systems::NetworkSystem session;
         FuzzTransport* transport = nullptr;
         session.setTransportFactory([&transport] { return new FuzzTransport(transport); });
         session.setRemoteWorld(&remoteWorld);
-        session.init(context, state, "ws://127.0.0.1:1/game");
+        session.init(context, state, "ws://127.0.0.1:1/game", environment);
         for (const fuzz::FuzzMessage& message : fuzz::splitMessages(data, size)) {
             if (message.endOfFrame) {
                 session.update(registry, 1.0f / 30.0f, state, player, context);

@@ -81,7 +81,7 @@ void ArrowHitResolver::resolveDirectHit(ecs::Registry& registry, GameplayState& 
                                         const core::Vec3& position, float damage, quoravel::combat::SkillId skillId)
 {
     const PickSphere sphere = resolvePickSphere(registry, entity, 0.0f);
-    const core::Vec3 impact = position + sphere.centerOffset;
+    const core::Vec3 impact = position + sphere.offset;
     state.pendingSkillPhaseRequests.push_back(
         {skillId, static_cast<uint8_t>(quoravel::combat::SkillVfxPhase::Impact), impact});
     quoravel::sfx::requestCueAt(quoravel::sfx::SfxCue::ArrowHit, impact);
@@ -187,7 +187,7 @@ void ArrowHitResolver::grantOptimisticKillReward(GameplayState& state, uint32_t 
     state.pendingLootDrops.push_back(meat);
 
     const size_t count = loot.drops.size();
-    const float seedTurn = static_cast<float>(identity.lootSeed % 360u) / 360.0f;
+    const float seedTurn = static_cast<float>(identity.seed % 360u) / 360.0f;
     for (size_t k = 0; k < count; ++k) {
         // Evenly on a circle around the kill, starting at an angle taken from the seed.
         const float angle = kTwoPi * (static_cast<float>(k) / static_cast<float>(count) + seedTurn);

@@ -80,7 +80,7 @@ void ArrowSystem::update(ecs::Registry& registry, float dt, quoravel::GameplaySt
             }
             const core::Vec3 targetPosition = aim.position;
             const core::Vec3 centre =
-                targetPosition + (aim.sphere.found ? aim.sphere.centerOffset : kNoBodyCenterOffset);
+                targetPosition + (aim.sphere.fromBounds ? aim.sphere.offset : kNoBodyCenterOffset);
             if (distanceSquared(position, centre) < kHitDistanceSquared) {
                 ArrowHitResolver::resolveDirectHit(registry, state, target, targetPosition, component.damage,
                                                    component.skillId);

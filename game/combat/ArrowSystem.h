@@ -26,12 +26,17 @@ public:
     // Aim centre of a target without PickBounds, from its position.
     static constexpr core::Vec3 kNoBodyCenterOffset{0.0f, 0.0f, 0.0f};
 
+    // `toRemove` is the owner's list of the arrows ended in the current frame (the game's is
+    // GameSystems::arrowsToDestroy); not owned, it must outlive the system.
+    explicit ArrowSystem(std::vector<uint32_t>& toRemove) : toRemove(toRemove) {}
+
+    // Empties `toRemove`, moves every arrow, lists the ended ones there and destroys them after the walk.
     // A dt that is negative or not finite moves nothing this frame (the arrows are still tested).
     void update(ecs::Registry& registry, float dt, quoravel::GameplayState& state);
 
 private:
-    std::vector<uint32_t> toRemove; // arrows ended this frame, destroyed after the walk
-    PickCentreCache targets;        // hits only change health, so aim points hold for the whole walk
+    std::vector<uint32_t>& toRemove;
+    PickCentreCache targets; // hits only change health, so aim points hold for the whole walk
 };
 
 } // namespace vendrel::systems::combat

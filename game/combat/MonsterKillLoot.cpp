@@ -47,7 +47,7 @@ MonsterKillLoot rollMonsterKillLoot(shared::AnimalSpecies species, const AnimalL
     const size_t speciesIndex = static_cast<size_t>(species);
     const GoldRange gold = kGoldBySpecies[speciesIndex < shared::kAnimalSpeciesCount ? speciesIndex : 0];
 
-    HashSteps steps(identity.lootSeed);
+    HashSteps steps(identity.seed);
     MonsterKillLoot loot;
     loot.gold = static_cast<uint64_t>(rule.goldMultiplier) * (gold.base + steps.next() % gold.range);
 

@@ -30,15 +30,15 @@ const T* findComponent(ecs::Registry& registry, uint32_t entity)
     return position == ecs::ComponentArray<T>::kEmpty ? nullptr : &store->components[position];
 }
 
-PickSphere pickSphereOf(const ecs::Transform& transform, const PickBounds& bounds)
+PickSphere pickSphereOf(const ecs::Transform& transform, const PickBounds& bounds, float defaultRadius)
 {
     PickSphere sphere;
-    sphere.centerOffset = transformPoint(transform.getMatrix(), bounds.center) - transform.position;
+    sphere.offset = transformPoint(transform.getMatrix(), bounds.center) - transform.position;
     const float largestScale = std::max({std::fabs(transform.scale.x), std::fabs(transform.scale.y),
                                          std::fabs(transform.scale.z)});
-    sphere.radius = bounds.radius * largestScale;
-    sphere.secondaryRadius = sphere.radius;
-    sphere.found = true;
+    sphere.boundsRadius = bounds.radius * largestScale;
+    sphere.radius = std::max(sphere.boundsRadius, defaultRadius);
+    sphere.fromBounds = true;
     return sphere;
 }
 
@@ -46,17 +46,17 @@ bool sameBits(const core::Vec3& a, const core::Vec3& b) { return std::memcmp(&a,
 
 } // namespace
 
-PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius)
+PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float defaultRadius)
 {
     const ecs::Transform* transform = findComponent<ecs::Transform>(registry, entity);
     const PickBounds* bounds = findComponent<PickBounds>(registry, entity);
     if (transform == nullptr || bounds == nullptr) {
         PickSphere sphere;
-        sphere.radius = fallbackRadius;
-        sphere.secondaryRadius = fallbackRadius;
+        sphere.radius = defaultRadius;
+        sphere.boundsRadius = defaultRadius;
         return sphere;
     }
-    return pickSphereOf(*transform, *bounds);
+    return pickSphereOf(*transform, *bounds, defaultRadius);
 }
 
 void PickCentreCache::clear()
@@ -91,11 +91,11 @@ const PickCentreCache::Entry& PickCentreCache::fill(ecs::Registry& registry, uin
     }
     // The sphere depends on rotation, scale and bounds alone: a target that only moved keeps it, without
     // the rotation's sines and cosines.
-    const bool unchanged = sameEntity && slot.entry.sphere.found && sameBits(slot.rotation, transform->rotation) &&
+    const bool unchanged = sameEntity && slot.entry.sphere.fromBounds && sameBits(slot.rotation, transform->rotation) &&
                            sameBits(slot.scale, transform->scale) && sameBits(slot.boundsCenter, bounds->center) &&
                            std::memcmp(&slot.boundsRadius, &bounds->radius, sizeof(float)) == 0;
     if (!unchanged) {
-        slot.entry.sphere = pickSphereOf(*transform, *bounds);
+        slot.entry.sphere = pickSphereOf(*transform, *bounds, 0.0f);
         slot.rotation = transform->rotation;
         slot.scale = transform->scale;
         slot.boundsCenter = bounds->center;

@@ -14,10 +14,10 @@ namespace vendrel::systems {
 
 // An entity's pick sphere relative to its position.
 struct PickSphere {
-    core::Vec3 centerOffset; // world space, from the entity's Transform position to the sphere's centre
-    float radius = 0.0f;
-    float secondaryRadius = 0.0f; // same as radius; kept for callers that test a second, looser sphere
-    bool found = false;           // the entity has PickBounds and a Transform
+    core::Vec3 offset;         // world space, from the entity's Transform position to the sphere's centre
+    float radius = 0.0f;       // the radius to test with: the larger of boundsRadius and the default
+    float boundsRadius = 0.0f; // the scaled PickBounds radius; the default radius without bounds
+    bool fromBounds = false;   // the entity has PickBounds and a Transform
 };
 
 inline float distanceSquared(const core::Vec3& a, const core::Vec3& b)
@@ -30,9 +30,10 @@ inline float distanceSquared(const core::Vec3& a, const core::Vec3& b)
 core::Vec3 transformPoint(const core::Mat4& matrix, const core::Vec3& point);
 
 // With PickBounds and a Transform: the Transform matrix applied to the bounds' centre, minus the
-// position, and the bounds' radius times the largest scale axis. Otherwise a zero offset and
-// `fallbackRadius`, with `found` clear.
-PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float fallbackRadius);
+// position; boundsRadius is the bounds' radius times the largest scale axis and radius the larger of it
+// and `defaultRadius`. Otherwise a zero offset and `defaultRadius` for both radii, with `fromBounds`
+// clear.
+PickSphere resolvePickSphere(ecs::Registry& registry, uint32_t entity, float defaultRadius);
 
 // Targets' aim points for one walk over projectiles: many projectiles share a few targets, so each
 // target's Transform and pick sphere are read once per frame, and the sphere is computed again only
@@ -43,7 +44,7 @@ public:
     struct Entry {
         bool hasTransform = false; // false: the target is gone (no Transform), the rest is unset
         core::Vec3 position;       // the target's Transform position
-        PickSphere sphere;         // resolvePickSphere with a zero fallback radius
+        PickSphere sphere;         // resolvePickSphere with a zero default radius
     };
 
     void clear();

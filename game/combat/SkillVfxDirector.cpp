@@ -78,7 +78,7 @@ void SkillVfxDirector::update(ecs::Registry& registry, quoravel::GameplayState& 
     // Swapped out so the queue is empty afterwards even if an emission queued something new.
     eventScratch.clear();
     std::swap(eventScratch, state.pendingSkillPhaseRequests);
-    for (const quoravel::SkillPhaseRequest& event : eventScratch) {
+    for (const quoravel::combat::SkillPhaseVfxEvent& event : eventScratch) {
         if (event.phase >= quoravel::combat::kSkillVfxPhaseCount) {
             core::Logger::log(core::LogLevel::Warn,
                               "SkillVfxDirector: dropped phase request with unknown phase " +

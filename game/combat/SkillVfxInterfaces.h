@@ -4,14 +4,18 @@
 #include "game/profiles/SkillId.h"
 #include "game/profiles/SkillVfxProfile.h"
 
+#include <cstdint>
+
 // The vocabulary shared by everything that asks for or produces a skill's visual effects: the queued
 // phase event, the request handed to a provider, and the provider and emitter interfaces.
 namespace vendrel::quoravel::combat {
 
-// A phase to emit in the next gameplay frame (queued by volleys and hits, emitted in queue order).
+// A phase to emit in the next gameplay frame (queued by volleys and hits in the gameplay state's
+// pendingSkillPhaseRequests, emitted in queue order). `phase` is a SkillVfxPhase value; anything else is
+// dropped by the director with a log line.
 struct SkillPhaseVfxEvent {
     SkillId skillId{};
-    SkillVfxPhase phase = SkillVfxPhase::Windup;
+    uint8_t phase = 0;
     core::Vec3 position{};
 };
 

@@ -27,7 +27,7 @@ void VisualProjectileSystem::update(ecs::Registry& registry, float dt, ParticleS
             const uint32_t target = projectile.targetEntity;
             const PickCentreCache::Entry* aim = target != 0 ? &targets.lookup(registry, target) : nullptr;
             if (aim && aim->hasTransform) {
-                const core::Vec3 centre = aim->position + aim->sphere.centerOffset;
+                const core::Vec3 centre = aim->position + aim->sphere.offset;
                 if (distanceSquared(position, centre) < kBurstDistanceSquared) {
                     for (int round = 0; round < kBurstRounds; ++round) {
                         spawnFireParticles(firePool.particles, kMaxParticles, centre);

@@ -67,7 +67,7 @@ template <typename Catalog>
 void addTownCatalog(TableBuilder& table, const Catalog& catalog, const char* town)
 {
     for (const mekongtown::MekongTownAssetSpec& spec : catalog) {
-        for (const char* path : {spec.modelPath, spec.farModelPath}) {
+        for (const char* path : {spec.modelPath, spec.lodModelPath}) {
             if (path == nullptr) {
                 continue;
             }

@@ -203,7 +203,8 @@ void CharacterDebugDriver::update(ecs::Registry& registry, GameplayState& state,
         }
     }
     if (step.impact) {
-        state.pendingSkillPhaseRequests.push_back(SkillPhaseRequest{state.characterDebugSkillId, kPhaseImpact, target});
+        state.pendingSkillPhaseRequests.push_back(
+            combat::SkillPhaseVfxEvent{state.characterDebugSkillId, kPhaseImpact, target});
     }
     playPose(registry, player, state, animationState);
 }

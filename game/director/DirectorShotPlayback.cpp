@@ -8,7 +8,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "game/effects/EnvironmentSystem.h"
-#include "engine/systems/RainSystem.h"
+#include "game/effects/RainSystem.h"
 #include "game/director/DirectorModeDetail.h"
 #include "game/director/FilterText.h"
 #include "game/state/GameplayState.h"

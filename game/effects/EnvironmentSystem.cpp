@@ -6,7 +6,7 @@
 #include "engine/systems/EffectRandom.h"
 #include "engine/systems/ParticleSystem.h"
 #include "engine/systems/RainSplashSystem.h"
-#include "engine/systems/RainSystem.h"
+#include "game/effects/RainSystem.h"
 
 #include <algorithm>
 #include <cmath>

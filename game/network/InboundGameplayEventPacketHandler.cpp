@@ -63,16 +63,14 @@ void InboundGameplayEventPacketHandler::queueArrowVolley(const uint8_t* data, si
     queueRecord(queues.arrowVolleys, data, size);
 }
 
-void InboundGameplayEventPacketHandler::queueAnimalDied(const uint8_t* data, size_t size) {
+void InboundGameplayEventPacketHandler::handleAnimalDied(const uint8_t* data, size_t size) {
     if (size < std::tuple_size_v<AnimalDiedRecord>) {
         return;
     }
     const uint32_t animalId = readU32Le(data + 9);
-    const bool shown = !animalShown || animalShown(animalId);
-    if (!shown || queues.deaths.size() >= kMaxQueuedDeaths) {
-        const std::string line = "ignored AnimalDied animalId=" + std::to_string(animalId) +
-                                 (shown ? ": " + std::to_string(kMaxQueuedDeaths) + " deaths wait already"
-                                        : ", an animal not shown");
+    if (queues.deaths.size() >= kMaxQueuedDeaths) {
+        const std::string line = "ignored AnimalDied animalId=" + std::to_string(animalId) + ": " +
+                                 std::to_string(kMaxQueuedDeaths) + " deaths wait already";
         if (dropped) {
             dropped->drop(uint8_t(shared::PacketType::AnimalDied), line);
         } else {
@@ -81,7 +79,7 @@ void InboundGameplayEventPacketHandler::queueAnimalDied(const uint8_t* data, siz
         return;
     }
     core::Logger::log(core::LogLevel::Info, "InboundGameplayEventPacketHandler: received AnimalDied animalId=" +
-                                                std::to_string(readU32Le(data + 9)) +
+                                                std::to_string(animalId) +
                                                 " killerEntityId=" + std::to_string(readU32Le(data + 26)) +
                                                 " localAssignedEntityId=" + std::to_string(connection.assignedEntityId));
     queueRecord(queues.deaths, data, size);

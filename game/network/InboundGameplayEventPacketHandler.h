@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 namespace vendrel::ecs {
 class Registry;
@@ -31,18 +30,16 @@ public:
     void handlePlayerHit(const uint8_t* data, size_t size);
 
     void queueArrowVolley(const uint8_t* data, size_t size);
-    // Queues the death of an animal this client shows (animalShown; every animal while it is unset),
-    // at most kMaxQueuedDeaths a frame; others are dropped through `dropped`.
-    void queueAnimalDied(const uint8_t* data, size_t size);
+    // Queues an animal's death, shown or not (an unknown animal still dies in fire and drops its loot),
+    // at most kMaxQueuedDeaths a frame; the rest of the frame's deaths are dropped through `dropped`.
+    void handleAnimalDied(const uint8_t* data, size_t size);
     void queueResourceNodeHarvested(const uint8_t* data, size_t size);
     void queueDropPickUp(const uint8_t* data, size_t size);
 
     // Where unsound contents are reported (the connection's rate limit); null logs each one.
     DroppedMessageLog* dropped = nullptr;
 
-    // Whether the animal with that network id is on screen.
-    std::function<bool(uint32_t networkId)> animalShown;
-    // No more animals than are shown at once can die in one frame.
+    // Deaths applied in one frame: a server repeating deaths cannot grow the queue without end.
     static constexpr size_t kMaxQueuedDeaths = 512;
 
 private:

@@ -66,7 +66,7 @@ void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
         gameplay.queueArrowVolley(data, size);
         return;
     case PacketType::AnimalDied:
-        gameplay.queueAnimalDied(data, size);
+        gameplay.handleAnimalDied(data, size);
         return;
     case PacketType::ResourceNodeHarvested:
         gameplay.queueResourceNodeHarvested(data, size);

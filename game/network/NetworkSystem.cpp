@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/ExplorerName.h"
 #include "game/network/GameMessages.h"
@@ -12,6 +13,7 @@
 #include "game/render/GameContext.h"
 #include "game/state/GameplayComponents.h"
 #include "game/state/GameplayState.h"
+#include "game/world/TownThemes.h"
 
 namespace vendrel::systems {
 
@@ -19,7 +21,11 @@ using namespace quoravel::network;
 
 NetworkSystem::~NetworkSystem() = default;
 
-void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url) {
+void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url,
+                         EnvironmentSystem& environment) {
+    environmentSync = [&environment](float timeOfDay, float weather, float flash) {
+        environment.applyServerSync(timeOfDay, weather, flash, quoravel::config::g_activeTownTheme.maxWeatherIntensity);
+    };
     if (state.playerName.empty()) {
         state.playerName = generateRandomExplorerName();
     }
@@ -42,9 +48,6 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     // Resolved at receive time, like the interaction router's lookups below.
     handlers->system.playerShown = [this](uint32_t networkId) {
         return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->avatarEntityOf(networkId) != 0;
-    };
-    handlers->gameplay.animalShown = [this](uint32_t networkId) {
-        return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->animalEntityOf(networkId) != 0;
     };
     // Resolved at receive time: the remote world may be plugged in after init.
     handlers->interaction.avatarEntityOf = [this](uint32_t networkId) {

@@ -30,6 +30,8 @@ struct GameplayState;
 
 namespace vendrel::systems {
 
+class EnvironmentSystem;
+
 class NetworkSystem {
 public:
     // Own position messages per second.
@@ -50,8 +52,10 @@ public:
     // Called once after the login town is spawned. Names the player when the state has no name yet,
     // copies the name and the login session value into the connection, makes the handler table anew,
     // and with a non-empty url creates the transport and starts connecting. An empty url leaves the
-    // session offline for the run.
-    void init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url);
+    // session offline for the run. The server's time of day and weather go to `environment` (through
+    // environmentSync), which must outlive this object's updates.
+    void init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url,
+              EnvironmentSystem& environment);
 
     // Once per playing frame: polls, drops the transport after a kick, sends the own position at most
     // once per frame at 30 Hz, advances the clocks, sends the queued gameplay events and applies what
@@ -72,8 +76,9 @@ public:
     // Not owned; must outlive this object's updates.
     void setRemoteWorld(quoravel::network::IRemoteWorld* world) { remoteWorld = world; }
 
-    // Where the server's time of day, weather intensity and lightning flash go (the environment system);
-    // unset, EnvironmentSync messages are dropped.
+    // Where the server's time of day, weather intensity and lightning flash go: init points it at the
+    // environment, capped by the town on screen when the message arrives; unset, EnvironmentSync
+    // messages are dropped.
     std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
 
     // Shows other players' arrows (no damage); unset, received volleys are dropped. Called at most

@@ -78,9 +78,8 @@ void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, Gamep
                                                   DroppedMessageLog& refused) {
     for (const AnimalDiedRecord& record : deaths) {
         const AnimalDiedFields death = parseAnimalDied(record);
-        if (!animals.removeAnimal(registry, state, death.animalId)) {
-            continue;
-        }
+        // An animal this client never showed, or one already dead this frame, still dies in fire.
+        animals.removeAnimal(registry, state, death.animalId);
         if (!std::isfinite(death.x) || !std::isfinite(death.z)) {
             core::Logger::log(core::LogLevel::Warn, "RemoteAnimalDeathApplier: animalId=" +
                                                         std::to_string(death.animalId) +

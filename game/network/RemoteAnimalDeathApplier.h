@@ -2,8 +2,9 @@
 
 // Applies the server's AnimalDied messages: the animal disappears in fire with the death cue, and a
 // kill made by another player drops its loot here with network drop ids derived from the animal id
-// (animal k owns the ids 8k to 8k + 7), so every client can match the same pick-up. Only animals this
-// client shows can die here: a server naming others would otherwise spawn drops without end.
+// (animal k owns the ids 8k to 8k + 7), so every client can match the same pick-up. The handler queues
+// at most 512 deaths a frame and the drops are capped, so a server naming animals without end cannot
+// grow them without end.
 
 #include "engine/systems/ParticleSystem.h"
 #include "game/network/DroppedMessageLog.h"
@@ -34,9 +35,10 @@ public:
     static constexpr size_t kMaxLootDrops = 512;
 
     // In queue order. `particles` may be null (no fire is shown). The death of an animal that is not
-    // shown (never seen, gone stale, or already dead this frame) is ignored. A death whose position is
-    // not finite removes the animal but shows nothing and drops nothing, with a WARN line. Loot that
-    // would take the drops past kMaxLootDrops is refused through `refused`.
+    // shown (never seen, gone stale, or already dead this frame) shows the same fire, cue and loot as
+    // any other. A death whose position is not finite removes the animal but shows nothing and drops
+    // nothing, with a WARN line. Loot that would take the drops past kMaxLootDrops is refused through
+    // `refused`.
     static void applyPendingDeaths(ecs::Registry& registry, GameplayState& state,
                                    std::vector<systems::ParticleData>* particles, uint32_t ownNetworkId,
                                    RemoteAnimalSnapshotSystem& animals, std::span<const AnimalDiedRecord> deaths,

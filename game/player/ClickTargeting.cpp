@@ -52,7 +52,7 @@ struct ClickSearch {
         }
         const PickSphere sphere = resolvePickSphere(registry, entity, 2.0f);
         const core::Vec3& position = registry.getComponent<ecs::Transform>(entity).position;
-        testSphere(entity, position + sphere.centerOffset, std::max(2.0f, sphere.radius));
+        testSphere(entity, position + sphere.offset, sphere.radius);
     }
 };
 

@@ -48,18 +48,17 @@ void HoverTargetPicker::test(uint32_t entity, float radius, HoverHighlightStyle 
         return;
     }
     const PickSphere sphere = resolvePickSphere(*registry, entity, radius);
-    const float testRadius = std::max(sphere.radius, radius);
-    raySphereTest(*registry, entity, testRadius, rayOrigin, rayDirection, bestEntity, bestDistance,
-                  sphere.centerOffset);
+    raySphereTest(*registry, entity, sphere.radius, rayOrigin, rayDirection, bestEntity, bestDistance,
+                  sphere.offset);
     if (bestEntity != entity || entity == 0) {
         return;
     }
     style = candidateStyle;
-    pickRadius = testRadius;
-    if (sphere.found) {
-        groundOffset = {sphere.centerOffset.x, 0.0f, sphere.centerOffset.z};
-        orbitOffset = sphere.centerOffset;
-        effectSize = sphere.radius;
+    pickRadius = sphere.radius;
+    if (sphere.fromBounds) {
+        groundOffset = {sphere.offset.x, 0.0f, sphere.offset.z};
+        orbitOffset = sphere.offset;
+        effectSize = sphere.boundsRadius;
     } else {
         groundOffset = {};
         orbitOffset = {0.0f, 0.5f * radius, 0.0f};

@@ -63,7 +63,7 @@ SkillVfxProfile arrowSkillProfile(const core::Vec3& flightColor, float flightInt
 
 SkillVfxProfile untaggedArrowProfile()
 {
-    return arrowSkillProfile(kNormalShootGlowColor, 5.0f, 10.0f);
+    return arrowSkillProfile(skill_vfx_preset_values::kUntaggedArrowGlowColor, 5.0f, 10.0f);
 }
 
 } // namespace vendrel::quoravel::combat

@@ -13,6 +13,9 @@ inline constexpr core::Vec3 kNgoaiCongDamageTextColor{0.9f, 0.6f, 0.15f};
 inline constexpr core::Vec3 kExpGainTextColor{1.0f, 0.85f, 0.25f};
 inline constexpr core::Vec3 kGoldGainTextColor{0.85f, 0.64f, 0.25f};
 
+// Tint of the rain streaks, the splash rings and the rain droplets.
+inline constexpr core::Vec3 kRainTintColor{0.75f, 0.85f, 0.95f};
+
 // Tints of the three glow particle pools: skill effects and wing glow, riverbank and campfire glow,
 // chest bursts and loot sparkles.
 inline constexpr core::Vec3 kArrowGlowColor{1.0f, 1.0f, 1.0f};

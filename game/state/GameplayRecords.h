@@ -57,7 +57,7 @@ struct DroppedResourceItem {
 // Tier (0 to 4) and loot seed of one animal, kept by entity.
 struct AnimalLootIdentity {
     uint8_t tier = 0;
-    uint32_t lootSeed = 0;
+    uint32_t seed = 0;
 };
 
 struct WorldChestRecord {
@@ -115,12 +115,6 @@ enum ModalId : int32_t {
 struct SkillSlot {
     combat::SkillId skillId{};
     std::string iconName;
-};
-
-struct SkillPhaseRequest {
-    combat::SkillId skillId{};
-    uint8_t phase = 0;
-    core::Vec3 position;
 };
 
 struct PendingHit {

@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "game/inventory/MockMmoItem.h"
 #include "game/combat/ArrowVolley.h"
+#include "game/combat/SkillVfxInterfaces.h"
 #include "game/profiles/ProfileStore.h"
 #include "game/profiles/SkillId.h"
 #include "game/settings/GameSettings.h"
@@ -73,7 +74,7 @@ struct GameplayCombatState {
     float castSeconds = 0.0f;
     float stuckSeconds = 0.0f;
     profiles::ProfileStore profiles;
-    std::vector<SkillPhaseRequest> pendingSkillPhaseRequests;
+    std::vector<combat::SkillPhaseVfxEvent> pendingSkillPhaseRequests;
     uint8_t playerAnimationState = 0;
     // The duel's state: 0 none, 1 challenge pending, 2 duelling, 3 ended (cleared by the gameplay update).
     int32_t playerInteractionState = 0;

@@ -3,8 +3,9 @@
 // Every running system of the game, held by value in one aggregate that the game object owns for the
 // whole run. Constructed with the game object (nothing here touches the device); brought to life by
 // GameSystemsBootstrapper::initSystems after the first town spawn; driven by the playing frame and the
-// gameplay update. Members are destroyed in reverse order, so the network session goes before the
-// remote world it feeds and the music loader before the player it points at.
+// gameplay update. Members are destroyed in reverse order: the music loader goes before the player it
+// points at, and the systems after `quests` go first, the remote world before the session that holds
+// its address (the session only reads it inside its update).
 
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/SfxPlayer.h"
@@ -13,10 +14,11 @@
 #include "engine/systems/ParticleSystem.h"
 #include "engine/systems/PlayerAuraSystem.h"
 #include "engine/systems/RainSplashSystem.h"
-#include "engine/systems/RainSystem.h"
+#include "game/effects/RainSystem.h"
 #include "game/hud/HudSystem.h"
 #include "game/combat/ArrowSystem.h"
 #include "game/combat/DroppedItemLightPillars.h"
+#include "game/combat/ProfileDrivenSkillVfx.h"
 #include "game/combat/QuestRegistry.h"
 #include "game/combat/SkillRegistry.h"
 #include "game/combat/SkillVfxDirector.h"
@@ -31,10 +33,13 @@
 #include "game/player/HoverSystem.h"
 #include "game/player/PlayerControllerSystem.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace vendrel::quoravel {
 
 struct GameSystems {
-    GameSystems() : musicLoader(&musicPlayer) {}
+    GameSystems() : skillVfxLights(fallbackSkillVfx), musicLoader(&musicPlayer), arrows(arrowsToDestroy) {}
     GameSystems(const GameSystems&) = delete;
     GameSystems& operator=(const GameSystems&) = delete;
 
@@ -54,22 +59,25 @@ struct GameSystems {
     systems::DroppedItemLightPillarSystem lightPillars;
     systems::PlayerControllerSystem playerController; // the local player's movement, targets and clip
     systems::HudSystem hud; // the HUD's layers and icon sets, drawn once per playing frame
-    systems::hud::DeveloperPanels developerPanels; // drawn by the HUD through its panel host
     systems::AttachmentSystem attachment; // held gear: its clock and the three draw-glow lights
-    systems::combat::ArrowSystem arrows; // keeps the arrows it finished this frame until it destroys them
-    systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows
-    // The skill effects' burst lights and caster light, with the fallback effect provider for skills
-    // that register none.
+    std::vector<uint32_t> arrowsToDestroy; // arrows the arrow system ended in the current frame
+    // The skill effects' burst lights and caster light; skills that register no effect provider use
+    // fallbackSkillVfx.
     systems::skillvfx::SkillVfxDirector skillVfxLights;
+    combat::ProfileDrivenSkillVfx fallbackSkillVfx;
     quoravel::debugtools::CharacterDebugDriver characterDebugDriver;
     audio::MusicPlayer musicPlayer;
     audio::SfxPlayer sfxPlayer;
     music::BackgroundMusicLoader musicLoader; // points at musicPlayer
-    // Other players and the server's animals; the network session applies its snapshots to it.
-    network::RemoteWorldSnapshotIngestor remoteWorld;
     systems::NetworkSystem network;
     combat::SkillRegistry skillRegistry;
     quests::QuestRegistry quests;
+
+    systems::hud::DeveloperPanels developerPanels; // drawn by the HUD through its panel host
+    systems::combat::ArrowSystem arrows; // flies the arrows, listing those it ends in arrowsToDestroy
+    systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows
+    // Other players and the server's animals; the network session applies its snapshots to it.
+    network::RemoteWorldSnapshotIngestor remoteWorld;
 };
 
 } // namespace vendrel::quoravel

@@ -17,7 +17,6 @@
 #include "game/systems/GameSystems.h"
 #include "game/world/TownThemes.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -65,11 +64,6 @@ void initGameConnection(GameContext& context, GameplayState& state, GameSystems&
                                                                 uint32_t target) mutable {
         spawnVisualArrow(arrowContext, origin, velocity, target);
     };
-    // The server's time of day and weather, capped by the town on screen when the message arrives.
-    systems.network.environmentSync = [&environment = systems.environment](float timeOfDay, float weather,
-                                                                         float flash) {
-        environment.applyServerSync(timeOfDay, weather, flash, config::g_activeTownTheme.maxWeatherIntensity);
-    };
 
     std::string url;
     if (state.offlineMode == 0) {
@@ -81,7 +75,7 @@ void initGameConnection(GameContext& context, GameplayState& state, GameSystems&
                               "GameSystemsBootstrapper: no usable server address, the game stays offline");
         }
     }
-    systems.network.init(context, state, url);
+    systems.network.init(context, state, url, systems.environment);
 }
 
 void registerSkillProfiles(GameplayState& state, const combat::SkillRegistry& skills)
@@ -99,28 +93,10 @@ void registerSkillProfiles(GameplayState& state, const combat::SkillRegistry& sk
 
 } // namespace
 
-std::span<const SkillTreeNodeRef> hotbarSkillTreeNodes()
-{
-    static const std::array<SkillTreeNodeRef, 11> nodes = {{
-        {1, "skill_basic_inner_power"},
-        {2, "skill_vitality_recovery"},
-        {3, "skill_palm_technique"},
-        {4, "skill_sect_signature_art"},
-        {5, "skill_lightness"},
-        {6, "skill_basic_swordsmanship"},
-        {7, "skill_fire_technique"},
-        {8, "skill_earth_escape"},
-        {9, "skill_diamond_body_guard"},
-        {10, "skill_critical_strike"},
-        {11, "skill_ultimate"},
-    }};
-    return nodes;
-}
-
-void bindSkillSlots(GameplayState& state, std::span<const SkillTreeNodeRef> nodes)
+void bindSkillSlots(GameplayState& state, std::span<const vendrel::systems::hud::MockSkillNode> nodes)
 {
     for (std::size_t slot = 0; slot < state.skillSlots.size() && slot + 1 < nodes.size(); ++slot) {
-        const SkillTreeNodeRef& node = nodes[slot + 1];
+        const vendrel::systems::hud::MockSkillNode& node = nodes[slot + 1];
         state.skillSlots[slot].skillId = combat::skillIdFromKey(kWuxiaSkillKeyPrefix + std::to_string(node.id));
         state.skillSlots[slot].iconName = node.iconName;
     }
@@ -144,12 +120,12 @@ void GameSystemsBootstrapper::initSystems(GameContext& context, ecs::Registry& r
     systems.rain.init(registry, device, makeParticleMaterial(assets, resources, kRainStreakTexturePath));
     // Each splash system gets a ring material of its own.
     systems.splashRingsOutside.init(registry, device, resources.makeRainSplashRingMaterial(assets),
-                                    vendrel::systems::kRainTintColor);
+                                    config::kRainTintColor);
     systems.splashRingsInside.init(registry, device, resources.makeRainSplashRingMaterial(assets),
-                                   vendrel::systems::kRainTintColor);
+                                   config::kRainTintColor);
 
     initParticlePool(systems.rainDropletParticles, registry, device,
-                     makeParticleMaterial(assets, resources, kRainDropletTexturePath), vendrel::systems::kRainTintColor);
+                     makeParticleMaterial(assets, resources, kRainDropletTexturePath), config::kRainTintColor);
     initParticlePool(systems.skillFireParticles, registry, device, context.defaultMaterial, kSkillFireColor);
     initParticlePool(systems.skillGlowParticles, registry, device, context.defaultMaterial, config::kArrowGlowColor);
     initParticlePool(systems.ambientGlowParticles, registry, device, context.defaultMaterial,
@@ -169,7 +145,7 @@ void GameSystemsBootstrapper::initSystems(GameContext& context, ecs::Registry& r
     systems.hud.skillRegistry = &systems.skillRegistry;
     systems.hud.developerPanels = &systems.developerPanels;
     quests::registerCoreQuests(systems.quests);
-    bindSkillSlots(state, hotbarSkillTreeNodes());
+    bindSkillSlots(state, vendrel::systems::hud::getMockSkillTree());
 
     loadCustomArrowMeshes(context, registry, state);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/ecs/Registry.h"
 #include "engine/rhi/Device.h"
+#include "game/hud/SkillTreeModal.h"
 
 #include <cstdint>
 #include <span>
@@ -31,19 +32,10 @@ inline constexpr const char* kRainDropletTexturePath = "assets/textures/particle
 inline constexpr const char* kCustomArrowFolder = "assets/models/arrows/";
 inline constexpr const char* kCustomArrowNames[] = {"arrow_energy", "arrow_crystal", "arrow_needle", "arrow_sword"};
 
-// One node of the skill tree as the hotbar binding reads it.
-struct SkillTreeNodeRef {
-    uint32_t id = 0;
-    std::string iconName;
-};
-
-// The skill tree's ids and icons in tree order (node 0 is the root, id 1); slot k of the hotbar takes
-// node k + 1. The same eleven nodes as the HUD's skill tree.
-std::span<const SkillTreeNodeRef> hotbarSkillTreeNodes();
-
-// For k = 0 to 9 while node k + 1 exists: slot k's skill is the id of "wuxia_skill_" + the node's id in
-// decimal and its icon the node's icon. Slots without a node keep what they held.
-void bindSkillSlots(GameplayState& state, std::span<const SkillTreeNodeRef> nodes);
+// For k = 0 to 9 while node k + 1 exists (node 0 is the tree's root): slot k's skill is the id of
+// "wuxia_skill_" + the node's id in decimal and its icon the node's icon. Slots without a node keep what
+// they held.
+void bindSkillSlots(GameplayState& state, std::span<const vendrel::systems::hud::MockSkillNode> nodes);
 
 struct GameSystemsBootstrapper {
     // Once, after the first town spawn. The game connection goes to the server URL the game chose

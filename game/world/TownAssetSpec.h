@@ -22,8 +22,8 @@ enum class AssetColliderMode : uint32_t {
 
 struct MekongTownAssetSpec {
     const char* modelPath = nullptr;    // near model under "assets/models/"
-    const char* farModelPath = nullptr; // drawn beyond farSwitchDistance; null: one level of detail
-    float farSwitchDistance = 0.0f;     // metres; 0 without a far model
+    const char* lodModelPath = nullptr; // drawn beyond lodDistance; null: one level of detail
+    float lodDistance = 0.0f;           // metres; 0 without a far model
     LocalFootprintRectangle footprint;  // ground covered at scale 1
     float height = 0.0f;                // top of the model above its base, metres
     uint32_t colliderMode = 0;          // an AssetColliderMode value

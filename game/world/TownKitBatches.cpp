@@ -94,16 +94,16 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
     }
 
     std::shared_ptr<core::MeshData> farMesh;
-    if (spec.farModelPath != nullptr && resources.hasNearModel()) {
-        ecs::VegetationLodMesh far = loadLodMesh(context, spec.farModelPath, resources.boundingRadius);
+    if (spec.lodModelPath != nullptr && resources.hasNearModel()) {
+        ecs::VegetationLodMesh far = loadLodMesh(context, spec.lodModelPath, resources.boundingRadius);
         if (far.vertexBuffer) {
             resources.lods[1] = std::move(far);
-            resources.lodDistances = {spec.farSwitchDistance, 0.0f, 0.0f};
+            resources.lodDistances = {spec.lodDistance, 0.0f, 0.0f};
             resources.lodCount = 2;
-            farMesh = context.assets->getMesh(spec.farModelPath); // the copy the level was made from
+            farMesh = context.assets->getMesh(spec.lodModelPath); // the copy the level was made from
         } else {
             Logger::log(LogLevel::Warn, "loadMekongTownKindRenderResources: far model '" +
-                                            pathText(spec.farModelPath) + "' of '" + pathText(spec.modelPath) +
+                                            pathText(spec.lodModelPath) + "' of '" + pathText(spec.modelPath) +
                                             "' is missing; the near model is drawn at every distance");
         }
     }

@@ -107,7 +107,7 @@ TEST_F(HudInTownTest, ShowsItsPanelsTravelsFromTheWorldMapAndChats)
     const test::LoginResult listenerSession = listenerLogin.registerAndLogin("listener3");
     ASSERT_TRUE(listenerSession.ok);
     test::GameClient listener("Listener3", listenerSession.session);
-    listener.network.init(listener.context, listener.state, game.server->url());
+    listener.network.init(listener.context, listener.state, game.server->url(), listener.environment);
     ASSERT_TRUE(test::runUntil({&listener}, [&] { return listener.id() != 0; }, std::chrono::milliseconds(10000)));
     const int chatField[2] = {60, h - 74};
     game.click(chatField);

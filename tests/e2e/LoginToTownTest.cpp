@@ -243,7 +243,7 @@ TEST_F(LoginToTownTest, LogsInPicksTheSecondServerAndEntersATown)
     const test::LoginResult scoutLogin = scout.registerAndLogin("scout9");
     ASSERT_TRUE(scoutLogin.ok);
     test::GameClient second("Scout9", scoutLogin.session);
-    second.network.init(second.context, second.state, game.server->url());
+    second.network.init(second.context, second.state, game.server->url(), second.environment);
     uint32_t explorer = 0;
     const bool seen = test::runUntil(
         {&second},

@@ -540,7 +540,7 @@ TEST_F(NpcAndChestInTownTest, ASecondLoginOfTheAccountShowsTheKickNoticeAndThePr
     ASSERT_TRUE(login.pollUntil([&] { return login.result.has_value(); }));
     ASSERT_TRUE(login.result->ok);
     test::GameClient second("Second", login.result->session);
-    second.network.init(second.context, second.state, v.server->url());
+    second.network.init(second.context, second.state, v.server->url(), second.environment);
 
     constexpr const char* kEnded = "the account signed in elsewhere; this session ends";
     bool noticeSeen = false;

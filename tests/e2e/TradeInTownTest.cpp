@@ -108,7 +108,7 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     const test::LoginResult session = login.registerAndLogin("partner3");
     ASSERT_TRUE(session.ok);
     test::GameClient partner("Partner3", session.session);
-    partner.network.init(partner.context, partner.state, game.server->url());
+    partner.network.init(partner.context, partner.state, game.server->url(), partner.environment);
     uint32_t programId = 0;
     ASSERT_TRUE(test::runUntil(
         {&partner},

@@ -61,7 +61,7 @@ TEST(CashShopPanelPeer, TopUpThenPurchaseChangeTheBalanceShown)
     const LoginResult account = login.registerAndLogin("shopper");
     ASSERT_TRUE(account.ok);
     GameClient client("Shopper", account.session);
-    client.network.init(client.context, client.state, server.url());
+    client.network.init(client.context, client.state, server.url(), client.environment);
     ASSERT_TRUE(runUntil({&client}, [&] { return client.network.saveStateReports.reportingEnabled; }));
 
     ShopDriver shop(ui, client.state);

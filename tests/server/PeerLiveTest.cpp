@@ -54,8 +54,8 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
 
     GameClient a("Alba", alba.session);
     GameClient b("Bruno", bruno.session);
-    a.network.init(a.context, a.state, server.url());
-    b.network.init(b.context, b.state, server.url());
+    a.network.init(a.context, a.state, server.url(), a.environment);
+    b.network.init(b.context, b.state, server.url(), b.environment);
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.network.connection.connected && b.network.connection.connected; }));
     ASSERT_NE(a.id(), b.id());
     // Names travel both ways, whoever came in first.
@@ -155,7 +155,7 @@ TEST(PeerLive, ReportedStateComesBackAtTheNextLoginAndConnection) {
     ASSERT_TRUE(first.ok);
     {
         GameClient c("Cora", first.session);
-        c.network.init(c.context, c.state, server.url());
+        c.network.init(c.context, c.state, server.url(), c.environment);
         ASSERT_TRUE(runUntil({&c}, [&] { return c.network.saveStateReports.reportingEnabled; }));
         c.state.gold = 4321;
         c.registry.getComponent<ecs::Transform>(c.player).position = core::Vec3{3.5f, 1.4f, -2.0f};
@@ -174,7 +174,7 @@ TEST(PeerLive, ReportedStateComesBackAtTheNextLoginAndConnection) {
     EXPECT_EQ(login.result->location.z, -2.0f);
 
     GameClient again("Cora", login.result->session);
-    again.network.init(again.context, again.state, server.url());
+    again.network.init(again.context, again.state, server.url(), again.environment);
     ASSERT_TRUE(runUntil({&again}, [&] { return again.network.saveStateReports.reportingEnabled; }));
     EXPECT_EQ(again.network.saveStateReports.lastReported.money, 4321u);
     EXPECT_TRUE(server.violations().empty());
@@ -192,11 +192,8 @@ TEST(PeerLive, TheSkyAFailedPurchaseAndTheKickReachTheRealClient) {
     ASSERT_TRUE(first.ok);
 
     GameClient a("kim", first.session);
-    systems::EnvironmentSystem sky;
-    a.network.environmentSync = [&](float time, float weather, float flash) {
-        sky.applyServerSync(time, weather, flash, 1.0f);
-    };
-    a.network.init(a.context, a.state, server.url());
+    const systems::EnvironmentSystem& sky = a.environment;
+    a.network.init(a.context, a.state, server.url(), a.environment);
     ASSERT_TRUE(runUntil({&a}, [&] { return a.network.connection.connected && sky.serverDriven != 0; }));
     EXPECT_NEAR(sky.timeOfDay, 0.4f, 0.001f);
     const float synced = sky.timeOfDay;
@@ -214,7 +211,7 @@ TEST(PeerLive, TheSkyAFailedPurchaseAndTheKickReachTheRealClient) {
     login.client.sendLoginRequest("kim", kMarkerPassword);
     ASSERT_TRUE(login.pollUntil([&] { return login.result.has_value(); }));
     GameClient b("kim", login.result->session);
-    b.network.init(b.context, b.state, server.url());
+    b.network.init(b.context, b.state, server.url(), b.environment);
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.network.connection.connected && !a.network.online(); }));
     EXPECT_TRUE(a.network.connection.kicked);
     const std::string kickText =
@@ -236,7 +233,7 @@ TEST(PeerLive, AnUnknownSessionValueIsClosedWithPolicyViolation) {
     ASSERT_TRUE(server.start());
     GameClient c("Nobody", 0x1234);
     bool ended = false;
-    c.network.init(c.context, c.state, server.url());
+    c.network.init(c.context, c.state, server.url(), c.environment);
     c.network.transport->onDisconnected = [&] { ended = true; };
     ASSERT_TRUE(runUntil({&c}, [&] { return ended; }));
     EXPECT_FALSE(c.network.connection.connected);
@@ -248,7 +245,7 @@ TEST(PeerLive, StoppingWithClientsConnectedEndsTheirConnections) {
     LoginClient login(server->url());
     const LoginResult entered = login.registerAndLogin("ezra");
     GameClient c("Ezra", entered.session);
-    c.network.init(c.context, c.state, server->url());
+    c.network.init(c.context, c.state, server->url(), c.environment);
     ASSERT_TRUE(runUntil({&c}, [&] { return c.network.connection.connected; }));
     bool ended = false;
     c.network.transport->onDisconnected = [&] { ended = true; };
@@ -299,7 +296,7 @@ TEST(PeerLive, HooksReplaceAnswersAndSendWhatTestsAskFor) {
     // Raw, fragmented, text and empty messages to a live game session.
     const LoginResult entered = login.registerAndLogin("dina");
     GameClient c("Dina", entered.session);
-    c.network.init(c.context, c.state, server.url());
+    c.network.init(c.context, c.state, server.url(), c.environment);
     ASSERT_TRUE(runUntil({&c}, [&] { return c.network.connection.connected; }));
     peer::ConnId game = 0;
     for (const auto& r : server.received()) {

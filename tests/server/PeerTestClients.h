@@ -81,6 +81,7 @@ struct GameClient {
     quoravel::GameplayState state;
     quoravel::GameContext context;
     RecordingRemoteWorld world;
+    systems::EnvironmentSystem environment; // the server's sky lands here
     systems::NetworkSystem network;
 };
 

@@ -60,7 +60,8 @@ void BM_ArrowSystemFrame(benchmark::State& bench)
         component.origin = transform.position;
         registry.addComponent(arrow, component);
     }
-    systems::combat::ArrowSystem arrows;
+    std::vector<uint32_t> arrowsToDestroy;
+    systems::combat::ArrowSystem arrows(arrowsToDestroy);
     for (auto _ : bench) {
         arrows.update(registry, kDt, state);
         benchmark::ClobberMemory();

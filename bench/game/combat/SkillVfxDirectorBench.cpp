@@ -9,6 +9,7 @@
 #include "game/combat/CoreActionsManifest.h"
 #include "game/combat/ParticleSkillVfxEmitter.h"
 #include "game/combat/SkillRegistry.h"
+#include "game/combat/ProfileDrivenSkillVfx.h"
 #include "game/combat/SkillVfxDirector.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
@@ -75,7 +76,8 @@ void BM_SkillVfxDirectorFrame(benchmark::State& bench)
     glow.reserve(systems::kMaxParticles);
     fire.reserve(systems::kMaxParticles);
     const systems::skillvfx::SkillParticlePools pools{&glow, &fire};
-    systems::skillvfx::SkillVfxDirector director;
+    quoravel::combat::ProfileDrivenSkillVfx fallback;
+    systems::skillvfx::SkillVfxDirector director(fallback);
     for (auto _ : bench) {
         glow.clear();
         fire.clear();
@@ -107,7 +109,8 @@ void BM_DirectEmissionBaseline(benchmark::State& bench)
     std::vector<systems::ParticleData> fire;
     glow.reserve(systems::kMaxParticles);
     fire.reserve(systems::kMaxParticles);
-    systems::skillvfx::SkillVfxDirector director; // only owns the lights the emitter would make
+    quoravel::combat::ProfileDrivenSkillVfx fallback;
+    systems::skillvfx::SkillVfxDirector director(fallback); // only owns the lights the emitter would make
     systems::skillvfx::ParticleSkillVfxEmitter emitter(scene.registry, {&glow, &fire}, director);
     for (auto _ : bench) {
         glow.clear();

@@ -10,7 +10,7 @@
 #include "game/effects/EnvironmentSystem.h"
 #include "engine/systems/ParticleSystem.h"
 #include "engine/systems/RainSplashSystem.h"
-#include "engine/systems/RainSystem.h"
+#include "game/effects/RainSystem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,6 +4,7 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/network/GameMessages.h"
 #include "game/network/NetworkSystem.h"
 #include "game/render/GameContext.h"
@@ -67,10 +68,11 @@ void BM_NetworkSystemBusyFrame(benchmark::State& bench) {
     context.registry = &registry;
     KnownAvatars world;
     CountingTransport* transport = nullptr;
+    systems::EnvironmentSystem environment;
     systems::NetworkSystem network;
     network.setTransportFactory([&] { return transport = new CountingTransport(); });
     network.setRemoteWorld(&world);
-    network.init(context, state, "ws://bench");
+    network.init(context, state, "ws://bench", environment);
     for (auto _ : bench) {
         queueBusyFrame(state);
         network.update(registry, 1.0f / 30.0f, state, player, context);

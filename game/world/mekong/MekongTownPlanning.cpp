@@ -107,7 +107,7 @@ std::span<const LocalFootprintRectangle> mekongTownCompoundColliderRectangles(ui
     case MekongTownAssetKind::CommunalHall:
         return communalHallColliderRectangles();
     default:
-        return {};
+        return kNoRectangles;
     }
 }
 

@@ -74,7 +74,10 @@ std::span<const PavingCellRectangle> mekongTownPavingRectangles();
 // hall's fixed rectangles. Scale does not apply. A kind outside the catalog adds nothing.
 void appendCollidersForPlacement(const MekongTownPlacement& placement, float y, std::vector<Collider>& colliders);
 
-// The fixed local rectangles of a compound-collider kind; empty for every other kind.
+// The rectangles of every kind that is not a compound-collider kind.
+inline constexpr std::span<const LocalFootprintRectangle> kNoRectangles{};
+
+// The fixed local rectangles of a compound-collider kind; kNoRectangles for every other kind.
 std::span<const LocalFootprintRectangle> mekongTownCompoundColliderRectangles(uint32_t kind);
 std::span<const LocalFootprintRectangle> citadelGatehouseColliderRectangles();
 std::span<const LocalFootprintRectangle> communalHallColliderRectangles();

@@ -1,6 +1,5 @@
 #include "engine/systems/ClickMarkerSystem.h"
 #include "engine/systems/RainSplashSystem.h"
-#include "engine/systems/RainSystem.h"
 
 #include "tests/engine/systems/EffectTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -69,7 +68,6 @@ TEST(EffectMeshes, CountsExtentsAndFacing)
     };
     const Vec3 tint{0.75f, 0.85f, 0.95f};
     const Case cases[] = {
-        {"rain streak", buildRainStreakMesh(), 4, 6, {-0.045f, -0.65f, 0}, {0.045f, 0.65f, 0}, {0, 0, 1}, tint},
         {"splash ring", buildRainSplashRingMesh(tint), 4, 6, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {0, 1, 0}, tint},
         {"click marker", buildClickMarkerMesh(), 50, 144, {-0.75f, 0, -0.75f}, {0.75f, 0, 0.75f}, {0, 1, 0},
          {1, 1, 1}},
@@ -88,29 +86,20 @@ TEST(EffectMeshes, CountsExtentsAndFacing)
             EXPECT_EQ(c.mesh.vertices.data[i].color, c.color);
         }
     }
-    EXPECT_EQ(kRainTintColor, tint);
 }
 
-TEST(EffectMeshes, QuadCornersAndUvs)
+TEST(EffectMeshes, SplashQuadCornersAndUvs)
 {
-    const MeshData streak = buildRainStreakMesh();
-    const Vec3 streakCorners[4] = {{-0.045f, -0.65f, 0}, {0.045f, -0.65f, 0}, {0.045f, 0.65f, 0}, {-0.045f, 0.65f, 0}};
-    const float streakUvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     const MeshData splash = buildRainSplashRingMesh({1, 1, 1});
     const Vec3 splashCorners[4] = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}};
     const float splashUvs[4][2] = {{0, 0}, {1, 0}, {0, -1}, {1, -1}};
-    const uint32_t streakIndices[6] = {0, 1, 2, 0, 2, 3};
     const uint32_t splashIndices[6] = {0, 3, 1, 0, 2, 3};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(streak.vertices.data[i].position, streakCorners[i]);
-        EXPECT_EQ(streak.vertices.data[i].uv.x, streakUvs[i][0]);
-        EXPECT_EQ(streak.vertices.data[i].uv.y, streakUvs[i][1]);
         EXPECT_EQ(splash.vertices.data[i].position, splashCorners[i]);
         EXPECT_EQ(splash.vertices.data[i].uv.x, splashUvs[i][0]);
         EXPECT_EQ(splash.vertices.data[i].uv.y, splashUvs[i][1]);
     }
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(streak.indices.data[i], streakIndices[i]);
         EXPECT_EQ(splash.indices.data[i], splashIndices[i]);
     }
 }
@@ -141,51 +130,14 @@ TEST(EffectMeshes, ClickMarkerAnnulusPairsAndSeam)
     }
 }
 
-TEST_F(EffectFixture, RainInitScattersExactly400StreaksFromTheSeed)
-{
-    auto material = std::make_shared<vendrel::rhi::Material>();
-    for (size_t previous : {0u, 7u, 400u, 1000u}) {
-        RainSystem rain;
-        rain.streakOffsets.assign(previous, Vec3{999, 999, 999});
-        std::srand(1337);
-        rain.init(registry, &device, material);
-        ASSERT_EQ(rain.streakOffsets.size(), 400u) << previous;
-        // From glibc rand() after srand(1337), three draws per streak divided by RAND_MAX.
-        expectVec3Near(rain.streakOffsets[0], {0.72095f, 8.57218f, -8.69309f}, 1e-4f);
-        expectVec3Near(rain.streakOffsets[1], {-3.36688f, 26.51766f, 22.22235f}, 1e-4f);
-        expectVec3Near(rain.streakOffsets[2], {-8.53834f, 17.55232f, 4.63760f}, 1e-4f);
-        expectVec3Near(rain.streakOffsets[399], {-5.54921f, 13.39327f, 16.74165f}, 1e-4f);
-        for (const Vec3& offset : rain.streakOffsets) {
-            const float ring = std::sqrt(offset.x * offset.x + offset.z * offset.z);
-            EXPECT_GE(ring, 3.0f - 1e-4f);
-            EXPECT_LE(ring, 45.0f + 1e-4f);
-            EXPECT_GE(offset.y, 5.0f);
-            EXPECT_LE(offset.y, 35.0f);
-        }
-    }
-}
-
-TEST_F(EffectFixture, RainStreakEntityIsAlphaBlendedRainPass)
-{
-    auto material = std::make_shared<vendrel::rhi::Material>();
-    RainSystem rain;
-    EXPECT_EQ(rain.radius, 45.0f);
-    EXPECT_FALSE(rain.reseedRequested);
-    rain.init(registry, &device, material);
-    const MeshRenderer& renderer = rendererOf(rain.entity);
-    EXPECT_EQ(renderer.material, material);
-    EXPECT_EQ(renderer.blendMode, 1u);
-    EXPECT_TRUE(renderer.isRain);
-    EXPECT_TRUE(renderer.unlit);
-    EXPECT_EQ(renderer.indexCount, 6u);
-    EXPECT_EQ(uploadedVertices(renderer).size(), 4u);
-}
+// The game's rain tint; any colour would do.
+constexpr Vec3 kTint{0.75f, 0.85f, 0.95f};
 
 struct SplashFixture : EffectFixture {
     SplashFixture()
     {
         material = std::make_shared<vendrel::rhi::Material>();
-        splashes.init(registry, &device, material, kRainTintColor);
+        splashes.init(registry, &device, material, kTint);
     }
     const std::vector<Mat4>& instances() { return rendererOf(splashes.entity).instanceTransforms; }
 
@@ -201,7 +153,7 @@ TEST_F(SplashFixture, SplashEntityAndReservedRoom)
     EXPECT_TRUE(renderer.isRain);
     EXPECT_TRUE(renderer.unlit);
     EXPECT_GE(splashes.splashes.capacity(), 200u);
-    EXPECT_EQ(uploadedVertices(renderer)[2].color, kRainTintColor);
+    EXPECT_EQ(uploadedVertices(renderer)[2].color, kTint);
     splashes.update(registry, 0.1f);
     EXPECT_TRUE(instances().empty());
 }
@@ -273,16 +225,12 @@ TEST_F(EffectFixture, ClickMarkerStartsHiddenWithWhiteBaseVertices)
 TEST_F(EffectFixture, EffectsWithoutDeviceLogAndStillHoldTheirEntities)
 {
     vendrel::test::LogCapture log;
-    RainSystem rain;
-    rain.init(registry, nullptr, nullptr);
     RainSplashSystem splash;
-    splash.init(registry, nullptr, nullptr, kRainTintColor);
+    splash.init(registry, nullptr, nullptr, kTint);
     ClickMarkerSystem marker;
     marker.init(registry, nullptr, nullptr);
-    EXPECT_TRUE(log.hasError("RainSystem: no device"));
     EXPECT_TRUE(log.hasError("RainSplashSystem: no device"));
     EXPECT_TRUE(log.hasError("ClickMarkerSystem: no device"));
-    EXPECT_EQ(rain.streakOffsets.size(), 400u);
     EXPECT_EQ(marker.baseVertices.size(), 50u);
     EXPECT_TRUE(registry.hasComponent<MeshRenderer>(splash.entity));
 }

@@ -4,6 +4,8 @@
 #include "tests/game/combat/ArrowTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace vendrel::test {
 namespace {
@@ -40,7 +42,8 @@ protected:
         return n;
     }
 
-    ArrowSystem arrowSystem;
+    std::vector<uint32_t> arrowsToDestroy;
+    ArrowSystem arrowSystem{arrowsToDestroy};
 };
 
 TEST_F(ArrowFlight, ArrowsFlyStraightByVelocityTimesFrameTimeAndTimeScale)
@@ -107,8 +110,11 @@ TEST_F(ArrowFlight, FreeArrowsEndOnTheGroundAtTheirRangeOrOutOfBoundsWithABurst)
         state.pendingSkillPhaseRequests.clear();
         sfx::cueRequests().pending.clear();
         const uint32_t arrow = fire(endCase.start, endCase.velocity);
+        arrowsToDestroy = {12345}; // last frame's list is emptied first
         arrowSystem.update(registry, endCase.dt, state);
         EXPECT_EQ(registry.isAlive(arrow), !endCase.ends);
+        EXPECT_EQ(arrowsToDestroy, endCase.ends ? std::vector<uint32_t>{arrow} : std::vector<uint32_t>{})
+            << "the owner's list names the arrows ended this frame";
         EXPECT_EQ(state.pendingSkillPhaseRequests.size(), endCase.ends ? 1u : 0u);
         EXPECT_EQ(count(sfx::SfxCue::ArrowHit), endCase.ends ? 1u : 0u);
         if (endCase.ends) {

@@ -3,6 +3,7 @@
 #include "game/combat/CoreActionsManifest.h"
 #include "game/combat/ParticleSkillVfxEmitter.h"
 #include "game/combat/SkillRegistry.h"
+#include "game/combat/ProfileDrivenSkillVfx.h"
 #include "game/combat/SkillVfxDirector.h"
 #include "tests/game/combat/ArrowTestSupport.h"
 #include "tests/support/LogCapture.h"
@@ -70,7 +71,8 @@ protected:
     std::vector<ParticleData> glow;
     std::vector<ParticleData> fire;
     SkillParticlePools pools;
-    SkillVfxDirector director;
+    combat::ProfileDrivenSkillVfx fallback;
+    SkillVfxDirector director{fallback};
 };
 
 // rand() values after `skip` draws from a seed.
@@ -375,6 +377,30 @@ TEST_F(SkillVfx, PhaseRequestWithUnknownPhaseIsDroppedWithALogLine)
     EXPECT_TRUE(log.hasWarn("SkillVfxDirector: dropped phase request with unknown phase 9"));
     EXPECT_EQ(fire.size(), 50u);
     EXPECT_TRUE(state.pendingSkillPhaseRequests.empty());
+}
+
+// Skills without a provider of their own go to the fallback the director was given, and only they do.
+TEST_F(SkillVfx, SkillsWithoutAProviderUseTheGivenFallback)
+{
+    struct CountingProvider final : combat::ISkillVfxProvider {
+        void emitPhase(const combat::SkillPhaseVfxRequest& request, combat::ISkillVfxEmitter&) override
+        {
+            phases.push_back(request.phase);
+            positions.push_back(request.position);
+        }
+        std::vector<SkillVfxPhase> phases;
+        std::vector<core::Vec3> positions;
+    };
+    CountingProvider counting;
+    SkillVfxDirector withCounting{counting};
+    state.pendingSkillPhaseRequests.push_back({combat::SkillId{12345}, static_cast<uint8_t>(SkillVfxPhase::Impact),
+                                               {2, 1, 3}});
+    state.pendingSkillPhaseRequests.push_back({kClusterShot, static_cast<uint8_t>(SkillVfxPhase::Impact), {}});
+    withCounting.update(registry, state, skills, pools, 1.0f / 60.0f);
+    ASSERT_EQ(counting.phases.size(), 1u) << "the cluster shot has its own provider";
+    EXPECT_EQ(counting.phases[0], SkillVfxPhase::Impact);
+    EXPECT_EQ(counting.positions[0], (core::Vec3{2, 1, 3}));
+    EXPECT_EQ(fire.size(), 50u) << "the cluster shot's own sparks";
 }
 
 TEST_F(SkillVfx, ImpactSparksAgeAndVanishInARealParticlePool)

@@ -1,4 +1,5 @@
 #include "game/combat/ProfileDrivenSkillVfx.h"
+#include "game/profiles/ArrowSkillVfx.h"
 #include "game/profiles/ProfileStore.h"
 #include "tests/support/LogCapture.h"
 
@@ -32,7 +33,8 @@ TEST(SkillVfxForTest, SkillsWithoutAnEntryShareTheUntaggedArrowProfile)
     EXPECT_FLOAT_EQ(noSkill.windupDurationSeconds, 1.2f);
     const combat::SkillPhaseVfx& flight = phaseOf(noSkill, SkillVfxPhase::Flight);
     EXPECT_TRUE(flight.light.enabled);
-    EXPECT_EQ(flight.light.color, (Vec3{0.2f, 0.8f, 1.0f}));
+    EXPECT_EQ(flight.light.color, combat::skill_vfx_preset_values::kUntaggedArrowGlowColor);
+    EXPECT_EQ(combat::skill_vfx_preset_values::kUntaggedArrowGlowColor, (Vec3{0.2f, 0.8f, 1.0f}));
     EXPECT_FLOAT_EQ(flight.light.intensity, 5.0f);
     EXPECT_FLOAT_EQ(flight.light.range, 10.0f);
     EXPECT_TRUE(flight.particles.enabled);

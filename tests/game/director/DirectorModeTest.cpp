@@ -4,7 +4,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/systems/ParticleSystem.h"
-#include "engine/systems/RainSystem.h"
+#include "game/effects/RainSystem.h"
 #include "game/combat/ArrowComponent.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/render/GameRenderResources.h"

@@ -2,13 +2,17 @@
 #include "game/effects/EnvironmentSystem.h"
 #include "engine/systems/ParticleSystem.h"
 #include "engine/systems/RainSplashSystem.h"
-#include "engine/systems/RainSystem.h"
+#include "game/effects/RainSystem.h"
+#include "game/state/GameConfigColors.h"
 
 #include "tests/engine/systems/EffectTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -20,15 +24,17 @@ using vendrel::test::EffectFixture;
 using vendrel::test::expectVec3Near;
 using namespace vendrel::systems;
 
+constexpr const Vec3& kRainTint = vendrel::quoravel::config::kRainTintColor;
+
 struct RainStreaksTest : EffectFixture {
     RainStreaksTest()
     {
         seedEffectRandom(1337);
         const auto material = std::make_shared<vendrel::rhi::Material>();
         rain.init(registry, &device, material);
-        outside.init(registry, &device, material, kRainTintColor);
-        inside.init(registry, &device, material, kRainTintColor);
-        droplets.entity = createParticleBatchMeshOwner(registry, &device, material, kRainTintColor, true);
+        outside.init(registry, &device, material, kRainTint);
+        inside.init(registry, &device, material, kRainTint);
+        droplets.entity = createParticleBatchMeshOwner(registry, &device, material, kRainTint, true);
         storm.weatherIntensity = 1.0f;
     }
 
@@ -227,6 +233,77 @@ TEST_F(RainStreaksTest, ReseedScattersEveryStreakAroundTheCentreOnce)
         EXPECT_GE(streak.y, centre.y + 5.0f);
         EXPECT_LE(streak.y, centre.y + 35.0f);
     }
+}
+
+TEST(RainStreakMeshTest, ThinUprightQuadInTheRainTint)
+{
+    const vendrel::core::MeshData streak = buildRainStreakMesh();
+    const Vec3 corners[4] = {{-0.045f, -0.65f, 0}, {0.045f, -0.65f, 0}, {0.045f, 0.65f, 0}, {-0.045f, 0.65f, 0}};
+    const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(streak.vertices.size, 4u);
+    ASSERT_EQ(streak.indices.size, 6u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(streak.vertices.data[i].position, corners[i]);
+        EXPECT_EQ(streak.vertices.data[i].uv.x, uvs[i][0]);
+        EXPECT_EQ(streak.vertices.data[i].uv.y, uvs[i][1]);
+        EXPECT_EQ(streak.vertices.data[i].normal, (Vec3{0, 0, 1}));
+        EXPECT_EQ(streak.vertices.data[i].tangent, (Vec3{1, 0, 0}));
+        EXPECT_EQ(streak.vertices.data[i].color, kRainTint);
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(streak.indices.data[i], indices[i]);
+    }
+    EXPECT_EQ(kRainTint, (Vec3{0.75f, 0.85f, 0.95f}));
+}
+
+TEST_F(EffectFixture, RainInitScattersExactly400StreaksFromTheSeed)
+{
+    auto material = std::make_shared<vendrel::rhi::Material>();
+    for (size_t previous : {0u, 7u, 400u, 1000u}) {
+        RainSystem rain;
+        rain.streakOffsets.assign(previous, Vec3{999, 999, 999});
+        std::srand(1337);
+        rain.init(registry, &device, material);
+        ASSERT_EQ(rain.streakOffsets.size(), 400u) << previous;
+        // From glibc rand() after srand(1337), three draws per streak divided by RAND_MAX.
+        expectVec3Near(rain.streakOffsets[0], {0.72095f, 8.57218f, -8.69309f}, 1e-4f);
+        expectVec3Near(rain.streakOffsets[1], {-3.36688f, 26.51766f, 22.22235f}, 1e-4f);
+        expectVec3Near(rain.streakOffsets[2], {-8.53834f, 17.55232f, 4.63760f}, 1e-4f);
+        expectVec3Near(rain.streakOffsets[399], {-5.54921f, 13.39327f, 16.74165f}, 1e-4f);
+        for (const Vec3& offset : rain.streakOffsets) {
+            const float ring = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+            EXPECT_GE(ring, 3.0f - 1e-4f);
+            EXPECT_LE(ring, 45.0f + 1e-4f);
+            EXPECT_GE(offset.y, 5.0f);
+            EXPECT_LE(offset.y, 35.0f);
+        }
+    }
+}
+
+TEST_F(EffectFixture, RainStreakEntityIsAlphaBlendedRainPass)
+{
+    auto material = std::make_shared<vendrel::rhi::Material>();
+    RainSystem rain;
+    EXPECT_EQ(rain.radius, 45.0f);
+    EXPECT_FALSE(rain.reseedRequested);
+    rain.init(registry, &device, material);
+    const vendrel::ecs::MeshRenderer& renderer = rendererOf(rain.entity);
+    EXPECT_EQ(renderer.material, material);
+    EXPECT_EQ(renderer.blendMode, 1u);
+    EXPECT_TRUE(renderer.isRain);
+    EXPECT_TRUE(renderer.unlit);
+    EXPECT_EQ(renderer.indexCount, 6u);
+    EXPECT_EQ(uploadedVertices(renderer).size(), 4u);
+}
+
+TEST_F(EffectFixture, RainWithoutDeviceLogsAndStillScatters)
+{
+    vendrel::test::LogCapture log;
+    RainSystem rain;
+    rain.init(registry, nullptr, nullptr);
+    EXPECT_TRUE(log.hasError("RainSystem: no device"));
+    EXPECT_EQ(rain.streakOffsets.size(), 400u);
 }
 
 } // namespace

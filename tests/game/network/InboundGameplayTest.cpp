@@ -144,7 +144,7 @@ TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersVal
         state.playerLevel = 77;
         state.playerExperience = 1.5f;
         state.levelSynced = 0;
-        session.init(context, state, "ws://game.test/play");
+        session.init(context, state, "ws://game.test/play", environment);
         scripted->inbound.push_back(bytes({header(57), u32(c.level), u64(c.experience)}));
         session.update(registry, 0.0f, state, player, context);
         EXPECT_EQ(session.levelReports.levelReportEnabled, c.accepted);
@@ -258,8 +258,9 @@ TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
     network.setRemoteWorld(nullptr);
 }
 
-// Deaths of animals this client does not show queue nothing and log one rate-limited line in all.
-TEST_F(InboundGameplay, DeathsOfAnimalsNotShownAreIgnored) {
+// Deaths are queued whether the animal is shown or not, each with its INFO line, up to 512 a frame; the
+// rest of the frame's deaths are dropped with one rate-limited line.
+TEST_F(InboundGameplay, DeathsOfAnyAnimalAreQueuedUpToTheFrameCap) {
     RecordingRemoteWorld world;
     world.animalIds = {{600, 41}};
     network.setRemoteWorld(&world);
@@ -272,10 +273,11 @@ TEST_F(InboundGameplay, DeathsOfAnimalsNotShownAreIgnored) {
         receive(death(id));
     }
     update(0.0f);
-    ASSERT_EQ(world.deaths.size(), 1u);
+    ASSERT_EQ(world.deaths.size(), quoravel::network::InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
     EXPECT_EQ(world.deaths[0][9], 41) << "the animal id's low byte";
-    EXPECT_EQ(log.count("received AnimalDied"), 1) << log.all();
-    EXPECT_EQ(log.count("an animal not shown"), 1) << log.all();
+    EXPECT_EQ(world.deaths[1][9], 1000 & 0xff) << "an animal not shown is queued too";
+    EXPECT_EQ(log.count("received AnimalDied"), 512) << log.all();
+    EXPECT_EQ(log.count("deaths wait already"), 1) << log.all();
     network.setRemoteWorld(nullptr);
 }
 

@@ -69,7 +69,7 @@ TEST_F(NetworkSessionLive, ConnectsOverTheWebSocketAndSendsPositionsOverUdp) {
     ASSERT_TRUE(udp.bound);
     WebSocketTestPeer peer;
     ASSERT_TRUE(peer.listening());
-    network.init(context, state, localUrl(false, peer.port(), "/game"));
+    network.init(context, state, localUrl(false, peer.port(), "/game"), environment);
     ASSERT_TRUE(peer.acceptRequest());
     ASSERT_TRUE(peer.completeUpgrade());
 

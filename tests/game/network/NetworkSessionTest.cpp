@@ -14,7 +14,7 @@ using NetworkSession = NetworkSessionFixture;
 
 TEST_F(NetworkSession, OfflineMakesNoTransportAndUpdateDoesNothingButTheNameIsGenerated) {
     state.playerName.clear();
-    network.init(context, state, "");
+    network.init(context, state, "", environment);
     EXPECT_EQ(transportsMade, 0);
     EXPECT_FALSE(network.online());
     EXPECT_EQ(state.playerName.rfind("Explorer ", 0), 0u) << state.playerName;
@@ -77,7 +77,7 @@ TEST_F(NetworkSession, PositionsGoOutAtThirtyHertzWithSequenceFromOneAndTheClock
         systems::NetworkSystem session;
         ScriptedTransport* scripted = nullptr;
         session.setTransportFactory([&] { return scripted = new ScriptedTransport(); });
-        session.init(context, state, "ws://game.test/play");
+        session.init(context, state, "ws://game.test/play", environment);
         scripted->openOnNextPoll = true;
         scripted->inbound.push_back(bytes({header(1), u32(7), u64(0xABCDEF)}));
         session.update(registry, 0.0f, state, player, context);
@@ -251,7 +251,7 @@ TEST_F(NetworkSession, MessagesTheClientDoesNotReadOnThisConnectionAreIgnored) {
 
 TEST_F(NetworkSession, ASecondInitReplacesTheHandlersAndShutdownDropsTheTransport) {
     connect();
-    network.init(context, state, "");
+    network.init(context, state, "", environment);
     EXPECT_TRUE(network.online()) << "an offline init leaves the running transport alone";
     receive(bytes({header(7), u32(1), text("Ly", 64)}));
     update(0.0f);

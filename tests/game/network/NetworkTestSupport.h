@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "game/effects/EnvironmentSystem.h"
 #include "game/i18n/I18n.h"
 #include "game/network/NetworkSystem.h"
 #include "game/render/GameContext.h"
@@ -99,7 +100,7 @@ protected:
         });
     }
 
-    void initOnline() { network.init(context, state, "ws://game.test/play"); }
+    void initOnline() { network.init(context, state, "ws://game.test/play", environment); }
 
     // Opens the connection and answers ConnectRequest with id and value; clears the sends.
     void connect(uint32_t id = 7, uint64_t value = 0xA1A2A3A4A5A6A7A8ull) {
@@ -117,6 +118,7 @@ protected:
     ecs::Entity player = 0;
     quoravel::GameplayState state;
     quoravel::GameContext context;
+    systems::EnvironmentSystem environment;
     systems::NetworkSystem network;
     ScriptedTransport* transport = nullptr; // owned by network
     bool transportDestroyed = false;

@@ -123,7 +123,7 @@ TEST_F(OutboundEvents, BeforeConnectResponseTheSenderIdIsZero) {
     systems::NetworkSystem fresh;
     ScriptedTransport* scripted = nullptr;
     fresh.setTransportFactory([&] { return scripted = new ScriptedTransport(); });
-    fresh.init(context, state, "ws://game.test/play");
+    fresh.init(context, state, "ws://game.test/play", environment);
     state.pendingPickups = {5};
     fresh.update(registry, 0.1f, state, player, context);
     ASSERT_EQ(scripted->sent.size(), 1u);

@@ -1,6 +1,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/systems/PickBounds.h"
 #include "game/combat/MonsterKillLoot.h"
+#include "game/network/InboundGameplayEventPacketHandler.h"
 #include "game/network/RemoteAnimalDeathApplier.h"
 #include "game/network/RemoteAnimalPresentation.h"
 #include "game/sfx/CueQueue.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <initializer_list>
@@ -225,7 +227,7 @@ TEST_F(RemoteAnimals, FirstRecordRegistersTheAnimalAtItsTierSize) {
     EXPECT_EQ(state.animalIdsByEntity.at(boar), 12u);
     EXPECT_EQ(state.animalEntitiesById.at(12), boar);
     EXPECT_EQ(state.animalLootIdentities.at(boar).tier, 3);
-    EXPECT_EQ(state.animalLootIdentities.at(boar).lootSeed, 777u);
+    EXPECT_EQ(state.animalLootIdentities.at(boar).seed, 777u);
 
     const uint32_t rooster = world.animalEntityOf(13);
     EXPECT_NEAR(registry.getComponent<ecs::Transform>(rooster).scale.x, 0.8f, 1e-6f) << "tier 9 has no body scale";
@@ -377,29 +379,90 @@ TEST_F(RemoteAnimals, OwnKillShowsTheDeathButDropsNothing) {
         "RemoteAnimalDeathApplier: animalId=12 AnimalDied echoed back to killer, skipping duplicate local spawn"));
 }
 
-// Only an animal on screen can die: a repeat in the same frame and animals nobody saw show nothing and
-// drop nothing, however many the server names.
-TEST_F(RemoteAnimals, RepeatedAndUnseenDeathsAreIgnored) {
+// Every death the server announces shows its fire and cue and drops its loot, whether this client
+// shows the animal or not, and however often it dies: the client does not second-guess the server.
+TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
+    struct Case {
+        const char* name;
+        bool shown;     // animal 12 is on screen before the deaths arrive
+        int deaths;     // messages naming animal 12
+    };
+    const Case cases[] = {
+        {"normal death", true, 1},
+        {"unknown animal", false, 1},
+        {"repeated death", true, 2},
+    };
+    writeSpecies();
+    init();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.pendingLootDrops.clear();
+        particles.clear();
+        sfx::cueRequests().pending.clear();
+        world.setParticlePool(&particles);
+        if (c.shown) {
+            frame({animalBatch(1.0f, {{12, 1, 4.0f, 5.0f}})});
+            ASSERT_NE(world.animalEntityOf(12), 0u);
+        }
+        NetworkConnectionState connection;
+        connection.assignedEntityId = kOwnId;
+        InboundEventQueues queues;
+        InboundGameplayEventPacketHandler handler(&registry, state, connection, queues);
+        vendrel::test::LogCapture log;
+        const AnimalDiedRecord message = death(12, 1, 4.0f, 5.0f, 99, 0, 0);
+        for (int i = 0; i < c.deaths; ++i) {
+            handler.handleAnimalDied(message.data(), message.size());
+        }
+        world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths);
+
+        EXPECT_EQ(world.animalEntityOf(12), 0u);
+        EXPECT_EQ(particles.size(), 50u * size_t(c.deaths)) << "ten bursts of five flames a death";
+        ASSERT_EQ(sfx::cueRequests().pending.size(), size_t(c.deaths));
+        for (const sfx::CueRequest& cue : sfx::cueRequests().pending) {
+            EXPECT_EQ(cue.cue, sfx::SfxCue::MonsterDie);
+            EXPECT_EQ(cue.position, (core::Vec3{4.0f, 0.4f, 5.0f}));
+        }
+        size_t meats = 0;
+        for (const LootDropRequest& d : state.pendingLootDrops) {
+            meats += d.dropId == 96u && d.kind == shared::ResourceKind::RabbitMeat ? 1 : 0;
+        }
+        EXPECT_EQ(meats, size_t(c.deaths)) << "animal 12's meat, once a death";
+        EXPECT_EQ(log.count("InboundGameplayEventPacketHandler: received AnimalDied animalId=12 killerEntityId=99 "
+                            "localAssignedEntityId=7"),
+                  c.deaths)
+            << log.all();
+        EXPECT_EQ(log.count("RemoteAnimalDeathApplier: queuing networked loot drop for animalId=12"), c.deaths);
+    }
+}
+
+// A server naming deaths without end: at most 512 are queued a frame, with one rate-limited line for the
+// rest, and the loot of those applied stops at 512 drops on the ground.
+TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
     writeSpecies();
     init();
     world.setParticlePool(&particles);
-    frame({animalBatch(1.0f, {{12, 1, 1.0f, 1.0f}})});
-    std::vector<AnimalDiedRecord> deaths = {death(12, 1, 1.0f, 1.0f, 99, 0, 0), death(12, 1, 1.0f, 1.0f, 99, 0, 0)};
-    for (uint32_t id = 1000; id < 11000; ++id) {
-        deaths.push_back(death(id, uint8_t(id % 9), 3.0f, 3.0f, 98, 2, id));
-    }
+    NetworkConnectionState connection;
+    connection.assignedEntityId = kOwnId;
+    InboundEventQueues queues;
+    InboundGameplayEventPacketHandler handler(&registry, state, connection, queues);
+    // A clock that stands still: the whole flood falls in one line's interval.
+    DroppedMessageLog dropped("NetworkSystem", [] { return std::chrono::steady_clock::time_point{}; });
+    handler.dropped = &dropped;
     vendrel::test::LogCapture log;
-    world.applyAnimalDeaths(registry, state, kOwnId, deaths);
-    EXPECT_EQ(world.animalEntityOf(12), 0u);
-    EXPECT_EQ(particles.size(), 50u);
-    EXPECT_EQ(sfx::cueRequests().pending.size(), 1u);
-    ASSERT_FALSE(state.pendingLootDrops.empty());
-    for (const LootDropRequest& d : state.pendingLootDrops) {
-        EXPECT_GE(d.dropId, 96u);
-        EXPECT_LT(d.dropId, 104u) << "animal 12 owns the drop ids 96 to 103";
+    for (uint32_t id = 1000; id < 11000; ++id) {
+        const AnimalDiedRecord message = death(id, uint8_t(id % 9), 3.0f, 3.0f, 98, 2, id);
+        handler.handleAnimalDied(message.data(), message.size());
     }
-    EXPECT_EQ(state.pendingLootDrops[0].kind, shared::ResourceKind::RabbitMeat);
-    EXPECT_EQ(log.count("RemoteAnimalDeathApplier: "), 1) << log.all();
+    EXPECT_EQ(queues.deaths.size(), InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
+    EXPECT_EQ(log.count("deaths wait already"), 1) << "one line for the whole flood";
+    EXPECT_EQ(dropped.pending(13), 10000u - InboundGameplayEventPacketHandler::kMaxQueuedDeaths - 1u);
+
+    world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths);
+    EXPECT_LE(state.pendingLootDrops.size() + state.lootDropEntities.size(),
+              RemoteAnimalDeathApplier::kMaxLootDrops + 8) << "one kill's drops may straddle the cap";
+    EXPECT_GE(state.pendingLootDrops.size(), RemoteAnimalDeathApplier::kMaxLootDrops);
+    EXPECT_EQ(particles.size(), size_t(systems::kMaxParticles)) << "the pool fills and stops";
+    EXPECT_EQ(sfx::cueRequests().pending.size(), InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
 }
 
 // Drops lying on the ground and waiting to spawn are capped: a kill past the cap shows its death but

@@ -4,6 +4,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/platform/InputState.h"
 #include "engine/systems/PickBounds.h"
+#include "game/combat/PickSphere.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
 
@@ -85,6 +86,39 @@ TEST_F(PickingTest, AnimalPickSphereComesFromItsScaledBoundsAndIsAtLeastTwoMetre
     EXPECT_EQ(pick.entity, cow);
     EXPECT_FLOAT_EQ(pick.pickRadius, 3.0f);
     EXPECT_NEAR(pick.centreOffset.y, 2.0f, 1e-5f);
+}
+
+// The pick sphere itself tests with the larger of the scaled bounds and the default radius, and keeps
+// the scaled bounds radius apart for the highlight's size.
+TEST_F(PickingTest, PickSphereTestsWithTheLargerOfItsBoundsAndTheDefault)
+{
+    struct Case {
+        const char* name;
+        bool bounds;
+        float boundsRadius;
+        float scale;
+        float radius;         // expected test radius
+        float expectedBounds; // expected boundsRadius
+        float offsetY;
+    };
+    const Case cases[] = {
+        {"no bounds", false, 0.0f, 1.0f, 2.0f, 2.0f, 0.0f},
+        {"bounds smaller than the default", true, 0.5f, 1.0f, 2.0f, 0.5f, 1.0f},
+        {"scaled bounds larger than the default", true, 1.5f, 2.0f, 3.0f, 3.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t e = at({4.0f, 0.0f, 0.0f});
+        registry.getComponent<ecs::Transform>(e).scale = {c.scale, c.scale, c.scale};
+        if (c.bounds) {
+            registry.addComponent(e, PickBounds{{0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, c.boundsRadius});
+        }
+        const PickSphere sphere = resolvePickSphere(registry, e, 2.0f);
+        EXPECT_EQ(sphere.fromBounds, c.bounds);
+        EXPECT_FLOAT_EQ(sphere.radius, c.radius);
+        EXPECT_FLOAT_EQ(sphere.boundsRadius, c.expectedBounds);
+        EXPECT_NEAR(sphere.offset.y, c.offsetY, 1e-5f);
+    }
 }
 
 TEST_F(PickingTest, TargetClassesFollowTheListsInOrder)

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vendrel::test {
 namespace {
@@ -173,7 +174,11 @@ TEST_F(Bootstrap, AShortTreeFillsOnlyTheSlotsItHasNodesFor)
     for (SkillSlot& slot : state.skillSlots) {
         slot = {combat::SkillId{7}, "kept"};
     }
-    const SkillTreeNodeRef nodes[] = {{1, "root"}, {2, "a"}, {3, "b"}};
+    std::vector<vendrel::systems::hud::MockSkillNode> nodes(3);
+    for (int32_t i = 0; i < 3; ++i) {
+        nodes[size_t(i)].id = i + 1;
+        nodes[size_t(i)].iconName = i == 0 ? "root" : i == 1 ? "a" : "b";
+    }
     bindSkillSlots(state, nodes);
     EXPECT_EQ(state.skillSlots[0].iconName, "a");
     EXPECT_EQ(state.skillSlots[1].skillId, combat::skillIdFromKey("wuxia_skill_3"));

@@ -18,8 +18,8 @@ TEST(BlueDragonAssetCatalogTest, EveryKindHasAModelInTheTownFolderAndNoFarModel)
         ASSERT_NE(catalog[kind].modelPath, nullptr) << kind;
         EXPECT_EQ(std::string(catalog[kind].modelPath).rfind("assets/models/blue_dragon_continent/dragon_", 0), 0u)
             << kind;
-        EXPECT_EQ(catalog[kind].farModelPath, nullptr) << kind;
-        EXPECT_EQ(catalog[kind].farSwitchDistance, 0.0f) << kind;
+        EXPECT_EQ(catalog[kind].lodModelPath, nullptr) << kind;
+        EXPECT_EQ(catalog[kind].lodDistance, 0.0f) << kind;
         EXPECT_LT(catalog[kind].footprint.minX, catalog[kind].footprint.maxX) << kind;
         EXPECT_LT(catalog[kind].footprint.minZ, catalog[kind].footprint.maxZ) << kind;
     }

@@ -206,8 +206,8 @@ TEST(GroundScatterGroups, OneGroupPerUsedModelInSurfaceOrder)
                       std::make_pair(group.surfaceIndex, group.variant));
         }
         EXPECT_STREQ(group.spec.modelPath, surface.tileModels[group.variant]);
-        EXPECT_EQ(group.spec.farModelPath, nullptr);
-        EXPECT_EQ(group.spec.farSwitchDistance, 0.0f);
+        EXPECT_EQ(group.spec.lodModelPath, nullptr);
+        EXPECT_EQ(group.spec.lodDistance, 0.0f);
         EXPECT_EQ(group.spec.footprint.minX, -4.0f);
         EXPECT_EQ(group.spec.footprint.maxX, 4.0f);
         EXPECT_EQ(group.spec.footprint.minZ, -4.0f);

@@ -78,8 +78,8 @@ protected:
     {
         const std::vector<uint8_t> glb = test::triangleGlb();
         for (const mekongtown::MekongTownAssetSpec& spec : mekongtown::mekongTownAssetCatalog()) {
-            if (spec.farModelPath != nullptr) {
-                scratch.writeText(spec.farModelPath, std::string(glb.begin(), glb.end()));
+            if (spec.lodModelPath != nullptr) {
+                scratch.writeText(spec.lodModelPath, std::string(glb.begin(), glb.end()));
             }
         }
     }

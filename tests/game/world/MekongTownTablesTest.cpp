@@ -26,12 +26,12 @@ constexpr float kHalfPi = 1.5707964f;
 void expectSameSpec(const MekongTownAssetSpec& a, const MekongTownAssetSpec& b)
 {
     EXPECT_STREQ(a.modelPath, b.modelPath);
-    if (a.farModelPath == nullptr || b.farModelPath == nullptr) {
-        EXPECT_EQ(a.farModelPath, b.farModelPath);
+    if (a.lodModelPath == nullptr || b.lodModelPath == nullptr) {
+        EXPECT_EQ(a.lodModelPath, b.lodModelPath);
     } else {
-        EXPECT_STREQ(a.farModelPath, b.farModelPath);
+        EXPECT_STREQ(a.lodModelPath, b.lodModelPath);
     }
-    EXPECT_EQ(a.farSwitchDistance, b.farSwitchDistance);
+    EXPECT_EQ(a.lodDistance, b.lodDistance);
     EXPECT_EQ(std::memcmp(&a.footprint, &b.footprint, sizeof(a.footprint)), 0);
     EXPECT_EQ(a.height, b.height);
     EXPECT_EQ(a.colliderMode, b.colliderMode);
@@ -103,8 +103,8 @@ TEST(MekongTownAssetCatalogTest, RowsCarryTheTownsModelsFootprintsAndRules)
         const std::string model = folder + c.model;
         const std::string farModel = c.farModel != nullptr ? folder + c.farModel : "";
         expected.modelPath = model.c_str();
-        expected.farModelPath = c.farModel != nullptr ? farModel.c_str() : nullptr;
-        expected.farSwitchDistance = c.farSwitch;
+        expected.lodModelPath = c.farModel != nullptr ? farModel.c_str() : nullptr;
+        expected.lodDistance = c.farSwitch;
         expected.footprint = c.footprint;
         expected.height = c.height;
         expected.colliderMode = c.colliderMode;

@@ -40,8 +40,8 @@ void expectCatalogRow(const quoravel::mekongtown::MekongTownAssetSpec& spec, con
 {
     ASSERT_NE(spec.modelPath, nullptr);
     EXPECT_EQ(std::string(spec.modelPath), expectedModelPath(folder, row.model));
-    EXPECT_EQ(spec.farModelPath, nullptr);
-    EXPECT_EQ(spec.farSwitchDistance, 0.0f);
+    EXPECT_EQ(spec.lodModelPath, nullptr);
+    EXPECT_EQ(spec.lodDistance, 0.0f);
     EXPECT_EQ(spec.footprint.minX, row.footprint.minX);
     EXPECT_EQ(spec.footprint.maxX, row.footprint.maxX);
     EXPECT_EQ(spec.footprint.minZ, row.footprint.minZ);

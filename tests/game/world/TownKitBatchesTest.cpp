@@ -129,8 +129,8 @@ TEST_F(TownKitBatchesTest, BoundingRadiusTakesTheLowerBoundOnATie)
 TEST_F(TownKitBatchesTest, FarModelAddsASecondLevelOfDetail)
 {
     MekongTownAssetSpec spec = hutSpec();
-    spec.farModelPath = kHutFar;
-    spec.farSwitchDistance = 120.0f;
+    spec.lodModelPath = kHutFar;
+    spec.lodDistance = 120.0f;
     const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, spec);
     EXPECT_EQ(kind.lodCount, 2u);
     EXPECT_TRUE(kind.lods[1].vertexBuffer);
@@ -148,8 +148,8 @@ TEST_F(TownKitBatchesTest, FarModelAddsASecondLevelOfDetail)
 TEST_F(TownKitBatchesTest, MissingFarModelKeepsTheNearModelAtEveryDistance)
 {
     MekongTownAssetSpec spec = hutSpec();
-    spec.farModelPath = kMissing;
-    spec.farSwitchDistance = 80.0f;
+    spec.lodModelPath = kMissing;
+    spec.lodDistance = 80.0f;
     test::LogCapture log;
     const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, spec);
     EXPECT_TRUE(kind.hasNearModel());
@@ -166,8 +166,8 @@ TEST_F(TownKitBatchesTest, ClosedModelsCullBackFacesUnlessAPlacementMirrorsThem)
                                                     "f 1//1 3//1 2//1\nf 1//1 2//1 4//1\nf 1//1 4//1 3//1\nf 2//1 3//1 4//1\n");
     MekongTownAssetSpec rock = hutSpec();
     rock.modelPath = "assets/models/kit/rock.obj";
-    rock.farModelPath = "assets/models/kit/rock.obj";
-    rock.farSwitchDistance = 50.0f;
+    rock.lodModelPath = "assets/models/kit/rock.obj";
+    rock.lodDistance = 50.0f;
     const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, rock);
     EXPECT_TRUE(kind.lods[0].cullBackFaces);
     EXPECT_TRUE(kind.lods[1].cullBackFaces);
@@ -227,8 +227,8 @@ TEST_F(TownKitBatchesTest, EachInstanceKeepsItsMatrixAndASphereHoldingEveryLevel
     scratch.writeText("assets/models/kit/hut_far_wide.obj",
                       "v -1 0 -1\nv 12 0 -1\nv 1 3 1\nvt 0 0\nvn 0 1 0\nf 1/1/1 2/1/1 3/1/1\n");
     MekongTownAssetSpec spec = hutSpec();
-    spec.farModelPath = "assets/models/kit/hut_far_wide.obj";
-    spec.farSwitchDistance = 50.0f;
+    spec.lodModelPath = "assets/models/kit/hut_far_wide.obj";
+    spec.lodDistance = 50.0f;
     const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, spec);
     // About the box x −1..12, y 0..3, z −1..1: centre (5.5, 1.5, 0), out to the corner (−1, 0, −1).
     EXPECT_EQ(kind.modelSphere, (core::Vec4{5.5f, 1.5f, 0.0f, std::sqrt(45.5f)}));

@@ -142,8 +142,8 @@ protected:
     {
         for (const mekongtown::MekongTownAssetSpec& spec : catalog) {
             scratch.writeText(spec.modelPath, triangle);
-            if (spec.farModelPath != nullptr) {
-                scratch.writeText(spec.farModelPath, triangle);
+            if (spec.lodModelPath != nullptr) {
+                scratch.writeText(spec.lodModelPath, triangle);
             }
         }
     }

@@ -49,8 +49,8 @@ protected:
     {
         const std::vector<uint8_t> glb = triangleGlb();
         for (const quoravel::mekongtown::MekongTownAssetSpec& spec : GetParam().catalog) {
-            if (spec.farModelPath != nullptr) {
-                scratch.writeText(spec.farModelPath, std::string(glb.begin(), glb.end()));
+            if (spec.lodModelPath != nullptr) {
+                scratch.writeText(spec.lodModelPath, std::string(glb.begin(), glb.end()));
             }
         }
     }

@@ -1,9 +1,10 @@
-#include "engine/systems/RainSystem.h"
+#include "game/effects/RainSystem.h"
 
 #include "engine/core/Logger.h"
 #include "engine/ecs/Registry.h"
 #include "engine/systems/EffectMeshUpload.h"
 #include "engine/systems/EffectRandom.h"
+#include "game/state/GameConfigColors.h"
 
 #include <cmath>
 #include <numbers>
@@ -15,11 +16,12 @@ core::MeshData buildRainStreakMesh()
     constexpr float halfWidth = 0.045f;
     constexpr float halfHeight = 0.65f;
     const core::Vec3 normal{0.0f, 0.0f, 1.0f};
+    const core::Vec3& tint = quoravel::config::kRainTintColor;
     core::MeshData mesh;
-    mesh.vertices.push_back(makeEffectVertex({-halfWidth, -halfHeight, 0.0f}, {0.0f, 1.0f}, normal, kRainTintColor));
-    mesh.vertices.push_back(makeEffectVertex({halfWidth, -halfHeight, 0.0f}, {1.0f, 1.0f}, normal, kRainTintColor));
-    mesh.vertices.push_back(makeEffectVertex({halfWidth, halfHeight, 0.0f}, {1.0f, 0.0f}, normal, kRainTintColor));
-    mesh.vertices.push_back(makeEffectVertex({-halfWidth, halfHeight, 0.0f}, {0.0f, 0.0f}, normal, kRainTintColor));
+    mesh.vertices.push_back(makeEffectVertex({-halfWidth, -halfHeight, 0.0f}, {0.0f, 1.0f}, normal, tint));
+    mesh.vertices.push_back(makeEffectVertex({halfWidth, -halfHeight, 0.0f}, {1.0f, 1.0f}, normal, tint));
+    mesh.vertices.push_back(makeEffectVertex({halfWidth, halfHeight, 0.0f}, {1.0f, 0.0f}, normal, tint));
+    mesh.vertices.push_back(makeEffectVertex({-halfWidth, halfHeight, 0.0f}, {0.0f, 0.0f}, normal, tint));
     for (uint32_t index : {0u, 1u, 2u, 0u, 2u, 3u}) {
         mesh.indices.push_back(index);
     }

@@ -19,9 +19,6 @@ class Registry;
 namespace vendrel::systems {
 
 inline constexpr std::size_t kRainStreakCount = 400;
-// Tint of the streaks, the splash rings and the rain droplets.
-inline constexpr core::Vec3 kRainTintColor{0.75f, 0.85f, 0.95f};
-
 struct RainSystem {
     std::vector<core::Vec3> streakOffsets; // each streak's world position
     ecs::Entity entity = 0;                // the streak entity
@@ -33,7 +30,7 @@ struct RainSystem {
     void init(ecs::Registry& registry, rhi::Device* device, const std::shared_ptr<rhi::Material>& material);
 };
 
-// The streak quad: XY plane, 0.09 m wide, 1.3 m tall, centred, tinted kRainTintColor.
+// The streak quad: XY plane, 0.09 m wide, 1.3 m tall, centred, tinted config::kRainTintColor.
 core::MeshData buildRainStreakMesh();
 
 } // namespace vendrel::systems
