@@ -12,13 +12,13 @@
 namespace vendrel::systems {
 
 // Byte sizes of a layer's buffers.
-inline constexpr uint64_t kUiLayerVertexBufferBytes = 2048ull * 4 * 88;      // 720896, kUiLayerMaxQuads
-inline constexpr uint64_t kUiLayerIndexBufferBytes = 2048ull * 6 * 4;        // 49152
+inline constexpr uint64_t kUiLayerVertexBufferBytes = 2048ull * 4 * 88; // 720896, kUiLayerMaxQuads
+inline constexpr uint64_t kUiLayerIndexBufferBytes = 2048ull * 6 * 4;   // 49152
 
 // Creates an entity with a MeshRenderer for a UI layer: a 720896-byte vertex buffer (rewritten each
 // frame by UITextSystem::endFrame), a 49152-byte index buffer of its own, filled once with the quad
-// pattern (4q, 4q+1, 4q+2, 4q+2, 4q+3, 4q), the renderer's per-entity uniform buffer, index count 0, and a new
-// material: "diffuse" = atlasTexture, "normal" = normal or else normalFallback, "roughness" =
+// pattern (4q, 4q+1, 4q+2, 4q+2, 4q+3, 4q), the renderer's per-entity uniform buffer, index count 0,
+// and a new material: "diffuse" = atlasTexture, "normal" = normal or else normalFallback, "roughness" =
 // roughness or else roughnessFallback. textPass selects isText, otherwise isUi with uiSortOrder.
 // MeshRenderer must be registered in `registry`. Returns the entity, or 0 with one ERROR line when
 // there is no device or the entity or its component cannot be made (nothing is left behind).

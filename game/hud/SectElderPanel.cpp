@@ -211,8 +211,9 @@ void drawSectElderGuildView(HudCanvas& c, const SectElderContentRects& r)
     const float textX = b.x + 84.0f * s + 18.0f * s;
     float baseline = b.y + 15.0f * s;
     float lastBaseline = -1.0f;
+    HudParagraphCache& explanation = sectElderParagraphCaches().explanationCache;
     for (const std::string& line :
-         wrapCached(c, sectElderParagraphCaches().explanationCache, i18n::get(StringKey{572}), size, b.width - 84.0f * s - 18.0f * s)) {
+         wrapCached(c, explanation, i18n::get(StringKey{572}), size, b.width - 84.0f * s - 18.0f * s)) {
         if (baseline > b.y + b.height) {
             break;
         }

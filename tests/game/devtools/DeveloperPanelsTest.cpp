@@ -565,8 +565,8 @@ TEST_F(HudFrameFixture, TheHudDrawsTheDebugInfoPanelBeforeTheColourGradePanel)
             std::abs(box.w - 500.0f) < 0.01f) {
             debugInfo = q;
         }
-        if (colorGrade == SIZE_MAX && std::abs(box.x - (test::kW - 400.0f)) < 0.01f && std::abs(box.w - 380.0f) < 0.01f &&
-            std::abs(box.h - 600.0f) < 0.01f) {
+        if (colorGrade == SIZE_MAX && std::abs(box.x - (test::kW - 400.0f)) < 0.01f &&
+            std::abs(box.w - 380.0f) < 0.01f && std::abs(box.h - 600.0f) < 0.01f) {
             colorGrade = q;
         }
     }
