@@ -19,13 +19,9 @@ void UITextSystem::initWithSharedAtlas(ecs::Registry& registry, rhi::Device* dev
                                        std::shared_ptr<rhi::Texture> roughness, int uiSortOrder)
 {
     atlas = sharedAtlas;
-    if (batchEntity != 0 && registry.isAlive(batchEntity)) {
-        registry.destroyEntity(batchEntity);
-    }
     batchEntity = createUiTextBatchEntity(registry, device, std::move(atlasTexture), std::move(normalFallback),
                                           std::move(roughnessFallback), std::move(normal), textPass,
                                           std::move(roughness), uiSortOrder);
-    vertexBufferQuads = kUiLayerInitialQuads;
 }
 
 void UITextSystem::drawRect(float x, float y, float w, float h, const core::Vec3& colour, uint32_t screenWidth,
@@ -77,23 +73,7 @@ void UITextSystem::endFrame(ecs::Registry& registry, rhi::Device* device)
         mesh.indexCount = 0;
         return;
     }
-    const uint32_t quads = static_cast<uint32_t>(std::min<size_t>(vertices.size() / 4, kUiLayerMaxQuads));
-    if (quads > vertexBufferQuads) {
-        uint32_t grown = std::max(vertexBufferQuads, kUiLayerInitialQuads);
-        while (grown < quads) {
-            grown *= 2;
-        }
-        grown = std::min(grown, kUiLayerMaxQuads);
-        // The old buffer stays alive until the frames in flight that read it are done.
-        std::shared_ptr<rhi::Buffer> larger(
-            device->createBuffer(uint64_t{grown} * 4 * sizeof(core::Vertex), rhi::BufferUsage::Vertex));
-        if (larger) {
-            mesh.vertexBuffer = std::move(larger);
-            vertexBufferQuads = grown;
-        }
-    }
-    const uint64_t capacity = uint64_t{vertexBufferQuads} * 4 * sizeof(core::Vertex);
-    const uint64_t uploaded = bytes < capacity ? bytes : capacity;
+    const uint64_t uploaded = std::min(bytes, kUiLayerVertexBufferBytes);
     device->updateBuffer(mesh.vertexBuffer.get(), vertices.data(), uploaded, 0);
     mesh.indexCount = static_cast<uint32_t>(uploaded / sizeof(core::Vertex) / 4 * 6);
 }

@@ -26,13 +26,9 @@ public:
     core::FontAtlas atlas;
     // This frame's quads, four vertices each, in append order.
     std::vector<core::Vertex> vertices;
-    // Quads the entity's vertex buffer holds: what createUiTextBatchEntity makes, grown by endFrame.
-    // Whoever puts a new entity in batchEntity by hand sets it back to kUiLayerInitialQuads.
-    uint32_t vertexBufferQuads = kUiLayerInitialQuads;
 
-    // Shares `atlas` and creates the batch entity (see createUiTextBatchEntity). `vertices` is kept.
-    // A layer initialised again first destroys its earlier entity when that is still alive in
-    // `registry`, so the old layer does not go on drawing its last frame.
+    // Shares `atlas` and creates the batch entity (see createUiTextBatchEntity). `vertices` is kept,
+    // and an earlier entity is left alone: whoever initialises a layer again destroys the old one.
     void initWithSharedAtlas(ecs::Registry& registry, rhi::Device* device, const core::FontAtlas& sharedAtlas,
                              std::shared_ptr<rhi::Texture> atlasTexture, std::shared_ptr<rhi::Texture> normalFallback,
                              std::shared_ptr<rhi::Texture> roughnessFallback, std::shared_ptr<rhi::Texture> normal,
@@ -51,8 +47,7 @@ public:
 
     // Uploads the frame's quads at offset 0 of the entity's vertex buffer and sets its index count:
     // at most kUiLayerMaxQuads quads are drawn (later ones stay in `vertices` undrawn); an empty list
-    // uploads nothing and draws nothing. A frame with more quads than the buffer holds first replaces
-    // it by one of twice the size (repeatedly, up to kUiLayerMaxQuads); it never shrinks. A layer whose entity has lost its MeshRenderer (destroyed
+    // uploads nothing and draws nothing. A layer whose entity has lost its MeshRenderer (destroyed
     // elsewhere) logs one ERROR line and goes back to uninitialised.
     void endFrame(ecs::Registry& registry, rhi::Device* device);
 };

@@ -5,14 +5,12 @@
 #include "engine/renderer/UniformData.h"
 #include "engine/systems/UiQuadBuilders.h"
 
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace vendrel::systems {
 
 static_assert(kUiLayerVertexBufferBytes == uint64_t{kUiLayerMaxQuads} * 4 * sizeof(core::Vertex));
-static_assert(kUiLayerInitialVertexBufferBytes == uint64_t{kUiLayerInitialQuads} * 4 * sizeof(core::Vertex));
 static_assert(kUiLayerIndexBufferBytes == uint64_t{kUiLayerMaxQuads} * 6 * sizeof(uint32_t));
 
 namespace {
@@ -31,22 +29,6 @@ std::vector<uint32_t> quadIndexPattern()
         out[5] = base;
     }
     return indices;
-}
-
-// Every layer draws its quads with the same index list, which nobody writes after it is made: one copy
-// per device serves all of them (the HUD keeps hundreds of layers).
-std::shared_ptr<rhi::Buffer> sharedQuadIndexBuffer(rhi::Device& device)
-{
-    static std::map<rhi::Device*, std::weak_ptr<rhi::Buffer>> live;
-    if (std::shared_ptr<rhi::Buffer> buffer = live[&device].lock()) {
-        return buffer;
-    }
-    std::shared_ptr<rhi::Buffer> buffer(device.createBuffer(kUiLayerIndexBufferBytes, rhi::BufferUsage::Index));
-    const std::vector<uint32_t> indices = quadIndexPattern();
-    device.updateBuffer(buffer.get(), indices.data(), kUiLayerIndexBufferBytes, 0);
-    std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
-    live[&device] = buffer;
-    return buffer;
 }
 
 } // namespace
@@ -75,8 +57,10 @@ ecs::Entity createUiTextBatchEntity(ecs::Registry& registry, rhi::Device* device
     }
 
     ecs::MeshRenderer mesh;
-    mesh.vertexBuffer.reset(device->createBuffer(kUiLayerInitialVertexBufferBytes, rhi::BufferUsage::Vertex));
-    mesh.indexBuffer = sharedQuadIndexBuffer(*device);
+    mesh.vertexBuffer.reset(device->createBuffer(kUiLayerVertexBufferBytes, rhi::BufferUsage::Vertex));
+    const std::vector<uint32_t> indices = quadIndexPattern();
+    mesh.indexBuffer.reset(device->createBuffer(kUiLayerIndexBufferBytes, rhi::BufferUsage::Index));
+    device->updateBuffer(mesh.indexBuffer.get(), indices.data(), kUiLayerIndexBufferBytes, 0);
     mesh.uniformBuffer.reset(renderer::createEntityUniformBuffer(*device));
     mesh.indexCount = 0;
     mesh.material = std::move(material);

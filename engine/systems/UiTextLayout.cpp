@@ -101,19 +101,6 @@ void UiWrappedLines::push(std::string_view line)
     text.append(line);
 }
 
-void UiWrappedLines::split(size_t i, const size_t* lengths, size_t count)
-{
-    if (count == 0) {
-        return;
-    }
-    size_t offset = spans[i].offset;
-    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(i) + 1, count - 1, Span{});
-    for (size_t k = 0; k < count; ++k) {
-        spans[i + k] = Span{offset, lengths[k]};
-        offset += lengths[k];
-    }
-}
-
 void appendWrappedUiTextLines(UiWrappedLines& out, const FontAtlas& atlas, std::string_view text, float size,
                               float maxWidth)
 {

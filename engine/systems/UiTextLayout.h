@@ -57,8 +57,6 @@ public:
 
     // Appends one line.
     void push(std::string_view line);
-    // Breaks line i into lines of the given byte lengths (summing to its length), in order.
-    void split(size_t i, const size_t* lengths, size_t count);
 
 private:
     friend void appendWrappedUiTextLines(UiWrappedLines&, const core::FontAtlas&, std::string_view, float, float);

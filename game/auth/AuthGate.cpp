@@ -109,12 +109,14 @@ void AuthGate::begin(ecs::Registry& registry, rhi::Device* device, core::AssetMa
         uiLayer.batchEntity = systems::createUiTextBatchEntity(registry, device, uiAtlas, flatNormal,
                                                                roughnessDefault, panelGrain, false,
                                                                backgroundPattern, 0);
-        uiLayer.vertexBufferQuads = systems::kUiLayerInitialQuads;
     }
     const auto bakeMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - bakeStart).count();
     Logger::log(LogLevel::Info, "AuthGate: NotoSans full atlas bake+init took " + std::to_string(bakeMs) + "ms");
 
+    destroyLayerEntity(registry, logoTextLayer);
+    destroyLayerEntity(registry, backgroundLayer);
+    destroyLayerEntity(registry, backgroundVfx.layer);
     setupAuthLogoVfx(registry, device, flatNormal, roughnessDefault, backgroundPattern, logoFont, logoTextLayer,
                      backgroundLayer, backgroundVfx);
 

@@ -42,7 +42,7 @@ void DeveloperPanels::toggle(DeveloperPanel panel, quoravel::GameplayState& stat
     }
 }
 
-void DeveloperPanels::drawPanels(const DeveloperPanelFrame& f)
+void DeveloperPanels::drawDebugInfo(const DeveloperPanelFrame& f)
 {
     quoravel::GameplayState& state = f.state;
     const uint32_t toggles = developerPanelToggles(f.input, state.chatInputFocused != 0, directorRunUnderWay(state));
@@ -54,6 +54,11 @@ void DeveloperPanels::drawPanels(const DeveloperPanelFrame& f)
 
     drawDebugInfoPanel(f.layer, f.registry, f.playerEntity, f.cameraEntity, state, f.input, f.window, f.screenWidth,
                        f.screenHeight);
+}
+
+void DeveloperPanels::drawPanels(const DeveloperPanelFrame& f)
+{
+    quoravel::GameplayState& state = f.state;
     wings.update(f.layer, state, f.input, f.window, f.screenWidth, f.screenHeight);
     glow.update(f.layer, state, f.input, f.window, f.screenWidth, f.screenHeight);
     environment.update(f.layer, state, f.input, f.window, f.renderer, f.environment, f.registry, f.screenWidth,

@@ -23,6 +23,7 @@ public:
     CameraTuningPanel camera;
     CharacterDebugStudioModal studio;
 
+    void drawDebugInfo(const DeveloperPanelFrame& frame) override;
     void drawPanels(const DeveloperPanelFrame& frame) override;
     void drawLatePanels(const DeveloperPanelFrame& frame) override;
     // Flips the open flag of one panel; the colour-grade flag is the HUD's, null when there is none.

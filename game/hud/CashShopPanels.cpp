@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 
 namespace vendrel::systems::hud {
 
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int kCardsPerPage = 9;
 constexpr int32_t kTopUpAmount = 300;
+// Categories of the rail tabs, top to bottom.
+constexpr uint8_t kCashShopTabOrder[5] = {0, 1, 2, 3, 4};
 
 void outline(HudCanvas& c, const HudRect& r, const core::Vec3& colour, float border)
 {
@@ -379,13 +382,14 @@ void drawCashShopBody(HudCanvas& shopCanvas, HudCanvas& topCanvas, HudPointer& p
     const HudRect rail = p.toPixels(p.railRect);
     hudFillRect(c, rail, kHudPanelFill, 1.0f);
     outline(c, rail, kHudPanelBorder, 2.0f * s);
-    for (uint8_t i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < std::size(kCashShopTabOrder); ++i) {
+        const uint8_t category = kCashShopTabOrder[i];
         const HudRect tab{rail.x + 8.0f * s, rail.y + 8.0f * s + 80.0f * s * static_cast<float>(i),
                           rail.width - 16.0f * s, 72.0f * s};
-        if (drawHudRailTab(c, body, tab, cashShopCategoryIcon(i), categoryLabel(i),
-                           state.cashShopSelectedCategory == i)
+        if (drawHudRailTab(c, body, tab, cashShopCategoryIcon(category), categoryLabel(category),
+                           state.cashShopSelectedCategory == category)
                 .clicked) {
-            state.cashShopSelectedCategory = i;
+            state.cashShopSelectedCategory = category;
             state.cashShopSelectedListingId = 0;
             state.cashShopGridPage = 0;
         }

@@ -18,16 +18,6 @@ constexpr uint8_t kSystemChannel = 2;
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u; }
 
-// Length of the UTF-8 character starting at text[i] (1 for a stray byte).
-size_t characterLength(std::string_view text, size_t i)
-{
-    size_t end = i + 1;
-    while (end < text.size() && isContinuationByte(text[end])) {
-        ++end;
-    }
-    return end - i;
-}
-
 void setFocus(quoravel::GameplayState& state, platform::Window* window, bool focused)
 {
     const uint8_t value = focused ? 1 : 0;
@@ -101,34 +91,6 @@ std::string formatChatLine(const quoravel::ChatMessage& message)
     return line;
 }
 
-size_t wrapChatText(UiWrappedLines& out, const core::FontAtlas& atlas, std::string_view text, float size,
-                    float maxWidth)
-{
-    const size_t before = out.size();
-    appendWrappedUiTextLines(out, atlas, text, size, maxWidth);
-    for (size_t i = before; i < out.size(); ++i) {
-        const std::string_view line = out[i];
-        if (measureUiTextWidth(atlas, line, size) <= maxWidth) {
-            continue;
-        }
-        // One word wider than the line: cut it where the next character would overflow, then look at
-        // the rest as the next line.
-        size_t end = characterLength(line, 0); // at least one character per line
-        while (end < line.size()) {
-            const size_t next = end + characterLength(line, end);
-            if (measureUiTextWidth(atlas, line.substr(0, next), size) > maxWidth) {
-                break;
-            }
-            end = next;
-        }
-        if (end < line.size()) {
-            const size_t lengths[2] = {end, line.size() - end};
-            out.split(i, lengths, 2);
-        }
-    }
-    return out.size() - before;
-}
-
 void ChatLineCache::beginFrame(const core::FontAtlas& atlas, float wrapWidth)
 {
     const int32_t language = static_cast<int32_t>(quoravel::i18n::getLanguage());
@@ -175,7 +137,7 @@ const UiWrappedLines& ChatLineCache::linesOf(const quoravel::ChatMessage& messag
     if (atlas_ != nullptr) {
         formatted_.clear();
         appendChatLine(formatted_, message);
-        wrapChatText(entry.lines, *atlas_, formatted_, kChatTextSize, width_);
+        appendWrappedUiTextLines(entry.lines, *atlas_, formatted_, kChatTextSize, width_);
     }
     return entry.lines;
 }

@@ -39,14 +39,9 @@ quoravel::i18n::StringKey chatChannelLabelKey(uint8_t channel);
 std::string formatChatLine(const quoravel::ChatMessage& message);
 void appendChatLine(std::string& out, const quoravel::ChatMessage& message);
 
-// Wraps like wrapUiTextIntoLines, then breaks any line still wider than maxWidth (one long word) at
-// UTF-8 character boundaries, so no line is wider than maxWidth unless one character is. Appends to
-// `out` and returns the number of lines appended.
-size_t wrapChatText(UiWrappedLines& out, const core::FontAtlas& atlas, std::string_view text, float size,
-                    float maxWidth);
-
-// The chat log's wrapped lines, kept across frames by message (channel, sender and text): a message is
-// formatted and wrapped once, and again only when the width, the font or the language changes. Holds
+// The chat log's wrapped lines (wrapUiTextIntoLines: a word wider than the panel keeps a line of its
+// own, unbroken), kept across frames by message (channel, sender and text): a message is formatted and
+// wrapped once, and again only when the width, the font or the language changes. Holds
 // at most a few screens of messages; the least recently drawn entry is reused for a new one.
 class ChatLineCache {
 public:

@@ -48,7 +48,10 @@ struct DeveloperPanelFrame {
 class DeveloperPanelHost {
 public:
     virtual ~DeveloperPanelHost() = default;
-    // The panels drawn after the status panels: debug info, wings, glow, environment, shadow, studio.
+    // The panel keys, then the debug-info panel; drawn after the minimap, before the HUD's colour-grade
+    // panel, so a key that opens the colour-grade panel shows it in the same frame.
+    virtual void drawDebugInfo(const DeveloperPanelFrame& frame) = 0;
+    // The panels drawn after the colour-grade panel: wings, glow, environment, shadow, studio.
     virtual void drawPanels(const DeveloperPanelFrame& frame) = 0;
     // The panels drawn after the world map: camera tuning.
     virtual void drawLatePanels(const DeveloperPanelFrame& frame) = 0;

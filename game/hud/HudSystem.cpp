@@ -271,6 +271,13 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     const bool hasMap = bindMinimapTexture(registry, renderer);
     drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity, input, w,
                 h);
+    const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
+                                         window,           renderer,          environmentSystem, skillRegistry,
+                                         playerEntity,     cameraEntity,      w,            h,
+                                         &colorGradePanelOpen};
+    if (developerPanels != nullptr) {
+        developerPanels->drawDebugInfo(panelFrame);
+    }
     if (colorGradePanelOpen) {
         drawColorGradePanel(batchSet.hudLayer,
                             ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
@@ -279,10 +286,6 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     } else {
         colorGradeActiveSlider = -1;
     }
-    const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
-                                         window,           renderer,          environmentSystem, skillRegistry,
-                                         playerEntity,     cameraEntity,      w,            h,
-                                         &colorGradePanelOpen};
     if (developerPanels != nullptr) {
         developerPanels->drawPanels(panelFrame);
     }

@@ -63,16 +63,10 @@ core::Vec3 sectElderAccentColour(int32_t sectId)
     }
 }
 
-HudParagraphCache& sectElderExplanationCache()
+SectElderParagraphCaches& sectElderParagraphCaches()
 {
-    static HudParagraphCache cache;
-    return cache;
-}
-
-HudParagraphCache& sectElderFootnoteCache()
-{
-    static HudParagraphCache cache;
-    return cache;
+    static SectElderParagraphCaches caches;
+    return caches;
 }
 
 float sectElderSectRowHeight(float bodyHeight, float s)
@@ -198,7 +192,7 @@ void drawSectElderSectsView(HudCanvas& c, const SectElderContentRects& r)
         }
         top += rowHeight + 10.0f * s;
     }
-    drawHudParagraph(c, sectElderFootnoteCache(), i18n::get(StringKey{557}), r.footer,
+    drawHudParagraph(c, sectElderParagraphCaches().footnoteCache, i18n::get(StringKey{557}), r.footer,
                      HudParagraphStyle{15.0f, 1.45f, kHudTextMuted, 0});
 }
 
@@ -217,8 +211,9 @@ void drawSectElderGuildView(HudCanvas& c, const SectElderContentRects& r)
     const float textX = b.x + 84.0f * s + 18.0f * s;
     float baseline = b.y + 15.0f * s;
     float lastBaseline = -1.0f;
+    HudParagraphCache& explanation = sectElderParagraphCaches().explanationCache;
     for (const std::string& line :
-         wrapCached(c, sectElderExplanationCache(), i18n::get(StringKey{572}), size, b.width - 84.0f * s - 18.0f * s)) {
+         wrapCached(c, explanation, i18n::get(StringKey{572}), size, b.width - 84.0f * s - 18.0f * s)) {
         if (baseline > b.y + b.height) {
             break;
         }

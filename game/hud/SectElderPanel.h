@@ -51,8 +51,12 @@ core::Vec3 sectElderAccentColour(int32_t sectId);
 
 // The guild explanation's and the sects footnote's wrapped lines, kept between frames so that a text is
 // wrapped again only when it, its size or its width changes.
-HudParagraphCache& sectElderExplanationCache();
-HudParagraphCache& sectElderFootnoteCache();
+struct SectElderParagraphCaches {
+    HudParagraphCache explanationCache;
+    HudParagraphCache footnoteCache;
+};
+// The panel's one set; drawGuildPanel's arguments leave it nowhere else to live.
+SectElderParagraphCaches& sectElderParagraphCaches();
 
 // The height of one sect row: min(82 s, (body height - 30 s) / 4).
 float sectElderSectRowHeight(float bodyHeight, float scale);

@@ -63,6 +63,7 @@ struct PanelFrame {
         state.uiButtons.clear();
         const DeveloperPanelFrame f{layer,   registry, state, input, nullptr, renderer, environment, &skills,
                                     0,       0,        1920,  1080,  nullptr};
+        panels.drawDebugInfo(f);
         panels.drawPanels(f);
         panels.drawLatePanels(f);
     }

@@ -25,6 +25,8 @@ inline constexpr core::Vec3 kHudDividerColor{0.527608f, 0.398745f, 0.158039f};
 inline constexpr core::Vec3 kChartPineNeedle{0.184314f, 0.419608f, 0.227451f};
 inline constexpr core::Vec3 kChartCrimsonAccent{0.619608f, 0.164706f, 0.121569f};
 inline constexpr core::Vec3 kChartOpenSea{0.184314f, 0.435294f, 0.576471f};
+inline constexpr core::Vec3 kChartParchmentDark{0.768627f, 0.603922f, 0.360784f};
+inline constexpr core::Vec3 kChartGoldHighlight{0.964706f, 0.835294f, 0.478431f};
 inline constexpr core::Vec3 kChartGoldLeaf{0.85098f, 0.643137f, 0.254902f};
 inline constexpr core::Vec3 kChartInkDark{0.164706f, 0.101961f, 0.054902f};
 inline constexpr core::Vec3 kChartIvory{0.956863f, 0.901961f, 0.768627f};

@@ -4,6 +4,7 @@
 // shops and the settings modal (r, g, b from 0 to 1).
 
 #include "engine/core/Math.h"
+#include "engine/systems/hud/HudPalette.h"
 
 namespace vendrel::systems::hud {
 
@@ -75,13 +76,13 @@ inline constexpr core::Vec3 kSettingsToggleKnobHighlightColor{0.965f, 0.835f, 0.
 inline constexpr core::Vec3 kSettingsToggleOnFill{0.184f, 0.420f, 0.227f};
 inline constexpr core::Vec3 kSettingsToggleOffFill{0.165f, 0.102f, 0.055f};
 
-// The skill tree.
-inline constexpr core::Vec3 kSkillTreeConnectorLineColor{0.768627f, 0.603922f, 0.360784f};
+// The skill tree: most of its colours are the chart palette's.
+inline constexpr core::Vec3 kSkillTreeConnectorLineColor = kChartParchmentDark;
 inline constexpr core::Vec3 kSkillTreeNodeShadowColor{0.0f, 0.0f, 0.0f};
-inline constexpr core::Vec3 kSkillTreeNodeHoverRingColor{0.964706f, 0.835294f, 0.478431f};
-inline constexpr core::Vec3 kSkillTreeLevelPillBorderColor{0.85098f, 0.643137f, 0.254902f};
-inline constexpr core::Vec3 kSkillTreeLevelPillFillColor{0.164706f, 0.101961f, 0.054902f};
-inline constexpr core::Vec3 kSkillTreeLevelTextColor{0.956863f, 0.901961f, 0.768627f};
+inline constexpr core::Vec3 kSkillTreeNodeHoverRingColor = kChartGoldHighlight;
+inline constexpr core::Vec3 kSkillTreeLevelPillBorderColor = kChartGoldLeaf;
+inline constexpr core::Vec3 kSkillTreeLevelPillFillColor = kChartInkDark;
+inline constexpr core::Vec3 kSkillTreeLevelTextColor = kChartIvory;
 inline constexpr core::Vec3 kSkillTreeInfoPanelFillColor{0.09f, 0.055f, 0.025f};
 inline constexpr core::Vec3 kSkillTreeInfoPanelBorderColor{0.85098f, 0.643137f, 0.254902f};
 inline constexpr core::Vec3 kSkillTreeInfoNameColor{0.964706f, 0.835294f, 0.478431f};

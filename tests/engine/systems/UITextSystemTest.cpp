@@ -66,7 +66,7 @@ TEST_F(LayerFixture, BatchEntityBuffersAndStaticIndexPattern)
     ASSERT_NE(entity, 0u);
     const std::vector<std::string> calls = device.callsSince(first);
     ASSERT_EQ(calls.size(), 6u);
-    EXPECT_EQ(calls[0], "createBuffer B1 11264 vertex");
+    EXPECT_EQ(calls[0], "createBuffer B1 720896 vertex");
     EXPECT_EQ(calls[1], "createBuffer B2 49152 index");
     EXPECT_EQ(calls[2], "updateBuffer B2 offset=0 size=49152");
     EXPECT_EQ(calls[3], "createBuffer B3 62496 uniform");
@@ -76,7 +76,7 @@ TEST_F(LayerFixture, BatchEntityBuffersAndStaticIndexPattern)
     EXPECT_EQ(calls[5], "updateBuffer B3 offset=57792 size=4704");
 
     ASSERT_EQ(device.journal->uploads.size(), 3u);
-    const std::vector<uint8_t>& bytes = device.journal->uploads[0].bytes;
+    const std::vector<uint8_t> bytes = device.journal->uploads[0].bytes;
     ASSERT_EQ(bytes.size(), 49152u);
     std::vector<uint32_t> indices(bytes.size() / 4);
     std::memcpy(indices.data(), bytes.data(), bytes.size());
@@ -103,17 +103,25 @@ TEST_F(LayerFixture, BatchEntityBuffersAndStaticIndexPattern)
     EXPECT_TRUE(mesh.subMeshes.empty());
     EXPECT_TRUE(mesh.layers.empty());
 
-    // A second layer on the device draws with the same index list instead of making its own.
-    const std::shared_ptr<vendrel::rhi::Buffer> indexList = mesh.indexBuffer;
+    // A second layer creates and fills an index list of its own.
+    const std::shared_ptr<vendrel::rhi::Buffer> firstIndexList = mesh.indexBuffer; // `mesh` moves with the array
     const size_t second = device.journal->calls.size();
     const vendrel::ecs::Entity other = createUiTextBatchEntity(registry, &device, atlasTexture, normalFallback,
                                                                roughnessFallback, nullptr, false, nullptr, 8);
     ASSERT_NE(other, 0u);
-    EXPECT_EQ(registry.getComponent<MeshRenderer>(other).indexBuffer, indexList);
-    for (const std::string& call : device.callsSince(second)) {
-        EXPECT_EQ(call.find("index"), std::string::npos) << call;
-        EXPECT_EQ(call.find(" B2 "), std::string::npos) << call;
-    }
+    const MeshRenderer& otherMesh = registry.getComponent<MeshRenderer>(other);
+    EXPECT_NE(otherMesh.indexBuffer, firstIndexList);
+    const std::string otherIndex = RecordingDevice::nameOf(otherMesh.indexBuffer.get());
+    const std::vector<std::string> otherCalls = device.callsSince(second);
+    EXPECT_NE(std::find(otherCalls.begin(), otherCalls.end(), "createBuffer " + otherIndex + " 49152 index"),
+              otherCalls.end());
+    EXPECT_NE(std::find(otherCalls.begin(), otherCalls.end(), "updateBuffer " + otherIndex + " offset=0 size=49152"),
+              otherCalls.end());
+    const auto& uploads = device.journal->uploads;
+    const auto otherUpload = std::find_if(uploads.begin(), uploads.end(),
+                                          [&](const auto& upload) { return upload.buffer == otherIndex; });
+    ASSERT_NE(otherUpload, uploads.end());
+    EXPECT_EQ(otherUpload->bytes, bytes);
 }
 
 TEST_F(LayerFixture, MaterialSlotsPreferTheGivenTextures)
@@ -177,13 +185,12 @@ TEST_F(LayerFixture, EndFrameUploadsAtMostTheLayerCapacity)
         size_t quads;
         uint64_t uploadedBytes;
         uint32_t indexCount;
-        uint64_t vertexBufferBytes;
     };
     const Case cases[] = {
-        {2500, 720896, 12288, 720896},
-        {2048, 720896, 12288, 720896},
-        {1, 352, 6, 11264},
-        {37, 37 * 352, 37 * 6, 64 * 352},
+        {2500, 720896, 12288},
+        {2048, 720896, 12288},
+        {1, 352, 6},
+        {37, 37 * 352, 37 * 6},
     };
     for (const Case& c : cases) {
         UITextSystem layer;
@@ -202,47 +209,31 @@ TEST_F(LayerFixture, EndFrameUploadsAtMostTheLayerCapacity)
         ASSERT_EQ(upload.bytes.size(), c.uploadedBytes);
         EXPECT_EQ(std::memcmp(upload.bytes.data(), layer.vertices.data(), c.uploadedBytes), 0);
         EXPECT_EQ(meshOf(layer).indexCount, c.indexCount);
-        EXPECT_EQ(static_cast<const RecordingBuffer&>(*meshOf(layer).vertexBuffer).size, c.vertexBufferBytes);
+        EXPECT_EQ(static_cast<const RecordingBuffer&>(*meshOf(layer).vertexBuffer).size, 720896u);
         // Quads past the capacity stay in the list this frame.
         EXPECT_EQ(layer.vertices.size(), c.quads * 4);
     }
 }
 
-// A layer's vertex buffer starts small and doubles when a frame needs more; it never shrinks, and a
-// layer initialised again starts small again.
-TEST_F(LayerFixture, TheVertexBufferGrowsWithTheFramesQuads)
+// The vertex buffer made with the entity holds a full layer: no frame replaces it.
+TEST_F(LayerFixture, EveryFrameUploadsIntoTheBufferMadeWithTheEntity)
 {
-    struct Frame {
-        size_t quads;
-        uint32_t bufferQuads;
-        bool newBuffer;
-    };
-    const Frame frames[] = {
-        {10, 32, false}, {32, 32, false}, {33, 64, true}, {20, 64, false},
-        {500, 512, true}, {0, 512, false}, {3000, 2048, true}, {2049, 2048, false},
-    };
     UITextSystem layer;
     initLayer(layer);
-    for (const Frame& frame : frames) {
-        const std::shared_ptr<vendrel::rhi::Buffer> before = meshOf(layer).vertexBuffer;
+    const std::shared_ptr<vendrel::rhi::Buffer> buffer = meshOf(layer).vertexBuffer;
+    ASSERT_EQ(static_cast<const RecordingBuffer&>(*buffer).size, kUiLayerVertexBufferBytes);
+    for (const size_t quads : {10, 33, 500, 0, 3000, 2049}) {
         layer.vertices.clear();
-        for (size_t i = 0; i < frame.quads; ++i) {
+        for (size_t i = 0; i < quads; ++i) {
             layer.drawRect(static_cast<float>(i % 50), 1, 2, 3, {0.1f, 0.2f, 0.3f}, 640, 480);
         }
         layer.endFrame(registry, &device);
-        const MeshRenderer& mesh = meshOf(layer);
-        EXPECT_EQ(layer.vertexBufferQuads, frame.bufferQuads) << frame.quads;
-        EXPECT_EQ(static_cast<const RecordingBuffer&>(*mesh.vertexBuffer).size,
-                  uint64_t{frame.bufferQuads} * 4 * sizeof(Vertex));
-        EXPECT_EQ(mesh.vertexBuffer != before, frame.newBuffer) << frame.quads;
-        EXPECT_EQ(mesh.indexCount, std::min<size_t>(frame.quads, 2048) * 6) << frame.quads;
-        if (frame.quads != 0) {
-            EXPECT_EQ(device.journal->uploads.back().buffer, RecordingDevice::nameOf(mesh.vertexBuffer.get()));
+        EXPECT_EQ(meshOf(layer).vertexBuffer, buffer) << quads;
+        EXPECT_EQ(meshOf(layer).indexCount, std::min<size_t>(quads, 2048) * 6) << quads;
+        if (quads != 0) {
+            EXPECT_EQ(device.journal->uploads.back().buffer, RecordingDevice::nameOf(buffer.get()));
         }
     }
-    initLayer(layer);
-    EXPECT_EQ(layer.vertexBufferQuads, kUiLayerInitialQuads);
-    EXPECT_EQ(static_cast<const RecordingBuffer&>(*meshOf(layer).vertexBuffer).size, kUiLayerInitialVertexBufferBytes);
 }
 
 TEST_F(LayerFixture, EmptyFrameUploadsNothingAndDrawsNothing)
@@ -341,7 +332,8 @@ TEST_F(LayerFixture, EndFrameWithoutDeviceIsReported)
     EXPECT_EQ(meshOf(layer).indexCount, 0u);
 }
 
-TEST_F(LayerFixture, InitialisingAgainReplacesTheEarlierEntity)
+// The earlier entity is its owner's to destroy; the layer only points at the new one.
+TEST_F(LayerFixture, InitialisingAgainLeavesTheEarlierEntity)
 {
     UITextSystem layer;
     initLayer(layer, false, 1);
@@ -349,8 +341,10 @@ TEST_F(LayerFixture, InitialisingAgainReplacesTheEarlierEntity)
     layer.drawRect(0, 0, 1, 1, {1, 1, 1}, 100, 100);
     initLayer(layer, true, 2);
     EXPECT_NE(layer.batchEntity, 0u);
-    EXPECT_FALSE(registry.isAlive(first));
-    EXPECT_EQ(registry.aliveCount, 1u);
+    EXPECT_NE(layer.batchEntity, first);
+    EXPECT_TRUE(registry.isAlive(first));
+    EXPECT_TRUE(registry.getComponent<MeshRenderer>(first).isUi);
+    EXPECT_EQ(registry.aliveCount, 2u);
     EXPECT_TRUE(meshOf(layer).isText);
     EXPECT_EQ(layer.vertices.size(), 4u); // the frame's list is the owner's to empty
 }

@@ -140,6 +140,22 @@ TEST_F(AuthGateTest, BeginBuildsFourLayersInTheirSortOrders)
     ASSERT_NE(gate.client, nullptr);
 }
 
+TEST_F(AuthGateTest, ASecondBeginReplacesAllFourLayers)
+{
+    linkFonts();
+    beginWithoutServer();
+    const std::vector<ecs::Entity> first = layerEntities();
+    const size_t alive = registry.aliveCount;
+    beginWithoutServer();
+    for (const ecs::Entity entity : first) {
+        EXPECT_FALSE(registry.isAlive(entity)) << entity;
+    }
+    for (const ecs::Entity entity : layerEntities()) {
+        EXPECT_TRUE(registry.isAlive(entity)) << entity;
+    }
+    EXPECT_EQ(registry.aliveCount, alive);
+}
+
 TEST_F(AuthGateTest, ThePanelPicturesGoToTheUiAndBackgroundLayers)
 {
     linkFonts();

@@ -16,10 +16,13 @@
 #include "game/state/ResourceKind.h"
 #include "game/state/Tunings.h"
 #include "tests/game/devtools/DevtoolsTestSupport.h"
+#include "tests/game/hud/HudFrameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <sstream>
@@ -33,6 +36,7 @@ using namespace vendrel::systems::hud;
 using vendrel::test::DevtoolsFixture;
 using vendrel::test::kDevH;
 using vendrel::test::kDevW;
+using vendrel::test::HudFrameFixture;
 
 std::vector<std::string> linesOf(const std::string& text)
 {
@@ -475,6 +479,7 @@ struct KeysFixture : DevtoolsFixture {
         input.keyPressEventCount = keys.keyPressEventCount;
         const DeveloperPanelFrame f{layer, res.registry, state, input, nullptr, renderer, environment, &skills, 0, 0,
                                     kDevW, kDevH, &colorGradeOpen};
+        panels.drawDebugInfo(f);
         panels.drawPanels(f);
         panels.drawLatePanels(f);
     }
@@ -654,6 +659,35 @@ TEST_F(KeysFixture, KeysAreIgnoredWhileTypingOrDuringADirectorRun)
             up(platform::kKeyCtrl);
         });
     }
+}
+
+// In the HUD's frame the debug-info panel (500 wide at 20, 20) is drawn before the colour-grade panel (380 x 600
+// at the right edge), so the colour-grade panel covers it where they meet.
+TEST_F(HudFrameFixture, TheHudDrawsTheDebugInfoPanelBeforeTheColourGradePanel)
+{
+    DeveloperPanels panels;
+    hud.developerPanels = &panels;
+    state.debugInfoOpen = 1;
+    hud.colorGradePanelOpen = 1;
+    frame();
+    const std::vector<core::Vertex>& v = hud.batchSet.hudLayer.vertices;
+    size_t debugInfo = SIZE_MAX;
+    size_t colorGrade = SIZE_MAX;
+    for (size_t q = 0; q < test::quadCount(v); ++q) {
+        const test::QuadBox box = test::quadBox(v, q);
+        if (debugInfo == SIZE_MAX && std::abs(box.x - 20.0f) < 0.01f && std::abs(box.y - 20.0f) < 0.01f &&
+            std::abs(box.w - 500.0f) < 0.01f) {
+            debugInfo = q;
+        }
+        if (colorGrade == SIZE_MAX && std::abs(box.x - (test::kW - 400.0f)) < 0.01f &&
+            std::abs(box.w - 380.0f) < 0.01f && std::abs(box.h - 600.0f) < 0.01f) {
+            colorGrade = q;
+        }
+    }
+    ASSERT_NE(debugInfo, SIZE_MAX);
+    ASSERT_NE(colorGrade, SIZE_MAX);
+    EXPECT_LT(debugInfo, colorGrade);
+    hud.developerPanels = nullptr;
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+#include <string_view>
 
 namespace {
 
@@ -180,26 +182,52 @@ TEST_F(ChatFixture, CachedLinesFollowTheLanguageAndTheWidth)
     i18n::setLanguage(i18n::Language::English);
 }
 
-TEST_F(ChatFixture, ALongWordBreaksAtCharacterBoundaries)
+// Chat lines wrap as UI text does: at spaces only, a word never broken, a word wider than the line
+// alone on its own line, multi-byte characters whole. Widths are measured on the test font so "at the
+// edge" is exact.
+TEST_F(ChatFixture, MessagesWrapBetweenWordsOnly)
 {
     const core::FontAtlas& atlas = hud.batchSet.hudLayer.atlas;
-    std::string word;
+    const auto width = [&](std::string_view line) { return measureUiTextWidth(atlas, line, 12.4f); };
+    std::string longWord;
     for (int i = 0; i < 60; ++i) {
-        word += "\xC3\xAA"; // two bytes each
+        longWord += "\xC3\xAA"; // ê, two bytes each
     }
-    UiWrappedLines lines;
-    const size_t count = wrapChatText(lines, atlas, "go " + word + " now", 12.4f, 120.0f);
-    ASSERT_GE(count, 3u);
-    std::string joined;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        EXPECT_LE(measureUiTextWidth(atlas, line, 12.4f), 120.0f) << line;
-        EXPECT_NE(static_cast<unsigned char>(line[0]) & 0xC0u, 0x80u) << "a line starts on a character";
-        joined += line;
+    const std::string vietnamese = "\xC4\x91\xE1\xBB\x87 \xC3\xAA \xC4\x91\xE1\xBB\x87 \xC3\xAA"; // "đệ ê đệ ê"
+    struct Case {
+        const char* name;
+        std::string text;
+        float wrapWidth;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a word wider than the line keeps a line of its own", "go " + longWord + " now", 120.0f,
+         {"[System] go", longWord, "now"}},
+        {"a lone word wider than the line stays whole", longWord, 120.0f, {"[System]", longWord}},
+        {"a line exactly at the edge fits", "abc def", width("[System] abc def"), {"[System] abc def"}},
+        {"just past the edge the last word moves down", "abc def", width("[System] abc def") - 0.01f,
+         {"[System] abc", "def"}},
+        {"Vietnamese wraps between its words",
+         vietnamese, width("[System] \xC4\x91\xE1\xBB\x87 \xC3\xAA"),
+         {"[System] \xC4\x91\xE1\xBB\x87 \xC3\xAA", "\xC4\x91\xE1\xBB\x87 \xC3\xAA"}},
+        {"runs of spaces collapse", "abc    def", 1000.0f, {"[System] abc def"}},
+    };
+    ASSERT_GT(width("abc"), 0.0f) << "the test font did not bake";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatLineCache cache;
+        cache.beginFrame(atlas, c.wrapWidth);
+        const UiWrappedLines& lines = cache.linesOf(quoravel::ChatMessage{2, "System", c.text});
+        std::vector<std::string> got;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            got.emplace_back(lines[i]);
+        }
+        EXPECT_EQ(got, c.lines);
     }
-    EXPECT_EQ(joined, "go" + word + "now");
 }
 
+// A peer can fill the log with lines of one unbroken word: the log stays capped and only the eight
+// newest lines are drawn, so the rest of the HUD still fits its layer.
 TEST_F(ChatFixture, APeersFloodOfWideWordsLeavesTheRestOfTheHudDrawn)
 {
     frame();
@@ -213,7 +241,9 @@ TEST_F(ChatFixture, APeersFloodOfWideWordsLeavesTheRestOfTheHudDrawn)
     EXPECT_EQ(state.chatMessages.back().text, "newest");
     const size_t flooded = test::quadCount(hud.batchSet.hudLayer.vertices);
     EXPECT_LT(flooded, static_cast<size_t>(systems::kUiLayerMaxQuads)) << "everything after the chat still fits";
-    EXPECT_LE(flooded - quiet, 8u * 40u) << "eight lines at most";
+    // Oldest first: W-line, "[World] peer:", W-line, "[World] peer:", W-line, "[World] peer:", W-line,
+    // "[System] newest"; spaces draw nothing.
+    EXPECT_EQ(flooded - quiet, 4u * 255u + 3u * 12u + 14u);
 }
 
 } // namespace

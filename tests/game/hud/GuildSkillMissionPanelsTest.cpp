@@ -154,7 +154,7 @@ TEST_F(Panels26, CachedParagraphsRewrapOnceAfterALanguageChange)
     state.sectElderPanelOpen = 1;
     state.sectElderPage = 1;
     drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
-    HudParagraphCache& cache = sectElderExplanationCache();
+    HudParagraphCache& cache = sectElderParagraphCaches().explanationCache;
     EXPECT_EQ(cache.text, i18n::get(i18n::StringKey{572}));
     const std::string* englishLines = cache.lines.data();
     drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
@@ -168,7 +168,7 @@ TEST_F(Panels26, CachedParagraphsRewrapOnceAfterALanguageChange)
     EXPECT_EQ(cache.lines.data(), vietnameseLines);
     state.sectElderPage = 0;
     drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
-    EXPECT_EQ(sectElderFootnoteCache().text, i18n::get(i18n::StringKey{557}));
+    EXPECT_EQ(sectElderParagraphCaches().footnoteCache.text, i18n::get(i18n::StringKey{557}));
 }
 
 TEST_F(Panels26, BannerTitleIsCutByWholeCharacters)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,19 +75,27 @@ TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
     EXPECT_TRUE(state.modalOrder == (std::vector<int32_t>{16, 18, 15})) << "the keys leave the open order alone";
 }
 
-// A developer panel set whose key opens the colour-grade panel, which the HUD itself draws.
+// A developer panel set whose key opens the colour-grade panel, which the HUD itself draws. Each hook
+// leaves a marker hit rectangle, so the frame's order shows in uiButtons.
 struct ColorGradeKeyHost final : DeveloperPanelHost {
-    void drawPanels(const DeveloperPanelFrame& f) override
+    void drawDebugInfo(const DeveloperPanelFrame& f) override
     {
         if (pressKey && f.colorGradePanelOpen != nullptr) {
             *f.colorGradePanelOpen = 1;
         }
+        f.state.uiButtons.push_back({1.0f, 1.0f, 1.0f, 1.0f, kDebugInfoMarker});
+    }
+    void drawPanels(const DeveloperPanelFrame& f) override
+    {
+        f.state.uiButtons.push_back({1.0f, 1.0f, 1.0f, 1.0f, kPanelsMarker});
     }
     void drawLatePanels(const DeveloperPanelFrame&) override {}
+    static constexpr uint32_t kDebugInfoMarker = 9001;
+    static constexpr uint32_t kPanelsMarker = 9002;
     bool pressKey = false;
 };
 
-TEST_F(HudFrameFixture, TheDeveloperKeysOpenTheColourGradePanelTheHudDraws)
+TEST_F(HudFrameFixture, TheDeveloperKeysOpenTheColourGradePanelInTheSameFrame)
 {
     ColorGradeKeyHost host;
     hud.developerPanels = &host;
@@ -97,9 +106,30 @@ TEST_F(HudFrameFixture, TheDeveloperKeysOpenTheColourGradePanelTheHudDraws)
     frame();
     EXPECT_EQ(hud.colorGradePanelOpen, 1);
     EXPECT_EQ(state.colorGradePanelOpen, 1) << "mirrored in the frame of the key";
-    host.pressKey = false;
+    EXPECT_GT(hud.batchSet.hudLayer.vertices.size(), closed) << "drawn in the frame of the key";
+    hud.developerPanels = nullptr;
+}
+
+// Debug info, then the colour-grade panel (380 x 600 at the right edge), then the other panels.
+TEST_F(HudFrameFixture, TheDebugInfoHookRunsBeforeTheColourGradePanelAndTheOtherPanelsAfter)
+{
+    ColorGradeKeyHost host;
+    hud.developerPanels = &host;
+    hud.colorGradePanelOpen = 1;
     frame();
-    EXPECT_GT(hud.batchSet.hudLayer.vertices.size(), closed) << "drawn from the next frame";
+    const auto& buttons = state.uiButtons;
+    const auto at = [&](auto match) {
+        return std::find_if(buttons.begin(), buttons.end(), match) - buttons.begin();
+    };
+    const auto debugInfo = at([](const auto& b) { return b.action == ColorGradeKeyHost::kDebugInfoMarker; });
+    const auto colorGrade = at([](const auto& b) {
+        return b.x == static_cast<float>(kW) - 400.0f && b.w == 380.0f && b.h == 600.0f;
+    });
+    const auto panels = at([](const auto& b) { return b.action == ColorGradeKeyHost::kPanelsMarker; });
+    ASSERT_LT(colorGrade, static_cast<std::ptrdiff_t>(buttons.size()));
+    ASSERT_LT(panels, static_cast<std::ptrdiff_t>(buttons.size()));
+    EXPECT_LT(debugInfo, colorGrade);
+    EXPECT_LT(colorGrade, panels);
     hud.developerPanels = nullptr;
 }
 
