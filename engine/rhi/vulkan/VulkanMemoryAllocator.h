@@ -13,12 +13,10 @@
 namespace vendrel::rhi {
 
 // Blocks hold either buffers or images, never both, so buffer-image granularity never applies between
-// neighbouring ranges. Upload staging, which lives for a frame, has blocks of its own so that it never
-// keeps a block of long-lived buffers from emptying, nor the other way round.
+// neighbouring ranges.
 enum class VulkanMemoryContent : uint32_t {
     Buffers = 0,
     Images = 1,
-    Staging = 2,
 };
 
 // What a buffer or texture keeps of its memory. `memory` null: nothing was found.

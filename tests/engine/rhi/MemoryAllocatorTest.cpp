@@ -179,7 +179,7 @@ TEST_F(MemoryAllocatorTest, ASixtyFourMiBBlockIsKeptAndServesLaterRequests)
     EXPECT_EQ(later.offset, 0u);
 }
 
-// Two full shared blocks of one content (plus a block of each other content that stays in use), emptied
+// Two full shared blocks of one content (plus a block of the other content that stays in use), emptied
 // in either order: both stay, and the same requests again fill them without a new device allocation.
 TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
 {
@@ -188,9 +188,10 @@ TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
         bool firstBlockFreedFirst;
     };
     const Case cases[] = {
-        {VulkanMemoryContent::Images, true},   {VulkanMemoryContent::Images, false},
-        {VulkanMemoryContent::Buffers, true},  {VulkanMemoryContent::Buffers, false},
-        {VulkanMemoryContent::Staging, true},  {VulkanMemoryContent::Staging, false},
+        {VulkanMemoryContent::Images, true},
+        {VulkanMemoryContent::Images, false},
+        {VulkanMemoryContent::Buffers, true},
+        {VulkanMemoryContent::Buffers, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "content " << uint32_t(c.content) << ", first block first "
@@ -198,19 +199,15 @@ TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
         ScriptedBackend scripted;
         VulkanMemoryAllocator local;
         local.initWithBackend(threeTypes(), scripted);
-        std::vector<VulkanAllocation> others;
-        for (VulkanMemoryContent other :
-             {VulkanMemoryContent::Buffers, VulkanMemoryContent::Images, VulkanMemoryContent::Staging}) {
-            if (other != c.content) {
-                others.push_back(local.allocate(request(kMiB), kDeviceLocal, 0, other));
-            }
-        }
+        const VulkanMemoryContent other =
+            c.content == VulkanMemoryContent::Images ? VulkanMemoryContent::Buffers : VulkanMemoryContent::Images;
+        local.allocate(request(kMiB), kDeviceLocal, 0, other);
         std::array<std::vector<VulkanAllocation>, 2> blocks;
         for (int i = 0; i < 8; ++i) {
             const VulkanAllocation range = local.allocate(request(16 * kMiB), kDeviceLocal, 0, c.content);
             blocks[size_t(i / 4)].push_back(range);
         }
-        ASSERT_EQ(scripted.allocations.size(), 4u);
+        ASSERT_EQ(scripted.allocations.size(), 3u);
         ASSERT_NE(blocks[0][0].blockId, blocks[1][0].blockId);
         ASSERT_EQ(blocks[0][3].blockId, blocks[0][0].blockId);
 
@@ -221,13 +218,13 @@ TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
             }
         }
         EXPECT_EQ(scripted.frees, 0);
-        EXPECT_EQ(local.liveBlocks().size(), 4u);
+        EXPECT_EQ(local.liveBlocks().size(), 3u);
         // Both kept blocks serve the same eight requests again.
         for (int i = 0; i < 8; ++i) {
             const VulkanAllocation again = local.allocate(request(16 * kMiB), kDeviceLocal, 0, c.content);
             EXPECT_EQ(again.blockId, blocks[size_t(i / 4)][0].blockId) << "request " << i;
         }
-        EXPECT_EQ(scripted.allocations.size(), 4u);
+        EXPECT_EQ(scripted.allocations.size(), 3u);
         local.destroy();
         EXPECT_EQ(scripted.live.size(), 0u);
     }

@@ -695,6 +695,64 @@ TEST_F(VulkanDeviceTest, AnUploadLargerThanTheTextureCopiesTheTopLeftRegion)
     delete texture;
 }
 
+struct BufferCreation {
+    VkBufferUsageFlags usage;
+    VkDeviceMemory memory;
+};
+std::vector<BufferCreation> createdBuffers;
+PFN_vkCreateBuffer realCreateBuffer = nullptr;
+PFN_vkBindBufferMemory realBindBufferMemory = nullptr;
+
+VKAPI_ATTR VkResult VKAPI_CALL recordingCreateBuffer(VkDevice device, const VkBufferCreateInfo* info,
+                                                     const VkAllocationCallbacks* allocator, VkBuffer* buffer)
+{
+    createdBuffers.push_back({info->usage, VK_NULL_HANDLE});
+    return realCreateBuffer(device, info, allocator, buffer);
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL recordingBindBufferMemory(VkDevice device, VkBuffer buffer, VkDeviceMemory memory,
+                                                         VkDeviceSize offset)
+{
+    if (!createdBuffers.empty()) {
+        createdBuffers.back().memory = memory;
+    }
+    return realBindBufferMemory(device, buffer, memory, offset);
+}
+
+const VulkanMemoryAllocator::Block* blockHolding(const VulkanMemoryAllocator& allocator, VkDeviceMemory memory)
+{
+    for (const auto& block : allocator.liveBlocks()) {
+        if (block->memory == memory) {
+            return block.get();
+        }
+    }
+    return nullptr;
+}
+
+// An upload's staging buffer is an ordinary uniform buffer: it takes a range of a shared block of buffers.
+TEST_F(VulkanDeviceTest, AnUploadStagesThroughAUniformBufferInASharedBufferBlock)
+{
+    auto* texture = static_cast<VulkanTexture*>(
+        device->createTexture(64, 64, Format::RGBA8, TextureUsage::Sampled | TextureUsage::NoMipmaps, 1));
+    const std::vector<uint8_t> texels(64 * 64 * 4, 200);
+    createdBuffers.clear();
+    realCreateBuffer = vkCreateBuffer;
+    realBindBufferMemory = vkBindBufferMemory;
+    {
+        ScopedVulkanSpy<PFN_vkCreateBuffer> createSpy(vkCreateBuffer, recordingCreateBuffer);
+        ScopedVulkanSpy<PFN_vkBindBufferMemory> bindSpy(vkBindBufferMemory, recordingBindBufferMemory);
+        device->updateTexture(texture, texels.data(), 64, 64);
+    }
+    ASSERT_EQ(createdBuffers.size(), 1u);
+    EXPECT_NE(createdBuffers[0].usage & VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, 0u);
+    const VulkanMemoryAllocator::Block* block = blockHolding(core().memoryAllocator, createdBuffers[0].memory);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->content, VulkanMemoryContent::Buffers);
+    EXPECT_EQ(block->size, VulkanMemoryAllocator::kSharedBlockSize);
+    EXPECT_EQ(readTexture(texture, 0), texels);
+    delete texture;
+}
+
 TEST_F(VulkanDeviceTest, MipsOfAFourByTwoUploadAverage)
 {
     auto* texture = static_cast<VulkanTexture*>(device->createTexture(4, 2, Format::RGBA8, TextureUsage::Sampled, 1));
