@@ -334,8 +334,7 @@ Texture* VulkanDevice::createTexture(uint32_t width, uint32_t height, Format for
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(core->device, image, &requirements);
     VulkanAllocation allocation = core->memoryAllocator.allocate(requirements, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0,
-                                                                 VulkanMemoryContent::Images,
-                                                                 hasUsage(usage, TextureUsage::OwnMemory));
+                                                                 VulkanMemoryContent::Images);
     if (allocation.memory == VK_NULL_HANDLE) {
         vkDestroyImage(core->device, image, nullptr);  // the allocator has logged the missing memory
         return texture;

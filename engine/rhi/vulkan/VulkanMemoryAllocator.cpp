@@ -92,7 +92,7 @@ void VulkanMemoryAllocator::initWithBackend(const VkPhysicalDeviceMemoryProperti
 }
 
 VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& requirements, uint32_t requiredFlags,
-                                                 uint32_t preferredFlags, VulkanMemoryContent content, bool ownBlock)
+                                                 uint32_t preferredFlags, VulkanMemoryContent content)
 {
     VulkanAllocation allocation;
     if (backend != nullptr && requirements.size != 0) {
@@ -101,7 +101,7 @@ VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& req
             for (uint32_t type = 0; type < memoryProperties.memoryTypeCount; ++type) {
                 const bool allowed = (requirements.memoryTypeBits & (1u << type)) != 0;
                 const bool matches = (memoryProperties.memoryTypes[type].propertyFlags & flags) == flags;
-                if (allowed && matches && allocateFromMemoryType(type, content, requirements, allocation, ownBlock)) {
+                if (allowed && matches && allocateFromMemoryType(type, content, requirements, allocation)) {
                     return allocation;
                 }
             }
@@ -113,9 +113,9 @@ VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& req
 
 bool VulkanMemoryAllocator::allocateFromMemoryType(uint32_t memoryTypeIndex, VulkanMemoryContent content,
                                                    const VkMemoryRequirements& requirements,
-                                                   VulkanAllocation& allocation, bool ownBlock)
+                                                   VulkanAllocation& allocation)
 {
-    const bool shared = !ownBlock && requirements.size <= kMaxSharedRequest;
+    const bool shared = requirements.size <= kMaxSharedRequest;
     if (shared) {
         for (const auto& block : blocks) {
             if (block->memoryTypeIndex == memoryTypeIndex && block->content == content &&

@@ -72,12 +72,10 @@ public:
     // Tries memory types holding requiredFlags|preferredFlags, then those holding requiredFlags, each in
     // ascending index. Nothing found: ERROR "Vulkan RHI: out of GPU memory allocating N bytes" and an
     // allocation whose `memory` is null.
-    // `ownBlock`: a block of exactly the request's size, whatever the size.
     VulkanAllocation allocate(const VkMemoryRequirements& requirements, uint32_t requiredFlags,
-                              uint32_t preferredFlags, VulkanMemoryContent content, bool ownBlock = false);
+                              uint32_t preferredFlags, VulkanMemoryContent content);
     bool allocateFromMemoryType(uint32_t memoryTypeIndex, VulkanMemoryContent content,
-                                const VkMemoryRequirements& requirements, VulkanAllocation& allocation,
-                                bool ownBlock = false);
+                                const VkMemoryRequirements& requirements, VulkanAllocation& allocation);
     // Null when the device allocation (or the mapping of a host-visible one) fails; nothing is logged.
     Block* createBlock(uint32_t memoryTypeIndex, VulkanMemoryContent content, uint64_t size);
     // First fit by ascending offset.

@@ -147,25 +147,6 @@ TEST_F(MemoryAllocatorTest, ExactlySixteenMiBIsStillShared)
     EXPECT_EQ(backend.allocations[1].size, 16 * kMiB + 1);
 }
 
-// Memory of its own, even for a request a shared block has room for; freeing it frees the block, and the
-// shared block never takes a request into it.
-TEST_F(MemoryAllocatorTest, AnOwnBlockIsExactlyTheRequestAndGoesBackWhenFreed)
-{
-    const VulkanAllocation shared = imageMemory(kMiB);
-    const VulkanAllocation own =
-        allocator.allocate(request(16 * kMiB), kDeviceLocal, 0, VulkanMemoryContent::Images, true);
-    ASSERT_EQ(backend.allocations.size(), 2u);
-    EXPECT_EQ(backend.allocations[1].size, 16 * kMiB);
-    EXPECT_NE(own.memory, shared.memory);
-    EXPECT_EQ(own.offset, 0u);
-
-    const VulkanAllocation later = imageMemory(kMiB);
-    EXPECT_EQ(later.memory, shared.memory);
-    allocator.free(own);
-    EXPECT_EQ(backend.frees, 1);
-    EXPECT_EQ(allocator.liveBlocks().size(), 1u);
-}
-
 TEST_F(MemoryAllocatorTest, ASixtyFourMiBBlockIsKeptAndServesLaterRequests)
 {
     const VulkanAllocation whole = imageMemory(64 * kMiB);

@@ -753,6 +753,33 @@ TEST_F(VulkanDeviceTest, AnUploadStagesThroughAUniformBufferInASharedBufferBlock
     delete texture;
 }
 
+// Textures of up to 16 MiB, whatever their usage (a 2048 x 2048 font atlas, the map capture's targets),
+// take ranges of shared 64 MiB blocks.
+TEST_F(VulkanDeviceTest, TexturesOfUpToSixteenMiBShareTheImageBlocks)
+{
+    struct Case {
+        uint32_t side;
+        Format format;
+        TextureUsage usage;
+        uint32_t samples;
+    };
+    const Case cases[] = {
+        {2048, Format::RGBA8, TextureUsage::Sampled | TextureUsage::NoMipmaps, 1},
+        {1024, Format::BGRA8, TextureUsage::ColorTarget | TextureUsage::Sampled | TextureUsage::NoMipmaps, 1},
+        {1024, Format::BGRA8, TextureUsage::ColorTarget, 4},
+        {1024, Format::Depth32F, TextureUsage::DepthTarget, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "usage " << static_cast<uint32_t>(c.usage) << ", " << c.side);
+        auto* texture = static_cast<VulkanTexture*>(device->createTexture(c.side, c.side, c.format, c.usage, c.samples));
+        const VulkanMemoryAllocator::Block* block = blockHolding(core().memoryAllocator, texture->allocation.memory);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->content, VulkanMemoryContent::Images);
+        EXPECT_EQ(block->size, VulkanMemoryAllocator::kSharedBlockSize);
+        delete texture;
+    }
+}
+
 TEST_F(VulkanDeviceTest, MipsOfAFourByTwoUploadAverage)
 {
     auto* texture = static_cast<VulkanTexture*>(device->createTexture(4, 2, Format::RGBA8, TextureUsage::Sampled, 1));
