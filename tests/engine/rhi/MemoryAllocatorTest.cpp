@@ -44,17 +44,12 @@ public:
         EXPECT_EQ(live.erase(reinterpret_cast<uint64_t>(memory)), 1u) << "freed twice or never allocated";
         ++frees;
     }
-    void discardPages(void* address, uint64_t size) override
-    {
-        discarded.push_back({reinterpret_cast<uintptr_t>(address), size});
-    }
 
     std::set<uint32_t> failingTypes;
     std::vector<Allocation> attempts;
     std::vector<Allocation> allocations;
     std::set<uint64_t> live;
     int frees = 0;
-    std::vector<std::pair<uintptr_t, uint64_t>> discarded; // address, size
 
 private:
     uint64_t lastHandle = 0;
@@ -284,50 +279,6 @@ TEST_F(MemoryAllocatorTest, MappedAddressIsTheBlockMappingPlusTheOffset)
     ASSERT_NE(first.mapped, nullptr);
     EXPECT_EQ(second.offset, 1024u);
     EXPECT_EQ(static_cast<char*>(second.mapped) - static_cast<char*>(first.mapped), 1024);
-}
-
-// Freed ranges hand back the whole pages inside them merged with their free neighbours, never a page a
-// live range still touches; an unmapped block and a block going back to the driver hand back nothing.
-TEST_F(MemoryAllocatorTest, FreedRangesHandTheirWholePagesToTheBackend)
-{
-    struct Case {
-        const char* name;
-        uint32_t typeBits;              // 0x2: the host-visible type, mapped; 0x1: device-local only
-        std::vector<uint64_t> sizes;    // allocated in this order, 256-aligned
-        std::vector<size_t> freed;      // indices, in this order
-        std::vector<std::pair<uint64_t, uint64_t>> discarded; // offset in the first block, size
-    };
-    const Case cases[] = {
-        // 0+5000, 5120+20000, 25344+5000: the freed range merges into 5000..25344, pages 8192..24576.
-        {"between live neighbours", 0x2, {5000, 20000, 5000}, {1}, {{8192, 16384}}},
-        // 5120+1000 between 0+5000 and 6144+5000 holds no whole page.
-        {"inside one page", 0x2, {5000, 1000, 5000}, {1}, {}},
-        // Freeing the first then the second: 0..5000 holds page 0; then 0..5120+20000 merged to 0..25344.
-        {"merged with a freed neighbour", 0x2, {5000, 20000, 5000}, {0, 1}, {{0, 4096}, {0, 24576}}},
-        {"the emptied spare block", 0x2, {5000}, {0}, {{0, 64 * kMiB}}},
-        {"unmapped", 0x1, {5000, 20000, 5000}, {1}, {}},
-        {"an own block going back to the driver", 0x2, {20 * kMiB}, {0}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptedBackend scripted;
-        VulkanMemoryAllocator local;
-        local.initWithBackend(threeTypes(), scripted);
-        std::vector<VulkanAllocation> allocations;
-        for (uint64_t size : c.sizes) {
-            allocations.push_back(local.allocate(request(size, 256, c.typeBits), 0, 0, VulkanMemoryContent::Images));
-        }
-        const uintptr_t base = reinterpret_cast<uintptr_t>(allocations[0].mapped);
-        for (size_t index : c.freed) {
-            local.free(allocations[index]);
-        }
-        std::vector<std::pair<uint64_t, uint64_t>> discarded;
-        for (const auto& [address, size] : scripted.discarded) {
-            discarded.push_back({address - base, size});
-        }
-        EXPECT_EQ(discarded, c.discarded);
-        local.destroy();
-    }
 }
 
 TEST_F(MemoryAllocatorTest, EveryTypeFailingIsOutOfMemory)
