@@ -1,5 +1,4 @@
 #include "engine/renderer/ForwardRenderer.h"
-#include "engine/core/ProcessMemory.h"
 #include "engine/renderer/SceneCulling.h"
 
 namespace vendrel::renderer {
@@ -49,11 +48,6 @@ void ForwardRenderer::render(ecs::Registry& registry, rhi::Texture* swapchainTex
 {
     if (!device) {
         return;
-    }
-    // A capture frame draws the whole town at once: the driver's memory for that work, freed once it has
-    // run, stays in the C library's heaps (tens of MB on the software rasteriser) until handed back.
-    if (framesUntilHeapTrim != 0 && --framesUntilHeapTrim == 0) {
-        core::returnFreeHeapPagesToSystem();
     }
     if (!swapchainTexture) {
         // No image to draw into (zero-size window, lost surface): the frame still ends, so pending texture

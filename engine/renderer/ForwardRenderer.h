@@ -165,9 +165,6 @@ struct TopDownMapCaptureRegion {
 inline constexpr uint32_t kTopDownMapSize = 1024;
 inline constexpr uint32_t kTopDownMapStableFramesNeeded = 30;
 inline constexpr uint32_t kTopDownMapMinFramesBetweenCaptures = 600;
-// Frames after a capture frame until its driver work has surely ended and the memory it used is freed
-// (two frames in flight, released objects freed two frames on).
-inline constexpr uint32_t kHeapTrimFramesAfterCapture = 4;
 inline constexpr core::Vec3 kNorthIsImageUp{0.0f, 0.0f, -1.0f}; // world direction pointing up in the image
 
 class ForwardRenderer {
@@ -335,7 +332,6 @@ public:
     uint64_t topDownMapLastSignature = 0;
     uint32_t topDownMapStableFrames = 0;
     uint32_t topDownMapFramesSinceCapture = kTopDownMapMinFramesBetweenCaptures; // saturates at 600
-    uint32_t framesUntilHeapTrim = 0; // counts down after a capture; the heap is trimmed when it reaches 0
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
     // Off: every visible vegetation batch is drawn whole from its own instance buffer, nearest batch first

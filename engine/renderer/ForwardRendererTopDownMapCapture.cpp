@@ -203,7 +203,6 @@ void ForwardRenderer::renderTopDownMapCaptureFrame(rhi::CommandBuffer* commandBu
 
     topDownMapCaptured = true;
     topDownMapFramesSinceCapture = 0;
-    framesUntilHeapTrim = kHeapTrimFramesAfterCapture;
     topDownMapCapturedSignature = topDownMapLastSignature;
 
     char line[96];

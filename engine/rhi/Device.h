@@ -34,9 +34,6 @@ enum class TextureUsage : uint32_t {
     DepthTarget = 2,
     Sampled = 4,
     NoMipmaps = 8,
-    // Memory of its own, which goes back to the driver when the texture goes: for large textures made and
-    // dropped while the program runs, whose range in a shared block would stay resident for nothing.
-    OwnMemory = 16,
 };
 
 constexpr TextureUsage operator|(TextureUsage a, TextureUsage b)

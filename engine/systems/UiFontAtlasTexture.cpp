@@ -70,11 +70,8 @@ std::shared_ptr<rhi::Texture> bakeFontAtlasTexture(rhi::Device* device, const st
         return {};
     }
     const core::FontAtlasBakedData& baked = atlas.bakedData();
-    // An atlas of one screen goes with it (the login's leave for the town): 16 MB that would otherwise
-    // stay resident in a shared block.
     std::shared_ptr<rhi::Texture> texture(device->createTexture(
-        baked.width, baked.height, rhi::Format::RGBA8,
-        rhi::TextureUsage::Sampled | rhi::TextureUsage::NoMipmaps | rhi::TextureUsage::OwnMemory, 1));
+        baked.width, baked.height, rhi::Format::RGBA8, rhi::TextureUsage::Sampled | rhi::TextureUsage::NoMipmaps, 1));
     if (!texture) {
         core::Logger::log(core::LogLevel::Error, failure + " (no texture)");
         return {};

@@ -74,11 +74,8 @@ public:
     // (brought up to date) current instead, or waits for the GPU when the spare is in use too. The caller
     // holds the device mutex.
     void prepareBufferForWrite(VulkanBuffer& buffer);
-    // A transfer source of `size` bytes in memory that holds staging alone, so its block goes back to
-    // the driver once the uploads are done; not zero-filled. Without storage when refused (logged).
-    VulkanBuffer* createStagingBuffer(uint64_t size);
-    // The buffer behind the three above.
-    VulkanBuffer* newBuffer(uint64_t size, BufferUsage usage, VulkanMemoryContent content, bool zeroFill);
+    // The buffer behind createBuffer and createUnfilledBuffer.
+    VulkanBuffer* newBuffer(uint64_t size, BufferUsage usage, bool zeroFill);
     // Waits until an ended frame has finished on the GPU (what the start of the frame after next would
     // wait for anyway); false for the frame being recorded.
     bool waitForFrame(uint64_t frame);

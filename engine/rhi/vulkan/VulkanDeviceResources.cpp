@@ -78,17 +78,15 @@ VkImageLayout VulkanTexture::layoutBetweenRenderPasses() const
 
 namespace {
 
-// A mapped host-visible buffer of `size` bytes, zero-filled unless it is staging or `zeroFill` is
-// false; false (logged) when refused.
+// A mapped host-visible buffer of `size` bytes, zero-filled unless `zeroFill` is false; false (logged)
+// when refused.
 bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkBuffer& handle,
-                         VulkanAllocation& memory, VulkanMemoryContent content = VulkanMemoryContent::Buffers,
-                         bool zeroFill = true)
+                         VulkanAllocation& memory, bool zeroFill = true)
 {
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
     info.size = size;
-    info.usage = content == VulkanMemoryContent::Staging ? VkBufferUsageFlags{VK_BUFFER_USAGE_TRANSFER_SRC_BIT}
-                                                         : vulkanBufferUsage(usage);
+    info.usage = vulkanBufferUsage(usage);
     info.sharingMode = VK_SHARING_MODE_EXCLUSIVE;
     handle = VK_NULL_HANDLE;
     VkResult result = vkCreateBuffer(core.device, &info, nullptr, &handle);
@@ -101,7 +99,7 @@ bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkB
     vkGetBufferMemoryRequirements(core.device, handle, &requirements);
     VulkanAllocation allocation =
         core.memoryAllocator.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
-                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, content);
+                                      VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VulkanMemoryContent::Buffers);
     if (allocation.memory == VK_NULL_HANDLE || allocation.mapped == nullptr) {
         // The allocator has logged the missing memory.
         core.memoryAllocator.free(allocation);
@@ -119,7 +117,7 @@ bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkB
         return false;
     }
     memory = allocation;
-    if (content != VulkanMemoryContent::Staging && zeroFill) {
+    if (zeroFill) {
         std::memset(allocation.mapped, 0, size);
     }
     return true;
@@ -166,20 +164,15 @@ void noteWrittenRange(std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64
 
 Buffer* VulkanDevice::createBuffer(uint64_t size, BufferUsage usage)
 {
-    return newBuffer(size, usage, VulkanMemoryContent::Buffers, true);
+    return newBuffer(size, usage, true);
 }
 
 Buffer* VulkanDevice::createUnfilledBuffer(uint64_t size, BufferUsage usage)
 {
-    return newBuffer(size, usage, VulkanMemoryContent::Buffers, false);
+    return newBuffer(size, usage, false);
 }
 
-VulkanBuffer* VulkanDevice::createStagingBuffer(uint64_t size)
-{
-    return newBuffer(size, BufferUsage::Storage, VulkanMemoryContent::Staging, false);
-}
-
-VulkanBuffer* VulkanDevice::newBuffer(uint64_t size, BufferUsage usage, VulkanMemoryContent content, bool zeroFill)
+VulkanBuffer* VulkanDevice::newBuffer(uint64_t size, BufferUsage usage, bool zeroFill)
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     auto* buffer = new VulkanBuffer();
@@ -187,10 +180,9 @@ VulkanBuffer* VulkanDevice::newBuffer(uint64_t size, BufferUsage usage, VulkanMe
     buffer->id = core->nextObjectId.fetch_add(1);
     buffer->size = std::max<uint64_t>(size, 4);
     buffer->usage = usage;
-    // Staging storage is never filled but keeps the ordinary bookkeeping: it is written whole per copy.
-    buffer->zeroFilled = zeroFill || content == VulkanMemoryContent::Staging;
+    buffer->zeroFilled = zeroFill;
     // Without storage updates and binds do nothing.
-    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation, content, zeroFill);
+    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation, zeroFill);
     return buffer;
 }
 
@@ -202,7 +194,7 @@ void VulkanDevice::prepareBufferForWrite(VulkanBuffer& buffer)
     if (!buffer.spare) {
         auto spare = std::make_unique<VulkanBufferStorage>();
         if (createBufferStorage(*core, buffer.size, buffer.usage, spare->buffer, spare->allocation,
-                                VulkanMemoryContent::Buffers, buffer.zeroFilled)) {
+                                buffer.zeroFilled)) {
             spare->id = core->nextObjectId.fetch_add(1);
             if (buffer.zeroFilled) {
                 std::memcpy(spare->allocation.mapped, buffer.allocation.mapped, buffer.size);
@@ -342,8 +334,7 @@ Texture* VulkanDevice::createTexture(uint32_t width, uint32_t height, Format for
     VkMemoryRequirements requirements{};
     vkGetImageMemoryRequirements(core->device, image, &requirements);
     VulkanAllocation allocation = core->memoryAllocator.allocate(requirements, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, 0,
-                                                                 VulkanMemoryContent::Images,
-                                                                 hasUsage(usage, TextureUsage::OwnMemory));
+                                                                 VulkanMemoryContent::Images);
     if (allocation.memory == VK_NULL_HANDLE) {
         vkDestroyImage(core->device, image, nullptr);  // the allocator has logged the missing memory
         return texture;

@@ -107,7 +107,8 @@ void VulkanDevice::updateTexture(Texture* target, const void* pixels, uint32_t w
     if (commands == VK_NULL_HANDLE) {
         return;
     }
-    VulkanBuffer* staging = createStagingBuffer(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+    auto* staging = static_cast<VulkanBuffer*>(
+        createBuffer(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4, BufferUsage::Uniform));
     if (staging->buffer == VK_NULL_HANDLE) {
         delete staging;  // creation has logged why
         return;

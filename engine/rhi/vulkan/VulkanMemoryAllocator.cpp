@@ -5,16 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 namespace vendrel::rhi {
 
 namespace {
 
 class VulkanDeviceMemoryBackend final : public VulkanMemoryBackend {
 public:
-    VulkanDeviceMemoryBackend(VkDevice device, bool processMemory) : device(device), processMemory(processMemory) {}
+    explicit VulkanDeviceMemoryBackend(VkDevice device) : device(device) {}
 
     VkDeviceMemory allocateMemory(uint32_t memoryTypeIndex, uint64_t size) override
     {
@@ -41,19 +38,8 @@ public:
     // Freeing also ends a mapping.
     void freeMemory(VkDeviceMemory memory) override { vkFreeMemory(device, memory, nullptr); }
 
-    // A software rasteriser's device memory is ordinary process memory, and the pages an image or buffer
-    // once touched stay resident after it is gone unless they are handed back. Their contents are not
-    // needed: the next resource in the range writes before it reads.
-    void discardPages(void* address, uint64_t size) override
-    {
-        if (processMemory) {
-            madvise(address, size, MADV_DONTNEED);
-        }
-    }
-
 private:
     VkDevice device;
-    bool processMemory;
 };
 
 void logError(const std::string& message)
@@ -74,11 +60,7 @@ void VulkanMemoryAllocator::init(VkPhysicalDevice physicalDevice, VkDevice logic
 {
     device = logicalDevice;
     vkGetPhysicalDeviceMemoryProperties(physicalDevice, &memoryProperties);
-    VkPhysicalDeviceProperties properties{};
-    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
-    ownBackend = std::make_unique<VulkanDeviceMemoryBackend>(logicalDevice,
-                                                             properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_CPU);
-    pageSize = static_cast<uint64_t>(std::max(sysconf(_SC_PAGESIZE), 1L));
+    ownBackend = std::make_unique<VulkanDeviceMemoryBackend>(logicalDevice);
     backend = ownBackend.get();
 }
 
@@ -87,12 +69,11 @@ void VulkanMemoryAllocator::initWithBackend(const VkPhysicalDeviceMemoryProperti
 {
     memoryProperties = properties;
     ownBackend.reset();
-    pageSize = static_cast<uint64_t>(std::max(sysconf(_SC_PAGESIZE), 1L));
     backend = &memoryBackend;
 }
 
 VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& requirements, uint32_t requiredFlags,
-                                                 uint32_t preferredFlags, VulkanMemoryContent content, bool ownBlock)
+                                                 uint32_t preferredFlags, VulkanMemoryContent content)
 {
     VulkanAllocation allocation;
     if (backend != nullptr && requirements.size != 0) {
@@ -101,7 +82,7 @@ VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& req
             for (uint32_t type = 0; type < memoryProperties.memoryTypeCount; ++type) {
                 const bool allowed = (requirements.memoryTypeBits & (1u << type)) != 0;
                 const bool matches = (memoryProperties.memoryTypes[type].propertyFlags & flags) == flags;
-                if (allowed && matches && allocateFromMemoryType(type, content, requirements, allocation, ownBlock)) {
+                if (allowed && matches && allocateFromMemoryType(type, content, requirements, allocation)) {
                     return allocation;
                 }
             }
@@ -113,9 +94,9 @@ VulkanAllocation VulkanMemoryAllocator::allocate(const VkMemoryRequirements& req
 
 bool VulkanMemoryAllocator::allocateFromMemoryType(uint32_t memoryTypeIndex, VulkanMemoryContent content,
                                                    const VkMemoryRequirements& requirements,
-                                                   VulkanAllocation& allocation, bool ownBlock)
+                                                   VulkanAllocation& allocation)
 {
-    const bool shared = !ownBlock && requirements.size <= kMaxSharedRequest;
+    const bool shared = requirements.size <= kMaxSharedRequest;
     if (shared) {
         for (const auto& block : blocks) {
             if (block->memoryTypeIndex == memoryTypeIndex && block->content == content &&
@@ -224,31 +205,12 @@ void VulkanMemoryAllocator::free(const VulkanAllocation& allocation)
 
     const bool empty = block.freeRanges.size() == 1 && block.freeRanges.begin()->first == 0 &&
                        block.freeRanges.begin()->second == block.size;
-    if (!empty) {
-        discardFreePages(block, start, end);
-        return;
-    }
     // An empty shared block stays for later requests: buffers and textures come and go in waves (a town
     // left and the next one loaded), and each wave would otherwise allocate its blocks from the driver
-    // again. Only a block made for one large request goes back. The kept block's pages are handed back.
-    if (block.size != kSharedBlockSize) {
+    // again. Only a block made for one large request goes back.
+    if (empty && block.size != kSharedBlockSize) {
         backend->freeMemory(block.memory);
         blocks.erase(found);
-        return;
-    }
-    discardFreePages(block, 0, block.size);
-}
-
-void VulkanMemoryAllocator::discardFreePages(const Block& block, uint64_t start, uint64_t end)
-{
-    if (block.mapped == nullptr) {
-        return;
-    }
-    const uintptr_t base = reinterpret_cast<uintptr_t>(block.mapped);
-    const uintptr_t first = (base + start + pageSize - 1) / pageSize * pageSize;
-    const uintptr_t last = (base + end) / pageSize * pageSize;
-    if (last > first) {
-        backend->discardPages(reinterpret_cast<void*>(first), last - first);
     }
 }
 

@@ -13,12 +13,10 @@
 namespace vendrel::rhi {
 
 // Blocks hold either buffers or images, never both, so buffer-image granularity never applies between
-// neighbouring ranges. Upload staging, which lives for a frame, has blocks of its own so that it never
-// keeps a block of long-lived buffers from emptying, nor the other way round.
+// neighbouring ranges.
 enum class VulkanMemoryContent : uint32_t {
     Buffers = 0,
     Images = 1,
-    Staging = 2,
 };
 
 // What a buffer or texture keeps of its memory. `memory` null: nothing was found.
@@ -40,9 +38,6 @@ public:
     // The whole allocation mapped, or null.
     virtual void* mapMemory(VkDeviceMemory memory, uint64_t size) = 0;
     virtual void freeMemory(VkDeviceMemory memory) = 0;
-    // Whole pages of a mapping that no resource uses any more: where device memory is this process's own
-    // memory (a CPU device), handing them back to the system lowers the resident size; elsewhere nothing.
-    virtual void discardPages(void* address, uint64_t size) = 0;
 };
 
 class VulkanMemoryAllocator {
@@ -74,20 +69,17 @@ public:
     // Tries memory types holding requiredFlags|preferredFlags, then those holding requiredFlags, each in
     // ascending index. Nothing found: ERROR "Vulkan RHI: out of GPU memory allocating N bytes" and an
     // allocation whose `memory` is null.
-    // `ownBlock`: a block of exactly the request's size, whatever the size.
     VulkanAllocation allocate(const VkMemoryRequirements& requirements, uint32_t requiredFlags,
-                              uint32_t preferredFlags, VulkanMemoryContent content, bool ownBlock = false);
+                              uint32_t preferredFlags, VulkanMemoryContent content);
     bool allocateFromMemoryType(uint32_t memoryTypeIndex, VulkanMemoryContent content,
-                                const VkMemoryRequirements& requirements, VulkanAllocation& allocation,
-                                bool ownBlock = false);
+                                const VkMemoryRequirements& requirements, VulkanAllocation& allocation);
     // Null when the device allocation (or the mapping of a host-visible one) fails; nothing is logged.
     Block* createBlock(uint32_t memoryTypeIndex, VulkanMemoryContent content, uint64_t size);
     // First fit by ascending offset.
     bool takeRangeFromBlock(Block& block, const VkMemoryRequirements& requirements, VulkanAllocation& allocation);
     // Gives the range back. Allocations without memory or of a block no longer alive are ignored. A block
     // of 64 MiB left empty stays for later requests of up to 16 MiB (whatever made it); any other empty
-    // block goes back to the driver. The whole pages of a mapped block's free range (the freed range
-    // merged with its free neighbours) go to the backend's discardPages.
+    // block goes back to the driver.
     void free(const VulkanAllocation& allocation);
     // Frees every block.
     void destroy();
@@ -95,13 +87,9 @@ public:
     const std::vector<std::unique_ptr<Block>>& liveBlocks() const { return blocks; }
 
 private:
-    // Hands the whole pages inside [start, end) of a mapped block to the backend's discardPages.
-    void discardFreePages(const Block& block, uint64_t start, uint64_t end);
-
     VkDevice device = VK_NULL_HANDLE;
     VkPhysicalDeviceMemoryProperties memoryProperties{};
     std::vector<std::unique_ptr<Block>> blocks;  // creation order
-    uint64_t pageSize = 4096;
     uint32_t nextBlockId = 1;
 
     std::unique_ptr<VulkanMemoryBackend> ownBackend;

@@ -240,29 +240,20 @@ TEST_F(TopDownMap, SuppressionFreezesTheCounters)
     EXPECT_EQ(framesUntilCapture(100), 32);
 }
 
-// The capture frame's driver memory is freed once its work has run: the heap is trimmed once, a few
-// frames later, and never by frames without a capture.
-TEST_F(TopDownMap, HeapIsTrimmedOnceAfterEachCaptureFrame)
+// A capture is one frame of rendering like any other: neither it nor the frames after it hand the C
+// library's free heap pages back to the system.
+TEST_F(TopDownMap, CapturesLeaveTheHeapAlone)
 {
-    region(0.0f, 0.0f, 300.0f);
     const unsigned long before = core::freeHeapPageReturns();
-    ASSERT_EQ(framesUntilCapture(100), 32);
-    EXPECT_EQ(core::freeHeapPageReturns(), before);
-    for (uint32_t i = 1; i < renderer::kHeapTrimFramesAfterCapture; ++i) {
-        captureFrame();
-        EXPECT_EQ(core::freeHeapPageReturns(), before) << "frame " << i << " after the capture";
+    for (const float centerX : {0.0f, 5.0f}) {
+        SCOPED_TRACE(centerX);
+        region(centerX, 0.0f, 300.0f);
+        ASSERT_NE(framesUntilCapture(100), 0);
+        for (int i = 0; i < 10; ++i) {
+            captureFrame();
+        }
+        EXPECT_EQ(core::freeHeapPageReturns(), before);
     }
-    captureFrame();
-    EXPECT_EQ(core::freeHeapPageReturns(), before + 1);
-    EXPECT_EQ(framesUntilCapture(700), 0);
-    EXPECT_EQ(core::freeHeapPageReturns(), before + 1);
-
-    region(5.0f, 0.0f, 300.0f);
-    ASSERT_NE(framesUntilCapture(100), 0);
-    for (uint32_t i = 0; i < renderer::kHeapTrimFramesAfterCapture; ++i) {
-        captureFrame();
-    }
-    EXPECT_EQ(core::freeHeapPageReturns(), before + 2);
 }
 
 // The three targets are made at the first capture and kept for the renderer's life: the frames after it
@@ -284,7 +275,7 @@ TEST_F(TopDownMap, CaptureTargetsAreMadeAtTheFirstCaptureAndKept)
 
     std::vector<std::string> later;
     const auto keep = [&] { later.insert(later.end(), device->journal->calls.begin(), device->journal->calls.end()); };
-    for (uint32_t i = 0; i < renderer::kHeapTrimFramesAfterCapture + 2; ++i) {
+    for (int i = 0; i < 6; ++i) {
         captureFrame();
         keep();
     }

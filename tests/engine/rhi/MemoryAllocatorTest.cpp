@@ -44,17 +44,12 @@ public:
         EXPECT_EQ(live.erase(reinterpret_cast<uint64_t>(memory)), 1u) << "freed twice or never allocated";
         ++frees;
     }
-    void discardPages(void* address, uint64_t size) override
-    {
-        discarded.push_back({reinterpret_cast<uintptr_t>(address), size});
-    }
 
     std::set<uint32_t> failingTypes;
     std::vector<Allocation> attempts;
     std::vector<Allocation> allocations;
     std::set<uint64_t> live;
     int frees = 0;
-    std::vector<std::pair<uintptr_t, uint64_t>> discarded; // address, size
 
 private:
     uint64_t lastHandle = 0;
@@ -147,25 +142,6 @@ TEST_F(MemoryAllocatorTest, ExactlySixteenMiBIsStillShared)
     EXPECT_EQ(backend.allocations[1].size, 16 * kMiB + 1);
 }
 
-// Memory of its own, even for a request a shared block has room for; freeing it frees the block, and the
-// shared block never takes a request into it.
-TEST_F(MemoryAllocatorTest, AnOwnBlockIsExactlyTheRequestAndGoesBackWhenFreed)
-{
-    const VulkanAllocation shared = imageMemory(kMiB);
-    const VulkanAllocation own =
-        allocator.allocate(request(16 * kMiB), kDeviceLocal, 0, VulkanMemoryContent::Images, true);
-    ASSERT_EQ(backend.allocations.size(), 2u);
-    EXPECT_EQ(backend.allocations[1].size, 16 * kMiB);
-    EXPECT_NE(own.memory, shared.memory);
-    EXPECT_EQ(own.offset, 0u);
-
-    const VulkanAllocation later = imageMemory(kMiB);
-    EXPECT_EQ(later.memory, shared.memory);
-    allocator.free(own);
-    EXPECT_EQ(backend.frees, 1);
-    EXPECT_EQ(allocator.liveBlocks().size(), 1u);
-}
-
 TEST_F(MemoryAllocatorTest, ASixtyFourMiBBlockIsKeptAndServesLaterRequests)
 {
     const VulkanAllocation whole = imageMemory(64 * kMiB);
@@ -179,7 +155,7 @@ TEST_F(MemoryAllocatorTest, ASixtyFourMiBBlockIsKeptAndServesLaterRequests)
     EXPECT_EQ(later.offset, 0u);
 }
 
-// Two full shared blocks of one content (plus a block of each other content that stays in use), emptied
+// Two full shared blocks of one content (plus a block of the other content that stays in use), emptied
 // in either order: both stay, and the same requests again fill them without a new device allocation.
 TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
 {
@@ -188,9 +164,10 @@ TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
         bool firstBlockFreedFirst;
     };
     const Case cases[] = {
-        {VulkanMemoryContent::Images, true},   {VulkanMemoryContent::Images, false},
-        {VulkanMemoryContent::Buffers, true},  {VulkanMemoryContent::Buffers, false},
-        {VulkanMemoryContent::Staging, true},  {VulkanMemoryContent::Staging, false},
+        {VulkanMemoryContent::Images, true},
+        {VulkanMemoryContent::Images, false},
+        {VulkanMemoryContent::Buffers, true},
+        {VulkanMemoryContent::Buffers, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "content " << uint32_t(c.content) << ", first block first "
@@ -198,19 +175,15 @@ TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
         ScriptedBackend scripted;
         VulkanMemoryAllocator local;
         local.initWithBackend(threeTypes(), scripted);
-        std::vector<VulkanAllocation> others;
-        for (VulkanMemoryContent other :
-             {VulkanMemoryContent::Buffers, VulkanMemoryContent::Images, VulkanMemoryContent::Staging}) {
-            if (other != c.content) {
-                others.push_back(local.allocate(request(kMiB), kDeviceLocal, 0, other));
-            }
-        }
+        const VulkanMemoryContent other =
+            c.content == VulkanMemoryContent::Images ? VulkanMemoryContent::Buffers : VulkanMemoryContent::Images;
+        local.allocate(request(kMiB), kDeviceLocal, 0, other);
         std::array<std::vector<VulkanAllocation>, 2> blocks;
         for (int i = 0; i < 8; ++i) {
             const VulkanAllocation range = local.allocate(request(16 * kMiB), kDeviceLocal, 0, c.content);
             blocks[size_t(i / 4)].push_back(range);
         }
-        ASSERT_EQ(scripted.allocations.size(), 4u);
+        ASSERT_EQ(scripted.allocations.size(), 3u);
         ASSERT_NE(blocks[0][0].blockId, blocks[1][0].blockId);
         ASSERT_EQ(blocks[0][3].blockId, blocks[0][0].blockId);
 
@@ -221,13 +194,13 @@ TEST_F(MemoryAllocatorTest, EveryEmptiedSharedBlockStaysForLaterRequests)
             }
         }
         EXPECT_EQ(scripted.frees, 0);
-        EXPECT_EQ(local.liveBlocks().size(), 4u);
+        EXPECT_EQ(local.liveBlocks().size(), 3u);
         // Both kept blocks serve the same eight requests again.
         for (int i = 0; i < 8; ++i) {
             const VulkanAllocation again = local.allocate(request(16 * kMiB), kDeviceLocal, 0, c.content);
             EXPECT_EQ(again.blockId, blocks[size_t(i / 4)][0].blockId) << "request " << i;
         }
-        EXPECT_EQ(scripted.allocations.size(), 4u);
+        EXPECT_EQ(scripted.allocations.size(), 3u);
         local.destroy();
         EXPECT_EQ(scripted.live.size(), 0u);
     }
@@ -306,50 +279,6 @@ TEST_F(MemoryAllocatorTest, MappedAddressIsTheBlockMappingPlusTheOffset)
     ASSERT_NE(first.mapped, nullptr);
     EXPECT_EQ(second.offset, 1024u);
     EXPECT_EQ(static_cast<char*>(second.mapped) - static_cast<char*>(first.mapped), 1024);
-}
-
-// Freed ranges hand back the whole pages inside them merged with their free neighbours, never a page a
-// live range still touches; an unmapped block and a block going back to the driver hand back nothing.
-TEST_F(MemoryAllocatorTest, FreedRangesHandTheirWholePagesToTheBackend)
-{
-    struct Case {
-        const char* name;
-        uint32_t typeBits;              // 0x2: the host-visible type, mapped; 0x1: device-local only
-        std::vector<uint64_t> sizes;    // allocated in this order, 256-aligned
-        std::vector<size_t> freed;      // indices, in this order
-        std::vector<std::pair<uint64_t, uint64_t>> discarded; // offset in the first block, size
-    };
-    const Case cases[] = {
-        // 0+5000, 5120+20000, 25344+5000: the freed range merges into 5000..25344, pages 8192..24576.
-        {"between live neighbours", 0x2, {5000, 20000, 5000}, {1}, {{8192, 16384}}},
-        // 5120+1000 between 0+5000 and 6144+5000 holds no whole page.
-        {"inside one page", 0x2, {5000, 1000, 5000}, {1}, {}},
-        // Freeing the first then the second: 0..5000 holds page 0; then 0..5120+20000 merged to 0..25344.
-        {"merged with a freed neighbour", 0x2, {5000, 20000, 5000}, {0, 1}, {{0, 4096}, {0, 24576}}},
-        {"the emptied spare block", 0x2, {5000}, {0}, {{0, 64 * kMiB}}},
-        {"unmapped", 0x1, {5000, 20000, 5000}, {1}, {}},
-        {"an own block going back to the driver", 0x2, {20 * kMiB}, {0}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScriptedBackend scripted;
-        VulkanMemoryAllocator local;
-        local.initWithBackend(threeTypes(), scripted);
-        std::vector<VulkanAllocation> allocations;
-        for (uint64_t size : c.sizes) {
-            allocations.push_back(local.allocate(request(size, 256, c.typeBits), 0, 0, VulkanMemoryContent::Images));
-        }
-        const uintptr_t base = reinterpret_cast<uintptr_t>(allocations[0].mapped);
-        for (size_t index : c.freed) {
-            local.free(allocations[index]);
-        }
-        std::vector<std::pair<uint64_t, uint64_t>> discarded;
-        for (const auto& [address, size] : scripted.discarded) {
-            discarded.push_back({address - base, size});
-        }
-        EXPECT_EQ(discarded, c.discarded);
-        local.destroy();
-    }
 }
 
 TEST_F(MemoryAllocatorTest, EveryTypeFailingIsOutOfMemory)

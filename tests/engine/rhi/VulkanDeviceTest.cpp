@@ -695,6 +695,91 @@ TEST_F(VulkanDeviceTest, AnUploadLargerThanTheTextureCopiesTheTopLeftRegion)
     delete texture;
 }
 
+struct BufferCreation {
+    VkBufferUsageFlags usage;
+    VkDeviceMemory memory;
+};
+std::vector<BufferCreation> createdBuffers;
+PFN_vkCreateBuffer realCreateBuffer = nullptr;
+PFN_vkBindBufferMemory realBindBufferMemory = nullptr;
+
+VKAPI_ATTR VkResult VKAPI_CALL recordingCreateBuffer(VkDevice device, const VkBufferCreateInfo* info,
+                                                     const VkAllocationCallbacks* allocator, VkBuffer* buffer)
+{
+    createdBuffers.push_back({info->usage, VK_NULL_HANDLE});
+    return realCreateBuffer(device, info, allocator, buffer);
+}
+
+VKAPI_ATTR VkResult VKAPI_CALL recordingBindBufferMemory(VkDevice device, VkBuffer buffer, VkDeviceMemory memory,
+                                                         VkDeviceSize offset)
+{
+    if (!createdBuffers.empty()) {
+        createdBuffers.back().memory = memory;
+    }
+    return realBindBufferMemory(device, buffer, memory, offset);
+}
+
+const VulkanMemoryAllocator::Block* blockHolding(const VulkanMemoryAllocator& allocator, VkDeviceMemory memory)
+{
+    for (const auto& block : allocator.liveBlocks()) {
+        if (block->memory == memory) {
+            return block.get();
+        }
+    }
+    return nullptr;
+}
+
+// An upload's staging buffer is an ordinary uniform buffer: it takes a range of a shared block of buffers.
+TEST_F(VulkanDeviceTest, AnUploadStagesThroughAUniformBufferInASharedBufferBlock)
+{
+    auto* texture = static_cast<VulkanTexture*>(
+        device->createTexture(64, 64, Format::RGBA8, TextureUsage::Sampled | TextureUsage::NoMipmaps, 1));
+    const std::vector<uint8_t> texels(64 * 64 * 4, 200);
+    createdBuffers.clear();
+    realCreateBuffer = vkCreateBuffer;
+    realBindBufferMemory = vkBindBufferMemory;
+    {
+        ScopedVulkanSpy<PFN_vkCreateBuffer> createSpy(vkCreateBuffer, recordingCreateBuffer);
+        ScopedVulkanSpy<PFN_vkBindBufferMemory> bindSpy(vkBindBufferMemory, recordingBindBufferMemory);
+        device->updateTexture(texture, texels.data(), 64, 64);
+    }
+    ASSERT_EQ(createdBuffers.size(), 1u);
+    EXPECT_NE(createdBuffers[0].usage & VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, 0u);
+    const VulkanMemoryAllocator::Block* block = blockHolding(core().memoryAllocator, createdBuffers[0].memory);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->content, VulkanMemoryContent::Buffers);
+    EXPECT_EQ(block->size, VulkanMemoryAllocator::kSharedBlockSize);
+    EXPECT_EQ(readTexture(texture, 0), texels);
+    delete texture;
+}
+
+// Textures of up to 16 MiB, whatever their usage (a 2048 x 2048 font atlas, the map capture's targets),
+// take ranges of shared 64 MiB blocks.
+TEST_F(VulkanDeviceTest, TexturesOfUpToSixteenMiBShareTheImageBlocks)
+{
+    struct Case {
+        uint32_t side;
+        Format format;
+        TextureUsage usage;
+        uint32_t samples;
+    };
+    const Case cases[] = {
+        {2048, Format::RGBA8, TextureUsage::Sampled | TextureUsage::NoMipmaps, 1},
+        {1024, Format::BGRA8, TextureUsage::ColorTarget | TextureUsage::Sampled | TextureUsage::NoMipmaps, 1},
+        {1024, Format::BGRA8, TextureUsage::ColorTarget, 4},
+        {1024, Format::Depth32F, TextureUsage::DepthTarget, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "usage " << static_cast<uint32_t>(c.usage) << ", " << c.side);
+        auto* texture = static_cast<VulkanTexture*>(device->createTexture(c.side, c.side, c.format, c.usage, c.samples));
+        const VulkanMemoryAllocator::Block* block = blockHolding(core().memoryAllocator, texture->allocation.memory);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->content, VulkanMemoryContent::Images);
+        EXPECT_EQ(block->size, VulkanMemoryAllocator::kSharedBlockSize);
+        delete texture;
+    }
+}
+
 TEST_F(VulkanDeviceTest, MipsOfAFourByTwoUploadAverage)
 {
     auto* texture = static_cast<VulkanTexture*>(device->createTexture(4, 2, Format::RGBA8, TextureUsage::Sampled, 1));

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <vector>
 
 namespace vendrel::rhi {
 namespace {
@@ -69,6 +73,49 @@ TEST_F(VulkanMemoryOnDevice, ImagesGetDeviceLocalMemory)
     EXPECT_EQ(vkBindImageMemory(core->device, image, memory.memory, memory.offset), VK_SUCCESS);
     vkDestroyImage(core->device, image, nullptr);
     core->memoryAllocator.free(memory);
+}
+
+// A range given back is only marked free: the mapping and the memory under it stay as they were, whole
+// pages included, for the next range taken there (freeing a block is the only way memory goes back).
+TEST_F(VulkanMemoryOnDevice, AFreedRangeLeavesTheMappedMemoryUntouched)
+{
+    VulkanMemoryAllocator& allocator = core->memoryAllocator;
+    const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t size = 64 * page;
+    VkBuffer buffers[3];
+    VulkanAllocation ranges[3];
+    for (int i = 0; i < 3; ++i) {
+        buffers[i] = createBuffer(core->device, size);
+        VkMemoryRequirements requirements{};
+        vkGetBufferMemoryRequirements(core->device, buffers[i], &requirements);
+        ranges[i] = allocator.allocate(requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT |
+                                                         VK_MEMORY_PROPERTY_HOST_COHERENT_BIT,
+                                       VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT, VulkanMemoryContent::Buffers);
+        ASSERT_NE(ranges[i].mapped, nullptr);
+        std::memset(ranges[i].mapped, 0x5A, size);
+    }
+    // The middle range, between two live ones, freed with its buffer.
+    vkDestroyBuffer(core->device, buffers[1], nullptr);
+    allocator.free(ranges[1]);
+
+    auto* bytes = static_cast<unsigned char*>(ranges[1].mapped);
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(bytes) + page - 1) / page * page;
+    const size_t pages = (reinterpret_cast<uintptr_t>(bytes) + size - first) / page;
+    std::vector<unsigned char> resident(pages);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(first), pages * page, resident.data()), 0);
+    size_t residentPages = 0;
+    for (const unsigned char flag : resident) {
+        residentPages += flag & 1u;
+    }
+    EXPECT_EQ(residentPages, pages);
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(bytes[size / 2], 0x5A);
+    EXPECT_EQ(bytes[size - 1], 0x5A);
+
+    for (int i : {0, 2}) {
+        vkDestroyBuffer(core->device, buffers[i], nullptr);
+        allocator.free(ranges[i]);
+    }
 }
 
 // A refusing driver: every memory type is tried, then the out-of-memory line.

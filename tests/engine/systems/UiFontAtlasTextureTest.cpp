@@ -27,9 +27,9 @@ TEST(UiFontAtlasTexture, BakesAndUploadsTheWholeAtlas)
     EXPECT_NE(atlas.find('H'), nullptr);
     EXPECT_EQ(atlas.find('Q'), nullptr);
     const std::string name = RecordingDevice::nameOf(texture.get());
-    // Sampled, without mipmaps, in memory of its own that goes back to the driver with the texture.
+    // Sampled, without mipmaps.
     EXPECT_EQ(device.callsStartingWith("createTexture"),
-              std::vector<std::string>{"createTexture " + name + " 2048x2048 RGBA8 usage=28 samples=1"});
+              std::vector<std::string>{"createTexture " + name + " 2048x2048 RGBA8 usage=12 samples=1"});
     EXPECT_EQ(device.callsStartingWith("updateTexture"),
               std::vector<std::string>{"updateTexture " + name + " 2048x2048"});
 
