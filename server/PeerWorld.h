@@ -62,7 +62,8 @@ struct PeerOptions {
     // Holds the sky at its start: clear, at startTimeOfDay. For tests that compare screenshots taken
     // minutes apart, which a falling night, rain or a lightning flash would change.
     bool stillSky = false;
-    // Seed of the world's random rolls (weather, bots, animals); 0 takes one from the operating system.
+    // Seed of the world's random rolls (weather, bots, the animals' wandering); 0 takes one from the
+    // operating system.
     uint64_t seed = 0;
 };
 
@@ -99,7 +100,7 @@ inline constexpr float kWeatherChangePerSecond = 1.0f / 200.0f;
 enum class WeatherSpell : uint8_t { Clear, Rain, Storm };
 
 // The peer's sky: one day cycle and weather for the whole world, sent to every player each tick. The
-// weather runs in spells of minutes (clear 4 to 10, rain 2 to 5, a storm 1.5 to 3 inside a rain) and
+// weather runs in spells of minutes (clear 4 to 10, rain 2 to 5, a storm 2 to 4 inside a rain) and
 // eases towards each spell's intensity at kWeatherChangePerSecond.
 struct PeerEnvironment {
     float timeOfDay = 0.3f;
@@ -236,7 +237,8 @@ private:
     void endDuel(uint32_t duelId, uint32_t winner, uint32_t leaving = 0);
     // Ends the player's duel, if any, with the opponent as the winner.
     void forfeitDuel(Player& player, bool leaving);
-    void cancelTrade(uint32_t tradeId, uint8_t reason, uint32_t leaving = 0);
+    // Cancels the trade and tells both players but `except` (who cancelled it, or is gone).
+    void cancelTrade(uint32_t tradeId, uint8_t reason, uint32_t except = 0);
     // Forgets the player's unanswered challenges and requests both ways; a requester waiting on the
     // player is told no.
     void forgetAsks(uint32_t playerId);

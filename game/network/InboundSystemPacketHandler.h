@@ -29,9 +29,9 @@ public:
     // Takes the assigned network id and the connection value; from now on positions are sent.
     void handleConnectResponse(const uint8_t* data, size_t size);
     // Stores (or replaces) the display name of a network id; a replaced name counts as newly come. A new
-    // id at kMaxPlayerNames first forgets the oldest names of players not shown (playerShown; nobody
-    // while it is unset) until kPlayerNameHeadroom names are free; when every name belongs to a player
-    // shown, the new name is dropped through `dropped`.
+    // id at kMaxPlayerNames first forgets the oldest names of players not shown (playerShown; while it
+    // is unset nobody counts as shown) until kPlayerNameHeadroom names are free; when every name belongs
+    // to a player shown, the new name is dropped through `dropped`.
     void handlePlayerName(const uint8_t* data, size_t size);
     static constexpr size_t kMaxPlayerNames = 2048;
     static constexpr size_t kPlayerNameHeadroom = 64;
