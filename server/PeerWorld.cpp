@@ -25,6 +25,7 @@ constexpr uint8_t kUsernameTaken = 2;
 constexpr uint8_t kDefaultTown = 5;
 constexpr uint8_t kTradeCancelledByPartner = 1;
 constexpr uint8_t kTradePartnerLeft = 2;
+constexpr uint8_t kTradePlayersApart = 3; // one of the two went to another town
 constexpr float kGroundHeight = 1.4f;
 constexpr float kAnimalHeight = 0.4f;
 constexpr float kAnimalSpeed = 0.4f; // metres per second
@@ -238,7 +239,8 @@ std::span<const Listing> PeerWorld::catalogue() {
 }
 
 PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
-    : options(std::move(options)), sink(sink), randomState(osRandom64()),
+    : options(std::move(options)), sink(sink),
+      randomState(this->options.seed != 0 ? this->options.seed : osRandom64()),
       violationLog(kViolationLinesPerMinute, std::chrono::minutes(1)) {
     sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
@@ -330,15 +332,18 @@ void PeerWorld::closed(ConnId conn) {
 }
 
 void PeerWorld::removePlayer(uint32_t id) {
-    endTradesOf(id, kTradePartnerLeft);
-    std::erase_if(duelChallenges, [id](const auto& e) { return e.first == id || e.second == id; });
-    std::erase_if(tradeRequests, [id](const auto& e) { return e.first == id || e.second == id; });
-    std::erase_if(duelPlayers, [id](const auto& e) { return e.second.first == id || e.second.second == id; });
     auto player = players.find(id);
-    if (player != players.end()) {
-        Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(id) + " left");
-        players.erase(player);
+    if (player == players.end()) {
+        return;
     }
+    // Whoever stays is told, or its client would wait on a duel or a trade that no longer exists.
+    forfeitDuel(player->second, true);
+    if (player->second.trade != 0) {
+        cancelTrade(player->second.trade, kTradePartnerLeft, id);
+    }
+    forgetAsks(id);
+    Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(id) + " left");
+    players.erase(player);
 }
 
 void PeerWorld::received(ConnId conn, std::span<const uint8_t> bytes) {
@@ -689,21 +694,7 @@ void PeerWorld::applyTransform(Player& player, const PlayerTransform& transform,
     player.state.health = transform.health;
     player.state.maxHealth = transform.maxHealth;
     if (transform.health <= 0.0f) {
-        // A duel ends when one of its players falls.
-        for (auto it = duelPlayers.begin(); it != duelPlayers.end();) {
-            const auto [first, second] = it->second;
-            if (first != player.id && second != player.id) {
-                ++it;
-                continue;
-            }
-            const uint32_t winner = first == player.id ? second : first;
-            const Bytes ended = encodeDuelEnded(it->first, winner);
-            send(player, ended);
-            if (Player* other = playerById(winner)) {
-                send(*other, ended);
-            }
-            it = duelPlayers.erase(it);
-        }
+        forfeitDuel(player, false); // a duel ends when one of its players falls
     }
 }
 
@@ -782,9 +773,19 @@ void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message)
     case msg::DropPickUp:
         sendToTown(player.town, encodeDropPickUp(std::get<IdMessage>(message.payload).id), player.id);
         return;
-    case msg::TravelRequest:
-        player.town = std::get<Travel>(message.payload).town;
+    case msg::TravelRequest: {
+        const uint8_t town = std::get<Travel>(message.payload).town;
+        if (town != player.town) {
+            // Duels and trades are fought and struck in one town: leaving it gives them up.
+            forfeitDuel(player, false);
+            if (player.trade != 0) {
+                cancelTrade(player.trade, kTradePlayersApart);
+            }
+            forgetAsks(player.id);
+        }
+        player.town = town;
         return;
+    }
     case msg::LevelReport: {
         Account& account = accounts.at(player.account);
         account.level = std::get<LevelReport>(message.payload).level;
@@ -850,19 +851,17 @@ bool PeerWorld::listingAvailable(const Listing& listing) const {
 }
 
 void PeerWorld::handlePlayerHit(Player& player, const TargetDamage& hit) {
-    // Damage between players exists only inside a running duel of the two, in one town.
+    // Damage between players exists only inside a running duel of the two, in one town; a bot is
+    // struck by the same rules.
     Player* target = playerById(hit.target);
     const char* refusal = nullptr;
     if (target == nullptr || target->id == player.id) {
         refusal = "PlayerHit on no other player";
     } else if (!(hit.damage > 0.0f && hit.damage <= kMaxPlayerHitDamage)) {
-        refusal = "PlayerHit damage outside (0, 500]";
+        refusal = "PlayerHit damage outside (0, 250]";
     } else if (target->town != player.town) {
         refusal = "PlayerHit on a player in another town";
-    } else if (std::none_of(duelPlayers.begin(), duelPlayers.end(), [&](const auto& duel) {
-                   const auto [first, second] = duel.second;
-                   return (first == player.id && second == target->id) || (first == target->id && second == player.id);
-               })) {
+    } else if (player.duel == 0 || player.duel != target->duel) {
         refusal = "PlayerHit outside a duel of the two";
     }
     if (refusal != nullptr) {
@@ -873,96 +872,259 @@ void PeerWorld::handlePlayerHit(Player& player, const TargetDamage& hit) {
         send(*target, encodePlayerHit(hit.target, hit.damage));
         return;
     }
-    // A bot keeps its own health; at zero its opponent wins.
+    // A bot keeps its own health; at zero it falls as a player does.
     target->state.health = std::max(target->state.health - hit.damage, 0.0f);
-    if (target->state.health > 0.0f) {
-        return;
+    if (target->state.health <= 0.0f) {
+        forfeitDuel(*target, false);
     }
-    for (auto it = duelPlayers.begin(); it != duelPlayers.end();) {
-        const auto [first, second] = it->second;
-        if (first == target->id || second == target->id) {
-            send(player, encodeDuelEnded(it->first, player.id));
-            it = duelPlayers.erase(it);
-        } else {
-            ++it;
+}
+
+void PeerWorld::startDuel(Player& first, Player& second) {
+    const uint32_t duel = nextDuelId++;
+    duelPlayers[duel] = {first.id, second.id};
+    for (Player* p : {&first, &second}) {
+        p->duel = duel;
+        if (p->conn == 0) {
+            p->state.health = p->state.maxHealth;
+            p->botNextDuelShot = std::max(lastTick, 0.0) + kBotDuelShotSeconds;
         }
     }
-    target->state.health = target->state.maxHealth;
+    // Whatever else either of them asked or was asked is moot now.
+    std::erase_if(duelChallenges, [&](const auto& e) {
+        return e.first == first.id || e.second == first.id || e.first == second.id || e.second == second.id;
+    });
+    const Bytes started = encodeDuelStarted(duel, first.id, second.id);
+    send(first, started);
+    send(second, started);
+}
+
+void PeerWorld::endDuel(uint32_t duelId, uint32_t winner, uint32_t leaving) {
+    auto it = duelPlayers.find(duelId);
+    if (it == duelPlayers.end()) {
+        return;
+    }
+    const auto [first, second] = it->second;
+    duelPlayers.erase(it);
+    const Bytes ended = encodeDuelEnded(duelId, winner);
+    for (uint32_t id : {first, second}) {
+        Player* p = playerById(id);
+        if (p == nullptr) {
+            continue;
+        }
+        p->duel = 0;
+        if (p->conn == 0) {
+            p->state.health = p->state.maxHealth; // a bot is ready for the next challenger
+        }
+        if (id != leaving) {
+            send(*p, ended);
+        }
+    }
+}
+
+void PeerWorld::forfeitDuel(Player& player, bool leaving) {
+    if (player.duel == 0) {
+        return;
+    }
+    auto it = duelPlayers.find(player.duel);
+    if (it == duelPlayers.end()) {
+        player.duel = 0;
+        return;
+    }
+    const uint32_t winner = it->second.first == player.id ? it->second.second : it->second.first;
+    endDuel(player.duel, winner, leaving ? player.id : 0);
+}
+
+void PeerWorld::cancelTrade(uint32_t tradeId, uint8_t reason, uint32_t except) {
+    auto it = trades.find(tradeId);
+    if (it == trades.end()) {
+        return;
+    }
+    const Trade trade = it->second;
+    trades.erase(it);
+    const Bytes cancelled = encodeTradeCancelled(tradeId, reason);
+    for (uint32_t id : {trade.a, trade.b}) {
+        if (Player* p = playerById(id)) {
+            p->trade = 0;
+            if (id != except) {
+                send(*p, cancelled);
+            }
+        }
+    }
+}
+
+void PeerWorld::forgetAsks(uint32_t playerId) {
+    std::erase_if(duelChallenges, [playerId](const auto& e) { return e.first == playerId || e.second == playerId; });
+    forgetTradeAsks(playerId);
+}
+
+void PeerWorld::forgetTradeAsks(uint32_t playerId) {
+    for (auto it = tradeRequests.begin(); it != tradeRequests.end();) {
+        if (it->first != playerId && it->second != playerId) {
+            ++it;
+            continue;
+        }
+        // A requester waits for an answer that now never comes.
+        if (it->first == playerId) {
+            if (Player* requester = playerById(it->second); requester != nullptr && requester->trade == 0) {
+                send(*requester, encodeTradeAnswerResult(0, playerId, false));
+            }
+        }
+        it = tradeRequests.erase(it);
+    }
+}
+
+const char* PeerWorld::duelRefusal(const Player& player, const Player& other) const {
+    if (other.town != player.town) {
+        return "the two are in different towns";
+    }
+    if (player.duel != 0 || other.duel != 0) {
+        return "one of the two is in a duel";
+    }
+    return nullptr;
+}
+
+const char* PeerWorld::tradeRefusal(const Player& player, const Player& other) const {
+    if (other.conn == 0) {
+        return "bots do not trade";
+    }
+    if (other.town != player.town) {
+        return "the two are in different towns";
+    }
+    if (player.trade != 0 || other.trade != 0) {
+        return "one of the two is trading";
+    }
+    return nullptr;
 }
 
 void PeerWorld::handleInteraction(Player& player, const ClientMessage& message) {
     const uint8_t type = message.header.type;
     switch (type) {
-    case msg::DuelChallenge:
-    case msg::TradeRequest: {
+    case msg::DuelChallenge: {
         const uint32_t target = std::get<IdMessage>(message.payload).id;
         Player* other = playerById(target);
-        if (other == nullptr || target == player.id) {
+        if (target == player.id) {
+            violation(player.conn, type, "a challenge to oneself");
+            return;
+        }
+        if (player.duel != 0) {
+            // The client offers no challenge while fighting.
+            violation(player.conn, type, "a challenge during a duel");
+            return;
+        }
+        if (other == nullptr || duelRefusal(player, *other) != nullptr) {
+            send(player, encodeDuelAnswerResult(false));
             return;
         }
         if (other->conn == 0) {
-            // A bot accepts a duel in its own town when it is not fighting already; it never trades.
-            const bool busy = std::any_of(duelPlayers.begin(), duelPlayers.end(), [&](const auto& duel) {
-                return duel.second.first == target || duel.second.second == target;
-            });
-            if (type != msg::DuelChallenge || busy || other->town != player.town) {
-                if (type == msg::DuelChallenge) {
-                    send(player, encodeDuelAnswerResult(false));
-                }
-                return;
-            }
+            // A bot accepts at once.
             send(player, encodeDuelAnswerResult(true));
-            const uint32_t duel = nextDuelId++;
-            duelPlayers[duel] = {player.id, target};
-            send(player, encodeDuelStarted(duel, player.id, target));
-            other->state.health = other->state.maxHealth;
-            other->botNextDuelShot = std::max(lastTick, 0.0) + kBotDuelShotSeconds;
+            startDuel(player, *other);
             return;
         }
-        (type == msg::DuelChallenge ? duelChallenges : tradeRequests)[target] = player.id;
-        send(*other, encodeIdMessage(type == msg::DuelChallenge ? msg::DuelChallengeReceived
-                                                                : msg::TradeRequestReceived,
-                                     player.id));
+        // One challenge out per player: a new one withdraws the last. One in per player: the newest stands.
+        std::erase_if(duelChallenges, [&](const auto& e) { return e.second == player.id; });
+        duelChallenges[target] = player.id;
+        // The name again, just before the challenge: the client may have let it go since the connect.
+        send(*other, encodePlayerName(player.id, player.name));
+        send(*other, encodeIdMessage(msg::DuelChallengeReceived, player.id));
+        return;
+    }
+    case msg::TradeRequest: {
+        const uint32_t target = std::get<IdMessage>(message.payload).id;
+        Player* other = playerById(target);
+        if (target == player.id) {
+            violation(player.conn, type, "a trade request to oneself");
+            return;
+        }
+        if (player.trade != 0) {
+            violation(player.conn, type, "a trade request during a trade");
+            return;
+        }
+        if (other == nullptr || tradeRefusal(player, *other) != nullptr) {
+            send(player, encodeTradeAnswerResult(0, target, false));
+            return;
+        }
+        for (auto it = tradeRequests.begin(); it != tradeRequests.end();) {
+            if (it->second == player.id) {
+                it = tradeRequests.erase(it); // this player's last request, withdrawn
+            } else if (it->first == target) {
+                // The asked player sees only the newest request; the one it replaces is answered no.
+                if (Player* earlier = playerById(it->second); earlier != nullptr && earlier->trade == 0) {
+                    send(*earlier, encodeTradeAnswerResult(0, target, false));
+                }
+                it = tradeRequests.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        tradeRequests[target] = player.id;
+        send(*other, encodePlayerName(player.id, player.name));
+        send(*other, encodeIdMessage(msg::TradeRequestReceived, player.id));
         return;
     }
     case msg::DuelAnswer: {
         const auto& answer = std::get<IdAnswer>(message.payload);
         auto pending = duelChallenges.find(player.id);
-        if (pending == duelChallenges.end() || pending->second != answer.id) {
+        Player* challenger = playerById(answer.id);
+        if (pending == duelChallenges.end() || pending->second != answer.id || challenger == nullptr) {
+            // A withdrawn or stale challenge: an acceptance is answered no, so the client stops waiting.
+            if (answer.accept != 0 && player.duel == 0) {
+                send(player, encodeDuelAnswerResult(false));
+            }
             return;
         }
         duelChallenges.erase(pending);
-        Player* challenger = playerById(answer.id);
-        if (challenger == nullptr) {
+        if (answer.accept == 0) {
+            send(*challenger, encodeDuelAnswerResult(false));
             return;
         }
-        send(*challenger, encodeDuelAnswerResult(answer.accept != 0));
-        if (answer.accept != 0) {
-            const uint32_t duel = nextDuelId++;
-            duelPlayers[duel] = {challenger->id, player.id};
-            const Bytes started = encodeDuelStarted(duel, challenger->id, player.id);
-            send(*challenger, started);
-            send(player, started);
+        if (const char* refusal = duelRefusal(*challenger, player)) {
+            Logger::log(LogLevel::Info, "quoravel-peer: duel of players " + std::to_string(challenger->id) + " and " +
+                                            std::to_string(player.id) + " refused: " + refusal);
+            for (Player* p : {challenger, &player}) {
+                if (p->duel == 0) {
+                    send(*p, encodeDuelAnswerResult(false));
+                }
+            }
+            return;
         }
+        send(*challenger, encodeDuelAnswerResult(true));
+        startDuel(*challenger, player);
         return;
     }
     case msg::TradeAnswer: {
         const auto& answer = std::get<IdAnswer>(message.payload);
         auto pending = tradeRequests.find(player.id);
-        if (pending == tradeRequests.end() || pending->second != answer.id) {
+        Player* requester = playerById(answer.id);
+        if (pending == tradeRequests.end() || pending->second != answer.id || requester == nullptr) {
+            if (answer.accept != 0 && player.trade == 0) {
+                send(player, encodeTradeAnswerResult(0, answer.id, false));
+            }
             return;
         }
         tradeRequests.erase(pending);
-        Player* requester = playerById(answer.id);
-        if (requester == nullptr) {
-            return;
-        }
         if (answer.accept == 0) {
             send(*requester, encodeTradeAnswerResult(0, player.id, false));
             return;
         }
+        if (const char* refusal = tradeRefusal(*requester, player)) {
+            Logger::log(LogLevel::Info, "quoravel-peer: trade of players " + std::to_string(requester->id) + " and " +
+                                            std::to_string(player.id) + " refused: " + refusal);
+            if (player.trade == 0) {
+                send(player, encodeTradeAnswerResult(0, requester->id, false));
+            }
+            if (requester->trade == 0) {
+                send(*requester, encodeTradeAnswerResult(0, player.id, false));
+            }
+            return;
+        }
+        // Requests either of them made or got are moot now.
+        forgetTradeAsks(requester->id);
+        forgetTradeAsks(player.id);
         const uint32_t trade = nextTradeId++;
         trades[trade] = Trade{requester->id, player.id};
+        requester->trade = trade;
+        player.trade = trade;
         send(*requester, encodeTradeAnswerResult(trade, player.id, true));
         send(player, encodeTradeAnswerResult(trade, requester->id, true));
         return;
@@ -970,59 +1132,70 @@ void PeerWorld::handleInteraction(Player& player, const ClientMessage& message) 
     case msg::TradeOfferUpdate:
     case msg::TradeReady:
     case msg::TradeConfirm:
-    case msg::TradeCancel: {
-        const uint32_t tradeId = type == msg::TradeOfferUpdate ? std::get<TradeOffer>(message.payload).tradeId
-                                                               : std::get<IdMessage>(message.payload).id;
-        auto it = trades.find(tradeId);
-        if (it == trades.end() || (it->second.a != player.id && it->second.b != player.id)) {
+    case msg::TradeCancel:
+        handleTrade(player, message);
+        return;
+    default:
+        return;
+    }
+}
+
+void PeerWorld::handleTrade(Player& player, const ClientMessage& message) {
+    const uint8_t type = message.header.type;
+    const uint32_t tradeId = type == msg::TradeOfferUpdate ? std::get<TradeOffer>(message.payload).tradeId
+                                                           : std::get<IdMessage>(message.payload).id;
+    auto it = trades.find(tradeId);
+    if (it == trades.end() || player.trade != tradeId) {
+        return; // a trade that has just ended; the client learns it from the message on its way
+    }
+    Trade& trade = it->second;
+    const bool isA = trade.a == player.id;
+    Player* partner = playerById(isA ? trade.b : trade.a);
+    switch (type) {
+    case msg::TradeOfferUpdate: {
+        const auto& offer = std::get<TradeOffer>(message.payload);
+        // A stack of one resource of the bag, or nothing.
+        if (offer.kind > kMaxTradeOfferKind || offer.value > kMaxTradeOfferValue ||
+            (offer.kind == 0 && offer.value != 0)) {
+            violation(player.conn, type, "a trade offer of " + std::to_string(offer.value) + " of kind " +
+                                             std::to_string(offer.kind) + " is no bag stack");
             return;
         }
-        Trade& trade = it->second;
-        const bool isA = trade.a == player.id;
-        Player* partner = playerById(isA ? trade.b : trade.a);
-        if (type == msg::TradeOfferUpdate) {
-            const auto& offer = std::get<TradeOffer>(message.payload);
-            trade.confirmedA = trade.confirmedB = false;
+        // Whatever either side readied or confirmed was for the offers before this one.
+        trade.readyA = trade.readyB = trade.confirmedA = trade.confirmedB = false;
+        if (partner) {
+            send(*partner, encodeTradePartnerOffer(tradeId, offer.kind, offer.value));
+        }
+        return;
+    }
+    case msg::TradeReady:
+        (isA ? trade.readyA : trade.readyB) = true;
+        if (partner) {
+            send(*partner, encodeIdMessage(msg::TradePartnerReady, tradeId));
+        }
+        return;
+    case msg::TradeConfirm: {
+        // A confirmation counts only while both sides stand ready on the current offers: one sent before
+        // the last change arrives while a side is unready and is dropped.
+        if (!trade.readyA || !trade.readyB) {
+            return;
+        }
+        (isA ? trade.confirmedA : trade.confirmedB) = true;
+        if (trade.confirmedA && trade.confirmedB) {
+            const Bytes done = encodeIdMessage(msg::TradeCompleted, tradeId);
+            send(player, done);
+            player.trade = 0;
             if (partner) {
-                send(*partner, encodeTradePartnerOffer(tradeId, offer.kind, offer.value));
-            }
-        } else if (type == msg::TradeReady) {
-            if (partner) {
-                send(*partner, encodeIdMessage(msg::TradePartnerReady, tradeId));
-            }
-        } else if (type == msg::TradeConfirm) {
-            (isA ? trade.confirmedA : trade.confirmedB) = true;
-            if (trade.confirmedA && trade.confirmedB) {
-                const Bytes done = encodeIdMessage(msg::TradeCompleted, tradeId);
-                send(player, done);
-                if (partner) {
-                    send(*partner, done);
-                }
-                trades.erase(it);
-            }
-        } else {
-            if (partner) {
-                send(*partner, encodeTradeCancelled(tradeId, kTradeCancelledByPartner));
+                send(*partner, done);
+                partner->trade = 0;
             }
             trades.erase(it);
         }
         return;
     }
     default:
+        cancelTrade(tradeId, kTradeCancelledByPartner, player.id);
         return;
-    }
-}
-
-void PeerWorld::endTradesOf(uint32_t playerId, uint8_t reason) {
-    for (auto it = trades.begin(); it != trades.end();) {
-        if (it->second.a != playerId && it->second.b != playerId) {
-            ++it;
-            continue;
-        }
-        if (Player* partner = playerById(it->second.a == playerId ? it->second.b : it->second.a)) {
-            send(*partner, encodeTradeCancelled(it->first, reason));
-        }
-        it = trades.erase(it);
     }
 }
 
@@ -1143,27 +1316,36 @@ void PeerWorld::advanceEnvironment(float dt) {
     }
     // The clients stop their own sky once the peer speaks, so the day is long and every change gradual.
     sky.timeOfDay = float(std::fmod(double(sky.timeOfDay) + double(dt) / options.daySeconds, 1.0));
-    if (sky.raining) {
-        sky.weatherTarget = 0.95f;
-        sky.rainLeft -= dt;
-        if (sky.rainLeft <= 0.0f) {
-            sky.raining = false;
-            sky.nextRoll = 30.0f;
+    sky.spellLeft -= dt;
+    if (sky.spellLeft <= 0.0f) {
+        // Rain comes out of a clear sky and a storm out of rain, each clearing the way it came.
+        const float roll = random01();
+        switch (sky.spell) {
+        case WeatherSpell::Clear: sky.spell = roll < 0.6f ? WeatherSpell::Rain : WeatherSpell::Clear; break;
+        case WeatherSpell::Rain: sky.spell = roll < 0.35f ? WeatherSpell::Storm : WeatherSpell::Clear; break;
+        case WeatherSpell::Storm: sky.spell = WeatherSpell::Rain; break;
         }
-    } else {
-        sky.nextRoll -= dt;
-        if (sky.nextRoll <= 0.0f) {
-            const float roll = random01();
-            sky.raining = roll < 0.15f; // a rain spell of one to two minutes, now and then
-            sky.rainLeft = 60.0f + 60.0f * random01();
-            sky.weatherTarget = sky.raining ? 0.95f : 0.6f * random01();
-            sky.nextRoll = 30.0f;
+        const float r = random01();
+        switch (sky.spell) {
+        case WeatherSpell::Clear:
+            sky.spellLeft = 240.0f + 360.0f * r;
+            sky.weatherTarget = 0.05f + 0.2f * random01();
+            break;
+        case WeatherSpell::Rain:
+            sky.spellLeft = 120.0f + 180.0f * r;
+            sky.weatherTarget = 0.42f + 0.18f * random01();
+            break;
+        case WeatherSpell::Storm:
+            sky.spellLeft = 120.0f + 120.0f * r;
+            sky.weatherTarget = 0.95f;
+            break;
         }
     }
-    const float k = 1.0f - std::exp(-dt / 15.0f);
-    sky.weather = std::clamp(sky.weather + (sky.weatherTarget - sky.weather) * k, 0.0f, 1.0f);
+    // Eased at a fixed pace, never a jump: a spell's change takes a minute or two to show.
+    const float step = kWeatherChangePerSecond * dt;
+    sky.weather = std::clamp(sky.weather + std::clamp(sky.weatherTarget - sky.weather, -step, step), 0.0f, 1.0f);
     sky.lightning = std::max(sky.lightning - 4.0f * dt, 0.0f);
-    if (sky.weather > 0.8f) {
+    if (sky.weather > kStormWeather) {
         sky.lightningTimer -= dt;
         if (sky.lightningTimer <= 0.0f) {
             sky.lightning = 1.0f;
@@ -1224,11 +1406,7 @@ void PeerWorld::botActions(double now) {
             sendToTown(bot.town, encodeDropPickUp(bot.botPickUp), bot.id);
             bot.botPickUp = 0;
         }
-        const auto botId = bot.id;
-        auto duel = std::find_if(duelPlayers.begin(), duelPlayers.end(), [&](const auto& d) {
-            return d.second.first == botId || d.second.second == botId;
-        });
-        if (duel != duelPlayers.end()) {
+        if (auto duel = duelPlayers.find(bot.duel); duel != duelPlayers.end()) {
             if (now >= bot.botNextDuelShot) {
                 bot.botNextDuelShot = now + kBotDuelShotSeconds;
                 Player* opponent =

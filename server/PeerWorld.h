@@ -74,6 +74,9 @@ struct PeerOptions {
     // Holds the sky at its start: clear, at startTimeOfDay. For tests that compare screenshots taken
     // minutes apart, which a falling night, rain or a lightning flash would change.
     bool stillSky = false;
+    // Seed of the world's random rolls (weather, bots, the animals' wandering); 0 takes one from the
+    // operating system.
+    uint64_t seed = 0;
 };
 
 // Parses the command line (without argv[0]); false with a one-line reason on a bad option.
@@ -89,22 +92,37 @@ struct Violation {
 
 inline constexpr size_t kTownCount = 8;
 inline constexpr double kAnimalRespawnSeconds = 20.0;
-// The most one PlayerHit may take: far above any bow's arrow, far below one that ends a duel at once.
-inline constexpr float kMaxPlayerHitDamage = 500.0f;
+// The most one PlayerHit may take, on a player or a bot alike: the strongest arrow of the game (the
+// 10-damage bow times the strongest skill's 25).
+inline constexpr float kMaxPlayerHitDamage = 250.0f;
+// The most a trade offer may count: a bag stack holds no more.
+inline constexpr uint32_t kMaxTradeOfferValue = 999999;
+// Resource kinds an offer may name (1 coconut .. 11 buffalo meat); kind 0 offers nothing.
+inline constexpr uint8_t kMaxTradeOfferKind = 11;
 // The newest violations kept for the tests; the rest are only counted.
 inline constexpr size_t kViolationsKept = 256;
 // Violation lines logged a minute at most; the rest are counted, and the count logged after the minute.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
 
-// The peer's sky: one day cycle and weather for the whole world, sent to every player each tick.
+// The client's bands of the weather intensity: rain shows above kRainWeather, lightning above kStormWeather.
+inline constexpr float kRainWeather = 0.33f;
+inline constexpr float kStormWeather = 0.8f;
+// The fastest the weather intensity moves, per second: rain comes over a minute and a half, a storm
+// builds and clears over more than a minute.
+inline constexpr float kWeatherChangePerSecond = 1.0f / 200.0f;
+
+enum class WeatherSpell : uint8_t { Clear, Rain, Storm };
+
+// The peer's sky: one day cycle and weather for the whole world, sent to every player each tick. The
+// weather runs in spells of minutes (clear 4 to 10, rain 2 to 5, a storm 2 to 4 inside a rain) and
+// eases towards each spell's intensity at kWeatherChangePerSecond.
 struct PeerEnvironment {
     float timeOfDay = 0.3f;
     float weather = 0.0f;
     float weatherTarget = 0.0f;
     float lightning = 0.0f;
-    bool raining = false;
-    float rainLeft = 0.0f;
-    float nextRoll = 30.0f;
+    WeatherSpell spell = WeatherSpell::Clear;
+    float spellLeft = 240.0f;
     float lightningTimer = 4.0f;
 };
 
@@ -132,6 +150,11 @@ public:
     bool signedIn(ConnId conn) const;
     uint64_t dropped(DropReason reason) const { return dropCounts[size_t(reason)]; }
     size_t playerCount() const { return players.size(); }
+    // Running duels and trades, and challenges and trade requests waiting for an answer: at most one
+    // of each per player.
+    size_t duelCount() const { return duelPlayers.size(); }
+    size_t tradeCount() const { return trades.size(); }
+    size_t pendingAskCount() const { return duelChallenges.size() + tradeRequests.size(); }
 
     // The catalogue of the cash shop.
     static std::span<const Listing> catalogue();
@@ -188,6 +211,8 @@ private:
         double botNextDuelShot = 0; // when the bot next shoots its duel opponent
         uint32_t botPickUp = 0;     // the drop the bot picks up at botPickUpAt; 0 for none
         double botPickUpAt = 0;
+        uint32_t duel = 0;          // the running duel; 0 for none
+        uint32_t trade = 0;         // the open trade; 0 for none
         TokenBucket chatRelay;
         TokenBucket volleyRelay;
     };
@@ -200,8 +225,10 @@ private:
         bool loggedIn = false;
     };
     struct HashJob;
+    // Readiness and confirmations count only since the last offer change: a change clears all four.
     struct Trade {
         uint32_t a = 0, b = 0;
+        bool readyA = false, readyB = false;
         bool confirmedA = false, confirmedB = false;
     };
 
@@ -229,7 +256,21 @@ private:
     void handleInteraction(Player& player, const ClientMessage& message);
     void handleCashShop(Player& player, const ClientMessage& message);
     void handleAnimalHit(Player& player, const TargetDamage& hit);
-    void endTradesOf(uint32_t playerId, uint8_t reason);
+    void startDuel(Player& first, Player& second);
+    // Ends the duel with `winner` and tells both players, but not `leaving` (gone or going).
+    void endDuel(uint32_t duelId, uint32_t winner, uint32_t leaving = 0);
+    // Ends the player's duel, if any, with the opponent as the winner.
+    void forfeitDuel(Player& player, bool leaving);
+    // Cancels the trade and tells both players but `except` (who cancelled it, or is gone).
+    void cancelTrade(uint32_t tradeId, uint8_t reason, uint32_t except = 0);
+    // Forgets the player's unanswered challenges and requests both ways; a requester waiting on the
+    // player is told no.
+    void forgetAsks(uint32_t playerId);
+    void forgetTradeAsks(uint32_t playerId);
+    // Why `player` cannot duel or trade with `other` now; null when it can.
+    const char* duelRefusal(const Player& player, const Player& other) const;
+    const char* tradeRefusal(const Player& player, const Player& other) const;
+    void handleTrade(Player& player, const ClientMessage& message);
     void send(const Player& player, std::span<const uint8_t> bytes);
     void sendToTown(uint8_t town, std::span<const uint8_t> bytes, uint32_t except);
     Player* playerById(uint32_t id);

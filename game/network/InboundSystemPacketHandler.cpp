@@ -7,8 +7,10 @@
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
+#include <unordered_set>
 
 namespace vendrel::quoravel::network {
 namespace {
@@ -37,20 +39,59 @@ void InboundSystemPacketHandler::handlePlayerName(const uint8_t* data, size_t si
         return;
     }
     const uint32_t id = readU32Le(data + 9);
-    if (playerNames.size() >= kMaxPlayerNames && !playerNames.contains(id)) {
-        std::erase_if(playerNames, [&](const auto& entry) { return !playerShown || !playerShown(entry.first); });
-        if (playerNames.size() >= kMaxPlayerNames) {
-            const std::string line = "dropped the name of player " + std::to_string(id) + ": " +
-                                     std::to_string(kMaxPlayerNames) + " players on screen have names already";
-            if (dropped) {
-                dropped->drop(uint8_t(PacketType::PlayerName), line);
-            } else {
-                core::Logger::log(core::LogLevel::Warn, "NetworkSystem: " + line);
-            }
-            return;
+    std::string name = readPacketText(std::span<const uint8_t>(data + 13, 64));
+    if (auto known = playerNames.find(id); known != playerNames.end()) {
+        known->second = std::move(name);
+        // The server names a player again when it matters (a challenge); the name is the newest now.
+        if (auto at = std::find(nameArrivals.begin(), nameArrivals.end(), id); at != nameArrivals.end()) {
+            nameArrivals.erase(at);
         }
+        nameArrivals.push_back(id);
+        return;
     }
-    playerNames[id] = readPacketText(std::span<const uint8_t>(data + 13, 64));
+    if (playerNames.size() >= kMaxPlayerNames && !forgetOldestHiddenNames()) {
+        const std::string line = "dropped the name of player " + std::to_string(id) + ": " +
+                                 std::to_string(kMaxPlayerNames) + " players on screen have names already";
+        if (dropped) {
+            dropped->drop(uint8_t(PacketType::PlayerName), line);
+        } else {
+            core::Logger::log(core::LogLevel::Warn, "NetworkSystem: " + line);
+        }
+        return;
+    }
+    playerNames.emplace(id, std::move(name));
+    nameArrivals.push_back(id);
+}
+
+bool InboundSystemPacketHandler::forgetOldestHiddenNames() {
+    // Names stored without an arrival (by an earlier handler of the session) count as the oldest.
+    if (nameArrivals.size() != playerNames.size()) {
+        std::unordered_set<uint32_t> listed;
+        std::deque<uint32_t> arrivals;
+        for (uint32_t id : nameArrivals) {
+            if (playerNames.contains(id) && listed.insert(id).second) {
+                arrivals.push_back(id);
+            }
+        }
+        for (const auto& [id, name] : playerNames) {
+            if (!listed.contains(id)) {
+                arrivals.push_front(id);
+            }
+        }
+        nameArrivals = std::move(arrivals);
+    }
+    // A few at a time, oldest first: a player met long ago keeps the name until it is among the oldest.
+    const size_t goal = kMaxPlayerNames - kPlayerNameHeadroom;
+    const size_t before = playerNames.size();
+    for (auto it = nameArrivals.begin(); it != nameArrivals.end() && playerNames.size() > goal;) {
+        if (playerShown && playerShown(*it)) {
+            ++it;
+            continue;
+        }
+        playerNames.erase(*it);
+        it = nameArrivals.erase(it);
+    }
+    return playerNames.size() < before;
 }
 
 void InboundSystemPacketHandler::handleChatMessage(const uint8_t* data, size_t size) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -19,17 +20,21 @@ namespace vendrel::quoravel::network {
 // shorter than its type's layout; bytes beyond the layout are not read.
 class InboundSystemPacketHandler {
 public:
+    // `nameArrivals` holds the ids of `playerNames` oldest first; both outlive the handler.
     InboundSystemPacketHandler(GameplayState& state, NetworkConnectionState& connection,
-                               std::unordered_map<uint32_t, std::string>& playerNames)
-        : state(state), connection(connection), playerNames(playerNames) {}
+                               std::unordered_map<uint32_t, std::string>& playerNames,
+                               std::deque<uint32_t>& nameArrivals)
+        : state(state), connection(connection), playerNames(playerNames), nameArrivals(nameArrivals) {}
 
     // Takes the assigned network id and the connection value; from now on positions are sent.
     void handleConnectResponse(const uint8_t* data, size_t size);
-    // Stores (or replaces) the display name of a network id. A new id past kMaxPlayerNames first
-    // forgets the names of players not shown (playerShown; all of them while it is unset); when that
-    // frees nothing the name is dropped through `dropped`.
+    // Stores (or replaces) the display name of a network id; a replaced name counts as newly come. A new
+    // id at kMaxPlayerNames first forgets the oldest names of players not shown (playerShown; while it
+    // is unset nobody counts as shown) until kPlayerNameHeadroom names are free; when every name belongs
+    // to a player shown, the new name is dropped through `dropped`.
     void handlePlayerName(const uint8_t* data, size_t size);
     static constexpr size_t kMaxPlayerNames = 2048;
+    static constexpr size_t kPlayerNameHeadroom = 64;
     // Appends the line to the chat, whatever its channel, and plays the chat cue.
     void handleChatMessage(const uint8_t* data, size_t size);
     // The campfire's fuel as the server keeps it.
@@ -49,7 +54,11 @@ public:
 private:
     GameplayState& state;
     NetworkConnectionState& connection;
+    // Frees room for new names; false when none could be freed.
+    bool forgetOldestHiddenNames();
+
     std::unordered_map<uint32_t, std::string>& playerNames;
+    std::deque<uint32_t>& nameArrivals;
 };
 
 } // namespace vendrel::quoravel::network

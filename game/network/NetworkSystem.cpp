@@ -33,7 +33,7 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     connection.sessionValue = state.loginReplyId;
 
     handlers = std::make_unique<NetworkHandlerTable>(
-        InboundSystemPacketHandler(state, connection, playerNames),
+        InboundSystemPacketHandler(state, connection, playerNames, playerNameArrivals),
         InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
         InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports));
     handlers->system.dropped = &handlers->dropped;

@@ -14,6 +14,7 @@
 #include "game/network/RemoteWorld.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -97,6 +98,7 @@ public:
     uint32_t transformSequence = 0;   // the last PlayerTransform's sequence; the first one sent is 1
     float serverClock = 0.0f;
     std::unordered_map<uint32_t, std::string> playerNames; // network id -> display name
+    std::deque<uint32_t> playerNameArrivals;               // the ids of playerNames, oldest first
     quoravel::network::LevelReportTracker levelReports;
     quoravel::network::CharacterSaveStateReportTracker saveStateReports;
     quoravel::network::InboundEventQueues inboundEvents;

@@ -1,14 +1,20 @@
 #include "server/PeerWorld.h"
 
+#include "game/network/InboundPlayerInteractionPacketRouter.h"
+#include "game/sfx/CueQueue.h"
+#include "game/state/GameplayState.h"
 #include "tests/server/PeerTestSupport.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace vendrel::quoravel::peer::test {
 namespace {
@@ -84,6 +90,25 @@ protected:
         return {conn, readU32(&reply[9])};
     }
     uint64_t connectionValue(ConnId conn) { return values[conn]; }
+
+    // A fresh world for the next case of a table.
+    void restart() {
+        made.reset();
+        sink.sent.clear();
+        sink.closed.clear();
+        values.clear();
+    }
+
+    // What a client makes of everything the peer sent it so far: its duel and trade state.
+    GameplayState clientStateOf(ConnId conn, uint32_t ownId) {
+        GameplayState state;
+        network::NetworkConnectionState connection;
+        connection.assignedEntityId = ownId;
+        network::InboundPlayerInteractionPacketRouter router(state, connection);
+        for (const Bytes& message : sink.sent[conn]) router.route(message.data(), message.size());
+        sfx::cueRequests().pending.clear();
+        return state;
+    }
 
     PeerOptions options;
     RecordingSink sink;
@@ -366,11 +391,11 @@ TEST_F(PeerWorldTest, PlayerHitsAreRelayedOnlyInsideARunningDuelOfTheTwoInOneTow
     };
     const Case cases[] = {
         {"in the duel", a, aId, bId, 25.0f, b},
-        {"back in the duel", b, bId, aId, 500.0f, a},
+        {"back in the duel, the strongest arrow", b, bId, aId, 250.0f, a},
         {"outside any duel", c, cId, aId, 10.0f, 0},
         {"duellist on an onlooker", a, aId, cId, 10.0f, 0},
         {"one message kills", a, aId, bId, 1.0e9f, 0},
-        {"just above the bound", a, aId, bId, 500.5f, 0},
+        {"just above the bound", a, aId, bId, 250.5f, 0},
         {"zero", a, aId, bId, 0.0f, 0},
         {"negative heals", a, aId, bId, -50.0f, 0},
         {"self", a, aId, aId, 10.0f, 0},
@@ -483,6 +508,7 @@ TEST_F(PeerWorldTest, DuelAndTradeTravelBothWays) {
     EXPECT_EQ(last(b, msg::TradePartnerOffer), cat({head(40), le32(1), {2}, le32(500)}));
     in(b, cat({head(41, bId), le32(1)}));
     EXPECT_EQ(last(a, msg::TradePartnerReady), cat({head(42), le32(1)}));
+    in(a, cat({head(41, aId), le32(1)}));
     in(a, cat({head(43, aId), le32(1)}));
     EXPECT_TRUE(sink.of(a, msg::TradeCompleted).empty()); // waits for both confirmations
     in(b, cat({head(43, bId), le32(1)}));
@@ -938,6 +964,314 @@ TEST_F(PeerWorldTest, ViolationLinesAreLimitedPerMinuteAndWhatWasHeldBackIsCount
     world().tick(3.0);
     EXPECT_EQ(log.count("more protocol violations were not logged"), 2);
     EXPECT_EQ(world().violationCount(), 72u);
+}
+
+} // namespace
+} // namespace vendrel::quoravel::peer::test
+
+namespace vendrel::quoravel::peer::test {
+namespace {
+
+Bytes challenge(uint32_t from, uint32_t target) { return cat({head(28, from), le32(target)}); }
+Bytes duelAnswer(uint32_t from, uint32_t challenger, uint8_t accept) {
+    return cat({head(30, from), le32(challenger), {accept}});
+}
+Bytes tradeRequest(uint32_t from, uint32_t target) { return cat({head(35, from), le32(target)}); }
+Bytes tradeAnswer(uint32_t from, uint32_t requester, uint8_t accept) {
+    return cat({head(37, from), le32(requester), {accept}});
+}
+Bytes offer(uint32_t from, uint32_t trade, uint8_t kind, uint32_t value) {
+    return cat({head(39, from), le32(trade), {kind}, le32(value)});
+}
+Bytes tradeStep(uint8_t type, uint32_t from, uint32_t trade) { return cat({head(type, from), le32(trade)}); }
+Bytes travel(uint32_t from, uint8_t town) { return cat({head(20, from), {town}}); }
+const Bytes kDeclined = cat({head(31), {0}});
+
+// Whichever way the opponent goes, the one who stays wins and its client is free for the next duel.
+TEST_F(PeerWorldTest, ADuelEndsForThePlayerWhoStaysWhicheverWayTheOtherGoes) {
+    enum class Way { Disconnects, IsKickedBySecondLogin, Travels, Falls };
+    const struct {
+        const char* label;
+        Way way;
+    } cases[] = {
+        {"disconnects", Way::Disconnects},
+        {"is kicked by a second login", Way::IsKickedBySecondLogin},
+        {"travels to another town", Way::Travels},
+        {"falls", Way::Falls},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        restart();
+        auto [a, aId] = enter("stays");
+        auto [b, bId] = enter("goes");
+        in(a, challenge(aId, bId));
+        in(b, duelAnswer(bId, aId, 1));
+        ASSERT_EQ(clientStateOf(a, aId).playerInteractionState, 2);
+        ASSERT_EQ(world().duelCount(), 1u);
+        switch (c.way) {
+        case Way::Disconnects: world().closed(b); break;
+        case Way::IsKickedBySecondLogin: {
+            const uint64_t session = login("goes", "pw-goes");
+            world().opened(90);
+            in(90, connectRequest("goes", session));
+            break;
+        }
+        case Way::Travels: in(b, travel(bId, 2)); break;
+        case Way::Falls: in(b, transform(bId, 1, connectionValue(b), 0.0f, 0.0f)); break;
+        }
+        const Bytes ended = cat({head(33), le32(1), {0}, le32(aId)});
+        EXPECT_EQ(sink.of(a, msg::DuelEnded), std::vector<Bytes>{ended});
+        EXPECT_EQ(world().duelCount(), 0u);
+        const GameplayState stayer = clientStateOf(a, aId);
+        EXPECT_EQ(stayer.playerInteractionState, 0);
+        EXPECT_EQ(stayer.duelId, 0u);
+        EXPECT_TRUE(stayer.duelWon);
+        if (c.way == Way::Travels || c.way == Way::Falls) { // still connected: told it lost
+            EXPECT_EQ(sink.of(b, msg::DuelEnded), std::vector<Bytes>{ended});
+            EXPECT_EQ(clientStateOf(b, bId).playerInteractionState, 0);
+        }
+        auto [n, nId] = enter("next");
+        in(n, challenge(nId, aId));
+        EXPECT_EQ(last(a, msg::DuelChallengeReceived), cat({head(29), le32(nId)}));
+        in(a, duelAnswer(aId, nId, 1));
+        EXPECT_EQ(clientStateOf(a, aId).playerInteractionState, 2);
+        EXPECT_EQ(world().duelCount(), 1u);
+    }
+}
+
+// One duel and one trade per player at a time, both players in one town; what cannot start is answered
+// no, so no client waits on it.
+TEST_F(PeerWorldTest, DuelsAndTradesAreOneAtATimePerPlayerAndInOneTown) {
+    // Plain variables: the cases' lambdas capture them.
+    ConnId a = 0, b = 0, c = 0, d = 0;
+    uint32_t aId = 0, bId = 0, cId = 0, dId = 0;
+    std::tie(a, aId) = enter("amy");
+    std::tie(b, bId) = enter("bob");
+    std::tie(c, cId) = enter("cal");
+    std::tie(d, dId) = enter("dot");
+    in(a, challenge(aId, bId));
+    in(b, duelAnswer(bId, aId, 1));
+    in(a, tradeRequest(aId, bId));
+    in(b, tradeAnswer(bId, aId, 1));
+    ASSERT_EQ(world().duelCount(), 1u);
+    ASSERT_EQ(world().tradeCount(), 1u);
+    in(d, travel(dId, 2));
+
+    struct Case {
+        const char* label;
+        std::function<void()> act;
+        ConnId answered;        // who gets the refusal (0: nobody)
+        Bytes refusal;
+        bool violation;
+    };
+    const Case cases[] = {
+        {"a challenge to a duellist", [&] { in(c, challenge(cId, aId)); }, c, kDeclined, false},
+        {"a duellist challenges", [&] { in(a, challenge(aId, cId)); }, 0, {}, true},
+        {"a challenge to another town", [&] { in(c, challenge(cId, dId)); }, c, kDeclined, false},
+        {"a challenge to oneself", [&] { in(c, challenge(cId, cId)); }, 0, {}, true},
+        {"a request to a trader", [&] { in(c, tradeRequest(cId, bId)); }, c, cat({head(38), le32(0), le32(bId), {0}}),
+         false},
+        {"a trader asks", [&] { in(b, tradeRequest(bId, cId)); }, 0, {}, true},
+        {"a request to another town", [&] { in(c, tradeRequest(cId, dId)); }, c,
+         cat({head(38), le32(0), le32(dId), {0}}), false},
+        {"an acceptance after the challenger left town",
+         [&] {
+             in(d, travel(dId, 5));
+             in(d, challenge(dId, cId));
+             in(d, travel(dId, 3));
+             sink.clear();
+             in(c, duelAnswer(cId, dId, 1));
+         },
+         c, kDeclined, false},
+        {"an acceptance of a request withdrawn by a newer one",
+         [&] {
+             in(d, travel(dId, 5));
+             in(d, tradeRequest(dId, cId));
+             auto [e, eId] = enter("eve");
+             in(e, tradeRequest(eId, cId)); // the newer request stands; d hears no
+             EXPECT_EQ(last(d, msg::TradeAnswerResult), cat({head(38), le32(0), le32(cId), {0}}));
+             sink.clear();
+             in(c, tradeAnswer(cId, dId, 1));
+         },
+         c, cat({head(38), le32(0), le32(dId), {0}}), false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        sink.clear();
+        const uint64_t before = world().violationCount();
+        k.act();
+        for (ConnId to : {a, b, c, d}) {
+            EXPECT_TRUE(sink.of(to, msg::DuelChallengeReceived).empty()) << to;
+            EXPECT_TRUE(sink.of(to, msg::TradeRequestReceived).empty()) << to;
+            EXPECT_TRUE(sink.of(to, msg::DuelStarted).empty()) << to;
+        }
+        if (k.answered != 0) {
+            EXPECT_EQ(sink.sent[k.answered].back(), k.refusal);
+        }
+        EXPECT_EQ(world().violationCount(), before + (k.violation ? 1u : 0u));
+        EXPECT_EQ(world().duelCount(), 1u);
+        EXPECT_EQ(world().tradeCount(), 1u);
+    }
+    // The refused acceptance left c's client out of any duel.
+    EXPECT_EQ(clientStateOf(c, cId).playerInteractionState, 0);
+}
+
+TEST_F(PeerWorldTest, ATradeOfferIsOneBagStackOrNothing) {
+    auto [a, aId] = enter("gus");
+    auto [b, bId] = enter("hal");
+    in(a, tradeRequest(aId, bId));
+    in(b, tradeAnswer(bId, aId, 1));
+    const struct {
+        uint8_t kind;
+        uint32_t value;
+        bool relayed;
+    } cases[] = {
+        {2, 500, true},      {11, 999999, true},        {1, 0, true},       {0, 0, true},
+        {12, 1, false},      {255, 4294967295u, false}, {3, 1000000, false}, {0, 5, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.kind) + " x " + std::to_string(k.value));
+        sink.clear();
+        const uint64_t before = world().violationCount();
+        in(a, offer(aId, 1, k.kind, k.value));
+        EXPECT_EQ(sink.of(b, msg::TradePartnerOffer).size(), k.relayed ? 1u : 0u);
+        if (k.relayed) {
+            EXPECT_EQ(last(b, msg::TradePartnerOffer), cat({head(40), le32(1), {k.kind}, le32(k.value)}));
+        }
+        EXPECT_EQ(world().violationCount(), before + (k.relayed ? 0u : 1u));
+    }
+}
+
+// b confirms having seen 100; its confirmation reaches the peer after a changed the offer to 1. It must
+// not complete the trade at 1: a confirmation counts only while both sides stand ready on the offers.
+TEST_F(PeerWorldTest, AConfirmationCountsOnlyForTheOffersBothSidesReadiedOn) {
+    auto [a, aId] = enter("ian");
+    auto [b, bId] = enter("jay");
+    in(a, tradeRequest(aId, bId));
+    in(b, tradeAnswer(bId, aId, 1));
+    in(a, offer(aId, 1, 2, 100));
+    in(b, tradeStep(41, bId, 1));
+    in(a, tradeStep(41, aId, 1));
+    in(a, offer(aId, 1, 2, 1));     // the change...
+    in(b, tradeStep(43, bId, 1));   // ...overtakes b's confirmation of 100
+    in(a, tradeStep(41, aId, 1));
+    in(a, tradeStep(43, aId, 1));
+    EXPECT_TRUE(sink.of(a, msg::TradeCompleted).empty());
+    EXPECT_TRUE(sink.of(b, msg::TradeCompleted).empty());
+    EXPECT_EQ(world().tradeCount(), 1u);
+    // b sees 1, readies and confirms, and a confirms again: done.
+    in(b, tradeStep(41, bId, 1));
+    in(b, tradeStep(43, bId, 1));
+    EXPECT_TRUE(sink.of(a, msg::TradeCompleted).empty());
+    in(a, tradeStep(43, aId, 1));
+    EXPECT_EQ(last(a, msg::TradeCompleted), cat({head(44), le32(1)}));
+    EXPECT_EQ(last(b, msg::TradeCompleted), cat({head(44), le32(1)}));
+    EXPECT_EQ(world().tradeCount(), 0u);
+}
+
+// Two colluding clients challenge and accept, ask and accept, as fast as they can.
+TEST_F(PeerWorldTest, AFloodOfChallengesAndRequestsHoldsOneDuelAndOneTradePerPlayer) {
+    auto [a, aId] = enter("kip");
+    auto [b, bId] = enter("lou");
+    auto [c, cId] = enter("moe");
+    constexpr int kRounds = 10000;
+    for (int i = 0; i < kRounds; ++i) {
+        in(a, challenge(aId, bId));
+        in(b, duelAnswer(bId, aId, 1));
+        in(a, tradeRequest(aId, bId));
+        in(b, tradeAnswer(bId, aId, 1));
+        in(c, challenge(cId, i % 2 == 0 ? aId : bId));
+        in(c, tradeRequest(cId, i % 2 == 0 ? aId : bId));
+    }
+    EXPECT_EQ(world().duelCount(), 1u);
+    EXPECT_EQ(world().tradeCount(), 1u);
+    EXPECT_LE(world().pendingAskCount(), 2 * world().playerCount());
+    EXPECT_EQ(sink.of(a, msg::DuelStarted).size(), 1u);
+    EXPECT_EQ(sink.of(a, msg::TradeAnswerResult).size(), 1u);
+}
+
+// A bot's duel ends when its opponent leaves the town or the world, and a hit on a bot passes the
+// checks a hit on a player does.
+TEST_F(PeerWorldTest, ABotsDuelEndsAsAPlayersDoesAndHitsOnItFollowThePlayersRules) {
+    const struct {
+        const char* label;
+        bool travels;
+    } cases[] = {{"the opponent travels", true}, {"the opponent disconnects", false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart();
+        options.bots = 1;
+        auto [a, aId] = enter("ned");
+        auto [b, bId] = enter("oz");
+        in(a, challenge(aId, 1));
+        ASSERT_EQ(last(a, msg::DuelStarted), cat({head(32), le32(1), le32(aId), le32(1)}));
+        in(b, challenge(bId, 1));
+        EXPECT_EQ(last(b, msg::DuelAnswerResult), kDeclined); // busy
+        const uint64_t before = world().violationCount();
+        in(a, cat({head(8, aId), le32(1), lef(500.0f)}));
+        EXPECT_EQ(world().violationCount(), before + 1);
+        EXPECT_TRUE(sink.of(a, msg::DuelEnded).empty()) << "one message beyond any arrow ended the duel";
+        if (k.travels) {
+            in(a, travel(aId, 2));
+            EXPECT_EQ(last(a, msg::DuelEnded), cat({head(33), le32(1), {0}, le32(1)}));
+            EXPECT_EQ(clientStateOf(a, aId).playerInteractionState, 0);
+        } else {
+            world().closed(a);
+        }
+        EXPECT_EQ(world().duelCount(), 0u);
+        in(b, challenge(bId, 1));
+        EXPECT_EQ(last(b, msg::DuelAnswerResult), cat({head(31), {1}}));
+        EXPECT_EQ(last(b, msg::DuelStarted), cat({head(32), le32(2), le32(bId), le32(1)}));
+    }
+}
+
+TEST_F(PeerWorldTest, AChallengeOrRequestComesRightAfterTheSendersName) {
+    auto [a, aId] = enter("pia");
+    auto [b, bId] = enter("quin");
+    for (const Bytes& ask : {challenge(aId, bId), tradeRequest(aId, bId)}) {
+        sink.clear();
+        in(a, ask);
+        ASSERT_EQ(sink.sent[b].size(), 2u);
+        EXPECT_EQ(sink.sent[b][0], cat({head(7), le32(aId), field("pia", 64)}));
+        EXPECT_EQ(sink.sent[b][1][0], ask[0] + 1);
+    }
+}
+
+// Rain, storm and clear sky come in spells of minutes; the intensity eases between them, so each band
+// the client draws differently (clear, rain, lightning) lasts a minute or more.
+TEST_F(PeerWorldTest, WeatherComesInSpellsOfMinutesAndAStormBuildsAndClearsOverAMinuteOrMore) {
+    for (uint64_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        restart();
+        options.seed = seed;
+        const auto band = [](float w) { return w > kStormWeather ? 2 : w > kRainWeather ? 1 : 0; };
+        constexpr double kStep = 0.5;
+        int current = band(world().environment().weather);
+        double since = 0.0;
+        double shortest = 1e9;
+        float steepest = 0.0f;
+        float previous = world().environment().weather;
+        std::array<int, 3> seen{};
+        for (double now = 0.0; now < 6 * 3600.0; now += kStep) {
+            world().tick(now);
+            const float w = world().environment().weather;
+            steepest = std::max(steepest, std::abs(w - previous) / float(kStep));
+            previous = w;
+            const int b = band(w);
+            if (b != current) {
+                shortest = std::min(shortest, now - since);
+                ++seen[b];
+                current = b;
+                since = now;
+            }
+        }
+        EXPECT_GE(shortest, 60.0);
+        EXPECT_LE(steepest, kWeatherChangePerSecond * 1.01f);
+        EXPECT_GT(seen[1], 3) << "rain now and then";
+        EXPECT_GT(seen[2], 0) << "a storm now and then";
+        // From the heaviest rain (0.6) to the storm's 0.95 takes a minute or more.
+        EXPECT_GE((0.95f - 0.6f) / steepest, 60.0f);
+    }
 }
 
 } // namespace

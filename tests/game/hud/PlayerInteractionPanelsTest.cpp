@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 using namespace vendrel;
@@ -124,6 +127,48 @@ TEST_F(PlayerInteraction, IncomingRequestsAreAcceptedOrDeclined)
         const bool waitsForTheTrade = !c.duel && c.accept;
         EXPECT_EQ(activePlayerInteractionPanel(state),
                   waitsForTheTrade ? PlayerInteractionPanel::TradeWaiting : PlayerInteractionPanel::None);
+    }
+}
+
+// The answer panel names who asks: by the name the challenge came with (its avatar may not be shown
+// yet), else by the shown avatar's name. The line stays empty only when neither is known.
+TEST_F(PlayerInteraction, TheChallengePanelShowsTheChallengersName)
+{
+    // Glyph-sized quads of the modal layer on the panel's name line.
+    const auto nameLineGlyphs = [&] {
+        const ModalGeometry g = layout().frame;
+        const float line = g.y + 78.0f * g.scale;
+        const std::vector<core::Vertex>& v = hud.batchSet.modalLayer.vertices;
+        size_t count = 0;
+        for (size_t i = 0; i < v.size() / 4; ++i) {
+            const test::QuadBox q = test::quadBox(v, i);
+            if (q.h < 30.0f && std::abs(q.y + q.h / 2.0f - line) < 14.0f && q.x > g.x && q.x + q.w < g.x + g.width) {
+                ++count;
+            }
+        }
+        return count;
+    };
+    struct Case {
+        const char* label;
+        const char* name;
+        uint32_t entity;
+        bool named;
+    };
+    for (const Case c : {Case{"by the message", "Cuong", 0, true}, Case{"by the shown avatar", "", kOther, true},
+                         Case{"by neither", "", 0, false}}) {
+        SCOPED_TRACE(c.label);
+        state.playerInteractionState = 1;
+        state.duelChallengeIncoming = true;
+        state.duelChallengerId = 9;
+        state.duelChallengerEntity = c.entity;
+        state.duelChallengerName = c.name;
+        frame();
+        ASSERT_EQ(activePlayerInteractionPanel(state), PlayerInteractionPanel::DuelChallenge);
+        if (c.named) {
+            EXPECT_GE(nameLineGlyphs(), 3u);
+        } else {
+            EXPECT_EQ(nameLineGlyphs(), 0u);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "game/network/InboundPlayerInteractionPacketRouter.h"
+#include "game/network/InboundSystemPacketHandler.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PlayerInteractionMessages.h"
 #include "game/sfx/CueQueue.h"
@@ -523,6 +524,30 @@ TEST_F(PlayerInteraction, AChallengeOrRequestKeepsTheSendersNameWhetherOrNotItsA
         EXPECT_EQ(state.*c.entity, c.expectedEntity);
         EXPECT_EQ(state.*c.name, c.expectedName);
     }
+}
+
+// A busy town: thousands of players pass through, and the client keeps room for new names by letting
+// the oldest names of players not shown go, a few at a time. A player met long ago who challenges now is
+// still named.
+TEST_F(PlayerInteraction, AChallengeFromAPlayerMetLongAgoStillShowsTheName) {
+    constexpr size_t kCap = network::InboundSystemPacketHandler::kMaxPlayerNames;
+    const auto name = [](uint32_t id, const std::string& shown) { return bytes({header(7), u32(id), text(shown, 64)}); };
+    for (uint32_t id = 1000; id < 1100; ++id) receive(name(id, "Passer-by"));
+    receive(name(33, "Cuong")); // not shown: he walked away long ago
+    for (uint32_t id = 2000; id < 2000 + kCap - 101; ++id) receive(name(id, "Passer-by"));
+    update(0.0f);
+    ASSERT_EQ(network.playerNames.size(), kCap);
+    receive(name(1000, "Passer-by again")); // named again by the server: the newest now
+    receive(name(900000, "Newcomer"));
+    update(0.0f);
+    EXPECT_EQ(network.playerNames.at(900000), "Newcomer");
+    EXPECT_LT(network.playerNames.size(), kCap) << "room was made";
+    EXPECT_GT(network.playerNames.size(), kCap - 2 * network::InboundSystemPacketHandler::kPlayerNameHeadroom)
+        << "a few names went, not all";
+    EXPECT_FALSE(network.playerNames.contains(1001)) << "the oldest went first";
+    EXPECT_EQ(network.playerNames.at(1000), "Passer-by again");
+    step({challengeReceived(33)});
+    EXPECT_EQ(state.duelChallengerName, "Cuong");
 }
 
 TEST_F(PlayerInteraction, AWholeDuelFromChallengeToDefeat) {
