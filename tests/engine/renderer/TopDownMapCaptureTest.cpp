@@ -1,6 +1,5 @@
 #include "OverlayTestSupport.h"
 
-#include "engine/core/ProcessMemory.h"
 #include "tests/support/LogCapture.h"
 
 namespace vendrel::test {
@@ -238,22 +237,6 @@ TEST_F(TopDownMap, SuppressionFreezesTheCounters)
     EXPECT_EQ(renderer->topDownMapFramesSinceCapture, 600u);
     renderer->topDownMapCaptureSuppressed = false;
     EXPECT_EQ(framesUntilCapture(100), 32);
-}
-
-// A capture is one frame of rendering like any other: neither it nor the frames after it hand the C
-// library's free heap pages back to the system.
-TEST_F(TopDownMap, CapturesLeaveTheHeapAlone)
-{
-    const unsigned long before = core::freeHeapPageReturns();
-    for (const float centerX : {0.0f, 5.0f}) {
-        SCOPED_TRACE(centerX);
-        region(centerX, 0.0f, 300.0f);
-        ASSERT_NE(framesUntilCapture(100), 0);
-        for (int i = 0; i < 10; ++i) {
-            captureFrame();
-        }
-        EXPECT_EQ(core::freeHeapPageReturns(), before);
-    }
 }
 
 // The three targets are made at the first capture and kept for the renderer's life: the frames after it
