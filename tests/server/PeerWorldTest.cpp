@@ -950,7 +950,7 @@ TEST_F(PeerWorldTest, ViolationLinesAreLimitedPerMinuteAndWhatWasHeldBackIsCount
     now += std::chrono::seconds(2);
     in(a, deadlyHit);
     EXPECT_TRUE(log.hasWarn("41 more protocol violations were not logged (51 so far)"));
-    EXPECT_TRUE(log.hasWarn("message type 8: PlayerHit damage outside (0, 500]"));
+    EXPECT_TRUE(log.hasWarn("message type 8: PlayerHit damage outside (0, 250]"));
     const std::string all = log.all();
     EXPECT_LT(all.find("41 more protocol violations"), all.find("PlayerHit damage outside"));
 
