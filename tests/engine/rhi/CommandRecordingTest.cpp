@@ -267,6 +267,28 @@ protected:
         return std::shared_ptr<Texture>(device->createTexture(4, 4, Format::RGBA8, TextureUsage::Sampled, 1));
     }
 
+    // A material with its diffuse, normal and roughness maps.
+    std::shared_ptr<Material> texturedMaterial()
+    {
+        auto material = std::make_shared<Material>();
+        for (const char* slot : {"diffuse", "normal", "roughness"}) {
+            material->setTexture(slot, sharedTexture());
+        }
+        return material;
+    }
+
+    // Records one pass that binds the cluster group over `clusterGrid` and `material`'s group.
+    void bindClusterGroupAndMaterial(VulkanPipeline* full, Buffer* clusterGrid, Material* material)
+    {
+        VulkanCommandBuffer* commands = beginPass();
+        commands->bindPipeline(full);
+        bindFrameSets(commands);
+        commands->bindClusterGroup(3, clusterParams, lights, clusterGrid, bounds, 0, 0, 0, 0);
+        commands->bindMaterial(material);
+        commands->endRenderPass();
+        finish(commands);
+    }
+
     // A pass over a 64 x 64 colour target with depth.
     VulkanCommandBuffer* beginPass()
     {
@@ -411,10 +433,7 @@ TEST_F(CommandRecording, BindsTheShaderCannotTakeRecordNothing)
     VulkanPipeline* full = pipeline("pipe_full");
     VulkanPipeline* sets02 = pipeline("pipe_sets02");
     VulkanPipeline* textured = pipeline("pipe_textured");
-    auto material = std::make_shared<Material>();
-    for (const char* slot : {"diffuse", "normal", "roughness"}) {
-        material->setTexture(slot, sharedTexture());
-    }
+    auto material = texturedMaterial();
     VulkanBuffer* uniform = buffer(64, BufferUsage::Uniform);
     VulkanBuffer* storage = buffer(64, BufferUsage::Storage);
     VulkanTexture* sampled = texture(4, Format::RGBA8, TextureUsage::Sampled);
@@ -556,10 +575,7 @@ TEST_F(CommandRecording, AMaterialFillsSetTwoWithTheFlatDetailAsFallback)
 TEST_F(CommandRecording, ReplacingAResourceOfAGroupSetSixtyTimesKeepsTheSetCount)
 {
     VulkanPipeline* full = pipeline("pipe_full");
-    auto material = std::make_shared<Material>();
-    for (const char* slot : {"diffuse", "normal", "roughness"}) {
-        material->setTexture(slot, sharedTexture());
-    }
+    auto material = texturedMaterial();
     std::shared_ptr<Buffer> clusterGrid(device->createBuffer(64, BufferUsage::Storage));
     struct Case {
         const char* name;
@@ -587,13 +603,7 @@ TEST_F(CommandRecording, ReplacingAResourceOfAGroupSetSixtyTimesKeepsTheSetCount
         SCOPED_TRACE(c.name);
         std::tuple<size_t, size_t, size_t> settled;
         for (int round = 0; round < 61; ++round) {
-            VulkanCommandBuffer* commands = beginPass();
-            commands->bindPipeline(full);
-            bindFrameSets(commands);
-            commands->bindClusterGroup(3, clusterParams, lights, clusterGrid.get(), bounds, 0, 0, 0, 0);
-            commands->bindMaterial(material.get());
-            commands->endRenderPass();
-            finish(commands);
+            bindClusterGroupAndMaterial(full, clusterGrid.get(), material.get());
             c.replace();
             for (int frame = 0; frame < 3; ++frame) {
                 device->submitAndPresent(device->createCommandBuffer());  // frames end: releases run
@@ -615,20 +625,9 @@ TEST_F(CommandRecording, ReplacingAResourceOfAGroupSetSixtyTimesKeepsTheSetCount
 TEST_F(CommandRecording, DestroyingAPartnerReleasesTheSetItsOwnerCached)
 {
     VulkanPipeline* full = pipeline("pipe_full");
-    auto material = std::make_shared<Material>();
-    for (const char* slot : {"diffuse", "normal", "roughness"}) {
-        material->setTexture(slot, sharedTexture());
-    }
+    auto material = texturedMaterial();
     std::shared_ptr<Buffer> clusterGrid(device->createBuffer(64, BufferUsage::Storage));
-    const auto bindBoth = [&] {
-        VulkanCommandBuffer* commands = beginPass();
-        commands->bindPipeline(full);
-        bindFrameSets(commands);
-        commands->bindClusterGroup(3, clusterParams, lights, clusterGrid.get(), bounds, 0, 0, 0, 0);
-        commands->bindMaterial(material.get());
-        commands->endRenderPass();
-        finish(commands);
-    };
+    const auto bindBoth = [&] { bindClusterGroupAndMaterial(full, clusterGrid.get(), material.get()); };
     bindBoth();
     const auto textureIn = [&](const char* slot) { return static_cast<VulkanTexture*>(material->textures[slot].get()); };
     const auto gridBuffer = [&] { return static_cast<VulkanBuffer*>(clusterGrid.get()); };
@@ -769,10 +768,7 @@ TEST_F(CommandRecording, SetsAreBoundOnlyWhereTheBoundOneIsNotInEffect)
     VulkanPipeline* full = pipeline("pipe_full");
     VulkanPipeline* nodetail = pipeline("pipe_nodetail");
     VulkanPipeline* other = pipeline("pipe_other");
-    auto material = std::make_shared<Material>();
-    for (const char* slot : {"diffuse", "normal", "roughness"}) {
-        material->setTexture(slot, sharedTexture());
-    }
+    auto material = texturedMaterial();
     VulkanBuffer* extra = buffer(16, BufferUsage::Uniform);
     VulkanCommandBuffer* commands = beginPass();
     int draws = 0;
@@ -971,10 +967,7 @@ TEST_F(CommandRecording, ARecordingWithoutACommandBufferRecordsNothing)
     desc.spirv = bytes;
     ComputePipeline* fill = keep(device->createComputePipeline(desc));
     VulkanBuffer* values = buffer(256, BufferUsage::Storage);
-    auto material = std::make_shared<Material>();
-    for (const char* slot : {"diffuse", "normal", "roughness"}) {
-        material->setTexture(slot, sharedTexture());
-    }
+    auto material = texturedMaterial();
     VulkanCommandBuffer commands(device->vulkanCore(), device, VK_NULL_HANDLE);
     commands.beginRenderPass(texture(16, Format::BGRA8, TextureUsage::ColorTarget), nullptr, nullptr, 0, 0, 0, 1);
     commands.bindPipeline(full);

@@ -22,7 +22,7 @@
 #include "game/world/TownLifecycleCoordinator.h"
 #include "game/world/TownTeardown.h"
 #include "game/world/TownThemes.h"
-#include "tests/engine/rhi/support/RealDeviceSuite.h"
+#include "tests/game/content/TownRenderSuite.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
 #include "tests/support/LogCapture.h"
 
@@ -51,32 +51,22 @@ struct LowerHalf {
     double whiteShare = 0.0; // pixels at 235 or more in all three channels
 };
 
-class LootDropScreenshotTest : public vendrel::test::RealDeviceSuite<kWidth, kHeight> {
+class LootDropScreenshotTest : public test::TownRenderSuite<kWidth, kHeight> {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
-        const char* assets = std::getenv("VENDREL_ASSETS_DIR");
-        ASSERT_NE(assets, nullptr);
+        TownRenderSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         const char* root = std::getenv("VENDREL_SCREENSHOT_DIR");
         ASSERT_NE(root, nullptr);
-        assetsDir = assets;
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::path(root) / (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::create_directories(folder);
-        renderer = std::make_unique<renderer::ForwardRenderer>(device, assetsDir + "/shaders");
-        renderer->init();
     }
 
-    void TearDown() override
-    {
-        for (int i = 0; i < 3; ++i) {
-            render(); // let the device retire what the renderer's objects used
-        }
-        renderer.reset();
-    }
-
-    void render()
+    void frame() override
     {
         rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
         renderer->render(*registry, swapchain, kWidth, kHeight, kFrameSeconds, 0.5f, 0.0f, 0.0f);
@@ -86,7 +76,7 @@ protected:
     LowerHalf capture(const std::string& name)
     {
         for (int i = 0; i < 3; ++i) {
-            render();
+            frame();
         }
         std::vector<uint8_t> rgb;
         EXPECT_TRUE(window->readRegion(0, 0, kWidth, kHeight, rgb));
@@ -108,27 +98,7 @@ protected:
         return lower;
     }
 
-    // CPU seconds per frame over `count` frames, of every thread of the process: the software rasteriser's
-    // threads do the drawing, and CPU time, unlike wall time, does not grow when other programs take the
-    // cores away.
-    double cpuSecondsPerFrame(int count)
-    {
-        const auto now = [] {
-            timespec t{};
-            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-            return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-        };
-        const double start = now();
-        for (int i = 0; i < count; ++i) {
-            render();
-        }
-        return (now() - start) / count;
-    }
-
-    std::string assetsDir;
     std::filesystem::path folder;
-    std::unique_ptr<renderer::ForwardRenderer> renderer;
-    std::unique_ptr<ecs::Registry> registry;
 };
 
 // Fifty drops of kills around the player: meat and equipment of every kind and tier, 1.5 to 6 m out.
@@ -161,13 +131,9 @@ TEST_F(LootDropScreenshotTest, FiftyDropsAroundThePlayerLeaveTheFrameReadableAnd
     std::filesystem::create_directory_symlink(assetsDir, "assets", error);
     ASSERT_FALSE(error) << error.message();
 
-    registry = std::make_unique<ecs::Registry>();
-    registerGameplayComponents(*registry);
     core::AssetManager assets(device);
     GameRenderResources resources;
-    resources.createDefaultTextures(device, &assets);
-    resources.createProceduralMaterials(device);
-    GameContext context = resources.makeGameContext(*registry, device, &assets);
+    GameContext context = newScene(assets, resources);
     vendrel::test::LogCapture log;
 
     GameplayState state;
@@ -207,7 +173,7 @@ TEST_F(LootDropScreenshotTest, FiftyDropsAroundThePlayerLeaveTheFrameReadableAnd
             ambientGlow.update(*registry, kFrameSeconds, eye);
             lootGlow.update(*registry, kFrameSeconds, eye);
             hover.update(*registry, kFrameSeconds, pointer, kWidth, kHeight, camera, state);
-            render();
+            frame();
         }
     };
 
@@ -264,7 +230,7 @@ TEST_F(LootDropScreenshotTest, FiftyDropsAroundThePlayerLeaveTheFrameReadableAnd
         << "walk up and 2 s of gathering";
 
     TownTeardown::destroyTown(*registry, state, camera, sky);
-    render();
+    frame();
 }
 
 } // namespace

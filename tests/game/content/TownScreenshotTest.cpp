@@ -21,7 +21,7 @@
 #include "game/world/TownLifecycleCoordinator.h"
 #include "game/world/TownTeardown.h"
 #include "game/world/TownThemes.h"
-#include "tests/engine/rhi/support/RealDeviceSuite.h"
+#include "tests/game/content/TownRenderSuite.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
 #include "tests/support/LogCapture.h"
 
@@ -117,52 +117,23 @@ std::vector<uint8_t> loadReference(const std::filesystem::path& path)
     return rgb;
 }
 
-class TownScreenshotTest : public vendrel::test::RealDeviceSuite<kWidth, kHeight> {
+class TownScreenshotTest : public test::TownRenderSuite<kWidth, kHeight> {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(device, nullptr) << "no X display or no Vulkan device";
-        const char* assets = std::getenv("VENDREL_ASSETS_DIR");
-        ASSERT_NE(assets, nullptr);
-        assetsDir = assets;
+        TownRenderSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         outputDir = std::filesystem::current_path() / "town-screenshots";
         std::filesystem::create_directories(outputDir);
-        renderer = std::make_unique<renderer::ForwardRenderer>(device, assetsDir + "/shaders");
-        renderer->init();
     }
 
-    void TearDown() override
-    {
-        for (int i = 0; i < 3; ++i) {
-            frame(); // let the device retire what the renderer's objects used
-        }
-        renderer.reset();
-    }
-
-    void frame()
+    void frame() override
     {
         rhi::Texture* swapchain = device->acquireNextSwapchainTexture();
         renderer->render(*registry, swapchain, kWidth, kHeight, 1.0f / 60.0f, environment.timeOfDay, environment.weather,
                          environment.lightningFlash);
-    }
-
-    // CPU seconds per frame over `count` frames, of every thread of the process: the software
-    // rasteriser's threads do the drawing, and CPU time, unlike wall time, does not grow when other
-    // programs on a loaded machine take the cores away.
-    double timeFrames(int count)
-    {
-        const double start = processCpuSeconds();
-        for (int i = 0; i < count; ++i) {
-            frame();
-        }
-        return (processCpuSeconds() - start) / count;
-    }
-
-    static double processCpuSeconds()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
     }
 
     // The town's frame with its models against the same frame with every instanced model hidden, in
@@ -174,12 +145,12 @@ protected:
             [&](ecs::Entity, ecs::InstancedVegetationBatch& batch) { batches.push_back({&batch, batch.instanceCount}); });
         double with = 1e9, without = 1e9;
         for (int round = 0; round < 5; ++round) {
-            with = std::min(with, timeFrames(3));
+            with = std::min(with, cpuSecondsPerFrame(3));
             for (auto& [batch, count] : batches) {
                 batch->instanceCount = 0;
             }
             frame();
-            without = std::min(without, timeFrames(3));
+            without = std::min(without, cpuSecondsPerFrame(3));
             for (auto& [batch, count] : batches) {
                 batch->instanceCount = count;
             }
@@ -308,13 +279,9 @@ protected:
         }
         EXPECT_FALSE(error) << error.message();
 
-        registry = std::make_unique<ecs::Registry>();
-        registerGameplayComponents(*registry);
         core::AssetManager assets(device);
         GameRenderResources resources;
-        resources.createDefaultTextures(device, &assets);
-        resources.createProceduralMaterials(device);
-        GameContext context = resources.makeGameContext(*registry, device, &assets);
+        GameContext context = newScene(assets, resources);
         for (uint8_t town = 0; town <= uint8_t(shared::TownId::PineForest); ++town) {
             const TownTheme& theme = themeForTown(shared::TownId(town));
             SCOPED_TRACE(theme.slug);
@@ -359,10 +326,7 @@ protected:
         return shots;
     }
 
-    std::string assetsDir;
     std::filesystem::path outputDir;
-    std::unique_ptr<renderer::ForwardRenderer> renderer;
-    std::unique_ptr<ecs::Registry> registry;
     Environment environment;
     double densestTownFrameRatio = 0.0;
 };
