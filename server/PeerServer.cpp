@@ -84,6 +84,8 @@ struct PeerServer::Impl final : PeerSink {
     void receiveDatagram();
     void scheduleTick();
     void record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size);
+    // Logs how many connection-end lines the rate held back, once their minute is over.
+    void reportHeldBackDrops(std::chrono::steady_clock::time_point now);
     // A line about a connection the peer ends, at a bounded rate.
     void logDrop(LogLevel level, const std::string& text);
     std::shared_ptr<Session> session(ConnId conn);
@@ -333,7 +335,7 @@ private:
     asio::steady_timer loginTimer;
     std::deque<Out> queue;
     size_t queuedBytes = 0;
-    std::chrono::steady_clock::time_point lastTaken; // when the socket last took a whole message
+    std::chrono::steady_clock::time_point lastTaken; // when the socket last took any of a message
     bool writing = false;
     bool accepted = false;
     bool closeQueued = false;
@@ -398,12 +400,16 @@ void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uin
     receivedList.push_back(ReceivedMessage{conn, receivedOrder++, kind, std::vector<uint8_t>(data, data + size)});
 }
 
-void PeerServer::Impl::logDrop(LogLevel level, const std::string& text) {
-    const auto now = std::chrono::steady_clock::now();
+void PeerServer::Impl::reportHeldBackDrops(std::chrono::steady_clock::time_point now) {
     if (const uint64_t held = dropLog.takeHeldBack(now)) {
         Logger::log(LogLevel::Warn,
                     "quoravel-peer: " + std::to_string(held) + " more ended connections were not logged");
     }
+}
+
+void PeerServer::Impl::logDrop(LogLevel level, const std::string& text) {
+    const auto now = std::chrono::steady_clock::now();
+    reportHeldBackDrops(now);
     if (dropLog.admit(now)) {
         Logger::log(level, text + (dropLog.spent() ? " (more this minute are counted, not logged)" : ""));
     }
@@ -484,6 +490,7 @@ void PeerServer::Impl::scheduleTick() {
         const bool onTime = now - nextTick < kTickLateness;
         const double cpuBefore = threadCpuSeconds();
         world.tick(std::chrono::duration<double>(now - startTime).count());
+        reportHeldBackDrops(now); // a burst's count is told once its minute is over, not at the next drop
         const double cpu = threadCpuSeconds() - cpuBefore;
         {
             std::lock_guard lock(mutex);

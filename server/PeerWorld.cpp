@@ -890,9 +890,8 @@ void PeerWorld::startDuel(Player& first, Player& second) {
         }
     }
     // Whatever else either of them asked or was asked is moot now.
-    std::erase_if(duelChallenges, [&](const auto& e) {
-        return e.first == first.id || e.second == first.id || e.first == second.id || e.second == second.id;
-    });
+    forgetDuelAsks(first.id);
+    forgetDuelAsks(second.id);
     const Bytes started = encodeDuelStarted(duel, first.id, second.id);
     send(first, started);
     send(second, started);
@@ -953,8 +952,28 @@ void PeerWorld::cancelTrade(uint32_t tradeId, uint8_t reason, uint32_t except) {
 }
 
 void PeerWorld::forgetAsks(uint32_t playerId) {
-    std::erase_if(duelChallenges, [playerId](const auto& e) { return e.first == playerId || e.second == playerId; });
+    forgetDuelAsks(playerId);
     forgetTradeAsks(playerId);
+}
+
+void PeerWorld::forgetDuelAsks(uint32_t playerId) {
+    for (auto it = duelChallenges.begin(); it != duelChallenges.end();) {
+        if (it->first != playerId && it->second != playerId) {
+            ++it;
+            continue;
+        }
+        // A challenger waits for an answer that now never comes.
+        if (it->first == playerId) {
+            refuseWaitingChallenger(it->second);
+        }
+        it = duelChallenges.erase(it);
+    }
+}
+
+void PeerWorld::refuseWaitingChallenger(uint32_t challengerId) {
+    if (Player* challenger = playerById(challengerId); challenger != nullptr && challenger->duel == 0) {
+        send(*challenger, encodeDuelAnswerResult(false));
+    }
 }
 
 void PeerWorld::forgetTradeAsks(uint32_t playerId) {
@@ -1023,6 +1042,9 @@ void PeerWorld::handleInteraction(Player& player, const ClientMessage& message) 
         }
         // One challenge out per player: a new one withdraws the last. One in per player: the newest stands.
         std::erase_if(duelChallenges, [&](const auto& e) { return e.second == player.id; });
+        if (auto earlier = duelChallenges.find(target); earlier != duelChallenges.end()) {
+            refuseWaitingChallenger(earlier->second);
+        }
         duelChallenges[target] = player.id;
         // The name again, just before the challenge: the client may have let it go since the connect.
         send(*other, encodePlayerName(player.id, player.name));

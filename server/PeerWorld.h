@@ -266,6 +266,9 @@ private:
     // Forgets the player's unanswered challenges and requests both ways; a requester waiting on the
     // player is told no.
     void forgetAsks(uint32_t playerId);
+    // Drops the challenges the player made or was sent; a challenger still free is told no.
+    void forgetDuelAsks(uint32_t playerId);
+    void refuseWaitingChallenger(uint32_t challengerId);
     void forgetTradeAsks(uint32_t playerId);
     // Why `player` cannot duel or trade with `other` now; null when it can.
     const char* duelRefusal(const Player& player, const Player& other) const;

@@ -1116,6 +1116,38 @@ TEST_F(PeerWorldTest, DuelsAndTradesAreOneAtATimePerPlayerAndInOneTown) {
     EXPECT_EQ(clientStateOf(c, cId).playerInteractionState, 0);
 }
 
+// A challenge that can no longer be answered is answered no, so its challenger does not wait for ever.
+TEST_F(PeerWorldTest, AWaitingChallengerIsToldNoWhenItsChallengeGoes) {
+    enum class Way { ChallengedLeaves, ChallengedTravels, NewerChallenge, ChallengedStartsAnotherDuel };
+    const struct {
+        const char* label;
+        Way way;
+    } cases[] = {
+        {"the challenged player leaves", Way::ChallengedLeaves},
+        {"the challenged player travels", Way::ChallengedTravels},
+        {"a newer challenge replaces it", Way::NewerChallenge},
+        {"the challenged player starts another duel", Way::ChallengedStartsAnotherDuel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        restart();
+        auto [a, aId] = enter("waits");
+        auto [b, bId] = enter("asked");
+        auto [n, nId] = enter("newer");
+        in(a, challenge(aId, bId));
+        ASSERT_TRUE(sink.of(a, msg::DuelAnswerResult).empty());
+        switch (c.way) {
+        case Way::ChallengedLeaves: world().closed(b); break;
+        case Way::ChallengedTravels: in(b, travel(bId, 2)); break;
+        case Way::NewerChallenge: in(n, challenge(nId, bId)); break;
+        case Way::ChallengedStartsAnotherDuel: in(b, challenge(bId, nId)); in(n, duelAnswer(nId, bId, 1)); break;
+        }
+        EXPECT_EQ(sink.of(a, msg::DuelAnswerResult), std::vector<Bytes>{kDeclined});
+        EXPECT_EQ(clientStateOf(a, aId).playerInteractionState, 0);
+        EXPECT_LE(world().pendingAskCount(), 1u);
+    }
+}
+
 TEST_F(PeerWorldTest, ATradeOfferIsOneBagStackOrNothing) {
     auto [a, aId] = enter("gus");
     auto [b, bId] = enter("hal");
