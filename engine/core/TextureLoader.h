@@ -4,7 +4,6 @@
 // once however many textures are made from it, and its pixels stay until the process ends (the cache
 // is only added to). Safe to call from any thread.
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>

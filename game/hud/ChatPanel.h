@@ -39,7 +39,7 @@ quoravel::i18n::StringKey chatChannelLabelKey(uint8_t channel);
 std::string formatChatLine(const quoravel::ChatMessage& message);
 void appendChatLine(std::string& out, const quoravel::ChatMessage& message);
 
-// The chat log's wrapped lines (wrapUiTextIntoLines: a word wider than the panel keeps a line of its
+// The chat log's wrapped lines (appendWrappedUiTextLines: a word wider than the panel keeps a line of its
 // own, unbroken), kept across frames by message (channel, sender and text): a message is formatted and
 // wrapped once, and again only when the width, the font or the language changes. Holds
 // at most a few screens of messages; the least recently drawn entry is reused for a new one.

@@ -3,7 +3,6 @@
 #include "engine/core/Logger.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace vendrel::rhi {
 

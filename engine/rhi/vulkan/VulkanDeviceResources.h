@@ -18,8 +18,8 @@ namespace vendrel::rhi {
 
 inline constexpr uint64_t kNeverBound = UINT64_MAX;
 
-// One storage of a buffer: the Vulkan buffer, its memory, the recording that last bound it and the sets
-// that name it alone.
+// One storage of a buffer: the Vulkan buffer, its memory, the recording that last bound it, the sets that
+// name it alone, the group sets it owns and the group sets of others that name it.
 struct VulkanBufferStorage {
     uint64_t id = 0;
     VkBuffer buffer = VK_NULL_HANDLE;

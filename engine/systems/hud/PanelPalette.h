@@ -84,10 +84,10 @@ inline constexpr core::Vec3 kSkillTreeLevelPillBorderColor = kChartGoldLeaf;
 inline constexpr core::Vec3 kSkillTreeLevelPillFillColor = kChartInkDark;
 inline constexpr core::Vec3 kSkillTreeLevelTextColor = kChartIvory;
 inline constexpr core::Vec3 kSkillTreeInfoPanelFillColor{0.09f, 0.055f, 0.025f};
-inline constexpr core::Vec3 kSkillTreeInfoPanelBorderColor{0.85098f, 0.643137f, 0.254902f};
-inline constexpr core::Vec3 kSkillTreeInfoNameColor{0.964706f, 0.835294f, 0.478431f};
-inline constexpr core::Vec3 kSkillTreeInfoLevelColor{0.956863f, 0.901961f, 0.768627f};
-inline constexpr core::Vec3 kSkillTreeInfoHintColor{0.768627f, 0.603922f, 0.360784f};
+inline constexpr core::Vec3 kSkillTreeInfoPanelBorderColor = kChartGoldLeaf;
+inline constexpr core::Vec3 kSkillTreeInfoNameColor = kChartGoldHighlight;
+inline constexpr core::Vec3 kSkillTreeInfoLevelColor = kChartIvory;
+inline constexpr core::Vec3 kSkillTreeInfoHintColor = kChartParchmentDark;
 
 // The sect elder's panel.
 inline constexpr core::Vec3 kSectElderNightSky{0.06f, 0.08f, 0.15f};
