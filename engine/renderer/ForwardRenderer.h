@@ -251,7 +251,7 @@ public:
     // build does not have).
     bool sunOnlyShadingAvailable(const rhi::Pipeline* sunlit) const
     {
-        return sunlitPipelinesEnabled && sunlit != nullptr && shadow.diagnosticView == 0;
+        return sunlitPipelinesEnabled && sunlit != nullptr && shadow.debugViewMode == 0;
     }
     // `clustered` (a pipeline with the point-light loop) or, in a frame with few enough lights and no shadow
     // diagnostic view, its all-lights twin when that exists.

@@ -300,7 +300,7 @@ rhi::Pipeline* ForwardRenderer::litSurfacePipeline(rhi::Pipeline* withPointLight
 rhi::Pipeline* ForwardRenderer::lightLoopPipeline(rhi::Pipeline* clustered) const
 {
     // The twins leave the shadow diagnostic views out, which would cost every pixel their branches.
-    if (!allLightsLoop || clustered == nullptr || shadow.diagnosticView != 0) {
+    if (!allLightsLoop || clustered == nullptr || shadow.debugViewMode != 0) {
         return clustered;
     }
     const std::pair<rhi::Pipeline*, rhi::Pipeline*> twins[] = {

@@ -78,7 +78,7 @@ void ForwardRenderer::updateEntityUniforms(ecs::Registry& registry, const FrameC
     std::copy_n(waterVectors, 7, block.water);
     block.ambient = {shadow.ambientBaseLevel, shadow.ambientSunIntensityCoupling, shadow.ambientOcclusionFloor,
                      shadow.directLightOcclusionStrength};
-    block.shadowCompare = {shadow.depthCompareBias, static_cast<float>(shadow.diagnosticView), kShadowTexel,
+    block.shadowCompare = {shadow.depthCompareBias, static_cast<float>(shadow.debugViewMode), kShadowTexel,
                            shadow.castingEnabled ? 1.0f : 0.0f};
     const float texelMetres = 2.0f * shadow.projection.orthoHalfExtent * kShadowTexel;
     block.shadowOffsets = {texelMetres * shadow.normalOffsetTexels,

@@ -37,7 +37,7 @@ struct ShadowSettings {
     float ambientBaseLevel = 3.5f;
     float ambientSunIntensityCoupling = 0.0f;
     float shadowShaderParam = 0.2f;
-    int32_t diagnosticView = 0; // 0 shaded, 1 shadow mask, 2 coverage
+    int32_t debugViewMode = 0; // 0 shaded, 1 shadow mask, 2 coverage
 };
 
 } // namespace vendrel::renderer

@@ -150,10 +150,10 @@ void ShadowDebugPanel::update(UITextSystem& ui, quoravel::GameplayState& state, 
         settings.focusFollowsCamera = !settings.focusFollowsCamera;
         changed = true;
     }
-    const int32_t viewKey = settings.diagnosticView == 1 ? 529 : settings.diagnosticView == 2 ? 530 : 528;
+    const int32_t viewKey = settings.debugViewMode == 1 ? 529 : settings.debugViewMode == 2 ? 530 : 528;
     if (drawDebugPanelButton(&ui, &state, &input, window, text(viewKey), toggleX(2), toggleY, toggleWidth, 30.0f, w, h,
                              13.0f)) {
-        settings.diagnosticView = (settings.diagnosticView + 1) % 3;
+        settings.debugViewMode = (settings.debugViewMode + 1) % 3;
         changed = true;
     }
 

@@ -154,7 +154,7 @@ TEST_F(LightsRendererFixture, ShadowSettingsAndGradeOverrideReachTheBlock)
 {
     makeRenderer();
     renderer->shadow.castingEnabled = false;
-    renderer->shadow.diagnosticView = 2;
+    renderer->shadow.debugViewMode = 2;
     renderer->shadow.projection.orthoHalfExtent = 30.0f;
     renderer->shadow.projection.depthHalfRangeAroundFocus = 50.0f;
     renderer->shadow.normalOffsetTexels = 2.0f;

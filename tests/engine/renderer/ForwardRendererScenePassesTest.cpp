@@ -311,11 +311,11 @@ TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
 
     // The sun-only build has no shadow diagnostic views: while one is on, every lit surface draws full.
     for (int32_t view : {1, 2}) {
-        renderer->shadow.diagnosticView = view;
+        renderer->shadow.debugViewMode = view;
         EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{full, full, full})) << view;
         EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{fullVegetation})) << view;
     }
-    renderer->shadow.diagnosticView = 0;
+    renderer->shadow.debugViewMode = 0;
 
     renderer->sunlitPipelinesEnabled = false;
     EXPECT_EQ(startingWith(opaque(), "bindPipeline"), (std::vector<std::string>{full, full, full}));
@@ -346,7 +346,7 @@ TEST_F(ScenePassFixture, FramesWithFewLightsDrawTheLightLoopWithTheAllLightsTwin
               (std::vector<std::string>{bind(gpu.vegetationAllLightsClosedPipeline), bind(gpu.vegetationAllLightsPipeline),
                                         bind(gpu.vegetationSunlitPipeline)}));
     for (const int32_t view : {1, 2}) {
-        renderer->shadow.diagnosticView = view;
+        renderer->shadow.debugViewMode = view;
         EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
                   (std::vector<std::string>{bind(gpu.mainPipeline), bind(gpu.mainPipeline)}))
             << view;
@@ -354,7 +354,7 @@ TEST_F(ScenePassFixture, FramesWithFewLightsDrawTheLightLoopWithTheAllLightsTwin
                   (std::vector<std::string>{bind(gpu.vegetationClosedPipeline), bind(gpu.vegetationPipeline)}))
             << view;
     }
-    renderer->shadow.diagnosticView = 0;
+    renderer->shadow.debugViewMode = 0;
 
     renderer->allLightsLoop = false;
     EXPECT_EQ(startingWith(opaque(), "bindPipeline"),

@@ -210,8 +210,8 @@ TEST_F(ShadowFixture, ViewButtonCyclesShadedMaskCoverageAndPushesTheWholeBlock)
     const int expected[] = {1, 2, 0, 1};
     for (const int view : expected) {
         click(40.0f + 16.0f + 2.0f * 124.67f + 50.0f, 50.0f + 44.0f + 15.0f);
-        EXPECT_EQ(panel.settings.diagnosticView, view);
-        EXPECT_EQ(renderer.shadow.diagnosticView, view);
+        EXPECT_EQ(panel.settings.debugViewMode, view);
+        EXPECT_EQ(renderer.shadow.debugViewMode, view);
         EXPECT_FLOAT_EQ(renderer.shadow.depthCompareBias, 0.001f);
     }
 }
