@@ -103,19 +103,6 @@ public:
         componentMasks[entityIndex(entity)] |= uint64_t{1} << detail::componentTypeId<T>();
     }
 
-    // Drops the entity's T; nothing happens when it has none. A stale handle or an unregistered type is
-    // refused with an ERROR line, as for addComponent.
-    template <typename T>
-    void removeComponent(Entity entity)
-    {
-        ComponentArray<T>* store = storeToChange<T>("removeComponent", entity);
-        if (!store) {
-            return;
-        }
-        store->entityDestroyed(entity);
-        componentMasks[entityIndex(entity)] &= ~(uint64_t{1} << detail::componentTypeId<T>());
-    }
-
     // The entity's T, or the type's shared read-only default on a miss.
     template <typename T>
     T& getComponent(Entity entity)
@@ -147,7 +134,7 @@ public:
     }
 
 private:
-    // The store an add or remove may change, or null with an ERROR line for a stale handle or an
+    // The store an add may change, or null with an ERROR line for a stale handle or an
     // unregistered type.
     template <typename T>
     ComponentArray<T>* storeToChange(const char* operation, Entity entity)

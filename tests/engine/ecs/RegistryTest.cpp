@@ -176,57 +176,6 @@ TEST_F(RegistryFixture, RemovalSwapsLastIntoHoleAndKeepsStoreConsistent)
     EXPECT_EQ(store.sparseSlot(d), 0u);
 }
 
-TEST_F(RegistryFixture, RemoveComponentDropsOnlyThatTypeAndKeepsTheStoreConsistent)
-{
-    const Entity a = registry.createEntity();
-    const Entity b = registry.createEntity();
-    const Entity c = registry.createEntity();
-    for (Entity e : {a, b, c}) {
-        registry.addComponent(e, Tag{static_cast<int>(e)});
-        registry.addComponent(e, Position{static_cast<float>(e)});
-    }
-    LogCapture log;
-    registry.removeComponent<Tag>(a); // first: the last one moves into its place
-    registry.removeComponent<Tag>(a); // already gone: nothing happens
-    registry.removeComponent<Velocity>(b); // never had one
-    EXPECT_EQ(log.err(), "");
-
-    EXPECT_FALSE(registry.hasComponent<Tag>(a));
-    EXPECT_EQ(registry.getComponent<Tag>(a).id, -1); // the shared default
-    EXPECT_TRUE(registry.hasComponent<Position>(a));
-    EXPECT_EQ(registry.getComponent<Position>(a).x, static_cast<float>(a));
-    EXPECT_EQ(registry.storeOf<Tag>()->entities, (std::vector<Entity>{c, b}));
-    for (Entity e : {b, c}) {
-        EXPECT_EQ(registry.getComponent<Tag>(e).id, static_cast<int>(e));
-    }
-
-    // Given again after the removal, it goes with the entity when that is destroyed.
-    registry.addComponent(a, Tag{9});
-    registry.destroyEntity(a);
-    EXPECT_EQ(registry.storeOf<Tag>()->entities, (std::vector<Entity>{c, b}));
-    EXPECT_EQ(registry.storeOf<Position>()->entities, (std::vector<Entity>{c, b}));
-}
-
-TEST_F(RegistryFixture, RemoveComponentRefusesStaleHandlesAndUnregisteredTypes)
-{
-    struct Unregistered {
-        int v = 0;
-    };
-    const Entity old = registry.createEntity();
-    registry.destroyEntity(old);
-    const Entity live = registry.createEntity(); // same index, next generation
-    registry.addComponent(live, Tag{5});
-
-    LogCapture log;
-    registry.removeComponent<Tag>(old);
-    EXPECT_TRUE(log.hasError(staleLine("removeComponent", 1, 0, 1))) << log.err();
-    EXPECT_EQ(registry.getComponent<Tag>(live).id, 5);
-
-    registry.removeComponent<Unregistered>(live);
-    EXPECT_TRUE(log.hasError("removeComponent: component type id ")) << log.err();
-    EXPECT_TRUE(log.hasError(" is not registered")) << log.err();
-}
-
 // Entities holding different sets of types: destroying some leaves exactly the survivors' components in
 // every store, and a reused index starts with none.
 TEST_F(RegistryFixture, DestroyRemovesEachComponentTheEntityHasAndNoOther)

@@ -311,7 +311,7 @@ TEST_F(KeptShadowDepthTest, AMovedCasterReturnsToTheKeptDepthOnceItHasSettled)
 
 TEST_F(KeptShadowDepthTest, WithNothingMovingTheMapIsLeftAsItIs)
 {
-    registry.removeComponent<ecs::MeshRenderer>(skinned);
+    registry.destroyEntity(skinned);
     EXPECT_EQ(steps(overhead), (Steps{"clear map", "still", "veg"}));
     EXPECT_EQ(steps(overhead), (Steps{"clear kept", "still", "veg", "copy kept>map"}));
     EXPECT_EQ(steps(overhead), Steps{});
@@ -335,7 +335,7 @@ TEST_F(KeptShadowDepthTest, ADeviceThatCannotKeepDepthGetsEverythingDrawnEachFra
 // New render targets (a resized window) hold no shadow depth: the next frame copies the kept depth again.
 TEST_F(KeptShadowDepthTest, NewTargetsAreFilledAgain)
 {
-    registry.removeComponent<ecs::MeshRenderer>(skinned);
+    registry.destroyEntity(skinned);
     steps(overhead);
     steps(overhead);
     ASSERT_EQ(steps(overhead), Steps{});
