@@ -45,17 +45,7 @@ uint32_t CpuClusterLightCuller::cullLights(const ClusterParams& clusterParams, c
     params.lightCount = count;
     if (!grid.empty()) {
         for (uint32_t i = 0; i < count; ++i) {
-            const core::Vec3 v = clusterParams.view.transformPoint(lights[i].position);
-            const float z = -v.z;
-            const float r = lights[i].range;
-            const float p = 1.001f * r + 0.001f;
-            const uint32_t s0 = sliceContainingViewDepth(z - p);
-            const uint32_t s1 = sliceContainingViewDepth(z + p);
-            const uint32_t first = s0 > 0 ? s0 - 1 : 0;
-            const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
-            for (uint32_t slice = first; slice <= last; ++slice) {
-                assignLightWithinSlice(i, v, r, p, slice);
-            }
+            assignLightToOverlappingClusters(i, lights[i]);
         }
     }
 
@@ -67,6 +57,21 @@ uint32_t CpuClusterLightCuller::cullLights(const ClusterParams& clusterParams, c
         dirtyCount = changedLast - changedFirst + 1;
     }
     return dirtyCount;
+}
+
+void CpuClusterLightCuller::assignLightToOverlappingClusters(uint32_t lightIndex, const LightData& light)
+{
+    const core::Vec3 v = params.view.transformPoint(light.position);
+    const float z = -v.z;
+    const float r = light.range;
+    const float p = 1.001f * r + 0.001f;
+    const uint32_t s0 = sliceContainingViewDepth(z - p);
+    const uint32_t s1 = sliceContainingViewDepth(z + p);
+    const uint32_t first = s0 > 0 ? s0 - 1 : 0;
+    const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
+    for (uint32_t slice = first; slice <= last; ++slice) {
+        assignLightWithinSlice(lightIndex, v, r, p, slice);
+    }
 }
 
 // Cluster boxes widen monotonically with the column (and row) index inside a slice, so the

@@ -23,6 +23,11 @@ public:
     // the one of the last rebuildClusterBounds. Returns dirtyCount.
     uint32_t cullLights(const ClusterParams& clusterParams, const LightData* lights, uint32_t count);
 
+    // Lists light `lightIndex` in every cluster its sphere touches, seen through the view of `params`
+    // (the slices its padded depth span reaches, one more each side, then assignLightWithinSlice).
+    // The cluster lists must have been built by rebuildClusterBounds.
+    void assignLightToOverlappingClusters(uint32_t lightIndex, const LightData& light);
+
     // Lists light `lightIndex` (view-space centre `viewPosition`, range `range`) in the clusters of
     // depth slice `slice` its sphere touches; `paddedRadius` picks the candidate columns and rows.
     void assignLightWithinSlice(uint32_t lightIndex, const core::Vec3& viewPosition, float range,
