@@ -16,6 +16,7 @@ namespace vendrel::rhi {
 
 class VulkanBuffer;
 class VulkanDevice;
+class VulkanTexture;
 
 class VulkanCommandBuffer : public CommandBuffer {
 public:
@@ -79,6 +80,15 @@ public:
     // The buffer's set for `layout` (binding 0 <- the whole buffer), created on first use and kept in its
     // `singleSetCache`; null when the buffer cannot fill the layout. Takes the device mutex.
     VkDescriptorSet singleBufferSetFor(VulkanBuffer* buffer, const VulkanSetLayout& layout);
+
+    // Writes the whole buffer into `binding` of `vkSet` when `layout` declares it as a buffer of the
+    // buffer's kind (the range capped at the GPU's maximum); writes nothing otherwise.
+    void writeBufferBinding(VkDescriptorSet vkSet, const VulkanSetLayout& layout, uint32_t binding,
+                            const VulkanBuffer* buffer);
+    // Writes the texture into `binding` and `binding` + 1 of `vkSet`, each where `layout` declares a
+    // sampler or image type there; writes nothing for a texture that cannot be sampled.
+    void writeTextureBindings(VkDescriptorSet vkSet, const VulkanSetLayout& layout, uint32_t binding,
+                              const VulkanTexture* texture);
 
     // Begins the pass both public entry points describe; false when nothing was begun.
     bool beginPass(Texture* colour, Texture* depth, Texture* resolve, std::array<float, 4> clearColour,

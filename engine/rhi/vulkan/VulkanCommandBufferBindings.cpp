@@ -31,6 +31,22 @@ VulkanShaderProgram* programOf(Pipeline* pipeline)
 
 } // namespace
 
+void VulkanCommandBuffer::writeBufferBinding(VkDescriptorSet vkSet, const VulkanSetLayout& layout, uint32_t binding,
+                                             const VulkanBuffer* buffer)
+{
+    DescriptorWritePlan plan(layout, *core);
+    plan.addBuffer(binding, buffer);
+    plan.write(vkSet);
+}
+
+void VulkanCommandBuffer::writeTextureBindings(VkDescriptorSet vkSet, const VulkanSetLayout& layout,
+                                               uint32_t binding, const VulkanTexture* texture)
+{
+    DescriptorWritePlan plan(layout, *core);
+    plan.addTexture(binding, texture);
+    plan.write(vkSet);
+}
+
 VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, const VulkanSetLayout& layout)
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
@@ -47,7 +63,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
     if (allocated.set == VK_NULL_HANDLE) {
         return VK_NULL_HANDLE;
     }
-    plan.write(allocated.set);
+    writeBufferBinding(allocated.set, layout, 0, buffer);
     buffer->singleSetCache.emplace(layout.layout, allocated);
     buffer->markBound(*core);
     return allocated.set;
@@ -189,7 +205,9 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
         if (allocated.set == VK_NULL_HANDLE) {
             return;
         }
-        plan.write(allocated.set);
+        for (uint32_t binding = 0; binding < 4; ++binding) {
+            writeBufferBinding(allocated.set, *layout, binding, buffers[binding]);
+        }
         const std::shared_ptr<VulkanDescriptorSet> entry = storeGroupSet(owner->groupSetCache, key, allocated);
         for (uint32_t partner = 1; partner < 4; ++partner) {
             noteGroupSetMention(buffers[partner]->groupSetsNamingThis, entry);
@@ -222,7 +240,7 @@ void VulkanCommandBuffer::bindTexture(uint32_t set, Texture* texture)
         if (allocated.set == VK_NULL_HANDLE) {
             return;
         }
-        plan.write(allocated.set);
+        writeTextureBindings(allocated.set, *layout, 0, vulkanTexture);
         vulkanTexture->singleSetCache.emplace(layout->layout, allocated);
         vkSet = allocated.set;
     }

@@ -64,7 +64,10 @@ void VulkanCommandBuffer::bindMaterial(Material* material)
         if (allocated.set == VK_NULL_HANDLE) {
             return;
         }
-        plan.write(allocated.set);
+        writeTextureBindings(allocated.set, *layout, 0, diffuse);
+        writeTextureBindings(allocated.set, *layout, 2, normal);
+        writeTextureBindings(allocated.set, *layout, 4, roughness);
+        writeTextureBindings(allocated.set, *layout, kDetailBinding, detail);
         const std::shared_ptr<VulkanDescriptorSet> entry = storeGroupSet(diffuse->groupSetCache, key, allocated);
         for (VulkanTexture* partner : {normal, roughness, detail}) {
             if (partner != nullptr) {

@@ -3,6 +3,7 @@
 // What one descriptor set receives when a bind call creates it, planned against the set's layout before
 // anything is allocated. A set is only created when the plan covers every binding its layout declares:
 // a descriptor left unwritten is undefined when the shader reads it, so such a bind records nothing.
+// The command buffer's writeBufferBinding and writeTextureBindings write a created set by the same rules.
 
 #include "engine/rhi/vulkan/VulkanCore.h"
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
