@@ -35,20 +35,6 @@ void uploadUniformDataRanges(rhi::Device& device, rhi::Buffer* buffer, const Uni
     device.updateBuffer(buffer, bytes + ranges.secondOffset, ranges.secondSize, ranges.secondOffset);
 }
 
-rhi::Buffer* createEntityUniformBuffer(rhi::Device& device)
-{
-    static const std::unique_ptr<const UniformData> defaults = std::make_unique<UniformData>();
-    rhi::Buffer* buffer = device.createUnfilledBuffer(sizeof(UniformData), rhi::BufferUsage::Uniform);
-    if (buffer != nullptr) {
-        UniformDataUploadRanges ranges;
-        ranges.firstSize = kModelsOffset + sizeof(core::Mat4);
-        ranges.secondOffset = kJointsOffset;
-        ranges.secondSize = sizeof(UniformData) - kJointsOffset;
-        uploadUniformDataRanges(device, buffer, *defaults, ranges);
-    }
-    return buffer;
-}
-
 void ForwardRenderer::updateEntityUniforms(ecs::Registry& registry, const FrameCamera& camera,
                                            const core::Mat4& lightSpace, const FrameLights& lights,
                                            float elapsedSeconds, float timeOfDay, float weatherIntensity,

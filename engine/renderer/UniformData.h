@@ -74,11 +74,4 @@ struct UniformDataUploadRanges {
 void uploadUniformDataRanges(rhi::Device& device, rhi::Buffer* buffer, const UniformData& data,
                              const UniformDataUploadRanges& ranges);
 
-// A new entity uniform block (null when the device refuses it). The shaders read the head, the model
-// of each drawn instance, the joint palette (an unskinned entity weighs it by zero, so it must hold
-// finite numbers) and the tail: those start as a default UniformData, written here; the rest of the
-// model array is left unfilled until an instanced entity writes it, so most of the block's 61 KB never
-// becomes resident.
-rhi::Buffer* createEntityUniformBuffer(rhi::Device& device);
-
 } // namespace vendrel::renderer

@@ -152,10 +152,6 @@ public:
     virtual ComputePipeline* createComputePipeline(const ComputePipelineDesc& desc) = 0;
     // `size` bytes (at least 4), zero-filled, written directly by the CPU.
     virtual Buffer* createBuffer(uint64_t size, BufferUsage usage) = 0;
-    // As createBuffer, for a caller that writes every byte a shader reads before the first draw reading
-    // it: the device may leave the storage unfilled, so memory never written need not become resident.
-    // A device that always fills simply creates the ordinary buffer.
-    virtual Buffer* createUnfilledBuffer(uint64_t size, BufferUsage usage) { return createBuffer(size, usage); }
     // Copies at once, cut at the end of the buffer; null buffer or offset past the end copies nothing.
     virtual void updateBuffer(Buffer* buffer, const void* data, uint64_t size, uint64_t offset) = 0;
     // Zero width, height or samples count as 1. Null (with an ERROR) when a side exceeds the device's

@@ -38,7 +38,7 @@ ecs::MeshRenderer uploadEffectMesh(rhi::Device* device, const core::MeshData& me
     device->updateBuffer(out.indexBuffer.get(), mesh.indices.data, indexBytes, 0);
     out.indexCount = static_cast<uint32_t>(mesh.indices.size);
     // Written by the renderer every frame.
-    out.uniformBuffer.reset(renderer::createEntityUniformBuffer(*device));
+    out.uniformBuffer.reset(device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
     return out;
 }
 

@@ -61,7 +61,7 @@ ecs::Entity createUiTextBatchEntity(ecs::Registry& registry, rhi::Device* device
     const std::vector<uint32_t> indices = quadIndexPattern();
     mesh.indexBuffer.reset(device->createBuffer(kUiLayerIndexBufferBytes, rhi::BufferUsage::Index));
     device->updateBuffer(mesh.indexBuffer.get(), indices.data(), kUiLayerIndexBufferBytes, 0);
-    mesh.uniformBuffer.reset(renderer::createEntityUniformBuffer(*device));
+    mesh.uniformBuffer.reset(device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
     mesh.indexCount = 0;
     mesh.material = std::move(material);
     mesh.isText = textPass;

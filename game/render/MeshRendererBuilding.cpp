@@ -132,8 +132,9 @@ ecs::MeshRenderer uploadMeshRenderer(rhi::Device* device, const core::MeshData& 
     }
     renderer.indexCount = static_cast<uint32_t>(indexCount);
 
-    // Written by the renderer every frame.
-    renderer.uniformBuffer.reset(vendrel::renderer::createEntityUniformBuffer(*device));
+    // Zeros until the renderer writes it for a draw.
+    renderer.uniformBuffer.reset(
+        device->createBuffer(sizeof(vendrel::renderer::UniformData), rhi::BufferUsage::Uniform));
     return renderer;
 }
 

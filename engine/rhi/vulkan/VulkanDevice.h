@@ -43,7 +43,6 @@ public:
     Pipeline* createPipeline(const PipelineDesc& desc) override;
     ComputePipeline* createComputePipeline(const ComputePipelineDesc& desc) override;
     Buffer* createBuffer(uint64_t size, BufferUsage usage) override;
-    Buffer* createUnfilledBuffer(uint64_t size, BufferUsage usage) override;
     void updateBuffer(Buffer* buffer, const void* data, uint64_t size, uint64_t offset) override;
     Texture* createTexture(uint32_t width, uint32_t height, Format format, TextureUsage usage,
                            uint32_t samples) override;
@@ -74,8 +73,6 @@ public:
     // (brought up to date) current instead, or waits for the GPU when the spare is in use too. The caller
     // holds the device mutex.
     void prepareBufferForWrite(VulkanBuffer& buffer);
-    // The buffer behind createBuffer and createUnfilledBuffer.
-    VulkanBuffer* newBuffer(uint64_t size, BufferUsage usage, bool zeroFill);
     // Waits until an ended frame has finished on the GPU (what the start of the frame after next would
     // wait for anyway); false for the frame being recorded.
     bool waitForFrame(uint64_t frame);

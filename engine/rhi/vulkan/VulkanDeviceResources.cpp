@@ -78,10 +78,9 @@ VkImageLayout VulkanTexture::layoutBetweenRenderPasses() const
 
 namespace {
 
-// A mapped host-visible buffer of `size` bytes, zero-filled unless `zeroFill` is false; false (logged)
-// when refused.
+// A mapped host-visible buffer of `size` bytes, zero-filled; false (logged) when refused.
 bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkBuffer& handle,
-                         VulkanAllocation& memory, bool zeroFill = true)
+                         VulkanAllocation& memory)
 {
     VkBufferCreateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO;
@@ -117,9 +116,7 @@ bool createBufferStorage(VulkanCore& core, uint64_t size, BufferUsage usage, VkB
         return false;
     }
     memory = allocation;
-    if (zeroFill) {
-        std::memset(allocation.mapped, 0, size);
-    }
+    std::memset(allocation.mapped, 0, size);
     return true;
 }
 
@@ -164,25 +161,14 @@ void noteWrittenRange(std::vector<std::pair<uint64_t, uint64_t>>& ranges, uint64
 
 Buffer* VulkanDevice::createBuffer(uint64_t size, BufferUsage usage)
 {
-    return newBuffer(size, usage, true);
-}
-
-Buffer* VulkanDevice::createUnfilledBuffer(uint64_t size, BufferUsage usage)
-{
-    return newBuffer(size, usage, false);
-}
-
-VulkanBuffer* VulkanDevice::newBuffer(uint64_t size, BufferUsage usage, bool zeroFill)
-{
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     auto* buffer = new VulkanBuffer();
     buffer->core = core;
     buffer->id = core->nextObjectId.fetch_add(1);
     buffer->size = std::max<uint64_t>(size, 4);
     buffer->usage = usage;
-    buffer->zeroFilled = zeroFill;
     // Without storage updates and binds do nothing.
-    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation, zeroFill);
+    createBufferStorage(*core, buffer->size, usage, buffer->buffer, buffer->allocation);
     return buffer;
 }
 
@@ -193,14 +179,9 @@ void VulkanDevice::prepareBufferForWrite(VulkanBuffer& buffer)
     }
     if (!buffer.spare) {
         auto spare = std::make_unique<VulkanBufferStorage>();
-        if (createBufferStorage(*core, buffer.size, buffer.usage, spare->buffer, spare->allocation,
-                                buffer.zeroFilled)) {
+        if (createBufferStorage(*core, buffer.size, buffer.usage, spare->buffer, spare->allocation)) {
             spare->id = core->nextObjectId.fetch_add(1);
-            if (buffer.zeroFilled) {
-                std::memcpy(spare->allocation.mapped, buffer.allocation.mapped, buffer.size);
-            } else {
-                copyWrittenRanges(buffer.writtenRanges, buffer.allocation.mapped, spare->allocation.mapped);
-            }
+            std::memcpy(spare->allocation.mapped, buffer.allocation.mapped, buffer.size);
             buffer.spare = std::move(spare);
             buffer.writtenRanges.clear();
         }
@@ -257,7 +238,7 @@ void VulkanDevice::updateBuffer(Buffer* target, const void* data, uint64_t size,
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     prepareBufferForWrite(*buffer);
     std::memcpy(static_cast<uint8_t*>(buffer->allocation.mapped) + offset, data, copied);
-    if (buffer->spare || !buffer->zeroFilled) {
+    if (buffer->spare) {
         noteWrittenRange(buffer->writtenRanges, offset, offset + copied);
     }
 }

@@ -61,9 +61,6 @@ public:
     VulkanGroupSetCache groupSetCache;
     VulkanGroupSetMentions groupSetsNamingThis;
     std::unique_ptr<VulkanBufferStorage> spare;
-    // Unfilled storage (createUnfilledBuffer) holds defined bytes only where it was written: its ranges
-    // are noted from creation on, and a new spare receives just those.
-    bool zeroFilled = true;
     // Byte ranges [first, second) written into the current storage since it became current, merged.
     std::vector<std::pair<uint64_t, uint64_t>> writtenRanges;
 };

@@ -12,9 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -537,22 +534,16 @@ VKAPI_ATTR void VKAPI_CALL recordingBindVertexBuffers(VkCommandBuffer commands, 
 
 // A buffer rewritten every frame (uniforms, light lists, UI vertices) while the previous frame may still
 // be read by the GPU: the write of frame N never lands in the storage frame N - 1 bound, whether it comes
-// before the frame's image is acquired or after, and the new storage carries every earlier write, for a
-// zero-filled buffer and for an unfilled one written whole before its first frame.
+// before the frame's image is acquired or after, and the new storage carries every earlier write.
 TEST_F(VulkanDeviceTest, ABufferWrittenInFrameNIsNeverTheStorageFrameNMinus1Bound)
 {
     ASSERT_NE(clearFrame(0, 0, 0), nullptr);
     realBindVertexBuffers = vkCmdBindVertexBuffers;
     ScopedVulkanSpy<PFN_vkCmdBindVertexBuffers> spy(vkCmdBindVertexBuffers, recordingBindVertexBuffers);
-    for (const bool unfilled : {false, true}) {
-        SCOPED_TRACE(unfilled ? "unfilled" : "zero-filled");
+    {
         boundVertexBuffers.clear();
-        auto* buffer = static_cast<VulkanBuffer*>(unfilled ? device->createUnfilledBuffer(16, BufferUsage::Vertex)
-                                                           : device->createBuffer(16, BufferUsage::Vertex));
+        auto* buffer = static_cast<VulkanBuffer*>(device->createBuffer(16, BufferUsage::Vertex));
         std::vector<uint32_t> expected(4, 0);
-        if (unfilled) {
-            device->updateBuffer(buffer, expected.data(), 16, 0);
-        }
         const auto wordsOf = [&](VkBuffer handle) {
             const VulkanAllocation& memory =
                 handle == buffer->buffer ? buffer->allocation : buffer->spare->allocation;
@@ -594,57 +585,6 @@ TEST_F(VulkanDeviceTest, ABufferWrittenInFrameNIsNeverTheStorageFrameNMinus1Boun
         EXPECT_NE(bound[0], bound[1]);
         delete buffer;
     }
-}
-
-// Pages of `memory` from byte `first` to `end` that are resident.
-size_t residentPages(const void* memory, size_t first, size_t end)
-{
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const auto start = (reinterpret_cast<uintptr_t>(memory) + first + page - 1) / page * page;
-    const auto stop = (reinterpret_cast<uintptr_t>(memory) + end) / page * page;
-    if (stop <= start) {
-        return 0;
-    }
-    std::vector<unsigned char> flags((stop - start) / page);
-    if (mincore(reinterpret_cast<void*>(start), stop - start, flags.data()) != 0) {
-        return SIZE_MAX;
-    }
-    size_t resident = 0;
-    for (const unsigned char flag : flags) {
-        resident += flag & 1u;
-    }
-    return resident;
-}
-
-// The point of an unfilled buffer: memory it never writes does not become resident, in either storage,
-// while a zero-filled one of the same size is resident throughout.
-TEST_F(VulkanDeviceTest, AnUnfilledBufferKeepsThePagesItNeverWroteOutOfMemory)
-{
-    constexpr size_t kSize = size_t(1) << 20;
-    constexpr size_t kEnds = 4096;  // written at both ends, left alone between
-    auto* unfilled = static_cast<VulkanBuffer*>(device->createUnfilledBuffer(kSize, BufferUsage::Vertex));
-    auto* filled = static_cast<VulkanBuffer*>(device->createBuffer(kSize, BufferUsage::Vertex));
-    ASSERT_NE(unfilled->allocation.mapped, nullptr);
-    const std::vector<uint8_t> ends(kEnds, 7);
-    for (int frame = 0; frame < 3; ++frame) {
-        device->updateBuffer(unfilled, ends.data(), kEnds, 0);
-        device->updateBuffer(unfilled, ends.data(), kEnds, kSize - kEnds);
-        CommandBuffer* commands = device->createCommandBuffer();
-        Texture* target = device->acquireNextSwapchainTexture();
-        ASSERT_NE(target, nullptr);
-        commands->beginRenderPass(target, nullptr, nullptr, 0, 0, 0, 1);
-        commands->bindVertexBuffer(unfilled, 0, 0);
-        commands->endRenderPass();
-        device->submitAndPresent(commands);
-    }
-    ASSERT_NE(unfilled->spare, nullptr) << "a buffer written while bound gets a second storage";
-    const size_t middle = (kSize - 2 * kEnds) / static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    EXPECT_LT(residentPages(unfilled->allocation.mapped, kEnds, kSize - kEnds), middle / 4);
-    EXPECT_LT(residentPages(unfilled->spare->allocation.mapped, kEnds, kSize - kEnds), middle / 4);
-    EXPECT_GE(residentPages(filled->allocation.mapped, kEnds, kSize - kEnds), middle - 1);
-    EXPECT_EQ(static_cast<const uint8_t*>(unfilled->spare->allocation.mapped)[kSize - 1], 7);
-    delete unfilled;
-    delete filled;
 }
 
 TEST_F(VulkanDeviceTest, ABufferOnlyWrittenBeforeItsFirstBindKeepsOneStorage)

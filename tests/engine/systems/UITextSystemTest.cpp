@@ -65,17 +65,13 @@ TEST_F(LayerFixture, BatchEntityBuffersAndStaticIndexPattern)
                                                                 roughnessFallback, nullptr, false, nullptr, 7);
     ASSERT_NE(entity, 0u);
     const std::vector<std::string> calls = device.callsSince(first);
-    ASSERT_EQ(calls.size(), 6u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], "createBuffer B1 720896 vertex");
     EXPECT_EQ(calls[1], "createBuffer B2 49152 index");
     EXPECT_EQ(calls[2], "updateBuffer B2 offset=0 size=49152");
     EXPECT_EQ(calls[3], "createBuffer B3 62496 uniform");
-    // The entity block starts with what the shaders read of it: the head with the first model, then
-    // the joint palette and the tail.
-    EXPECT_EQ(calls[4], "updateBuffer B3 offset=0 size=256");
-    EXPECT_EQ(calls[5], "updateBuffer B3 offset=57792 size=4704");
 
-    ASSERT_EQ(device.journal->uploads.size(), 3u);
+    ASSERT_EQ(device.journal->uploads.size(), 1u);
     const std::vector<uint8_t> bytes = device.journal->uploads[0].bytes;
     ASSERT_EQ(bytes.size(), 49152u);
     std::vector<uint32_t> indices(bytes.size() / 4);

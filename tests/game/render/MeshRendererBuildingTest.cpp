@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -117,9 +118,10 @@ TEST_F(MeshRendererBuildingTest, UploadPutsVerticesIndicesAndAUniformBlockOnTheD
     EXPECT_EQ(uniforms->usage, rhi::BufferUsage::Uniform);
     EXPECT_EQ(uniforms->size, 62496u);
     EXPECT_EQ(renderer.indexCount, 12u);
-    // Beside the two mesh buffers, the uniform block gets only its starting head and first model, joint
-    // palette and tail; the rest is the renderer's to write.
-    EXPECT_EQ(device.recording.callsStartingWith("updateBuffer").size(), 4u);
+    // The uniform block is left for the renderer: only the two mesh buffers were written, and every byte
+    // of the block reads zero until a draw writes it.
+    EXPECT_EQ(device.recording.callsStartingWith("updateBuffer").size(), 2u);
+    EXPECT_EQ(std::count(uniforms->contents.begin(), uniforms->contents.end(), 0), 62496);
 
     EXPECT_FALSE(renderer.material);
     EXPECT_TRUE(renderer.subMeshes.empty());
