@@ -154,13 +154,6 @@ uint8_t* decodeJpeg(const ImageFile& file, std::string& reason)
     return pixels;
 }
 
-// Logged paths are cut: a data URI would otherwise put its whole base64 text into the log.
-std::string loggedPath(const std::string& path)
-{
-    constexpr size_t kMaxLoggedPath = 200;
-    return path.size() <= kMaxLoggedPath ? path : path.substr(0, kMaxLoggedPath) + "...";
-}
-
 uint8_t* decodeCheckedImage(const std::string& path, int& width, int& height, int& channels, std::string& reason)
 {
     ImageFile file;
@@ -203,7 +196,7 @@ const DecodedImage* loadOrGetCachedImagePixels(std::string_view path)
     std::string reason;
     uint8_t* decoded = decodeCheckedImage(key, width, height, channels, reason);
     if (decoded == nullptr) {
-        Logger::log(LogLevel::Error, "Failed to load texture: " + loggedPath(key) + " (" + reason + ")");
+        Logger::log(LogLevel::Error, "Failed to load texture: " + key + " (" + reason + ")");
         return nullptr;
     }
     DecodedImage image;
@@ -249,7 +242,7 @@ rhi::Texture* TextureLoader::loadTexture(rhi::Device* device, std::string_view p
     if (texture == nullptr) {
         return nullptr;
     }
-    Logger::log(LogLevel::Info, "Loaded texture: " + loggedPath(std::string(path)) + " (" + sizeText(*image) + ")");
+    Logger::log(LogLevel::Info, "Loaded texture: " + std::string(path) + " (" + sizeText(*image) + ")");
     return texture;
 }
 
@@ -273,7 +266,7 @@ rhi::Texture* TextureLoader::loadGltfMetallicRoughnessTexture(rhi::Device* devic
         return nullptr;
     }
     Logger::log(LogLevel::Info,
-                "Loaded glTF metallic-roughness texture: " + loggedPath(std::string(path)) + " (" + sizeText(*image) +
+                "Loaded glTF metallic-roughness texture: " + std::string(path) + " (" + sizeText(*image) +
                     ")");
     return texture;
 }

@@ -400,14 +400,20 @@ TEST(TextureLoader, EveryTruncatedJpegFailsAndTrailingBytesAreIgnored)
     TextureLoader::freeImageData(decoded);
 }
 
-TEST(TextureLoader, LoggedPathsAreCut)
+// Paths far longer than a log line usually holds are written whole, in each of the three lines.
+TEST(TextureLoader, EveryTextureLineHoldsTheWholePath)
 {
-    const std::string dataUri = "data:image/png;base64," + std::string(9000, 'A');
+    const std::string path = freshCopy("rgba8_3x2.png", std::string(230, 'n') + ".png");
+    ASSERT_GT(path.size(), 240u);
+    const std::string missing = path + ".missing";
     RecordingDevice device;
     LogCapture log;
-    EXPECT_EQ(TextureLoader::loadTexture(&device, dataUri), nullptr);
-    EXPECT_TRUE(log.hasError("Failed to load texture: " + dataUri.substr(0, 200) + "... ("));
-    EXPECT_EQ(log.count(std::string(300, 'A')), 0);
+    ASSERT_NE(own(TextureLoader::loadTexture(&device, path)), nullptr);
+    ASSERT_NE(own(TextureLoader::loadGltfMetallicRoughnessTexture(&device, path)), nullptr);
+    EXPECT_EQ(TextureLoader::loadTexture(&device, missing), nullptr);
+    EXPECT_TRUE(log.hasInfo("Loaded texture: " + path + " (3x2)")) << log.all();
+    EXPECT_TRUE(log.hasInfo("Loaded glTF metallic-roughness texture: " + path + " (3x2)")) << log.all();
+    EXPECT_TRUE(log.hasError("Failed to load texture: " + missing + " (")) << log.err();
 }
 
 TEST(TextureLoader, DeviceWithoutTextureGivesNullSilentlyAndKeepsTheDecode)
