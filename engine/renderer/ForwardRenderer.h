@@ -99,11 +99,13 @@ inline constexpr uint64_t kGroundDetailBytes = 16;
 inline constexpr uint32_t kShadowMapSize = 2048;
 inline constexpr uint32_t kSceneSampleCount = 4;
 
-// Counters of the last vegetation pass, reported every 300 passes.
+// Counters of the last vegetation pass, reported every 300 passes. The first four count each batch that
+// passes the batch tests as drawn whole at its level; culledInstances says how many of those instances
+// the draws left out one by one.
 struct VegetationFrameStats {
     uint32_t batches = 0;
-    uint64_t instances = 0;       // drawn
-    uint64_t culledInstances = 0; // of the batches met, instances left out one by one
+    uint64_t instances = 0;
+    uint64_t culledInstances = 0;
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
     uint32_t framesSinceReport = 0;

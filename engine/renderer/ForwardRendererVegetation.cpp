@@ -129,6 +129,11 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         if (!lod.vertexBuffer || !lod.indexBuffer) {
             continue;
         }
+        // Counted as the whole batch drawn at this level, whatever its instances' own culling leaves out.
+        vegetationStats.batches += 1;
+        vegetationStats.instances += batch.instanceCount;
+        vegetationStats.drawCalls += lod.subMeshes.empty() ? 1 : lod.subMeshes.size();
+        vegetationStats.triangles += uint64_t{lod.indexCount / 3} * batch.instanceCount;
         VegetationDraw draw;
         draw.distance = visible.distance;
         draw.batchIndex = visible.index;
@@ -206,10 +211,6 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
                 commandBuffer->drawIndexed(subMesh.indexCount, instanceCount, subMesh.firstIndex, 0, 0);
             }
         }
-        vegetationStats.batches += 1;
-        vegetationStats.instances += instanceCount;
-        vegetationStats.drawCalls += lod.subMeshes.empty() ? 1 : lod.subMeshes.size();
-        vegetationStats.triangles += uint64_t{lod.indexCount / 3} * instanceCount;
     }
     logVegetationFrameStatsPeriodically();
 }

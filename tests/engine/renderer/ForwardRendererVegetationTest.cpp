@@ -225,9 +225,10 @@ TEST_P(VegetationInstanceCullTest, InstanceIsDrawnOnlyWhereItsSphereCanBeSeen)
         std::sort(expected.begin(), expected.end());
     }
     EXPECT_EQ(xs, expected);
-    EXPECT_EQ(renderer->vegetationStats.instances, kept);
+    // The counters take the batch whole: both instances, 4 triangles each, whichever the draw keeps.
+    EXPECT_EQ(renderer->vegetationStats.instances, 2u);
     EXPECT_EQ(renderer->vegetationStats.culledInstances, 2u - kept);
-    EXPECT_EQ(renderer->vegetationStats.triangles, 4u * kept);
+    EXPECT_EQ(renderer->vegetationStats.triangles, 8u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,7 +268,11 @@ TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
     EXPECT_EQ(startingWith(calls, "drawIndexed"),
               (std::vector<std::string>{"drawIndexed 12 2 0 0 0", "drawIndexed 12 3 0 0 0"}));
     EXPECT_EQ(keptX(*renderer, 0, 5), (std::vector<float>{40, 65, 90, 8, 12}));
-    EXPECT_EQ(renderer->vegetationStats.batches, 2u);
+    // The batch without a visible instance is not drawn but counts as passing the batch tests.
+    EXPECT_EQ(renderer->vegetationStats.batches, 3u);
+    EXPECT_EQ(renderer->vegetationStats.instances, 8u);
+    EXPECT_EQ(renderer->vegetationStats.drawCalls, 3u);
+    EXPECT_EQ(renderer->vegetationStats.triangles, 32u);
     EXPECT_EQ(renderer->vegetationStats.culledInstances, 3u);
 
     // Later frames rewrite the same buffer: nothing is created once it is large enough.
