@@ -128,13 +128,6 @@ const FontAtlasBakedData& FontAtlas::bakedData() const
     return data ? *data : kUnbakedAtlasData();
 }
 
-void FontAtlas::releasePixels()
-{
-    if (data) {
-        std::vector<uint8_t>().swap(data->pixels);
-    }
-}
-
 const GlyphInfo* FontAtlas::find(uint32_t codepoint) const
 {
     const FontAtlasBakedData& current = bakedData();

@@ -49,11 +49,6 @@ public:
     // The current data, or an empty 0 x 0 atlas before the first successful bake.
     const FontAtlasBakedData& bakedData() const;
 
-    // Lets the baked texels go once they are on the GPU (16 MB an atlas): `pixels` becomes empty for this
-    // atlas and every copy sharing its bake; size, line height and glyphs stay, and so do pointers
-    // from find(). A later bake brings texels again.
-    void releasePixels();
-
     // Null when the atlas has no glyph for the code point (always before a bake).
     const GlyphInfo* find(uint32_t codepoint) const;
 

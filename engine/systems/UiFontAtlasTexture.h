@@ -14,11 +14,10 @@ namespace vendrel::systems {
 
 // Bakes `atlas` from the font for the code points (the caller gathers them, e.g. from the string
 // tables) at pixelSize, then creates a sampled, mip-less RGBA8 texture of the atlas size and uploads
-// the texels, which `atlas` then lets go (its glyph metrics stay). The texture is deleted with the
-// last reference. While it lives, a bake of the same font, size and code points on the same device
-// returns it and copies its metrics into `atlas` without baking again. On failure (no device, bake failed,
-// no texture) one ERROR line "UITextSystem: failed to bake <fontPath>" and an empty pointer; a
-// failed bake leaves `atlas` as it was.
+// the texels; `atlas` keeps its baked data. Every call bakes anew: each owner has its own atlas and
+// texture, deleted with the last reference. On failure (no device, bake failed, no texture) one ERROR
+// line "UITextSystem: failed to bake <fontPath>" and an empty pointer; a failed bake leaves `atlas`
+// as it was.
 std::shared_ptr<rhi::Texture> bakeFontAtlasTexture(rhi::Device* device, const std::string& fontPath,
                                                    const std::vector<uint32_t>& codepoints, float pixelSize,
                                                    core::FontAtlas& atlas);

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 using vendrel::core::FontAtlas;
+using vendrel::core::GlyphInfo;
 using vendrel::rhi::RecordingDevice;
 using vendrel::systems::bakeFontAtlasTexture;
 using vendrel::test::LogCapture;
@@ -38,9 +40,8 @@ TEST(UiFontAtlasTexture, BakesAndUploadsTheWholeAtlas)
     EXPECT_EQ(device.callsStartingWith("destroy " + name), std::vector<std::string>{"destroy " + name});
 }
 
-// Once uploaded, the atlas keeps only what text layout reads; the texture holds the texels a plain bake
-// makes.
-TEST(UiFontAtlasTexture, TheUploadedTexelsAreTheBakesAndTheAtlasLetsItsCopyGo)
+// The texture holds the texels a plain bake makes, and the atlas keeps its whole bake beside it.
+TEST(UiFontAtlasTexture, TheUploadedTexelsAreTheBakesAndTheAtlasKeepsThem)
 {
     const std::vector<uint32_t> codepoints{'H', 'i', 'g', ' '};
     FontAtlas reference;
@@ -48,17 +49,16 @@ TEST(UiFontAtlasTexture, TheUploadedTexelsAreTheBakesAndTheAtlasLetsItsCopyGo)
 
     vendrel::test::RecordingDevice device;
     FontAtlas atlas;
-    FontAtlas copy;
     std::shared_ptr<vendrel::rhi::Texture> texture =
         bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, atlas);
     ASSERT_TRUE(texture);
     const auto& uploaded = static_cast<const vendrel::test::RecordingDevice::CpuTexture&>(*texture);
     EXPECT_TRUE(uploaded.pixels == reference.bakedData().pixels);
 
-    EXPECT_TRUE(atlas.bakedData().pixels.empty());
-    EXPECT_EQ(atlas.bakedData().pixels.capacity(), 0u);
     EXPECT_EQ(atlas.bakedData().width, 2048u);
     EXPECT_EQ(atlas.bakedData().height, 2048u);
+    ASSERT_EQ(atlas.bakedData().pixels.size(), size_t{2048} * 2048 * 4);
+    EXPECT_TRUE(atlas.bakedData().pixels == reference.bakedData().pixels);
     EXPECT_FLOAT_EQ(atlas.bakedData().lineHeight, reference.bakedData().lineHeight);
     for (uint32_t codepoint : codepoints) {
         ASSERT_NE(atlas.find(codepoint), nullptr);
@@ -66,11 +66,6 @@ TEST(UiFontAtlasTexture, TheUploadedTexelsAreTheBakesAndTheAtlasLetsItsCopyGo)
         EXPECT_FLOAT_EQ(atlas.find(codepoint)->vMax, reference.find(codepoint)->vMax);
         EXPECT_FLOAT_EQ(atlas.find(codepoint)->advance, reference.find(codepoint)->advance);
     }
-    // A layer's copy shares the bake and its release; a new bake has texels again.
-    copy = atlas;
-    EXPECT_TRUE(copy.bakedData().pixels.empty());
-    ASSERT_TRUE(atlas.bake(vendrel::test::uiFontPath(), codepoints, 48.0f));
-    EXPECT_TRUE(atlas.bakedData().pixels == reference.bakedData().pixels);
 }
 
 TEST(UiFontAtlasTexture, FailuresNameTheFontAndLeaveTheAtlasAsItWas)
@@ -92,53 +87,35 @@ TEST(UiFontAtlasTexture, FailuresNameTheFontAndLeaveTheAtlasAsItWas)
     }
 }
 
-// The login screen and the HUD bake the same UI font: while one atlas lives on a device, the same
-// font, size and code points take it instead of a second bake and upload; anything else bakes anew.
-TEST(UiFontAtlasTexture, ALiveAtlasIsSharedByTheSameBakeOnTheSameDevice)
+// The login screen and the HUD bake the same UI font, each for itself: two bakes of one font, size and
+// code points on one device give two atlases and two textures, and neither depends on the other.
+TEST(UiFontAtlasTexture, EveryOwnerBakesAndUploadsItsOwnAtlas)
 {
     const std::vector<uint32_t> codepoints{'H', 'i', ' '};
     RecordingDevice device;
-    FontAtlas first;
-    std::shared_ptr<vendrel::rhi::Texture> texture =
-        bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, first);
-    ASSERT_TRUE(texture);
-
+    LogCapture log;
+    auto first = std::make_unique<FontAtlas>();
+    std::shared_ptr<vendrel::rhi::Texture> firstTexture =
+        bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, *first);
     FontAtlas second;
-    EXPECT_EQ(bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, second), texture);
-    EXPECT_EQ(device.callsStartingWith("createTexture").size(), 1u);
-    EXPECT_EQ(device.callsStartingWith("updateTexture").size(), 1u);
+    std::shared_ptr<vendrel::rhi::Texture> secondTexture =
+        bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, second);
+    ASSERT_TRUE(firstTexture && secondTexture);
+    EXPECT_NE(firstTexture, secondTexture);
+    EXPECT_EQ(device.callsStartingWith("createTexture").size(), 2u);
+    EXPECT_EQ(device.callsStartingWith("updateTexture").size(), 2u);
+    EXPECT_NE(&first->bakedData(), &second.bakedData());
+    EXPECT_EQ(log.all(), "");
+
+    // The first owner going takes nothing of the second's.
+    const GlyphInfo before = *second.find('H');
+    first.reset();
+    firstTexture.reset();
     ASSERT_NE(second.find('H'), nullptr);
-    EXPECT_FLOAT_EQ(second.find('H')->advance, first.find('H')->advance);
-    EXPECT_FLOAT_EQ(second.bakedData().lineHeight, first.bakedData().lineHeight);
-
-    struct Case {
-        const char* what;
-        std::vector<uint32_t> codepoints;
-        float pixelSize;
-        bool otherDevice;
-    };
-    const Case others[] = {
-        {"another size", codepoints, 40.0f, false},
-        {"other code points", {'H', 'i'}, 48.0f, false},
-        {"another device", codepoints, 48.0f, true},
-    };
-    for (const Case& c : others) {
-        RecordingDevice otherDevice;
-        RecordingDevice& target = c.otherDevice ? otherDevice : device;
-        const size_t created = target.callsStartingWith("createTexture").size();
-        FontAtlas atlas;
-        std::shared_ptr<vendrel::rhi::Texture> other =
-            bakeFontAtlasTexture(&target, vendrel::test::uiFontPath(), c.codepoints, c.pixelSize, atlas);
-        ASSERT_TRUE(other) << c.what;
-        EXPECT_NE(other, texture) << c.what;
-        EXPECT_EQ(target.callsStartingWith("createTexture").size(), created + 1) << c.what;
-    }
-
-    // Once the last layer lets the atlas go, the next bake makes a new one.
-    texture.reset();
-    FontAtlas third;
-    ASSERT_TRUE(bakeFontAtlasTexture(&device, vendrel::test::uiFontPath(), codepoints, 48.0f, third));
-    EXPECT_NE(third.find('H'), nullptr);
+    EXPECT_FLOAT_EQ(second.find('H')->advance, before.advance);
+    EXPECT_EQ(second.bakedData().pixels.size(), size_t{2048} * 2048 * 4);
+    const std::string name = RecordingDevice::nameOf(secondTexture.get());
+    EXPECT_TRUE(device.callsStartingWith("destroy " + name).empty());
 }
 
 } // namespace
