@@ -273,11 +273,16 @@ private:
     // Why `player` cannot duel or trade with `other` now; null when it can.
     const char* duelRefusal(const Player& player, const Player& other) const;
     const char* tradeRefusal(const Player& player, const Player& other) const;
+    void handleDuelChallenge(Player& player, const ClientMessage& message);
+    void handleDuelAnswer(Player& player, const ClientMessage& message);
+    void handleTradeRequest(Player& player, const ClientMessage& message);
+    void handleTradeAnswer(Player& player, const ClientMessage& message);
     void handleTrade(Player& player, const ClientMessage& message);
     void send(const Player& player, std::span<const uint8_t> bytes);
     void sendToTown(uint8_t town, std::span<const uint8_t> bytes, uint32_t except);
     Player* playerById(uint32_t id);
     void spawnAnimals();
+    void spawnBots();
     void moveAnimals(float dt);
     void moveBots(float dt);
 
