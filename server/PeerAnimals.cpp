@@ -12,9 +12,41 @@ namespace {
 constexpr float kAnimalSpeed = 0.4f; // metres per second
 constexpr float kAnimalRange = 30.0f;
 
+// The first id given to an animal that comes back to life, above those of the first spawn (at most 200
+// a town), and the last before the count starts over: drop ids, eight per animal, must fit 32 bits.
+constexpr uint32_t kFirstRespawnId = uint32_t(kTownCount) * 1000 + 1;
+constexpr uint32_t kLastAnimalId = UINT32_MAX / 8;
+
 float tierHealth(uint8_t tier) {
     return 40.0f + 30.0f * float(tier);
 }
+
+// MurmurHash3's 32-bit finaliser, as the clients' loot roll uses it.
+uint32_t fmix32(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+} // namespace
+
+std::vector<uint32_t> world::killDropIds(const AnimalRecord& animal) {
+    // The clients' roll: a tier drops tier to tier + 1 items (a tier beyond the table 0 or 1), the count
+    // taken from its second hash step; the meat's id is the animal's first, the items' the next ones.
+    constexpr uint32_t kGoldenRatio = 0x9E3779B9u;
+    const uint32_t fewest = animal.tier < 5 ? animal.tier : 0;
+    const uint32_t count = fewest + fmix32(animal.lootSeed + 2 * kGoldenRatio) % 2;
+    std::vector<uint32_t> ids{animal.id * 8};
+    for (uint32_t k = 0; k < count; ++k) {
+        ids.push_back(animal.id * 8 + 1 + k);
+    }
+    return ids;
+}
+
+namespace {
 
 } // namespace
 
@@ -42,6 +74,7 @@ void PeerWorld::handleAnimalHit(Player& player, const TargetDamage& hit) {
 }
 
 void PeerWorld::spawnAnimals() {
+    nextAnimalId = kFirstRespawnId;
     for (uint8_t town = 0; town < kTownCount; ++town) {
         for (int i = 0; i < options.animals; ++i) {
             Animal animal;
@@ -82,6 +115,9 @@ void PeerWorld::moveAnimals(float dt) {
         if (!animal.alive) {
             if (lastTick >= animal.respawnAt) {
                 animal.alive = true;
+                // A new animal to the clients: the drops of the last one keep their ids.
+                animal.record.id = nextAnimalId;
+                nextAnimalId = nextAnimalId == kLastAnimalId ? kFirstRespawnId : nextAnimalId + 1;
                 animal.record.health = animal.record.maxHealth;
                 animal.record.lootSeed = uint32_t(osRandom64());
             }

@@ -13,7 +13,7 @@ constexpr float kBotRadius = 6.0f;
 constexpr float kBotAngularSpeed = 0.5f; // radians per second
 
 constexpr float kBotNoticeRange = 40.0f;  // a bot acts only with a player this close
-constexpr float kBotAnimalRange = 20.0f;  // and shoots animals this close to that player
+constexpr float kBotAnimalRange = 20.0f;  // and shoots animals this close to itself
 constexpr float kBotArrowSpeed = 30.0f;
 constexpr float kBotDuelDamage = 12.0f;
 constexpr double kBotPickUpSeconds = 4.0;
@@ -62,13 +62,14 @@ void PeerWorld::moveBots(float dt) {
 
 void PeerWorld::botShoot(Player& bot, Player& near) {
     const Vec3f& target = near.state.position;
+    const Vec3f& self = bot.state.position;
     Animal* prey = nullptr;
     float best = kBotAnimalRange;
     for (Animal& animal : animalList) {
         if (!animal.alive || animal.pinned || animal.town != bot.town) {
             continue;
         }
-        const float d = std::hypot(animal.record.position.x - target.x, animal.record.position.z - target.z);
+        const float d = std::hypot(animal.record.position.x - self.x, animal.record.position.z - self.z);
         if (d < best) {
             best = d;
             prey = &animal;
@@ -96,8 +97,9 @@ void PeerWorld::botShoot(Player& bot, Player& near) {
     prey->alive = false;
     prey->respawnAt = std::max(lastTick, 0.0) + kAnimalRespawnSeconds;
     sendToTown(prey->town, encodeAnimalDied(prey->record, bot.id), 0);
-    // The kill's meat, which every client drops under the animal's first drop id, is picked up later.
-    bot.botPickUp = prey->record.id * 8;
+    // Its loot, which every client drops under the same ids, is picked up a little later, all of it.
+    const std::vector<uint32_t> drops = killDropIds(prey->record);
+    bot.botPickUps.insert(bot.botPickUps.end(), drops.begin(), drops.end());
     bot.botPickUpAt = std::max(lastTick, 0.0) + kBotPickUpSeconds;
 }
 
@@ -106,9 +108,11 @@ void PeerWorld::botActions(double now) {
         if (bot.conn != 0) {
             continue;
         }
-        if (bot.botPickUp != 0 && now >= bot.botPickUpAt) {
-            sendToTown(bot.town, encodeDropPickUp(bot.botPickUp), bot.id);
-            bot.botPickUp = 0;
+        if (!bot.botPickUps.empty() && now >= bot.botPickUpAt) {
+            for (uint32_t drop : bot.botPickUps) {
+                sendToTown(bot.town, encodeDropPickUp(drop), bot.id);
+            }
+            bot.botPickUps.clear();
         }
         if (auto duel = duelPlayers.find(bot.duel); duel != duelPlayers.end()) {
             if (now >= bot.botNextDuelShot) {

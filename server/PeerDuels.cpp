@@ -153,8 +153,8 @@ void PeerWorld::handleDuelChallenge(Player& player, const ClientMessage& message
         refuseWaitingChallenger(earlier->second);
     }
     duelChallenges[target] = player.id;
-    // The name again, just before the challenge: the client may have let it go since the connect.
-    send(*other, encodePlayerName(player.id, player.name));
+    // The name again, just before the challenge, unless it went moments ago: the client may have let it go.
+    sendName(*other, player);
     send(*other, encodeIdMessage(msg::DuelChallengeReceived, player.id));
 }
 

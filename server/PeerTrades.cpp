@@ -65,6 +65,10 @@ void PeerWorld::handleTradeRequest(Player& player, const ClientMessage& message)
     }
     if (other == nullptr || tradeRefusal(player, *other) != nullptr) {
         send(player, encodeTradeAnswerResult(0, target, false));
+        if (other != nullptr && other->conn == 0 && other->town == player.town) {
+            // A bot declines in words too, or the asker would not know why.
+            send(player, encodeChat(0, other->name, kBotTradeRefusal));
+        }
         return;
     }
     for (auto it = tradeRequests.begin(); it != tradeRequests.end();) {
@@ -81,7 +85,7 @@ void PeerWorld::handleTradeRequest(Player& player, const ClientMessage& message)
         }
     }
     tradeRequests[target] = player.id;
-    send(*other, encodePlayerName(player.id, player.name));
+    sendName(*other, player);
     send(*other, encodeIdMessage(msg::TradeRequestReceived, player.id));
 }
 
@@ -111,13 +115,14 @@ void PeerWorld::handleTradeAnswer(Player& player, const ClientMessage& message) 
         }
         return;
     }
-    // Requests either of them made or got are moot now.
-    forgetTradeAsks(requester->id);
-    forgetTradeAsks(player.id);
+    // Both trading first, as a duel's players are: the requests either of them made or got are moot
+    // now, and one that crossed this one is not answered no to its maker, who trades already.
     const uint32_t trade = nextTradeId++;
     trades[trade] = Trade{requester->id, player.id};
     requester->trade = trade;
     player.trade = trade;
+    forgetTradeAsks(requester->id);
+    forgetTradeAsks(player.id);
     send(*requester, encodeTradeAnswerResult(trade, player.id, true));
     send(player, encodeTradeAnswerResult(trade, requester->id, true));
 }

@@ -10,7 +10,7 @@ using namespace world;
 PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
     : options(std::move(options)), sink(sink),
       randomState(this->options.seed != 0 ? this->options.seed : osRandom64()),
-      violationLog(kViolationLinesPerMinute, std::chrono::minutes(1)) {
+      otherSourcesLog(kViolationLinesPerMinute, std::chrono::minutes(1)) {
     sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
     spawnBots();
@@ -37,22 +37,49 @@ PeerTime PeerWorld::now() const {
 
 void PeerWorld::reportHeldBackViolations(PeerTime now) {
     std::lock_guard lock(violationMutex);
-    if (const uint64_t held = violationLog.takeHeldBack(now)) {
+    uint64_t held = std::exchange(heldBackOfClosed, 0) + otherSourcesLog.takeHeldBack(now);
+    for (auto& [conn, budget] : connectionLogs) {
+        held += budget.takeHeldBack(now);
+    }
+    for (auto it = sourceLogs.begin(); it != sourceLogs.end();) {
+        held += it->second.takeHeldBack(now);
+        it = it->second.idle(now) ? sourceLogs.erase(it) : std::next(it);
+    }
+    if (held != 0) {
         Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) +
                                         " more protocol violations were not logged (" +
                                         std::to_string(violationTotal) + " so far)");
     }
 }
 
-void PeerWorld::violation(ConnId conn, uint8_t type, std::string what) {
+LogBudget& PeerWorld::violationBudget(ConnId conn, uint64_t source) {
+    const LogBudget fresh(kViolationLinesPerMinute, std::chrono::minutes(1));
+    if (conn != 0) {
+        // Only an open connection gets one: its budget goes when it closes.
+        return connections.count(conn) != 0 ? connectionLogs.try_emplace(conn, fresh).first->second : otherSourcesLog;
+    }
+    if (auto it = sourceLogs.find(source); it != sourceLogs.end()) {
+        return it->second;
+    }
+    return sourceLogs.size() < kViolationSourcesKept ? sourceLogs.try_emplace(source, fresh).first->second
+                                                      : otherSourcesLog;
+}
+
+void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t source) {
     const PeerTime at = now();
-    reportHeldBackViolations(at);
     std::lock_guard lock(violationMutex);
+    LogBudget& budget = violationBudget(conn, source);
+    // What this budget held back last minute is told before its next line.
+    if (const uint64_t held = budget.takeHeldBack(at)) {
+        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) +
+                                        " more protocol violations were not logged (" +
+                                        std::to_string(violationTotal) + " so far)");
+    }
     ++violationTotal;
-    if (violationLog.admit(at)) {
+    if (budget.admit(at)) {
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +
-                                        (violationLog.spent() ? " (more this minute are counted, not logged)" : ""));
+                                        (budget.spent() ? " (more this minute are counted, not logged)" : ""));
     }
     // A client sending junk forever must not grow the peer: only the newest few are kept.
     if (violationList.size() == kViolationsKept) {
@@ -141,16 +168,17 @@ void PeerWorld::received(ConnId conn, std::span<const uint8_t> bytes) {
     handleGame(conn, player->second, message);
 }
 
-void PeerWorld::datagram(std::span<const uint8_t> bytes) {
+void PeerWorld::datagram(std::span<const uint8_t> bytes, uint64_t source) {
     ClientMessage message;
     const DropReason reason = decodeClientMessage(bytes, message);
     const uint8_t type = bytes.empty() ? 0 : bytes[0];
     if (reason != DropReason::None) {
-        drop(0, type, reason);
+        ++dropCounts[size_t(reason)];
+        violation(0, type, "dropped: " + std::string(dropReasonName(reason)), source);
         return;
     }
     if (type != msg::PlayerTransform) {
-        violation(0, type, "a datagram other than PlayerTransform");
+        violation(0, type, "a datagram other than PlayerTransform", source);
         return;
     }
     const auto& transform = std::get<PlayerTransform>(message.payload);
@@ -163,7 +191,7 @@ void PeerWorld::datagram(std::span<const uint8_t> bytes) {
             return;
         }
     }
-    violation(0, type, "a datagram matching no connection");
+    violation(0, type, "a datagram matching no connection", source);
 }
 
 ConnId PeerWorld::datagramConnection(std::span<const uint8_t> bytes) const {
@@ -199,19 +227,79 @@ PeerWorld::Player* PeerWorld::playerById(uint32_t id) {
 }
 
 bool PeerWorld::relayAllowed(Player& player, uint8_t type) {
-    const bool chat = type == msg::ChatMessage;
-    if ((chat ? player.chatRelay : player.volleyRelay).take(chat ? options.chatLimit : options.volleyLimit, now())) {
+    struct Rate {
+        Relay relay;
+        RateLimit PeerOptions::*limit;
+        const char* excess;
+    };
+    Rate rate{};
+    switch (type) {
+    case msg::ChatMessage: rate = {Relay::Chat, &PeerOptions::chatLimit, "chat faster than a player types"}; break;
+    case msg::ArrowVolleyEvent:
+        rate = {Relay::Volley, &PeerOptions::volleyLimit, "volleys faster than a player shoots"};
+        break;
+    case msg::PlayerHit: rate = {Relay::Hit, &PeerOptions::volleyLimit, "hits faster than a player shoots"}; break;
+    case msg::DuelChallenge:
+    case msg::TradeRequest:
+        rate = {Relay::Ask, &PeerOptions::askLimit, "challenges and trade requests faster than a player asks"};
+        break;
+    case msg::DuelAnswer:
+    case msg::TradeAnswer:
+    case msg::TradeOfferUpdate:
+    case msg::TradeReady:
+    case msg::TradeConfirm:
+    case msg::TradeCancel:
+        rate = {Relay::TradeStep, &PeerOptions::tradeStepLimit, "duel and trade answers faster than a player clicks"};
+        break;
+    case msg::CampfireFuelAdded:
+        rate = {Relay::Campfire, &PeerOptions::campfireLimit, "campfire fuel faster than a player feeds it"};
+        break;
+    case msg::ResourceNodeHarvested:
+        rate = {Relay::Harvest, &PeerOptions::harvestLimit, "harvests faster than a player gathers"};
+        break;
+    case msg::DropPickUp:
+        rate = {Relay::PickUp, &PeerOptions::pickUpLimit, "pick-ups faster than a player collects"};
+        break;
+    case msg::CashShopCatalogRequest:
+    case msg::CashShopPurchase:
+    case msg::CashShopTopUp:
+        rate = {Relay::Shop, &PeerOptions::shopLimit, "cash shop requests faster than a player shops"};
+        break;
+    default: return true;
+    }
+    if (player.relays[size_t(rate.relay)].take(options.*rate.limit, now())) {
         return true;
     }
-    violation(player.conn, type,
-              chat ? "chat faster than a player types, dropped" : "volleys faster than a player shoots, dropped");
+    violation(player.conn, type, std::string(rate.excess) + ", dropped");
     return false;
 }
 
+void PeerWorld::sendName(Player& recipient, const Player& named) {
+    if (recipient.conn == 0) {
+        return;
+    }
+    const PeerTime at = now();
+    auto [it, fresh] = recipient.namesSent.try_emplace(named.id, at);
+    if (!fresh && at - it->second < std::chrono::duration<double>(kNameResendSeconds)) {
+        return;
+    }
+    it->second = at;
+    send(recipient, encodePlayerName(named.id, named.name));
+}
+
+void PeerWorld::exchangeNames(Player& player) {
+    for (auto& [id, other] : players) {
+        if (id != player.id && other.town == player.town) {
+            sendName(player, other);
+            sendName(other, player);
+        }
+    }
+}
+
 void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message) {
-    // A flood must be stopped at its sender: relayed, it would become every other player's backlog.
-    if ((message.header.type == msg::ChatMessage || message.header.type == msg::ArrowVolleyEvent) &&
-        !relayAllowed(player, message.header.type)) {
+    // A flood must be stopped at its sender: relayed or answered, it would become a backlog of the
+    // others or of its own connection.
+    if (!relayAllowed(player, message.header.type)) {
         return;
     }
     switch (message.header.type) {
@@ -242,7 +330,8 @@ void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message)
         const float fuel = std::get<CampfireFuel>(message.payload).fuel;
         if (fuel > 0.0f) {
             campfireFuel[player.town] = std::min(campfireFuel[player.town] + fuel, 1.0e6f);
-            sendToTown(player.town, encodeCampfireSync(campfireFuel[player.town]), 0);
+            campfireChanged[player.town] = true; // goes out with the tick: each level supersedes the last
+
         }
         return;
     }
@@ -263,8 +352,11 @@ void PeerWorld::handleGame(ConnId, Player& player, const ClientMessage& message)
                 cancelTrade(player.trade, kTradePlayersApart);
             }
             forgetAsks(player.id);
+            player.town = town;
+            // The newcomer learns this town's fire and people, and they learn its name.
+            send(player, encodeCampfireSync(campfireFuel[town]));
+            exchangeNames(player);
         }
-        player.town = town;
         return;
     }
     case msg::LevelReport: {
@@ -327,12 +419,17 @@ float PeerWorld::random01() {
 
 void PeerWorld::tick(double now) {
     reportHeldBackViolations(this->now());
-    const float dt = lastTick < 0.0 ? 0.0f : float(now - lastTick);
+    const float dt = lastTick < 0.0 ? 0.0f : float(std::clamp(now - lastTick, 0.0, kMaxTickStep));
     lastTick = now;
     moveAnimals(dt);
     moveBots(dt);
     advanceEnvironment(dt);
     botActions(now);
+    for (uint8_t town = 0; town < kTownCount; ++town) {
+        if (std::exchange(campfireChanged[town], false)) {
+            sendToTown(town, encodeCampfireSync(campfireFuel[town]), 0);
+        }
+    }
 
     std::array<uint8_t, 21> skyMessage{};
     {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vendrel::quoravel::peer::world {
 
@@ -27,6 +28,7 @@ inline constexpr float kGroundHeight = 1.4f;
 inline constexpr float kAnimalHeight = 0.4f;
 inline constexpr float kBotHealth = 100.0f;
 inline constexpr double kBotDuelShotSeconds = 2.0;
+inline constexpr const char* kBotTradeRefusal = "I have nothing to trade, friend.";
 
 // The player spawn point (x, z) of each town.
 inline constexpr std::array<std::pair<float, float>, kTownCount> kTownSpawn = {{
@@ -39,5 +41,8 @@ inline constexpr std::array<std::pair<float, float>, kTownCount> kTownSpawn = {{
     {-91.087906f, 54.545048f},
     {0.0f, 0.0f},
 }};
+
+// The drop ids every client gives the loot of a kill of `animal`: its meat, then each item it rolls.
+std::vector<uint32_t> killDropIds(const AnimalRecord& animal);
 
 } // namespace vendrel::quoravel::peer::world

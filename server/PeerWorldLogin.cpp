@@ -45,6 +45,11 @@ struct PeerWorld::HashJob {
 
 void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
     Connection& connection = connections.at(conn);
+    // Each is answered on this connection: a flood of them is dropped here, before its replies pile up.
+    if (!connection.loginRequests.take(options.loginLimit, now())) {
+        violation(conn, message.header.type, "login requests faster than a player signs in, dropped");
+        return;
+    }
     if (message.header.type == msg::ServerListRequest) {
         const Bytes reply = encodeServerList(options.servers);
         sink.send(conn, reply);

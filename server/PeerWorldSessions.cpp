@@ -14,6 +14,13 @@ void PeerWorld::closed(ConnId conn) {
     }
     const uint32_t id = it->second.playerId;
     connections.erase(it);
+    {
+        std::lock_guard lock(violationMutex);
+        if (auto log = connectionLogs.find(conn); log != connectionLogs.end()) {
+            heldBackOfClosed += log->second.takeAllHeldBack();
+            connectionLogs.erase(log);
+        }
+    }
     if (id != 0) {
         removePlayer(id);
     }
@@ -32,6 +39,9 @@ void PeerWorld::removePlayer(uint32_t id) {
     forgetAsks(id);
     Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(id) + " left");
     players.erase(player);
+    for (auto& [otherId, other] : players) {
+        other.namesSent.erase(id);
+    }
 }
 
 void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
@@ -84,12 +94,9 @@ void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
     sink.send(conn, encodeConnectResponse(player.id, player.connectionValue));
     sink.send(conn, encodeSaveStateSync(account.record));
     sink.send(conn, encodeLevelSync(account.level, account.experience));
-    const Bytes ownName = encodePlayerName(player.id, player.name);
-    for (const auto& [id, other] : players) {
-        sink.send(conn, encodePlayerName(id, other.name));
-        if (other.conn != 0) {
-            sink.send(other.conn, ownName);
-        }
+    for (auto& [id, other] : players) {
+        sendName(player, other);
+        sendName(other, player);
     }
     sink.send(conn, encodeCampfireSync(campfireFuel[player.town]));
     sink.send(conn, encodeEnvironmentSync(sky.timeOfDay, sky.weather, sky.lightning));
