@@ -1244,6 +1244,8 @@ TEST_F(PeerWorldTest, AConfirmationCountsOnlyForTheOffersBothSidesReadiedOn) {
 
 // Two colluding clients challenge and accept, ask and accept, as fast as they can.
 TEST_F(PeerWorldTest, AFloodOfChallengesAndRequestsHoldsOneDuelAndOneTradePerPlayer) {
+    // No rate: every ask and answer of the flood reaches the bookkeeping.
+    options.askLimit = options.tradeStepLimit = RateLimit{1e9, 1e9};
     auto [a, aId] = enter("kip");
     auto [b, bId] = enter("lou");
     auto [c, cId] = enter("moe");
