@@ -474,7 +474,10 @@ void PeerServer::Impl::receiveDatagram() {
                                              record(world.datagramConnection(bytes), ReceivedMessage::Kind::Datagram,
                                                     bytes.data(), size);
                                          }
-                                         world.datagram(bytes);
+                                         // Its address keys the log budget of what it gets wrong.
+                                         const auto from = datagramSender.address();
+                                         world.datagram(bytes, from.is_v4() ? from.to_v4().to_uint()
+                                                                            : std::hash<std::string>{}(from.to_string()));
                                      }
                                      receiveDatagram();
                                  });
