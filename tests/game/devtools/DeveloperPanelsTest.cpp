@@ -138,7 +138,8 @@ TEST_F(InfoPanelFixture, StateTabCopiesItsRowsWithThePreparedValuesAndTheDefault
     EXPECT_EQ(quoravel::resourceCountRef(state, quoravel::shared::ResourceKind::Coconut), 4) << "other resources keep theirs";
 }
 
-TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndThePanelKeys)
+// The tab lists live values only: the keys that open the panels are the README's, not the tab's.
+TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndNoPanelKeys)
 {
     ecs::Transform t;
     t.position = {1.0f, 2.0f, 3.0f};
@@ -151,11 +152,11 @@ TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndThePanelKeys)
     const std::string text = window.clipboard.back();
     for (const char* line : {"[PLAYER]", "Pos X: 1.000000", "Pos Z: 3.000000", "Scale Y: 1.000000",
                              "NO WATER ENTITY FOUND", "Free Cam: false", "Radius: 9.000000", "Light G: 0.250000",
-                             "Intensity: 6.000000", "Ctrl+I  System debug info", "Ctrl+E  Environment tuning", "Ctrl+H  Shadow debug",
-                             "Ctrl+K  Wings tuning", "Ctrl+J  Particle glow tuning", "Ctrl+O  Camera tuning",
-                             "Ctrl+B  Character debug studio", "Ctrl+L  Colour grade"}) {
+                             "Intensity: 6.000000"}) {
         EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
     }
+    EXPECT_EQ(text.find("PANEL KEYS"), std::string::npos);
+    EXPECT_EQ(text.find("Ctrl+"), std::string::npos);
     EXPECT_EQ(text.find("Bound Rad"), std::string::npos) << "the player has no mesh";
     EXPECT_EQ(text.find("Cam X"), std::string::npos) << "the camera has no transform";
 }
