@@ -45,8 +45,6 @@ void drawGeneralDebugSection(DebugUIBuilder& builder, ecs::Registry& registry, e
 void drawSkillsDebugSection(DebugUIBuilder& builder, quoravel::GameplayState& state);
 void drawStateDebugSection(DebugUIBuilder& builder, quoravel::GameplayState& state);
 void drawAuraDebugSection(DebugUIBuilder& builder, quoravel::GameplayState& state, platform::Window* window);
-// The keys that open the developer panels, one line each.
-void drawPanelKeysDebugSection(DebugUIBuilder& builder);
 
 // Zoom - and Zoom +: the camera's orbit radius moves by +2 or -2 within [1.5, 60].
 void zoomDebugCamera(ecs::Registry& registry, ecs::Entity camera, float delta);

@@ -6,7 +6,6 @@
 #include "game/devtools/DebugInfoPanel.h"
 #include "game/devtools/DebugPanelWidgets.h"
 #include "game/devtools/DebugUIBuilder.h"
-#include "game/devtools/DeveloperPanelKeys.h"
 #include "game/effects/AuraCatalog.h"
 #include "game/i18n/I18n.h"
 #include "game/state/GameplayState.h"
@@ -35,7 +34,6 @@ bool s_currentAuraExpanded = true;
 bool s_catalogExpanded = true;
 bool s_ringConfigExpanded = true;
 bool s_sparkleConfigExpanded = true;
-bool s_panelKeysExpanded = true;
 
 constexpr float kSectionGap = 4.0f;
 
@@ -159,18 +157,6 @@ void drawGeneralDebugSection(DebugUIBuilder& b, ecs::Registry& registry, ecs::En
                                          {467, &t.position.z, -1000.0f, 1000.0f, 72}};
                 floatRows(b, more, std::size(more));
             }
-        }
-    }
-    b.cursorY += kSectionGap;
-
-    drawPanelKeysDebugSection(b);
-}
-
-void drawPanelKeysDebugSection(DebugUIBuilder& b)
-{
-    if (b.beginHeader("PANEL KEYS", s_panelKeysExpanded)) {
-        for (const DeveloperPanelKey& key : kDeveloperPanelKeys) {
-            b.drawTextLine(developerPanelKeyLine(key));
         }
     }
     b.cursorY += kSectionGap;

@@ -2,15 +2,6 @@
 
 namespace vendrel::systems::hud {
 
-std::string developerPanelKeyLine(const DeveloperPanelKey& key)
-{
-    std::string line = "Ctrl+";
-    line += static_cast<char>(key.letter - 'a' + 'A');
-    line += "  ";
-    line += key.name;
-    return line;
-}
-
 uint32_t developerPanelToggles(const platform::InputState& input, bool textInputActive, bool directorRun)
 {
     if (textInputActive || directorRun) {

@@ -7,7 +7,7 @@
 #include "engine/platform/InputState.h"
 
 #include <cstdint>
-#include <string>
+#include <cstddef>
 
 namespace vendrel::systems::hud {
 
@@ -39,9 +39,6 @@ inline constexpr DeveloperPanelKey kDeveloperPanelKeys[] = {
     {'l', DeveloperPanel::ColorGrade, "Colour grade"},
 };
 inline constexpr size_t kDeveloperPanelKeyCount = sizeof(kDeveloperPanelKeys) / sizeof(kDeveloperPanelKeys[0]);
-
-// "Ctrl+I  System debug info".
-std::string developerPanelKeyLine(const DeveloperPanelKey& key);
 
 // Bit i set: the panel of entry i of kDeveloperPanelKeys toggles this frame, its letter having gone
 // down an odd number of times during the frame with Ctrl held at that press. Each press is read with

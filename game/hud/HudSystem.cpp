@@ -7,6 +7,7 @@
 #include "game/hud/ChatPanel.h"
 #include "engine/systems/hud/ChartScaleBandFrame.h"
 #include "game/hud/ColorGradePanel.h"
+#include "game/devtools/DebugInfoPanel.h"
 #include "game/hud/GatherAndGoalChip.h"
 #include "game/hud/GuidanceBannerOverlay.h"
 #include "engine/systems/hud/HudPalette.h"
@@ -46,41 +47,14 @@ constexpr StringKey kTimePrefixKey{18};
 constexpr StringKey kTravelCaptionKey{121};
 constexpr float kTravelOverlaySeconds = 3.0f;
 
+// A director run drives the game with its own input and hides the HUD; an offline game is only ever
+// a director run.
+bool directorRunUnderWay(const quoravel::GameplayState& state)
+{
+    return state.hudHidden != 0 || state.offlineMode != 0;
+}
+
 } // namespace
-
-StringKey weatherLabelKey(float weatherIntensity)
-{
-    if (weatherIntensity < 0.33f) {
-        return StringKey{0};
-    }
-    return weatherIntensity < 0.8f ? StringKey{1} : StringKey{2};
-}
-
-StringKey timeOfDayLabelKey(float t)
-{
-    if (t < 0.2f) {
-        return StringKey{6};
-    }
-    if (t < 0.3f) {
-        return StringKey{3};
-    }
-    if (t < 0.7f) {
-        return StringKey{4};
-    }
-    return t < 0.8f ? StringKey{5} : StringKey{6};
-}
-
-renderer::TopDownMapCaptureRegion minimapCaptureRegion(float halfExtentX, float halfExtentZ)
-{
-    return {0.0f, 0.0f, 2.0f * (70.71068f + std::max(halfExtentX, halfExtentZ))};
-}
-
-const ChatTabDefinition (&chatTabDefinitions())[5]
-{
-    static const ChatTabDefinition tabs[5] = {
-        {0, StringKey{80}}, {1, StringKey{81}}, {2, StringKey{82}}, {3, StringKey{83}}, {4, StringKey{84}}};
-    return tabs;
-}
 
 } // namespace hud
 
@@ -106,18 +80,58 @@ void HudSystem::clearFrame(quoravel::GameplayState& state)
 
 void HudSystem::applyKeyShortcuts(quoravel::GameplayState& state, const platform::InputState& input)
 {
-    // A letter typed into the chat is text, not a shortcut.
-    const bool typing = state.chatInputFocused != 0;
+    // Letters typed into a text field never reach the snapshot's keys, so the keys alone decide.
     const bool guildKey = input.keys[static_cast<unsigned char>('g')] != 0;
-    if (guildKey && guildKeyLatch == 0 && !typing) {
+    if (guildKey && guildKeyLatch == 0) {
         state.sectElderPanelOpen = state.sectElderPanelOpen ? 0 : 1;
     }
     guildKeyLatch = guildKey ? 1 : 0;
     const bool shopKey = input.keys[static_cast<unsigned char>('c')] != 0;
-    if (shopKey && cashShopKeyLatch == 0 && !typing) {
+    if (shopKey && cashShopKeyLatch == 0) {
         state.merchantShopOpen = state.merchantShopOpen ? 0 : 1;
     }
     cashShopKeyLatch = shopKey ? 1 : 0;
+}
+
+void HudSystem::toggleDeveloperPanel(DeveloperPanel panel, quoravel::GameplayState& state)
+{
+    switch (panel) {
+    case DeveloperPanel::DebugInfo:
+        state.debugInfoOpen = state.debugInfoOpen ? 0 : 1;
+        break;
+    case DeveloperPanel::Environment:
+        envTuningPanel.panel.open = !envTuningPanel.panel.open;
+        break;
+    case DeveloperPanel::Shadow:
+        shadowDebugPanel.open = !shadowDebugPanel.open;
+        break;
+    case DeveloperPanel::Wings:
+        state.wingsPanelOpen = state.wingsPanelOpen ? 0 : 1;
+        break;
+    case DeveloperPanel::ParticleGlow:
+        state.glowPanelOpen = state.glowPanelOpen ? 0 : 1;
+        break;
+    case DeveloperPanel::CameraTuning:
+        cameraTuningPanel.open = !cameraTuningPanel.open;
+        break;
+    case DeveloperPanel::CharacterStudio:
+        state.characterDebugStudioOpen = state.characterDebugStudioOpen ? 0 : 1;
+        break;
+    case DeveloperPanel::ColorGrade:
+        colorGradePanelOpen = colorGradePanelOpen ? 0 : 1;
+        break;
+    }
+}
+
+void HudSystem::applyDeveloperPanelKeys(quoravel::GameplayState& state, const platform::InputState& input)
+{
+    const uint32_t toggles =
+        developerPanelToggles(input, state.chatInputFocused != 0, directorRunUnderWay(state));
+    for (size_t i = 0; i < kDeveloperPanelKeyCount; ++i) {
+        if (toggles & (1u << i)) {
+            toggleDeveloperPanel(kDeveloperPanelKeys[i].panel, state);
+        }
+    }
 }
 
 void HudSystem::drawEnvironmentPanel(const quoravel::EnvironmentState& environment, quoravel::GameplayState& state,
@@ -271,13 +285,9 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     const bool hasMap = bindMinimapTexture(registry, renderer);
     drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity, input, w,
                 h);
-    const DeveloperPanelFrame panelFrame{batchSet.hudLayer, registry,          state,        input,
-                                         window,           renderer,          environmentSystem, skillRegistry,
-                                         playerEntity,     cameraEntity,      w,            h,
-                                         &colorGradePanelOpen};
-    if (developerPanels != nullptr) {
-        developerPanels->drawDebugInfo(panelFrame);
-    }
+    // The panel keys come first, so a key that opens a panel shows it in the same frame.
+    applyDeveloperPanelKeys(state, input);
+    drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state, input, window, w, h);
     if (colorGradePanelOpen) {
         drawColorGradePanel(batchSet.hudLayer,
                             ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
@@ -286,9 +296,14 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     } else {
         colorGradeActiveSlider = -1;
     }
-    if (developerPanels != nullptr) {
-        developerPanels->drawPanels(panelFrame);
-    }
+    wingsTuningPanel.update(batchSet.hudLayer, state, input, window, w, h);
+    particleGlowTuningPanel.update(batchSet.hudLayer, state, input, window, w, h);
+    envTuningPanel.update(batchSet.hudLayer, state, input, window, renderer, environmentSystem, registry, w, h);
+    shadowDebugPanel.update(batchSet.hudLayer, state, input, window, renderer, w, h);
+    characterDebugStudio.update(batchSet.hudLayer, registry, state, input, window, skillRegistry, w, h);
+    state.environmentTuningOpen = envTuningPanel.panel.open ? 1 : 0;
+    state.cameraTuningPanelOpen = cameraTuningPanel.open ? 1 : 0;
+    state.shadowPanelOpen = shadowDebugPanel.open ? 1 : 0;
     state.colorGradePanelOpen = colorGradePanelOpen;
     flyingArrowLabelsShown = state.characterDebugStudioOpen != 0;
     state.characterDebugStudioShown = state.characterDebugStudioOpen;
@@ -314,9 +329,8 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.worldMapOpen) {
         drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }
-    if (developerPanels != nullptr) {
-        developerPanels->drawLatePanels(panelFrame);
-    }
+    cameraTuningPanel.update(batchSet.hudLayer, state, input, window,
+                             CameraTuningSceneRefs{registry, cameraEntity, playerEntity}, w, h);
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);
 }

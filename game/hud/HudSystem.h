@@ -3,7 +3,8 @@
 // The gameplay HUD, drawn in immediate mode once per playing frame: every layer and icon batch is
 // emptied, every panel, overlay and modal is drawn again from the gameplay state in one fixed order,
 // and the frame ends by uploading all layers. Also owns the 'g' and 'c' shortcuts, the order of the
-// three modal tiers, the minimap's map image and the travel overlay. Game thread only.
+// three modal tiers, the minimap's map image, the travel overlay and the developer panels with the keys
+// that open them. Game thread only.
 
 #include "engine/ecs/Registry.h"
 #include "engine/platform/InputState.h"
@@ -12,8 +13,15 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
 #include "game/effects/EnvironmentSystem.h"
+#include "game/devtools/CameraTuningPanel.h"
+#include "game/devtools/CharacterDebugStudio.h"
+#include "game/devtools/DeveloperPanelKeys.h"
+#include "game/devtools/EnvTuningPanel.h"
+#include "game/devtools/ParticleGlowTuningPanel.h"
+#include "game/devtools/ShadowDebugPanel.h"
+#include "game/devtools/WingsTuningPanel.h"
 #include "game/hud/ChatPanel.h"
-#include "game/hud/DeveloperPanelHost.h"
+#include "game/hud/HudFrameLayout.h"
 #include "game/hud/HudTextBatchSet.h"
 #include "game/hud/ModalFrames.h"
 #include "game/i18n/I18n.h"
@@ -32,33 +40,6 @@ struct QuestPresentationSystem;
 
 namespace vendrel::systems {
 
-namespace hud {
-
-// Key of the weather word: "Clear" below 0.33, "Rain" below 0.8, else "Storm".
-quoravel::i18n::StringKey weatherLabelKey(float weatherIntensity);
-// Key of the time-of-day word: "Night" below 0.2, "Dawn" below 0.3, "Day" below 0.7, "Dusk" below 0.8,
-// else "Night".
-quoravel::i18n::StringKey timeOfDayLabelKey(float timeOfDay);
-
-// The square of ground the minimap shows for a town whose map rectangle has these half extents.
-renderer::TopDownMapCaptureRegion minimapCaptureRegion(float halfExtentX, float halfExtentZ);
-
-// Top of the chat panel, which sits above the bottom bar.
-inline float chatPanelTop(uint32_t screenHeight)
-{
-    return static_cast<float>(screenHeight) - 46.4f - 14.0f - 176.0f;
-}
-
-struct ChatTabDefinition {
-    uint8_t channel = 0;
-    quoravel::i18n::StringKey label{};
-};
-
-// "All", "World", "System", "Guild", "Party", in strip order.
-const ChatTabDefinition (&chatTabDefinitions())[5];
-
-} // namespace hud
-
 class HudSystem {
 public:
     hud::HudTextBatchSet batchSet;
@@ -70,7 +51,12 @@ public:
     renderer::ColorGradeParams colorGradeParams{
         renderer::kDefaultColorGradeShadowTintAndStrength, renderer::kDefaultColorGradeHighlightTintAndStrength,
         renderer::kDefaultColorGradeSaturationContrastExposureVignette, renderer::kDefaultColorGradeExtraConfig};
-    hud::DeveloperPanelHost* developerPanels = nullptr; // the game's developer panels, set when the systems start
+    hud::EnvTuningPanel envTuningPanel;
+    hud::ShadowDebugPanel shadowDebugPanel;
+    hud::CharacterDebugStudioModal characterDebugStudio;
+    hud::WingsTuningPanel wingsTuningPanel;
+    hud::ParticleGlowTuningPanel particleGlowTuningPanel;
+    hud::CameraTuningPanel cameraTuningPanel;
     const quoravel::combat::SkillRegistry* skillRegistry = nullptr; // set when the systems start
     hud::HudModalTiers modalTiers; // this frame's tier orders
 
@@ -84,6 +70,9 @@ public:
 private:
     void clearFrame(quoravel::GameplayState& state);
     void applyKeyShortcuts(quoravel::GameplayState& state, const platform::InputState& input);
+    void applyDeveloperPanelKeys(quoravel::GameplayState& state, const platform::InputState& input);
+    // Flips the open flag of one developer panel, wherever that flag lives.
+    void toggleDeveloperPanel(hud::DeveloperPanel panel, quoravel::GameplayState& state);
     void drawEnvironmentPanel(const quoravel::EnvironmentState& environment, quoravel::GameplayState& state,
                               uint32_t w, uint32_t h);
     void drawChatPanel(quoravel::GameplayState& state, const platform::InputState& input, platform::Window* window,

@@ -4,7 +4,7 @@
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/ChartScaleBandFrame.h"
 #include "engine/systems/hud/HudPalette.h"
-#include "game/hud/HudSystem.h"
+#include "game/hud/HudFrameLayout.h"
 #include "engine/systems/hud/IconBadgePalette.h"
 #include "game/world/TownThemes.h"
 #include "game/world/WorldMapLandmarks.h"

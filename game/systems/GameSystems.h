@@ -25,7 +25,6 @@
 #include "game/combat/VisualProjectileSystem.h"
 #include "game/devtools/CharacterDebugDriver.h"
 #include "game/devtools/ColliderDebugRenderSystem.h"
-#include "game/devtools/DeveloperPanels.h"
 #include "game/music/BackgroundMusicLoader.h"
 #include "game/network/NetworkSystem.h"
 #include "game/network/RemoteWorldSnapshotIngestor.h"
@@ -73,7 +72,6 @@ struct GameSystems {
     combat::SkillRegistry skillRegistry;
     quests::QuestRegistry quests;
 
-    systems::hud::DeveloperPanels developerPanels; // drawn by the HUD through its panel host
     systems::combat::ArrowSystem arrows; // flies the arrows, listing those it ends in arrowsToDestroy
     systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows
     // Other players and the server's animals; the network session applies its snapshots to it.

@@ -143,7 +143,6 @@ void GameSystemsBootstrapper::initSystems(GameContext& context, ecs::Registry& r
     combat::registerCoreActionSkills(systems.skillRegistry);
     registerSkillProfiles(state, systems.skillRegistry);
     systems.hud.skillRegistry = &systems.skillRegistry;
-    systems.hud.developerPanels = &systems.developerPanels;
     quests::registerCoreQuests(systems.quests);
     bindSkillSlots(state, vendrel::systems::hud::getMockSkillTree());
 

@@ -194,7 +194,7 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     openAndClose("settings", kSettings, button(9));
     game.phase("right menu panels");
 
-    // The developer panels, each with its Ctrl+letter key, listed in the debug info panel's first tab.
+    // The developer panels, each with its Ctrl+letter key.
     for (const DeveloperPanelCase& panel : kDeveloperPanels) {
         openAndClose(std::string("ctrl_") + panel.key + "_" + panel.name, panel.area,
                      [&] { holdCtrlWith(panel.key); });

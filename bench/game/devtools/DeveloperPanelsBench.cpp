@@ -1,6 +1,7 @@
-// One HUD frame of the developer panel set with every panel open, against the same frame with every
-// panel closed (only the key polling runs), in the same process: the ratio is what the open panels cost
-// per frame over an idle HUD's share. Run with VENDREL_ASSETS_DIR pointing at the build's assets folder.
+// The developer panels' share of one HUD frame with every panel open, drawn in the HUD's order,
+// against the same draws with every panel closed (only the open checks run), in the same process: the
+// ratio is what the open panels cost per frame over an idle HUD's share. Run with VENDREL_ASSETS_DIR
+// pointing at the build's assets folder.
 
 #include "engine/core/FontAtlas.h"
 #include "engine/ecs/Components.h"
@@ -8,7 +9,13 @@
 #include "game/effects/EnvironmentSystem.h"
 #include "engine/systems/UITextSystem.h"
 #include "game/combat/SkillRegistry.h"
-#include "game/devtools/DeveloperPanels.h"
+#include "game/devtools/CameraTuningPanel.h"
+#include "game/devtools/CharacterDebugStudio.h"
+#include "game/devtools/DebugInfoPanel.h"
+#include "game/devtools/EnvTuningPanel.h"
+#include "game/devtools/ParticleGlowTuningPanel.h"
+#include "game/devtools/ShadowDebugPanel.h"
+#include "game/devtools/WingsTuningPanel.h"
 #include "game/state/GameplayState.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +45,9 @@ const core::FontAtlas& benchAtlas()
     return atlas;
 }
 
+constexpr uint32_t kW = 1920;
+constexpr uint32_t kH = 1080;
+
 struct PanelFrame {
     PanelFrame() : renderer(nullptr, std::string())
     {
@@ -53,19 +63,21 @@ struct PanelFrame {
         state.wingsPanelOpen = all ? 1 : 0;
         state.glowPanelOpen = all ? 1 : 0;
         state.characterDebugStudioOpen = all ? 1 : 0;
-        panels.environment.panel.open = all;
-        panels.shadow.open = all;
-        panels.camera.open = all;
+        environment.panel.open = all;
+        shadow.open = all;
+        camera.open = all;
     }
     void run()
     {
         layer.vertices.clear();
         state.uiButtons.clear();
-        const DeveloperPanelFrame f{layer,   registry, state, input, nullptr, renderer, environment, &skills,
-                                    0,       0,        1920,  1080,  nullptr};
-        panels.drawDebugInfo(f);
-        panels.drawPanels(f);
-        panels.drawLatePanels(f);
+        drawDebugInfoPanel(layer, registry, 0, 0, state, input, nullptr, kW, kH);
+        wings.update(layer, state, input, nullptr, kW, kH);
+        glow.update(layer, state, input, nullptr, kW, kH);
+        environment.update(layer, state, input, nullptr, renderer, environmentSystem, registry, kW, kH);
+        shadow.update(layer, state, input, nullptr, renderer, kW, kH);
+        studio.update(layer, registry, state, input, nullptr, &skills, kW, kH);
+        camera.update(layer, state, input, nullptr, CameraTuningSceneRefs{registry, 0, 0}, kW, kH);
     }
 
     systems::UITextSystem layer;
@@ -73,9 +85,14 @@ struct PanelFrame {
     quoravel::GameplayState state;
     platform::InputState input;
     renderer::ForwardRenderer renderer;
-    systems::EnvironmentSystem environment;
+    systems::EnvironmentSystem environmentSystem;
     quoravel::combat::SkillRegistry skills;
-    DeveloperPanels panels;
+    EnvTuningPanel environment;
+    ShadowDebugPanel shadow;
+    WingsTuningPanel wings;
+    ParticleGlowTuningPanel glow;
+    CameraTuningPanel camera;
+    CharacterDebugStudioModal studio;
 };
 
 void BM_DeveloperPanelsAllClosed(benchmark::State& s)

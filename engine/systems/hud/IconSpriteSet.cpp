@@ -140,7 +140,8 @@ void IconSpriteSet::drawIcon(const std::string& name, float cx, float cy, float 
         return;
     }
     appendUiSpriteQuad(itemAtlasBatch.vertices, x0, y0, size, size, white, screenWidth, screenHeight, alpha, true,
-                       UiSpriteAlphaSource::ImageAlpha, itemIconAtlasCellRegion(cell->second));
+                       UiSpriteAlphaSource::ImageAlpha,
+                       itemIconAtlasCellRegion(static_cast<uint32_t>(cell->second)));
 }
 
 void IconSpriteSet::drawIcon(const char* name, float cx, float cy, float size, uint32_t screenWidth,

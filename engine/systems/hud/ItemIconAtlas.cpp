@@ -17,16 +17,16 @@ const std::array<std::string_view, kItemIconAtlasCellCount> kItemIconAtlasCellNa
     "res_wood",                "chicken_meat",            "rabbit_meat",              "raw_meat",
 };
 
-const std::unordered_map<std::string, uint32_t>& itemIconAtlasCellIndexByName()
+const std::unordered_map<std::string, std::size_t>& itemIconAtlasCellIndexByName()
 {
-    static const std::unordered_map<std::string, uint32_t> indexByName = [] {
-        std::unordered_map<std::string, uint32_t> map;
-        for (uint32_t i = 0; i < kItemIconAtlasCellCount; ++i) {
+    static const std::unordered_map<std::string, std::size_t> cellIndexByName = [] {
+        std::unordered_map<std::string, std::size_t> map;
+        for (std::size_t i = 0; i < kItemIconAtlasCellCount; ++i) {
             map.emplace(std::string(kItemIconAtlasCellNames[i]), i);
         }
         return map;
     }();
-    return indexByName;
+    return cellIndexByName;
 }
 
 UiSpriteRegion itemIconAtlasCellRegion(uint32_t index)

@@ -6,6 +6,7 @@
 #include "engine/systems/UiQuadBuilders.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ inline constexpr const char* kItemIconAtlasPath = "assets/textures/icons/item_ic
 extern const std::array<std::string_view, kItemIconAtlasCellCount> kItemIconAtlasCellNames;
 
 // Name of every cell -> its index 0..39; built on first use, shared by the process.
-const std::unordered_map<std::string, uint32_t>& itemIconAtlasCellIndexByName();
+const std::unordered_map<std::string, std::size_t>& itemIconAtlasCellIndexByName();
 
 // Texture region of cell `index` (< 40) with v growing upwards through the stored image (images are
 // stored bottom row first): u0..u1 across the column, v0 the cell's lower edge, v1 its upper edge.

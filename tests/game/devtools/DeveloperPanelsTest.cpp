@@ -8,7 +8,7 @@
 #include "game/effects/EnvironmentSystem.h"
 #include "game/combat/SkillRegistry.h"
 #include "game/devtools/DebugInfoPanel.h"
-#include "game/devtools/DeveloperPanels.h"
+#include "game/devtools/DeveloperPanelKeys.h"
 #include "game/devtools/EnvTuningPanel.h"
 #include "game/devtools/ParticleGlowTuningPanel.h"
 #include "game/devtools/ShadowDebugPanel.h"
@@ -138,7 +138,8 @@ TEST_F(InfoPanelFixture, StateTabCopiesItsRowsWithThePreparedValuesAndTheDefault
     EXPECT_EQ(quoravel::resourceCountRef(state, quoravel::shared::ResourceKind::Coconut), 4) << "other resources keep theirs";
 }
 
-TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndThePanelKeys)
+// The tab lists live values only: the keys that open the panels are the README's, not the tab's.
+TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndNoPanelKeys)
 {
     ecs::Transform t;
     t.position = {1.0f, 2.0f, 3.0f};
@@ -151,11 +152,11 @@ TEST_F(InfoPanelFixture, GeneralTabListsThePlayerCameraAndLightAndThePanelKeys)
     const std::string text = window.clipboard.back();
     for (const char* line : {"[PLAYER]", "Pos X: 1.000000", "Pos Z: 3.000000", "Scale Y: 1.000000",
                              "NO WATER ENTITY FOUND", "Free Cam: false", "Radius: 9.000000", "Light G: 0.250000",
-                             "Intensity: 6.000000", "Ctrl+I  System debug info", "Ctrl+E  Environment tuning", "Ctrl+H  Shadow debug",
-                             "Ctrl+K  Wings tuning", "Ctrl+J  Particle glow tuning", "Ctrl+O  Camera tuning",
-                             "Ctrl+B  Character debug studio", "Ctrl+L  Colour grade"}) {
+                             "Intensity: 6.000000"}) {
         EXPECT_NE(text.find(std::string(line) + "\n"), std::string::npos) << line;
     }
+    EXPECT_EQ(text.find("PANEL KEYS"), std::string::npos);
+    EXPECT_EQ(text.find("Ctrl+"), std::string::npos);
     EXPECT_EQ(text.find("Bound Rad"), std::string::npos) << "the player has no mesh";
     EXPECT_EQ(text.find("Cam X"), std::string::npos) << "the camera has no transform";
 }
@@ -460,14 +461,12 @@ TEST_F(DevtoolsFixture, CameraTabsCopyTheirConstantsAndTheGameplayTabNeedsAContr
 
 // --- keys -----------------------------------------------------------------------------------------
 
-struct KeysFixture : DevtoolsFixture {
-    KeysFixture() : renderer(&res.device, std::string()) {}
-
-    // One HUD frame over the key events the window gathered since the previous one.
+// The keys through the HUD frame that owns the panels: each step is one HUD frame over the key events
+// the window gathered since the previous one.
+struct KeysFixture : HudFrameFixture {
     template <typename Events>
     void step(Events&& events)
     {
-        frame(900.0f, 700.0f, false);
         gatherer.beginUpdate();
         events();
         gatherer.publish();
@@ -477,11 +476,7 @@ struct KeysFixture : DevtoolsFixture {
         std::copy(std::begin(keys.keyPressEvents), std::end(keys.keyPressEvents),
                   std::begin(input.keyPressEvents));
         input.keyPressEventCount = keys.keyPressEventCount;
-        const DeveloperPanelFrame f{layer, res.registry, state, input, nullptr, renderer, environment, &skills, 0, 0,
-                                    kDevW, kDevH, &colorGradeOpen};
-        panels.drawDebugInfo(f);
-        panels.drawPanels(f);
-        panels.drawLatePanels(f);
+        frame();
     }
     void step()
     {
@@ -502,23 +497,18 @@ struct KeysFixture : DevtoolsFixture {
     {
         switch (panel) {
         case DeveloperPanel::DebugInfo: return state.debugInfoOpen != 0;
-        case DeveloperPanel::Environment: return panels.environment.panel.open;
-        case DeveloperPanel::Shadow: return panels.shadow.open;
+        case DeveloperPanel::Environment: return hud.envTuningPanel.panel.open;
+        case DeveloperPanel::Shadow: return hud.shadowDebugPanel.open;
         case DeveloperPanel::Wings: return state.wingsPanelOpen != 0;
         case DeveloperPanel::ParticleGlow: return state.glowPanelOpen != 0;
-        case DeveloperPanel::CameraTuning: return panels.camera.open;
+        case DeveloperPanel::CameraTuning: return hud.cameraTuningPanel.open;
         case DeveloperPanel::CharacterStudio: return state.characterDebugStudioOpen != 0;
-        case DeveloperPanel::ColorGrade: return colorGradeOpen != 0;
+        case DeveloperPanel::ColorGrade: return hud.colorGradePanelOpen != 0;
         }
         return false;
     }
 
     platform::InputGatherer gatherer;
-    uint8_t colorGradeOpen = 0; // the HUD's flag
-    renderer::ForwardRenderer renderer;
-    systems::EnvironmentSystem environment;
-    quoravel::combat::SkillRegistry skills;
-    DeveloperPanels panels;
 };
 
 TEST_F(KeysFixture, CtrlLetterTogglesItsPanelOncePerPressHoweverLongItIsHeld)
@@ -611,7 +601,7 @@ TEST_F(KeysFixture, CtrlCountsAsItWasAtTheLettersOwnPress)
          false},
     };
     for (const Case& c : cases) {
-        panels.shadow.open = false;
+        hud.shadowDebugPanel.open = false;
         step(c.frameBefore);
         step(c.frameRead);
         EXPECT_EQ(isOpen(DeveloperPanel::Shadow), c.open) << c.name;
@@ -619,7 +609,7 @@ TEST_F(KeysFixture, CtrlCountsAsItWasAtTheLettersOwnPress)
         EXPECT_EQ(isOpen(DeveloperPanel::Shadow), c.open) << c.name << ": the next frame changes nothing";
     }
     // A second quick tap, in the frame right after the first, closes the panel again.
-    panels.shadow.open = false;
+    hud.shadowDebugPanel.open = false;
     step([&] { down(platform::kKeyCtrl); });
     step([&] {
         down('h');
@@ -665,8 +655,6 @@ TEST_F(KeysFixture, KeysAreIgnoredWhileTypingOrDuringADirectorRun)
 // at the right edge), so the colour-grade panel covers it where they meet.
 TEST_F(HudFrameFixture, TheHudDrawsTheDebugInfoPanelBeforeTheColourGradePanel)
 {
-    DeveloperPanels panels;
-    hud.developerPanels = &panels;
     state.debugInfoOpen = 1;
     hud.colorGradePanelOpen = 1;
     frame();
@@ -687,7 +675,6 @@ TEST_F(HudFrameFixture, TheHudDrawsTheDebugInfoPanelBeforeTheColourGradePanel)
     ASSERT_NE(debugInfo, SIZE_MAX);
     ASSERT_NE(colorGrade, SIZE_MAX);
     EXPECT_LT(debugInfo, colorGrade);
-    hud.developerPanels = nullptr;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "game/hud/HudSystem.h"
 
+#include "engine/platform/InputGatherer.h"
 #include "engine/systems/UiTextLayout.h"
-#include "game/hud/DeveloperPanelHost.h"
+#include "game/combat/SkillRegistry.h"
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/combat/QuestInterfaces.h"
 #include "game/i18n/I18n.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -75,72 +77,89 @@ TEST_F(HudFrameFixture, HoldingAShortcutTogglesOncePerPress)
     EXPECT_TRUE(state.modalOrder == (std::vector<int32_t>{16, 18, 15})) << "the keys leave the open order alone";
 }
 
-// A developer panel set whose key opens the colour-grade panel, which the HUD itself draws. Each hook
-// leaves a marker hit rectangle, so the frame's order shows in uiButtons.
-struct ColorGradeKeyHost final : DeveloperPanelHost {
-    void drawDebugInfo(const DeveloperPanelFrame& f) override
-    {
-        if (pressKey && f.colorGradePanelOpen != nullptr) {
-            *f.colorGradePanelOpen = 1;
-        }
-        f.state.uiButtons.push_back({1.0f, 1.0f, 1.0f, 1.0f, kDebugInfoMarker});
-    }
-    void drawPanels(const DeveloperPanelFrame& f) override
-    {
-        f.state.uiButtons.push_back({1.0f, 1.0f, 1.0f, 1.0f, kPanelsMarker});
-    }
-    void drawLatePanels(const DeveloperPanelFrame&) override {}
-    static constexpr uint32_t kDebugInfoMarker = 9001;
-    static constexpr uint32_t kPanelsMarker = 9002;
-    bool pressKey = false;
-};
-
-TEST_F(HudFrameFixture, TheDeveloperKeysOpenTheColourGradePanelInTheSameFrame)
+// Ctrl+letter as the input layer hands it over: one press event of the frame, Ctrl held at it.
+void pressWithCtrl(platform::InputState& input, char letter)
 {
-    ColorGradeKeyHost host;
-    hud.developerPanels = &host;
+    input.keyPressEvents[0] = platform::KeyPress{static_cast<uint8_t>(letter), platform::kModifierCtrl};
+    input.keyPressEventCount = 1;
+}
+
+TEST_F(HudFrameFixture, TheColourGradeKeyShowsThePanelInTheFrameOfThePress)
+{
     frame();
     const size_t closed = hud.batchSet.hudLayer.vertices.size();
     EXPECT_EQ(state.colorGradePanelOpen, 0);
-    host.pressKey = true;
+    pressWithCtrl(input, 'l');
     frame();
     EXPECT_EQ(hud.colorGradePanelOpen, 1);
     EXPECT_EQ(state.colorGradePanelOpen, 1) << "mirrored in the frame of the key";
     EXPECT_GT(hud.batchSet.hudLayer.vertices.size(), closed) << "drawn in the frame of the key";
-    hud.developerPanels = nullptr;
 }
 
-// Debug info, then the colour-grade panel (380 x 600 at the right edge), then the other panels.
-TEST_F(HudFrameFixture, TheDebugInfoHookRunsBeforeTheColourGradePanelAndTheOtherPanelsAfter)
+// Every developer panel open: each leaves its whole-panel hit rectangle when it draws, so the order of
+// those rectangles is the HUD's drawing order of the panels.
+TEST_F(HudFrameFixture, TheDeveloperPanelsAreDrawnInTheirFixedOrder)
 {
-    ColorGradeKeyHost host;
-    hud.developerPanels = &host;
+    quoravel::combat::SkillRegistry skills; // the studio draws only with a skill registry
+    hud.skillRegistry = &skills;
+    state.debugInfoOpen = 1;
+    state.wingsPanelOpen = 1;
+    state.glowPanelOpen = 1;
+    state.characterDebugStudioOpen = 1;
     hud.colorGradePanelOpen = 1;
+    hud.envTuningPanel.panel.open = true;
+    hud.shadowDebugPanel.open = true;
+    hud.cameraTuningPanel.open = true;
     frame();
-    const auto& buttons = state.uiButtons;
-    const auto at = [&](auto match) {
-        return std::find_if(buttons.begin(), buttons.end(), match) - buttons.begin();
+    struct Panel {
+        const char* name;
+        float w, h; // h 0: any height above 100
     };
-    const auto debugInfo = at([](const auto& b) { return b.action == ColorGradeKeyHost::kDebugInfoMarker; });
-    const auto colorGrade = at([](const auto& b) {
-        return b.x == static_cast<float>(kW) - 400.0f && b.w == 380.0f && b.h == 600.0f;
-    });
-    const auto panels = at([](const auto& b) { return b.action == ColorGradeKeyHost::kPanelsMarker; });
-    ASSERT_LT(colorGrade, static_cast<std::ptrdiff_t>(buttons.size()));
-    ASSERT_LT(panels, static_cast<std::ptrdiff_t>(buttons.size()));
-    EXPECT_LT(debugInfo, colorGrade);
-    EXPECT_LT(colorGrade, panels);
-    hud.developerPanels = nullptr;
+    const Panel order[] = {
+        {"debug info", 500.0f, 0.0f},  {"colour grade", 380.0f, 600.0f}, {"wings", 400.0f, 750.0f},
+        {"glow", 450.0f, 600.0f},      {"environment", 400.0f, 560.0f},  {"shadow", 400.0f, 620.0f},
+        {"studio", 440.0f, 640.0f},    {"camera", 420.0f, 600.0f},
+    };
+    const auto& buttons = state.uiButtons;
+    std::ptrdiff_t previous = -1;
+    for (const Panel& panel : order) {
+        const auto found = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) {
+            return b.w == panel.w && (panel.h == 0.0f ? b.h > 100.0f : b.h == panel.h);
+        });
+        ASSERT_NE(found, buttons.end()) << panel.name;
+        const std::ptrdiff_t at = found - buttons.begin();
+        EXPECT_GT(at, previous) << panel.name;
+        previous = at;
+    }
+    EXPECT_EQ(state.environmentTuningOpen, 1);
+    EXPECT_EQ(state.shadowPanelOpen, 1);
+    EXPECT_EQ(state.cameraTuningPanelOpen, 1);
+    EXPECT_EQ(state.characterDebugStudioShown, 1);
+    hud.skillRegistry = nullptr;
 }
 
-TEST_F(HudFrameFixture, ShortcutLettersTypedIntoTheChatOpenNothing)
+// The input layer keeps letters typed into a text field out of the snapshot's keys, so the HUD reads
+// the keys alone: a 'g' or 'c' that reaches it is a shortcut whatever has the focus.
+TEST_F(HudFrameFixture, TheGuildAndShopKeysFollowTheSnapshotAlone)
 {
     state.chatInputFocused = 1;
+    platform::InputGatherer typing;
+    typing.setTextInputActive(true);
+    typing.beginUpdate();
+    typing.keyDown(platform::KeyEvent{'g'});
+    typing.keyDown(platform::KeyEvent{'c'});
+    typing.typedText("gc");
+    typing.publish();
+    std::copy(std::begin(typing.snapshot().keys), std::end(typing.snapshot().keys), std::begin(input.keys));
+    frame();
+    EXPECT_EQ(state.sectElderPanelOpen, 0) << "typed into the chat";
+    EXPECT_EQ(state.merchantShopOpen, 0) << "typed into the chat";
+
     input.keys[int{'g'}] = 1;
     input.keys[int{'c'}] = 1;
     frame();
-    EXPECT_EQ(state.sectElderPanelOpen, 0);
-    EXPECT_EQ(state.merchantShopOpen, 0);
+    EXPECT_EQ(state.sectElderPanelOpen, 1);
+    EXPECT_EQ(state.merchantShopOpen, 1);
 }
 
 TEST_F(HudFrameFixture, TravelDrawsOnlyTheOverlayAndTheDragGhost)
