@@ -283,15 +283,16 @@ void rememberMouseButtons(GameplayState& state, const platform::InputState& inpu
 
 void togglePauseOnEscape(PlayingFrameTargets& t, const platform::InputState& input)
 {
-    // Presses, not the key's level: a tap in the frame after another tap reads as still held, and a
-    // slow frame can gather two taps. Auto-repeats are not presses, so holding the key toggles once.
-    if (input.keyPresses[platform::kKeyEscape] % 2 != 0) {
+    // The key's level, not its presses: a tap shorter than a frame still reads as down for that frame,
+    // and a key already held when playing begins (or held by a director cue) toggles once.
+    const bool down = input.keys[platform::kKeyEscape] != 0;
+    if (down && t.escHeld == 0) {
         t.paused = t.paused ? 0 : 1;
         if (t.window) {
             t.window->setPauseOverlayVisible(t.paused != 0);
         }
     }
-    t.escHeld = input.keys[platform::kKeyEscape] != 0 ? 1 : 0;
+    t.escHeld = down ? 1 : 0;
 }
 
 void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputState& input)
