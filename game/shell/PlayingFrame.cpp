@@ -169,7 +169,7 @@ void updateDirector(PlayingFrameTargets& t)
     GameContext context = makeContext(t);
     director::DirectorFrameTargets frame{t.registry,
                                          t.gameplayState,
-                                         t.systems.environment,
+                                         t.systems,
                                          t.renderer,
                                          &t.device,
                                          t.cameraEntity,
