@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "engine/systems/ParticleSystem.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/ExplorerName.h"
@@ -98,7 +99,7 @@ void NetworkSystem::onTransportConnected() {
 }
 
 void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::GameplayState& state, uint32_t playerEntity,
-                           quoravel::GameContext& context) {
+                           ParticleSystem& particles, quoravel::GameContext& context) {
     if (!transport) {
         return;
     }
@@ -115,7 +116,7 @@ void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::Gameplay
     applyPendingSavedLocation(registry, state);
     CharacterSaveStateOutboundSender::sendSaveStateReportIfChanged(*transport, connection, registry, state,
                                                                    saveStateReports, dt);
-    applyReceived(registry, dt, state, context);
+    applyReceived(registry, dt, state, particles, context);
 }
 
 void NetworkSystem::sendOwnPosition(ecs::Registry& registry, float dt, const quoravel::GameplayState& state,
@@ -144,7 +145,7 @@ void NetworkSystem::sendOwnPosition(ecs::Registry& registry, float dt, const quo
 }
 
 void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::GameplayState& state,
-                                  quoravel::GameContext&) {
+                                  ParticleSystem& particles, quoravel::GameContext&) {
     IRemoteWorld& world = remoteWorld ? *remoteWorld : emptyRemoteWorld;
     if (handlers) {
         world.applySnapshots(RemoteWorldFrame{registry, state, handlers->avatarSnapshots, handlers->animalSnapshots,
@@ -164,7 +165,7 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
                                    std::to_string(kMaxVisualArrows) + " arrows are in flight");
     }
     inboundEvents.arrowVolleys.clear();
-    world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths);
+    world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths, particles.particles);
     inboundEvents.deaths.clear();
     applyReceivedHarvests(registry, state, inboundEvents.harvests);
     inboundEvents.harvests.clear();

@@ -94,7 +94,8 @@ void travelBetweenTowns(PlayingFrameTargets& t, float dt)
 
 void updateNetwork(PlayingFrameTargets& t, GameContext& context, float dt)
 {
-    t.systems.network.update(t.registry, dt, t.gameplayState, t.gameplayState.playerEntity, context);
+    t.systems.network.update(t.registry, dt, t.gameplayState, t.gameplayState.playerEntity,
+                             t.systems.skillFireParticles, context);
 }
 
 void switchOnGuidance(PlayingFrameTargets& t)
@@ -111,7 +112,7 @@ void updateGameplay(PlayingFrameTargets& t, float dt, const platform::InputState
     const int width = t.window ? static_cast<int>(t.window->getWidth()) : 0;
     const int height = t.window ? static_cast<int>(t.window->getHeight()) : 0;
     GameplayUpdateCoordinator::update(t.registry, dt, input, context, t.gameplayState, t.systems, t.questManager,
-                                      t.cameraEntity, width, height);
+                                      t.cameraEntity, width, height, t.window);
 }
 
 void updateEnvironment(PlayingFrameTargets& t, float dt, const platform::InputState& input)

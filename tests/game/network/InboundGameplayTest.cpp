@@ -146,7 +146,7 @@ TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersVal
         state.levelSynced = 0;
         session.init(context, state, "ws://game.test/play", environment);
         scripted->inbound.push_back(bytes({header(57), u32(c.level), u64(c.experience)}));
-        session.update(registry, 0.0f, state, player, context);
+        session.update(registry, 0.0f, state, player, fire, context);
         EXPECT_EQ(session.levelReports.levelReportEnabled, c.accepted);
         EXPECT_EQ(state.levelSynced, c.accepted ? 1 : 0);
         if (c.accepted) {

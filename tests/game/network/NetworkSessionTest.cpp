@@ -80,13 +80,13 @@ TEST_F(NetworkSession, PositionsGoOutAtThirtyHertzWithSequenceFromOneAndTheClock
         session.init(context, state, "ws://game.test/play", environment);
         scripted->openOnNextPoll = true;
         scripted->inbound.push_back(bytes({header(1), u32(7), u64(0xABCDEF)}));
-        session.update(registry, 0.0f, state, player, context);
+        session.update(registry, 0.0f, state, player, fire, context);
         scripted->sent.clear();
 
         uint32_t expectedSequence = 0;
         float clockBefore = 0.0f;
         for (size_t frame = 0; frame < c.sendsPerFrame.size(); ++frame) {
-            session.update(registry, c.dt, state, player, context);
+            session.update(registry, c.dt, state, player, fire, context);
             if (!c.sendsPerFrame[frame]) {
                 EXPECT_TRUE(scripted->sent.empty()) << "frame " << frame;
             } else {
@@ -123,8 +123,8 @@ TEST_F(NetworkSession, LongFramesCarryTheirRemainderAndTheMessageHoldsThePlayer)
 TEST_F(NetworkSession, NoPositionWithoutAPlayerTransform) {
     connect();
     const ecs::Entity bare = registry.createEntity();
-    network.update(registry, 0.1f, state, bare, context);
-    network.update(registry, 0.1f, state, 0, context);
+    network.update(registry, 0.1f, state, bare, fire, context);
+    network.update(registry, 0.1f, state, 0, fire, context);
     EXPECT_TRUE(transport->sent.empty());
     EXPECT_EQ(network.transformSequence, 0u);
     EXPECT_NEAR(network.sessionClock, 0.2f, 1e-6f) << "the clocks run regardless";
@@ -204,6 +204,7 @@ TEST_F(NetworkSession, TruncatedMessagesAreDroppedAndLongerOnesQueuedLikeExactOn
     EXPECT_EQ(log.count("NetworkSystem: dropped "), 2);
     EXPECT_EQ(network.handlers->dropped.pending(network::DroppedMessageLog::kShortMessage), 8u);
     EXPECT_EQ(network.handlers->dropped.pending(13), 25u);
+    EXPECT_EQ(world.firePools.back(), &fire.particles) << "deaths burst into the pool update was given";
     receive(bytes({death, {0xFF, 0xFF}}));
     receive(death);
     update(0.0f);
