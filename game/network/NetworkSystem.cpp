@@ -37,8 +37,6 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
         InboundSystemPacketHandler(state, connection, playerNames, playerNameArrivals),
         InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
         InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports));
-    handlers->system.dropped = &handlers->dropped;
-    handlers->gameplay.dropped = &handlers->dropped;
     handlers->cashShop = CashShopSystem(state);
     handlers->system.environmentSync = [this](float timeOfDay, float weatherIntensity, float lightningFlash) {
         if (environmentSync) {
@@ -156,14 +154,9 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
     }
     const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
     const size_t flying = arrows ? arrows->components.size() : 0;
-    const size_t leftOut =
-        applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
-                                  spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
-    if (leftOut > 0 && handlers) {
-        handlers->dropped.drop(uint8_t(quoravel::shared::PacketType::ArrowVolleyEvent),
-                               "dropped " + std::to_string(leftOut) + " arrow volleys: " +
-                                   std::to_string(kMaxVisualArrows) + " arrows are in flight");
-    }
+    // Volleys past the arrows in flight are dropped silently.
+    applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
+                              spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
     inboundEvents.arrowVolleys.clear();
     world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths, particles.particles);
     inboundEvents.deaths.clear();

@@ -432,8 +432,8 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
     }
 }
 
-// A server naming deaths without end: at most 512 are queued a frame, with one rate-limited line for the
-// rest, and the loot of those applied stops at 512 drops on the ground.
+// A server naming deaths without end: at most 512 are queued a frame, the rest dropped silently, and
+// the loot of those applied stops at 512 drops on the ground.
 TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
     writeSpecies();
     init();
@@ -441,17 +441,14 @@ TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
     connection.assignedEntityId = kOwnId;
     InboundEventQueues queues;
     InboundGameplayEventPacketHandler handler(&registry, state, connection, queues);
-    // A clock that stands still: the whole flood falls in one line's interval.
-    DroppedMessageLog dropped("NetworkSystem", [] { return std::chrono::steady_clock::time_point{}; });
-    handler.dropped = &dropped;
     vendrel::test::LogCapture log;
     for (uint32_t id = 1000; id < 11000; ++id) {
         const AnimalDiedRecord message = death(id, uint8_t(id % 9), 3.0f, 3.0f, 98, 2, id);
         handler.handleAnimalDied(message.data(), message.size());
     }
     EXPECT_EQ(queues.deaths.size(), InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
-    EXPECT_EQ(log.count("deaths wait already"), 1) << "one line for the whole flood";
-    EXPECT_EQ(dropped.pending(13), 10000u - InboundGameplayEventPacketHandler::kMaxQueuedDeaths - 1u);
+    EXPECT_EQ(log.count("\n"), int(InboundGameplayEventPacketHandler::kMaxQueuedDeaths))
+        << "the queued deaths' lines only";
 
     world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, particles);
     EXPECT_LE(state.pendingLootDrops.size() + state.lootDropEntities.size(),
