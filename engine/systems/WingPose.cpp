@@ -25,6 +25,13 @@ core::Mat4 wingLocalMatrix(const WingPoseRequest& request)
 void poseWing(ecs::Registry& registry, const ecs::SkinnedMesh& skinned, const core::Mat4& ownerMatrix,
               const WingPoseRequest& request, bool visible, const WingGlowEmission& glow, ParticleSystem& glowPool)
 {
+    poseWing(registry, skinned, ownerMatrix, request, visible, glow, glowPool.particles);
+}
+
+void poseWing(ecs::Registry& registry, const ecs::SkinnedMesh& skinned, const core::Mat4& ownerMatrix,
+              const WingPoseRequest& request, bool visible, const WingGlowEmission& glow,
+              std::vector<ParticleData>& particles)
+{
     if (request.entity == 0 || !registry.hasComponent<ecs::MeshRenderer>(request.entity)) {
         return;
     }
@@ -46,7 +53,6 @@ void poseWing(ecs::Registry& registry, const ecs::SkinnedMesh& skinned, const co
     if (rate - whole > randomPercent()) {
         ++count;
     }
-    std::vector<ParticleData>& particles = glowPool.particles;
     for (int n = 0; n < count; ++n) {
         const float t = randomFraction();
         const float jx = (randomPercent() - 0.5f) * 2.0f * glow.scatterRadius;

@@ -7,6 +7,8 @@
 #include "engine/ecs/Entity.h"
 #include "engine/systems/ParticleSystem.h"
 
+#include <vector>
+
 namespace vendrel::ecs {
 class Registry;
 }
@@ -39,12 +41,16 @@ struct WingGlowEmission {
 // `glowPool`, which never passes kMaxParticles. An entity of 0 or without MeshRenderer is left alone.
 void poseWing(ecs::Registry& registry, const ecs::SkinnedMesh& skinned, const core::Mat4& ownerMatrix,
               const WingPoseRequest& request, bool visible, const WingGlowEmission& glow, ParticleSystem& glowPool);
+// The same, emitting into a bare particle list (a pool the caller was handed by address).
+void poseWing(ecs::Registry& registry, const ecs::SkinnedMesh& skinned, const core::Mat4& ownerMatrix,
+              const WingPoseRequest& request, bool visible, const WingGlowEmission& glow,
+              std::vector<ParticleData>& glowParticles);
 
 // The same, reading the emission from any glow tuning record with the fields of WingGlowEmission (the
 // game's ParticleGlowTuning), so the engine does not depend on the game's state types.
-template <typename GlowTuning>
+template <typename GlowTuning, typename GlowPool>
 void poseWing(ecs::Registry& registry, const ecs::SkinnedMesh& skinned, const core::Mat4& ownerMatrix,
-              const WingPoseRequest& request, bool visible, const GlowTuning& tuning, ParticleSystem& glowPool)
+              const WingPoseRequest& request, bool visible, const GlowTuning& tuning, GlowPool& glowPool)
 {
     const WingGlowEmission glow{tuning.particlesPerFrame, tuning.scatterRadius, tuning.startScale,
                                 tuning.endScale,          tuning.lifetimeMin,   tuning.lifetimeSpan,

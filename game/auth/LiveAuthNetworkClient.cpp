@@ -1,6 +1,5 @@
 #include "game/auth/LiveAuthNetworkClient.h"
 
-#include "engine/core/Logger.h"
 #include "game/network/PacketBytes.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PacketHeader.h"
@@ -15,8 +14,6 @@ namespace vendrel::quoravel::auth {
 
 namespace {
 
-using core::Logger;
-using core::LogLevel;
 using network::PacketConnection;
 using network::PacketHeader;
 using shared::PacketType;
@@ -38,19 +35,6 @@ constexpr size_t kServerEntrySize = 69;
 // Login messages carry 0 in the header's sender id and sequence.
 PacketHeader loginHeader(PacketType type) {
     return PacketHeader{uint8_t(type), 0, 0};
-}
-
-std::string describeDrop(const uint8_t* data, size_t size) {
-    if (size < network::kPacketHeaderSize) {
-        return "dropped a message of " + std::to_string(size) + " bytes";
-    }
-    uint8_t type = data[0];
-    std::string name(network::packetTypeName(type));
-    if (!network::isAcceptedOnConnection(PacketConnection::Login, type)) {
-        return "ignored message type " + std::to_string(type) + " (" + name + ")";
-    }
-    return "dropped " + name + " of " + std::to_string(size) + " bytes (needs " +
-           std::to_string(network::minimumReceivedPacketSize(PacketType(type))) + ")";
 }
 
 // The 18 wire bytes: u8 town, u8 has-position, f32 x, y, z, yaw.
@@ -94,7 +78,6 @@ void LiveAuthNetworkClient::connectToAuthServer() {
 
 void LiveAuthNetworkClient::startConnectAttempt() {
     transport.reset();
-    dropped = network::DroppedMessageLog("LiveAuthNetworkClient");
     disconnectReported = false;
     lastConnectAttempt = std::chrono::steady_clock::now();
     transport.reset(platform::createNetworkTransport());
@@ -118,9 +101,7 @@ bool LiveAuthNetworkClient::isConnected() const {
 
 void LiveAuthNetworkClient::send(std::span<const uint8_t> message) {
     if (!transport) {
-        Logger::log(LogLevel::Warn, "LiveAuthNetworkClient: no connection attempt yet, " +
-                                        std::string(network::packetTypeName(message[0])) + " not sent");
-        return;
+        return; // before the first attempt nothing is sent, and nothing is said
     }
     transport->sendReliable(message.data(), message.size());
 }
@@ -152,9 +133,8 @@ void LiveAuthNetworkClient::sendServerListRequest() {
 }
 
 void LiveAuthNetworkClient::handleBinaryMessage(const uint8_t* data, size_t size) {
+    // Short, unknown and unexpected messages are ignored without a line.
     if (!network::isReadablePacket(PacketConnection::Login, data, size)) {
-        dropped.drop(size < network::kPacketHeaderSize ? network::DroppedMessageLog::kShortMessage : data[0],
-                     describeDrop(data, size));
         return;
     }
     switch (PacketType(data[0])) {

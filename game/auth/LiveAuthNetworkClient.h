@@ -3,7 +3,6 @@
 #include "game/auth/IAuthNetworkClient.h"
 
 #include "engine/platform/NetworkTransport.h"
-#include "game/network/DroppedMessageLog.h"
 #include "game/network/ServerUrl.h"
 
 #include <chrono>
@@ -64,8 +63,6 @@ private:
     void send(std::span<const uint8_t> message);
 
     std::string serverUrl;
-    // Per connection attempt.
-    network::DroppedMessageLog dropped{"LiveAuthNetworkClient"};
 };
 
 } // namespace vendrel::quoravel::auth

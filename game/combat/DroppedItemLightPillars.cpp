@@ -7,8 +7,6 @@
 #include "game/render/MeshRendererBuilding.h"
 #include "game/state/GameplayState.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace vendrel::systems {
@@ -78,44 +76,16 @@ void DroppedItemLightPillarSystem::update(ecs::Registry& registry, const quorave
     time += dt;
     const float pulse = 1.0f + kPulseAmount * std::sin(kPulseSpeed * time);
 
-    // The nearest kMaxPillars drops, kept sorted by distance; ties keep list order.
-    struct Lit {
-        core::Vec3 foot;
-        float distanceSquared;
-    };
-    std::array<Lit, kMaxPillars> lit{};
-    size_t litCount = 0;
-    const bool hasPlayer = registry.hasComponent<ecs::Transform>(state.playerEntity);
-    const core::Vec3 player = hasPlayer ? registry.getComponent<ecs::Transform>(state.playerEntity).position
-                                        : core::Vec3{};
+    std::vector<core::Mat4>& instances = registry.getComponent<ecs::MeshRenderer>(pillarEntity).instanceTransforms;
+    instances.clear();
     for (const uint32_t item : state.lootDropEntities) {
         if (!registry.hasComponent<ecs::Transform>(item)) {
             continue;
         }
-        const core::Vec3 position = registry.getComponent<ecs::Transform>(item).position;
-        const float dx = position.x - player.x;
-        const float dz = position.z - player.z;
-        const Lit candidate{position, hasPlayer ? dx * dx + dz * dz : 0.0f};
-        size_t at = litCount;
-        while (at > 0 && lit[at - 1].distanceSquared > candidate.distanceSquared) {
-            --at;
-        }
-        if (at >= kMaxPillars) {
-            continue;
-        }
-        for (size_t i = std::min(litCount, kMaxPillars - 1); i > at; --i) {
-            lit[i] = lit[i - 1];
-        }
-        lit[at] = candidate;
-        litCount = std::min(litCount + 1, kMaxPillars);
-    }
-
-    std::vector<core::Mat4>& instances = registry.getComponent<ecs::MeshRenderer>(pillarEntity).instanceTransforms;
-    instances.clear();
-    for (size_t i = 0; i < litCount; ++i) {
+        const core::Vec3 foot = registry.getComponent<ecs::Transform>(item).position;
         // Translation x spin about +Y x scale: the Transform convention with only a yaw.
         ecs::Transform pillar;
-        pillar.position = {lit[i].foot.x, kPillarFootHeight, lit[i].foot.z};
+        pillar.position = {foot.x, kPillarFootHeight, foot.z};
         pillar.rotation = {0.0f, kSpinSpeed * time, 0.0f};
         pillar.scale = {pulse, 1.0f, pulse};
         instances.push_back(pillar.getMatrix());

@@ -1,10 +1,8 @@
 #include "game/combat/SkillRegistry.h"
 
-#include "engine/core/Logger.h"
 #include "game/combat/ProfileDrivenSkillVfx.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 namespace vendrel::quoravel::combat {
@@ -13,12 +11,8 @@ bool SkillRegistry::registerSkill(const SkillDefinition& definition, std::unique
                                   std::unique_ptr<ISkillVfxProvider> vfx)
 {
     const uint32_t id = static_cast<uint32_t>(definition.id);
+    // Refused without a line: the game registers its skills once and ignores the result.
     if (id == 0 || skills.contains(id)) {
-        char idText[16];
-        std::snprintf(idText, sizeof idText, "0x%08X", id);
-        core::Logger::log(core::LogLevel::Warn, std::string("SkillRegistry: refused skill '") + definition.key +
-                                                    "' with id " + idText +
-                                                    (id == 0 ? " (0 names no skill)" : " (already registered)"));
         return false;
     }
     skills.emplace(id, RegisteredSkill{definition, std::move(behavior), std::move(vfx)});

@@ -180,9 +180,8 @@ void applyEnvTuningActiveTab(int tab, EnvTuningPanelState& p, ecs::Registry& reg
         state.groundRebuildRequested = 1;
         break;
     case 2:
-        state.environmentTuningPosition = p.chasmTransform.position;
-        state.environmentTuningRotation = p.chasmTransform.rotationDegrees * kToRadians;
-        state.environmentTuningScale = p.chasmTransform.scale;
+        state.chasmTransform = {p.chasmTransform.position, p.chasmTransform.rotationDegrees * kToRadians,
+                                p.chasmTransform.scale};
         state.groundRebuildRequested = 1;
         break;
     case 3:
@@ -397,8 +396,8 @@ void snapshotTunedValues(EnvTuningPanelState& p, quoravel::GameplayState& state,
     p.sun = quoravel::tuning::g_activeSunTuning;
     p.timeOfDay = environment.state.timeOfDay;
     p.weatherIntensity = environment.state.weatherIntensity;
-    p.chasmTransform = {state.environmentTuningPosition, state.environmentTuningRotation * kToDegrees,
-                        state.environmentTuningScale};
+    p.chasmTransform = {state.chasmTransform.position, state.chasmTransform.rotation * kToDegrees,
+                        state.chasmTransform.scale};
     if (state.groundEntity != 0 && registry.hasComponent<ecs::Transform>(state.groundEntity)) {
         p.groundTransform = transformOf(registry.getComponent<ecs::Transform>(state.groundEntity));
     }

@@ -30,12 +30,12 @@ class ForwardRenderer;
 namespace vendrel::systems {
 struct ParticleData;
 struct RainSystem;
-class EnvironmentSystem;
 } // namespace vendrel::systems
 
 namespace vendrel::quoravel {
 struct GameplayState;
 struct GameContext;
+struct GameSystems;
 } // namespace vendrel::quoravel
 
 // The director at run time: plays a sequence's shots in the live world, offers a free scouting camera
@@ -55,7 +55,7 @@ enum class DirectorState : int32_t {
 struct DirectorFrameTargets {
     ecs::Registry& registry;
     GameplayState& gameplay;
-    systems::EnvironmentSystem& environment; // time of day, weather and lightning a shot may set
+    GameSystems& systems; // the environment's time of day, weather and lightning a shot may set
     renderer::ForwardRenderer* renderer; // null in tests
     rhi::Device* device;                 // null in tests
     uint32_t cameraEntity;

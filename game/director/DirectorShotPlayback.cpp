@@ -12,6 +12,7 @@
 #include "game/director/DirectorModeDetail.h"
 #include "game/director/FilterText.h"
 #include "game/state/GameplayState.h"
+#include "game/systems/GameSystems.h"
 #include "game/world/TownThemes.h"
 
 #include <algorithm>
@@ -214,7 +215,7 @@ void DirectorMode::applyShotFrame(DirectorFrameTargets& targets)
     if (!timeOfDayOverride && !weatherOverride) {
         return;
     }
-    systems::EnvironmentSystem& environment = targets.environment;
+    systems::EnvironmentSystem& environment = targets.systems.environment;
     const float limit = config::g_activeTownTheme.maxWeatherIntensity;
     const float timeOfDay = timeOfDayOverride.value_or(environment.state.timeOfDay);
     const float weather = weatherOverride.value_or(environment.state.weatherIntensity);

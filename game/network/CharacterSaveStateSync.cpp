@@ -2,7 +2,6 @@
 #include "game/world/SavedTownLocation.h"
 #include "game/world/TownThemes.h"
 
-#include "engine/core/Logger.h"
 #include "game/network/PacketHeader.h"
 #include "game/network/SavedEquipmentRestore.h"
 #include "game/state/GameplayState.h"
@@ -19,8 +18,6 @@ bool applyCharacterSaveStateSync(GameplayState& state, CharacterSaveStateReportT
     CharacterSaveState record;
     readCharacterSaveState(record, std::span<const uint8_t>(data + kPacketHeaderSize, kCharacterSaveStateSize));
     if (!isAcceptableCharacterSaveState(record)) {
-        core::Logger::log(core::LogLevel::Info, "InboundAccountSessionPacketHandler: dropped CharacterSaveStateSync "
-                                                "with a value out of range");
         return false;
     }
 

@@ -30,7 +30,7 @@ public:
     void handleLevelSync(const uint8_t* data, size_t size);
 
     // Applies the server's save state when the whole record passes its checks (applyCharacterSaveStateSync);
-    // a failing one is dropped whole with one INFO line.
+    // a failing one is dropped whole, silently.
     void handleCharacterSaveStateSync(const uint8_t* data, size_t size);
 
 private:

@@ -36,12 +36,6 @@ void InboundGameplayEventPacketHandler::handlePlayerHit(const uint8_t* data, siz
     }
     const float damage = readF32Le(data + 13);
     if (!std::isfinite(damage) || damage < 0.0f || damage > 1.0e9f) {
-        const std::string line = "dropped PlayerHit with damage " + std::to_string(damage);
-        if (dropped) {
-            dropped->drop(uint8_t(shared::PacketType::PlayerHit), line);
-        } else {
-            core::Logger::log(core::LogLevel::Warn, "InboundGameplayEventPacketHandler: " + line);
-        }
         return;
     }
     state.hitReactionSeconds = 0.5f;
@@ -69,13 +63,6 @@ void InboundGameplayEventPacketHandler::handleAnimalDied(const uint8_t* data, si
     }
     const uint32_t animalId = readU32Le(data + 9);
     if (queues.deaths.size() >= kMaxQueuedDeaths) {
-        const std::string line = "ignored AnimalDied animalId=" + std::to_string(animalId) + ": " +
-                                 std::to_string(kMaxQueuedDeaths) + " deaths wait already";
-        if (dropped) {
-            dropped->drop(uint8_t(shared::PacketType::AnimalDied), line);
-        } else {
-            core::Logger::log(core::LogLevel::Warn, "InboundGameplayEventPacketHandler: " + line);
-        }
         return;
     }
     core::Logger::log(core::LogLevel::Info, "InboundGameplayEventPacketHandler: received AnimalDied animalId=" +

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/network/DroppedMessageLog.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/NetworkConnectionState.h"
 
@@ -31,13 +30,10 @@ public:
 
     void queueArrowVolley(const uint8_t* data, size_t size);
     // Queues an animal's death, shown or not (an unknown animal still dies in fire and drops its loot),
-    // at most kMaxQueuedDeaths a frame; the rest of the frame's deaths are dropped through `dropped`.
+    // at most kMaxQueuedDeaths a frame; the rest of the frame's deaths are dropped silently.
     void handleAnimalDied(const uint8_t* data, size_t size);
     void queueResourceNodeHarvested(const uint8_t* data, size_t size);
     void queueDropPickUp(const uint8_t* data, size_t size);
-
-    // Where unsound contents are reported (the connection's rate limit); null logs each one.
-    DroppedMessageLog* dropped = nullptr;
 
     // Deaths applied in one frame: a server repeating deaths cannot grow the queue without end.
     static constexpr size_t kMaxQueuedDeaths = 512;

@@ -50,13 +50,6 @@ void InboundSystemPacketHandler::handlePlayerName(const uint8_t* data, size_t si
         return;
     }
     if (playerNames.size() >= kMaxPlayerNames && !forgetOldestHiddenNames()) {
-        const std::string line = "dropped the name of player " + std::to_string(id) + ": " +
-                                 std::to_string(kMaxPlayerNames) + " players on screen have names already";
-        if (dropped) {
-            dropped->drop(uint8_t(PacketType::PlayerName), line);
-        } else {
-            core::Logger::log(core::LogLevel::Warn, "NetworkSystem: " + line);
-        }
         return;
     }
     playerNames.emplace(id, std::move(name));
@@ -109,12 +102,6 @@ void InboundSystemPacketHandler::handleCampfireSync(const uint8_t* data, size_t 
     }
     const float fuel = readF32Le(data + 9);
     if (!std::isfinite(fuel)) {
-        const char* line = "dropped CampfireSync with fuel that is not a number";
-        if (dropped) {
-            dropped->drop(uint8_t(PacketType::CampfireSync), line);
-        } else {
-            core::Logger::log(core::LogLevel::Warn, std::string("NetworkSystem: ") + line);
-        }
         return;
     }
     state.campfireFuel = fuel;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/network/DroppedMessageLog.h"
 #include "game/network/NetworkConnectionState.h"
 
 #include <cstddef>
@@ -31,7 +30,7 @@ public:
     // Stores (or replaces) the display name of a network id; a replaced name counts as newly come. A new
     // id at kMaxPlayerNames first forgets the oldest names of players not shown (playerShown; while it
     // is unset nobody counts as shown) until kPlayerNameHeadroom names are free; when every name belongs
-    // to a player shown, the new name is dropped through `dropped`.
+    // to a player shown, the new name is dropped silently.
     void handlePlayerName(const uint8_t* data, size_t size);
     static constexpr size_t kMaxPlayerNames = 2048;
     static constexpr size_t kPlayerNameHeadroom = 64;
@@ -44,9 +43,6 @@ public:
 
     // Where EnvironmentSync values go; unset, they are dropped.
     std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
-
-    // Where unsound contents are reported (the connection's rate limit); null logs each one.
-    DroppedMessageLog* dropped = nullptr;
 
     // Whether the player with that network id is on screen.
     std::function<bool(uint32_t networkId)> playerShown;

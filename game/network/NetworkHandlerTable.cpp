@@ -7,30 +7,16 @@
 #include <string>
 
 namespace vendrel::quoravel::network {
-namespace {
 
 using shared::PacketType;
 
-std::string ignoredLine(uint8_t type) {
-    return "ignored message type " + std::to_string(type) + " (" + std::string(packetTypeName(type)) + ")";
-}
-
-} // namespace
-
 void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
+    // Short, unknown and unexpected messages are dropped without a word; the connection stays open.
     if (data == nullptr || size <= kPacketHeaderSize - 1) {
-        dropped.drop(DroppedMessageLog::kShortMessage, "dropped a message of " + std::to_string(size) + " bytes");
         return;
     }
     const uint8_t type = data[0];
-    if (!isAcceptedOnConnection(PacketConnection::Game, type)) {
-        dropped.drop(type, ignoredLine(type));
-        return;
-    }
-    const size_t minimum = minimumReceivedPacketSize(PacketType(type));
-    if (size < minimum) {
-        dropped.drop(type, "dropped " + std::string(packetTypeName(type)) + " of " + std::to_string(size) + " bytes (needs " +
-             std::to_string(minimum) + ")");
+    if (!isAcceptedOnConnection(PacketConnection::Game, type) || size < minimumReceivedPacketSize(PacketType(type))) {
         return;
     }
 
@@ -90,9 +76,7 @@ void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
         cashShop.handleBalance(data, size);
         return;
     default:
-        if (!interaction.route(data, size)) {
-            dropped.drop(type, ignoredLine(type));
-        }
+        interaction.route(data, size);
         return;
     }
 }

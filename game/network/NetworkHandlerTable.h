@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/network/CashShopSystem.h"
-#include "game/network/DroppedMessageLog.h"
 #include "game/network/InboundAccountSessionPacketHandler.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/InboundGameplayEventPacketHandler.h"
@@ -23,8 +22,8 @@ struct NetworkHandlerTable {
 
     // One received message: checked against the catalogue (at least a header, a number the game
     // connection reads, at least that type's layout), then handled or queued by byte 0. A message that
-    // fails a check is dropped and counted, with a WARN line at most every 5 s per type; bytes beyond a layout are ignored. Types not handled
-    // here go to the duel and trade router; what it does not take either is logged as ignored.
+    // fails a check is dropped silently; bytes beyond a layout are ignored. Types not handled here go to
+    // the duel and trade router; what it does not take either is dropped silently too.
     void dispatch(const uint8_t* data, size_t size);
 
     std::vector<SnapshotBatch> avatarSnapshots; // whole AvatarSnapshotBatch messages
@@ -34,7 +33,6 @@ struct NetworkHandlerTable {
     InboundAccountSessionPacketHandler account;
     CashShopSystem cashShop; // bound to the state by NetworkSystem::init
     InboundPlayerInteractionPacketRouter interaction; // bound to the state by NetworkSystem::init
-    DroppedMessageLog dropped{"NetworkSystem"};
 };
 
 } // namespace vendrel::quoravel::network

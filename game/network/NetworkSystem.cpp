@@ -3,6 +3,7 @@
 #include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "engine/systems/ParticleSystem.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/ExplorerName.h"
@@ -36,8 +37,6 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
         InboundSystemPacketHandler(state, connection, playerNames, playerNameArrivals),
         InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
         InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports));
-    handlers->system.dropped = &handlers->dropped;
-    handlers->gameplay.dropped = &handlers->dropped;
     handlers->cashShop = CashShopSystem(state);
     handlers->system.environmentSync = [this](float timeOfDay, float weatherIntensity, float lightningFlash) {
         if (environmentSync) {
@@ -98,7 +97,7 @@ void NetworkSystem::onTransportConnected() {
 }
 
 void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::GameplayState& state, uint32_t playerEntity,
-                           quoravel::GameContext& context) {
+                           ParticleSystem& particles, quoravel::GameContext& context) {
     if (!transport) {
         return;
     }
@@ -115,7 +114,7 @@ void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::Gameplay
     applyPendingSavedLocation(registry, state);
     CharacterSaveStateOutboundSender::sendSaveStateReportIfChanged(*transport, connection, registry, state,
                                                                    saveStateReports, dt);
-    applyReceived(registry, dt, state, context);
+    applyReceived(registry, dt, state, particles, context);
 }
 
 void NetworkSystem::sendOwnPosition(ecs::Registry& registry, float dt, const quoravel::GameplayState& state,
@@ -144,7 +143,7 @@ void NetworkSystem::sendOwnPosition(ecs::Registry& registry, float dt, const quo
 }
 
 void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::GameplayState& state,
-                                  quoravel::GameContext&) {
+                                  ParticleSystem& particles, quoravel::GameContext&) {
     IRemoteWorld& world = remoteWorld ? *remoteWorld : emptyRemoteWorld;
     if (handlers) {
         world.applySnapshots(RemoteWorldFrame{registry, state, handlers->avatarSnapshots, handlers->animalSnapshots,
@@ -155,16 +154,11 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
     }
     const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
     const size_t flying = arrows ? arrows->components.size() : 0;
-    const size_t leftOut =
-        applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
-                                  spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
-    if (leftOut > 0 && handlers) {
-        handlers->dropped.drop(uint8_t(quoravel::shared::PacketType::ArrowVolleyEvent),
-                               "dropped " + std::to_string(leftOut) + " arrow volleys: " +
-                                   std::to_string(kMaxVisualArrows) + " arrows are in flight");
-    }
+    // Volleys past the arrows in flight are dropped silently.
+    applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
+                              spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
     inboundEvents.arrowVolleys.clear();
-    world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths);
+    world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths, particles.particles);
     inboundEvents.deaths.clear();
     applyReceivedHarvests(registry, state, inboundEvents.harvests);
     inboundEvents.harvests.clear();

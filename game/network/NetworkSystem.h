@@ -32,6 +32,7 @@ struct GameplayState;
 namespace vendrel::systems {
 
 class EnvironmentSystem;
+struct ParticleSystem;
 
 class NetworkSystem {
 public:
@@ -60,9 +61,10 @@ public:
 
     // Once per playing frame: polls, drops the transport after a kick, sends the own position at most
     // once per frame at 30 Hz, advances the clocks, sends the queued gameplay events and applies what
-    // was received this frame. Does nothing without a transport.
+    // was received this frame; animals the server reports dead burst into `particles`. Does nothing
+    // without a transport.
     void update(ecs::Registry& registry, float dt, quoravel::GameplayState& state, uint32_t playerEntity,
-                quoravel::GameContext& context);
+                ParticleSystem& particles, quoravel::GameContext& context);
 
     // Town travel: empties the received event lists and the queued snapshot batches of the town being
     // left (keeping their storage).
@@ -109,7 +111,7 @@ private:
     void onTransportConnected();
     void sendOwnPosition(ecs::Registry& registry, float dt, const quoravel::GameplayState& state,
                          uint32_t playerEntity);
-    void applyReceived(ecs::Registry& registry, float dt, quoravel::GameplayState& state,
+    void applyReceived(ecs::Registry& registry, float dt, quoravel::GameplayState& state, ParticleSystem& particles,
                        quoravel::GameContext& context);
 
     TransportFactory transportFactory;

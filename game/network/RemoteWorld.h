@@ -13,9 +13,14 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace vendrel::ecs {
 class Registry;
+}
+
+namespace vendrel::systems {
+struct ParticleData;
 }
 
 namespace vendrel::quoravel {
@@ -63,10 +68,11 @@ public:
     // publishes the names of the players shown.
     virtual void applySnapshots(const RemoteWorldFrame& frame) = 0;
 
-    // Applies the frame's received animal deaths (after the received arrow volleys are spawned).
-    // A kill by ownNetworkId already dropped its loot locally.
+    // Applies the frame's received animal deaths (after the received arrow volleys are spawned); each
+    // bursts into `firePool`. A kill by ownNetworkId already dropped its loot locally.
     virtual void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state, uint32_t ownNetworkId,
-                                   std::span<const AnimalDiedRecord> deaths) = 0;
+                                   std::span<const AnimalDiedRecord> deaths,
+                                   std::vector<systems::ParticleData>& firePool) = 0;
 };
 
 // Knows nobody and drops what it is given: the session before the game plugs its systems in.
@@ -77,7 +83,10 @@ public:
     uint32_t avatarEntityOf(uint32_t) const override { return 0; }
     uint32_t animalEntityOf(uint32_t) const override { return 0; }
     void applySnapshots(const RemoteWorldFrame&) override {}
-    void applyAnimalDeaths(ecs::Registry&, GameplayState&, uint32_t, std::span<const AnimalDiedRecord>) override {}
+    void applyAnimalDeaths(ecs::Registry&, GameplayState&, uint32_t, std::span<const AnimalDiedRecord>,
+                           std::vector<systems::ParticleData>&) override
+    {
+    }
 };
 
 } // namespace vendrel::quoravel::network

@@ -31,8 +31,9 @@ void RemoteWorldSnapshotIngestor::applyPendingAnimalSnapshots(const RemoteWorldF
 }
 
 void RemoteWorldSnapshotIngestor::applyAnimalDeaths(ecs::Registry& registry, GameplayState& state,
-                                                    uint32_t ownNetworkId, std::span<const AnimalDiedRecord> deaths) {
-    RemoteAnimalDeathApplier::applyPendingDeaths(registry, state, particles, ownNetworkId, animals, deaths,
+                                                    uint32_t ownNetworkId, std::span<const AnimalDiedRecord> deaths,
+                                                    std::vector<systems::ParticleData>& firePool) {
+    RemoteAnimalDeathApplier::applyPendingDeaths(registry, state, &firePool, ownNetworkId, animals, deaths,
                                                  refusedLoot);
 }
 

@@ -24,9 +24,6 @@ public:
     // Loads the player's skin and clips for the avatars and the species models for the animals.
     void init(GameContext& context);
 
-    // Where animal deaths put their fire; null (the default) shows none. Not owned.
-    void setParticlePool(std::vector<systems::ParticleData>* pool) { particles = pool; }
-
     // Every queued avatar batch in arrival order (moving the smoothed clock), then the avatars are
     // placed at the clock minus renderDelay, aged and named.
     void applyPendingTransformSnapshots(const RemoteWorldFrame& frame);
@@ -47,13 +44,13 @@ public:
     uint32_t animalEntityOf(uint32_t networkId) const override { return animals.findEntityForNetworkId(networkId); }
     void applySnapshots(const RemoteWorldFrame& frame) override;
     void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state, uint32_t ownNetworkId,
-                           std::span<const AnimalDiedRecord> deaths) override;
+                           std::span<const AnimalDiedRecord> deaths,
+                           std::vector<systems::ParticleData>& firePool) override;
 
     RemoteAvatarSnapshotSystem avatars;
     RemoteAnimalSnapshotSystem animals;
 
 private:
-    std::vector<systems::ParticleData>* particles = nullptr;
     DroppedMessageLog refusedLoot{"RemoteAnimalDeathApplier"};
 };
 

@@ -36,12 +36,17 @@ bool wingsEquipped(const quoravel::GameplayState& state)
     return false;
 }
 
-// One burst of draw-glow sparks; the four draws are taken even when the pool is full.
-void emitSparks(const BowDrawGlowPoint& point, const core::Vec3& at, ParticleSystem& glowPool, ParticleSystem& firePool)
+// One burst of draw-glow sparks; the four draws are taken even when the pool is full. A pool the
+// caller left out takes nothing.
+void emitSparks(const BowDrawGlowPoint& point, const core::Vec3& at, const skillvfx::SkillParticlePools& pools)
 {
     const auto& emission = point.particles;
-    std::vector<ParticleData>& pool =
-        emission.pool == quoravel::combat::SkillParticlePool::Fire ? firePool.particles : glowPool.particles;
+    std::vector<ParticleData>* chosen =
+        emission.pool == quoravel::combat::SkillParticlePool::Fire ? pools.fire : pools.glow;
+    if (chosen == nullptr) {
+        return;
+    }
+    std::vector<ParticleData>& pool = *chosen;
     for (int32_t i = 0; i < emission.particlesPerEmission; ++i) {
         const float r1 = effectRandFraction();
         const float r2 = effectRandFraction();
@@ -66,8 +71,8 @@ void emitSparks(const BowDrawGlowPoint& point, const core::Vec3& at, ParticleSys
 
 } // namespace
 
-void AttachmentSystem::update(ecs::Registry& registry, quoravel::GameplayState& state, ParticleSystem& glowPool,
-                              ParticleSystem& firePool, float dt)
+void AttachmentSystem::update(ecs::Registry& registry, quoravel::GameplayState& state,
+                              const skillvfx::SkillParticlePools& pools, float dt)
 {
     seconds += dt;
     std::array<skillvfx::SustainedPointLight*, 3> lights = {&bowGripLight, &arrowTipLight, &arrowNockLight};
@@ -87,6 +92,9 @@ void AttachmentSystem::update(ecs::Registry& registry, quoravel::GameplayState& 
     };
     std::array<LightRequest, 3> lightRequests{};
     size_t lightRequestCount = 0;
+    // Without a glow pool the wings still pose; their motes go nowhere.
+    std::vector<ParticleData> noGlow;
+    std::vector<ParticleData>& wingGlow = pools.glow != nullptr ? *pools.glow : noGlow;
 
     ecs::View<quoravel::BowAttachment, ecs::SkinnedMesh, ecs::Transform>(registry).each(
         [&](uint32_t entity, quoravel::BowAttachment& gear, ecs::SkinnedMesh& skinned, ecs::Transform& transform) {
@@ -133,7 +141,7 @@ void AttachmentSystem::update(ecs::Registry& registry, quoravel::GameplayState& 
                             }
                             const core::Vec3 at = anchors[a]->transformPoint(point.localOffset);
                             if (point.particles.enabled) {
-                                emitSparks(point, at, glowPool, firePool);
+                                emitSparks(point, at, pools);
                             }
                             if (local && point.light.enabled && lightRequestCount < lightRequests.size()) {
                                 lightRequests[lightRequestCount++] = {a, at};
@@ -148,11 +156,11 @@ void AttachmentSystem::update(ecs::Registry& registry, quoravel::GameplayState& 
             WingPoseRequest right{gear.rightWingEntity,   state.debugWingsOffsetL,
                                   state.debugWingsPivotL, state.debugWingsRotationRadiansL + swing,
                                   state.debugWingsScaleL, state.wingGlowTuning.leftWingTipLocal};
-            poseWing(registry, skinned, world, right, visible, state.wingGlowTuning, glowPool);
+            poseWing(registry, skinned, world, right, visible, state.wingGlowTuning, wingGlow);
             WingPoseRequest left{gear.leftWingEntity,    state.debugWingsOffsetR,
                                  state.debugWingsPivotR, state.debugWingsRotationRadiansR - swing,
                                  state.debugWingsScaleR, state.wingGlowTuning.rightWingTipLocal};
-            poseWing(registry, skinned, world, left, visible, state.wingGlowTuning, glowPool);
+            poseWing(registry, skinned, world, left, visible, state.wingGlowTuning, wingGlow);
         });
 
     for (size_t i = 0; i < lightRequestCount; ++i) {

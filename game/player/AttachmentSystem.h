@@ -3,6 +3,7 @@
 // Hangs the held gear on each character's hand joints once the skinning has posed it: the bow in the
 // grip hand, the drawn arrow with its glow sparks and lights while aiming, and the local player's wings.
 
+#include "game/combat/ParticleSkillVfxEmitter.h"
 #include "game/combat/SustainedPointLight.h"
 
 #include <cstdint>
@@ -30,8 +31,9 @@ struct AttachmentSystem {
     skillvfx::SustainedPointLight arrowTipLight;
     skillvfx::SustainedPointLight arrowNockLight;
 
-    void update(ecs::Registry& registry, quoravel::GameplayState& state, ParticleSystem& glowPool,
-                ParticleSystem& firePool, float dt);
+    // `pools`: the skill glow and fire pools; the wings' motes go to the glow pool.
+    void update(ecs::Registry& registry, quoravel::GameplayState& state, const skillvfx::SkillParticlePools& pools,
+                float dt);
 };
 
 } // namespace vendrel::systems

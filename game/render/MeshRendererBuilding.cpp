@@ -1,7 +1,6 @@
 #include "game/render/MeshRendererBuilding.h"
 
 #include "engine/core/AssetManager.h"
-#include "engine/core/Logger.h"
 #include "engine/core/MeshTopology.h"
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/UniformData.h"
@@ -16,8 +15,6 @@ namespace detail {
 
 namespace {
 
-using core::Logger;
-using core::LogLevel;
 
 SubMeshFallbackTextures contextFallbacks(const GameContext& context)
 {
@@ -69,21 +66,15 @@ float farthestVertexDistance(const core::MeshData& mesh)
     return std::sqrt(largest);
 }
 
-// The mesh of a path, or null (logged) when it has no vertex; the loaders log a file they cannot read.
-std::shared_ptr<core::MeshData> usableMesh(core::AssetManager* assets, const std::string& path,
-                                           const char* caller)
+// The mesh of a path, or null when there is none or it has no vertex. Nothing is logged here: the
+// loaders log a file they cannot read.
+std::shared_ptr<core::MeshData> usableMesh(core::AssetManager* assets, const std::string& path)
 {
-    if (assets == nullptr) {
-        Logger::log(LogLevel::Error, std::string(caller) + ": no asset manager for " + path);
-        return nullptr;
-    }
-    if (path.empty()) {
-        Logger::log(LogLevel::Warn, std::string(caller) + ": no mesh path");
+    if (assets == nullptr || path.empty()) {
         return nullptr;
     }
     std::shared_ptr<core::MeshData> mesh = assets->getMesh(path);
     if (mesh && mesh->vertices.size == 0) {
-        Logger::log(LogLevel::Warn, std::string(caller) + ": mesh has no vertices: " + path);
         return nullptr;
     }
     return mesh;
@@ -94,30 +85,19 @@ std::shared_ptr<core::MeshData> usableMesh(core::AssetManager* assets, const std
 ecs::MeshRenderer uploadMeshRenderer(rhi::Device* device, const core::MeshData& mesh)
 {
     ecs::MeshRenderer renderer;
-    if (device == nullptr) {
-        Logger::log(LogLevel::Error, "uploadMeshRenderer: no device");
-        return renderer;
-    }
     const uint64_t vertexCount = mesh.vertices.size;
-    if (vertexCount == 0) {
-        Logger::log(LogLevel::Warn, "uploadMeshRenderer: mesh has no vertices");
+    if (device == nullptr || vertexCount == 0) {
         return renderer;
     }
     const uint64_t indexCount = mesh.indices.size;
-    // A branch-free pass first (it vectorises); the offending position is only looked for on failure.
+    // An index past the vertices would read outside the vertex buffer on the GPU: such a mesh is not
+    // uploaded. A branch-free pass (it vectorises).
     const uint32_t limit = vertexCount > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(vertexCount);
     uint32_t outOfRange = 0;
     for (uint64_t i = 0; i < indexCount; ++i) {
         outOfRange |= static_cast<uint32_t>(mesh.indices.data[i] >= limit);
     }
     if (outOfRange != 0) {
-        uint64_t position = 0;
-        while (mesh.indices.data[position] < limit) {
-            ++position;
-        }
-        Logger::log(LogLevel::Warn, "uploadMeshRenderer: index " + std::to_string(mesh.indices.data[position]) +
-                                        " at position " + std::to_string(position) + " is past the " +
-                                        std::to_string(vertexCount) + " vertices; mesh not uploaded");
         return renderer;
     }
 
@@ -154,11 +134,6 @@ void applySubMeshMaterials(ecs::MeshRenderer& renderer, core::AssetManager* asse
         // A draw past the index list reads outside the index buffer on the GPU.
         if (uint64_t{range.firstIndex} + count > indexCount) {
             count = range.firstIndex < indexCount ? indexCount - range.firstIndex : 0;
-            Logger::log(LogLevel::Warn, "applySubMeshMaterials: sub-mesh " + std::to_string(i) + " (first " +
-                                            std::to_string(range.firstIndex) + ", count " +
-                                            std::to_string(range.indexCount) + ") runs past the " +
-                                            std::to_string(indexCount) + " indices; " +
-                                            (count > 0 ? "cut to " + std::to_string(count) : "dropped"));
             if (count == 0) {
                 continue;
             }
@@ -178,7 +153,7 @@ void applySubMeshMaterials(ecs::MeshRenderer& renderer, core::AssetManager* asse
 ecs::MeshRenderer buildMeshRenderer(GameContext& context, const std::string& meshPath,
                                     const SubMeshFallbackTextures& fallbacks)
 {
-    const std::shared_ptr<core::MeshData> mesh = usableMesh(context.assets, meshPath, "buildMeshRenderer");
+    const std::shared_ptr<core::MeshData> mesh = usableMesh(context.assets, meshPath);
     if (!mesh) {
         return {};
     }
@@ -195,7 +170,7 @@ ecs::VegetationLodMesh loadLodMesh(GameContext& context, const char* meshPath, f
 {
     ecs::VegetationLodMesh lod;
     const std::shared_ptr<core::MeshData> mesh =
-        usableMesh(context.assets, meshPath != nullptr ? meshPath : "", "loadLodMesh");
+        usableMesh(context.assets, meshPath != nullptr ? meshPath : "");
     if (!mesh) {
         return lod;
     }
@@ -244,7 +219,6 @@ void overrideMeshRendererTextures(ecs::MeshRenderer& renderer, const std::shared
 ecs::Entity spawnHeldGearEntity(GameContext& context, const char* meshPath)
 {
     if (context.registry == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "spawnHeldGearEntity: no registry");
         return 0;
     }
     const ecs::Entity entity = context.registry->createEntity();

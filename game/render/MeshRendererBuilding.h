@@ -6,8 +6,8 @@
 // model. Spawn-time only; game thread only.
 //
 // Failures never stop a spawn: a mesh that cannot be loaded or has no vertex yields a renderer without
-// buffers (the renderer skips it), and a texture that cannot be loaded yields the fallback. The loaders
-// log their own failures; what is wrong with a mesh that did load is logged here.
+// buffers (the renderer skips it), and a texture that cannot be loaded yields the fallback. Nothing is
+// logged here; the loaders log their own failures.
 
 #include "engine/core/MeshData.h"
 #include "engine/ecs/Components.h"
@@ -32,13 +32,13 @@ struct SubMeshFallbackTextures {
 
 // A renderer holding the mesh on the device (vertex, index and a 62496-byte uniform buffer), without
 // material. A null device, a mesh without vertices, or an index past the last vertex (which the GPU
-// would read out of bounds) gives a renderer without buffers, with one log line.
+// would read out of bounds) gives a renderer without buffers.
 ecs::MeshRenderer uploadMeshRenderer(rhi::Device* device, const core::MeshData& mesh);
 
 // One new material per sub-mesh range, in range order, each with its range as a SubMeshDraw; the
 // renderer's own material is the first one's. Without ranges: one material of the fallbacks for the
 // whole index list. Roughness images are read as glTF metallic-roughness images. A range that runs
-// past the index list is cut to it (or dropped when it starts past it), with a log line.
+// past the index list is cut to it (or dropped when it starts past it).
 void applySubMeshMaterials(ecs::MeshRenderer& renderer, core::AssetManager* assets, const core::MeshData& mesh,
                            const SubMeshFallbackTextures& fallbacks);
 
@@ -61,8 +61,8 @@ void overrideMeshRendererTextures(ecs::MeshRenderer& renderer, const std::shared
                                   const std::shared_ptr<rhi::Texture>& roughness);
 
 // A new entity with a default Transform and the renderer of the model over the context's fallbacks, even
-// when that renderer is empty (the held-gear attachment moves it every frame). 0, with a log line, when
-// the context has no registry or the registry has no free entity.
+// when that renderer is empty (the held-gear attachment moves it every frame). 0 when the context has no
+// registry or the registry has no free entity (the registry logs that).
 ecs::Entity spawnHeldGearEntity(GameContext& context, const char* meshPath);
 
 } // namespace vendrel::quoravel

@@ -1,7 +1,6 @@
 #include "game/settings/GameSettings.h"
 
 #include "engine/core/AtomicFileWrite.h"
-#include "engine/core/Logger.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +16,6 @@ namespace vendrel::quoravel::settings {
 
 namespace {
 
-using core::LogLevel;
-using core::Logger;
 
 void applyBool(bool& field, std::string_view value)
 {
@@ -116,7 +113,6 @@ GameSettings readGameSettingsFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open()) {
-        Logger::log(LogLevel::Info, "GameSettings: no " + path + ", using the defaults");
         return GameSettings{};
     }
     std::ostringstream text;

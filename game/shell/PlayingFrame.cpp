@@ -94,7 +94,8 @@ void travelBetweenTowns(PlayingFrameTargets& t, float dt)
 
 void updateNetwork(PlayingFrameTargets& t, GameContext& context, float dt)
 {
-    t.systems.network.update(t.registry, dt, t.gameplayState, t.gameplayState.playerEntity, context);
+    t.systems.network.update(t.registry, dt, t.gameplayState, t.gameplayState.playerEntity,
+                             t.systems.skillFireParticles, context);
 }
 
 void switchOnGuidance(PlayingFrameTargets& t)
@@ -111,7 +112,7 @@ void updateGameplay(PlayingFrameTargets& t, float dt, const platform::InputState
     const int width = t.window ? static_cast<int>(t.window->getWidth()) : 0;
     const int height = t.window ? static_cast<int>(t.window->getHeight()) : 0;
     GameplayUpdateCoordinator::update(t.registry, dt, input, context, t.gameplayState, t.systems, t.questManager,
-                                      t.cameraEntity, width, height);
+                                      t.cameraEntity, width, height, t.window);
 }
 
 void updateEnvironment(PlayingFrameTargets& t, float dt, const platform::InputState& input)
@@ -169,7 +170,7 @@ void updateDirector(PlayingFrameTargets& t)
     GameContext context = makeContext(t);
     director::DirectorFrameTargets frame{t.registry,
                                          t.gameplayState,
-                                         t.systems.environment,
+                                         t.systems,
                                          t.renderer,
                                          &t.device,
                                          t.cameraEntity,
@@ -283,15 +284,16 @@ void rememberMouseButtons(GameplayState& state, const platform::InputState& inpu
 
 void togglePauseOnEscape(PlayingFrameTargets& t, const platform::InputState& input)
 {
-    // Presses, not the key's level: a tap in the frame after another tap reads as still held, and a
-    // slow frame can gather two taps. Auto-repeats are not presses, so holding the key toggles once.
-    if (input.keyPresses[platform::kKeyEscape] % 2 != 0) {
+    // The key's level, not its presses: a tap shorter than a frame still reads as down for that frame,
+    // and a key already held when playing begins (or held by a director cue) toggles once.
+    const bool down = input.keys[platform::kKeyEscape] != 0;
+    if (down && t.escHeld == 0) {
         t.paused = t.paused ? 0 : 1;
         if (t.window) {
             t.window->setPauseOverlayVisible(t.paused != 0);
         }
     }
-    t.escHeld = input.keys[platform::kKeyEscape] != 0 ? 1 : 0;
+    t.escHeld = down ? 1 : 0;
 }
 
 void runPlayingFrame(PlayingFrameTargets& t, float dt, const platform::InputState& input)

@@ -69,7 +69,7 @@ inline constexpr float kPlayerFocusHeightBelow = 0.85f;
 // `dt` is the clamped frame time; `input` the frame's snapshot.
 void runPlayingFrame(PlayingFrameTargets& targets, float dt, const platform::InputState& input);
 
-// Each press of the Escape key toggles pause; holding it does not toggle again. Tells the window.
+// Escape going down toggles pause; holding it does not toggle again. Tells the window.
 void togglePauseOnEscape(PlayingFrameTargets& targets, const platform::InputState& input);
 
 } // namespace vendrel::quoravel

@@ -198,16 +198,21 @@ struct GameplayUIModalState {
     std::vector<int32_t> modalOrder{kModalBag, kModalPlayerShop, kModalCharacterSheet}; // back to front
 };
 
+// Position, rotation in radians and scale: nine floats.
+struct ChasmTransform {
+    core::Vec3 position;
+    core::Vec3 rotation;
+    core::Vec3 scale{1.0f, 1.0f, 1.0f};
+};
+
 // Per-town content: emptied by the travel teardown, refilled by the town spawners.
 struct GameplayWorldEntityListsState {
     std::vector<uint32_t> townEntities; // destroyed first by the teardown
     uint32_t groundEntity = 0;
     uint32_t riverbankBandEntity = 0;
     uint32_t waterEntity = 0;
-    // Working transform of the environment tuning panel.
-    core::Vec3 environmentTuningPosition;
-    core::Vec3 environmentTuningRotation;
-    core::Vec3 environmentTuningScale;
+    // The chasm placement the environment tuning panel writes; nothing else reads it.
+    ChasmTransform chasmTransform;
     uint8_t groundRebuildRequested = 0;
     std::vector<uint32_t> coconutEntities;
     std::vector<uint32_t> treeEntities;

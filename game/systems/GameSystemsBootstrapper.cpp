@@ -52,11 +52,10 @@ void initParticlePool(vendrel::systems::ParticleSystem& pool, ecs::Registry& reg
     pool.particles.reserve(vendrel::systems::kMaxParticles);
 }
 
-// The other players, the server's animals, their fire bursts and arrows, then the session itself.
+// The other players, the server's animals and their arrows, then the session itself.
 void initGameConnection(GameContext& context, GameplayState& state, GameSystems& systems)
 {
     systems.remoteWorld.init(context);
-    systems.remoteWorld.setParticlePool(&systems.skillFireParticles.particles);
     systems.network.setRemoteWorld(&systems.remoteWorld);
     // The context handed to initSystems ends with it; the spawner keeps its own copy.
     systems.network.spawnVisualArrow = [arrowContext = context](const core::Vec3& origin,
@@ -111,9 +110,10 @@ void GameSystemsBootstrapper::initSystems(GameContext& context, ecs::Registry& r
     systems.colliderOutlines.material = vendrel::systems::createColliderOutlineMaterial(context);
     systems.colliderOutlines.rebuild(context, state);
 
-    systems.hover.effect.init(registry, device, context.defaultMaterial,
-                              vendrel::systems::hover::makeHoverParticleMaterial(context, "aura_mystic.png"),
-                              vendrel::systems::hover::makeHoverParticleMaterial(context, "spark_star.png"));
+    // The mote texture loads before the glow's.
+    const auto motes = vendrel::systems::hover::makeHoverParticleMaterial(context, "spark_star.png");
+    const auto glow = vendrel::systems::hover::makeHoverParticleMaterial(context, "aura_mystic.png");
+    systems.hover.effect.init(registry, device, context.defaultMaterial, glow, motes);
 
     systems.lightPillars.createPillarEntity(registry, context);
 

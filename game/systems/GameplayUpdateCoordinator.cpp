@@ -378,7 +378,7 @@ uint32_t chooseAttackTarget(ecs::Registry& registry, const GameplayState& state,
 void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const platform::InputState& input,
                                        GameContext& context, GameplayState& state, GameSystems& systems,
                                        quests::QuestManager& quests, unsigned int camera, int viewportWidth,
-                                       int viewportHeight)
+                                       int viewportHeight, platform::Window* /*window*/)
 {
     const bool freshPress = input.mouseLeftDown && state.previousMouseLeftDown == 0;
 
@@ -408,10 +408,11 @@ void GameplayUpdateCoordinator::update(ecs::Registry& registry, float dt, const 
     }
 
     vendrel::systems::SkinningSystem::update(registry, context.device, dt);
-    systems.attachment.update(registry, state, systems.skillGlowParticles, systems.skillFireParticles, dt);
+    const vendrel::systems::skillvfx::SkillParticlePools pools{&systems.skillGlowParticles.particles,
+                                                               &systems.skillFireParticles.particles};
+    systems.attachment.update(registry, state, pools, dt);
     systems.arrows.update(registry, dt, state);
-    systems.skillVfxLights.update(registry, state, systems.skillRegistry,
-                                  {&systems.skillGlowParticles.particles, &systems.skillFireParticles.particles}, dt);
+    systems.skillVfxLights.update(registry, state, systems.skillRegistry, pools, dt);
     systems.visualProjectiles.update(registry, dt, systems.skillGlowParticles, systems.skillFireParticles);
 
     if (state.playerInteractionState == kDuelEnded) {

@@ -10,6 +10,10 @@
 
 #include <cstdint>
 
+namespace vendrel::platform {
+class Window;
+}
+
 namespace vendrel::quoravel {
 
 struct GameContext;
@@ -34,10 +38,11 @@ uint32_t chooseAttackTarget(ecs::Registry& registry, const GameplayState& state,
 
 struct GameplayUpdateCoordinator {
     // `dt` is already limited to 1/15 s; `context` is made for this frame; `camera` is the camera entity;
-    // the viewport is the window's logical size, in the units of the input's pointer position.
+    // the viewport is the window's logical size, in the units of the input's pointer position. The
+    // window is not used and may be null.
     static void update(ecs::Registry& registry, float dt, const platform::InputState& input, GameContext& context,
                        GameplayState& state, GameSystems& systems, quests::QuestManager& quests, unsigned int camera,
-                       int viewportWidth, int viewportHeight);
+                       int viewportWidth, int viewportHeight, platform::Window* window);
 };
 
 } // namespace vendrel::quoravel

@@ -53,7 +53,7 @@ struct GameClient {
         context.registry = &registry;
         network.setRemoteWorld(&world);
     }
-    void update(float dt) { network.update(registry, dt, state, player, context); }
+    void update(float dt) { network.update(registry, dt, state, player, fire, context); }
     uint32_t id() const { return network.connection.assignedEntityId; }
     // Whether any received avatar batch holds that player.
     bool sees(uint32_t other) const {
@@ -82,6 +82,7 @@ struct GameClient {
     quoravel::GameContext context;
     RecordingRemoteWorld world;
     systems::EnvironmentSystem environment; // the server's sky lands here
+    systems::ParticleSystem fire;
     systems::NetworkSystem network;
 };
 

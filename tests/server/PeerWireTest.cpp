@@ -5,6 +5,7 @@
 #include "game/network/CashShopSystem.h"
 #include "game/network/CharacterSaveState.h"
 #include "game/network/GameMessages.h"
+#include "game/network/PacketCatalogue.h"
 #include "game/network/PlayerInteractionMessages.h"
 #include "game/network/RemoteSnapshotRecords.h"
 #include "server/PeerWire.h"
@@ -522,23 +523,19 @@ std::vector<Bytes> serverMessages() {
     };
 }
 
-TEST_F(PeerToClient, MalformedServerMessagesAreDroppedAndCounted) {
+TEST_F(PeerToClient, MalformedServerMessagesAreDroppedSilently) {
     std::mt19937 random(99);
     network.setRemoteWorld(nullptr);
     for (const Bytes& valid : serverMessages()) {
         SCOPED_TRACE(int(valid[0]));
-        // Each truncated prefix is dropped: logged, or counted towards its type's next line.
+        // Each truncated prefix is dropped without a line.
         for (size_t n = 0; n < std::min<size_t>(valid.size(), 40); ++n) {
-            const unsigned slot = n < 9 ? net::DroppedMessageLog::kShortMessage : valid[0];
-            const size_t before = network.handlers->dropped.pending(slot);
             LogCapture log;
             std::unique_ptr<uint8_t[]> heap(new uint8_t[n + 1]);
             std::copy(valid.begin(), valid.begin() + n, heap.get());
             network.handlers->dispatch(heap.get(), n);
-            // Batches are taken from 9 bytes on and read record by record later.
-            if (n < 9 || (valid[0] != 3 && valid[0] != 10)) {
-                EXPECT_TRUE(log.hasWarn("NetworkSystem: ") || network.handlers->dropped.pending(slot) == before + 1)
-                    << n;
+            if (n < 9 || n < net::minimumReceivedPacketSize(quoravel::shared::PacketType(valid[0]))) {
+                EXPECT_EQ(log.all(), "") << n;
             }
         }
         feedVariants(valid, [&](const uint8_t* data, size_t size) { network.handlers->dispatch(data, size); },

@@ -4,6 +4,7 @@
 
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "engine/systems/ParticleSystem.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/GameMessages.h"
 #include "game/network/NetworkSystem.h"
@@ -42,7 +43,8 @@ public:
     uint32_t avatarEntityOf(uint32_t id) const override { return id + 99; }
     uint32_t animalEntityOf(uint32_t) const override { return 0; }
     void applySnapshots(const network::RemoteWorldFrame&) override {}
-    void applyAnimalDeaths(ecs::Registry&, GameplayState&, uint32_t, std::span<const network::AnimalDiedRecord>) override {}
+    void applyAnimalDeaths(ecs::Registry&, GameplayState&, uint32_t, std::span<const network::AnimalDiedRecord>,
+                           std::vector<systems::ParticleData>&) override {}
 };
 
 void queueBusyFrame(GameplayState& state) {
@@ -70,12 +72,13 @@ void BM_NetworkSystemBusyFrame(benchmark::State& bench) {
     CountingTransport* transport = nullptr;
     systems::EnvironmentSystem environment;
     systems::NetworkSystem network;
+    systems::ParticleSystem fire;
     network.setTransportFactory([&] { return transport = new CountingTransport(); });
     network.setRemoteWorld(&world);
     network.init(context, state, "ws://bench", environment);
     for (auto _ : bench) {
         queueBusyFrame(state);
-        network.update(registry, 1.0f / 30.0f, state, player, context);
+        network.update(registry, 1.0f / 30.0f, state, player, fire, context);
     }
     benchmark::DoNotOptimize(transport->bytes);
 }

@@ -180,12 +180,13 @@ void BM_PlayingFrameSteps(benchmark::State& bench)
         GameContext context = g.renderResources.makeGameContext(g.registry, g.device.get(), g.assets.get());
 
         auto start = Clock::now();
-        g.systems.network.update(g.registry, kFrameSeconds, g.gameplayState, g.gameplayState.playerEntity, context);
+        g.systems.network.update(g.registry, kFrameSeconds, g.gameplayState, g.gameplayState.playerEntity,
+                                 g.systems.skillFireParticles, context);
         network += secondsSince(start);
 
         start = Clock::now();
         GameplayUpdateCoordinator::update(g.registry, kFrameSeconds, run.window.input, context, g.gameplayState,
-                                          g.systems, g.questManager, g.cameraEntity, 1280, 720);
+                                          g.systems, g.questManager, g.cameraEntity, 1280, 720, &run.window);
         gameplay += secondsSince(start);
 
         const EnvironmentState& weather = g.systems.environment.state;

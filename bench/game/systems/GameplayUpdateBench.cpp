@@ -140,7 +140,7 @@ void BM_GameplayUpdate(benchmark::State& bench)
     for (auto _ : bench) {
         state.attackRequested = 1;
         GameplayUpdateCoordinator::update(registry, kDt, input, context, state, gameSystems, quests, camera, 1280,
-                                          720);
+                                          720, nullptr);
         sfx::cueRequests().pending.clear();
         benchmark::ClobberMemory();
     }

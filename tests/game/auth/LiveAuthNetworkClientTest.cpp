@@ -173,8 +173,7 @@ TEST_F(LiveAuthNetworkClientTest, BeforeTheFirstAttemptNothingIsSentAndPollDoesN
     client.sendServerListRequest();
     client.poll();
     EXPECT_EQ(client.transport, nullptr);
-    EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: no connection attempt yet, LoginRequest not sent"));
-    EXPECT_FALSE(log.has("hunter2-secret"));
+    EXPECT_EQ(log.all(), "") << "skipped sends are not reported";
     EXPECT_FALSE(peer.acceptRequest(200ms));  // no connection was made
 }
 
@@ -309,7 +308,7 @@ TEST(LiveAuthNetworkClientReceive, AServerNameFillingItsFieldIsReadWhole) {
     EXPECT_EQ(recorded.servers[0].name, std::string(64, 'n'));
 }
 
-TEST(LiveAuthNetworkClientReceive, TruncatedRepliesAreDroppedAndTrailingBytesIgnored) {
+TEST(LiveAuthNetworkClientReceive, TruncatedRepliesAreDroppedSilentlyAndTrailingBytesIgnored) {
     const Bytes replies[] = {registerResponse(true, 5, 0), loginResponse(), serverListResponse(1, {{1, "a", 1}})};
     for (const Bytes& full : replies) {
         SCOPED_TRACE(int(full[0]));
@@ -321,11 +320,7 @@ TEST(LiveAuthNetworkClientReceive, TruncatedRepliesAreDroppedAndTrailingBytesIgn
             client.handleBinaryMessage(full.data(), size);
         }
         EXPECT_EQ(recorded.total(), 0);
-        // One line per kind of drop, the rest counted towards the next line.
-        EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: dropped a message of 0 bytes"));
-        EXPECT_EQ(log.count("LiveAuthNetworkClient: dropped a message of"), 1);
-        EXPECT_TRUE(log.hasWarn("of 9 bytes (needs " + std::to_string(full.size()) + ")"));
-        EXPECT_EQ(log.count("bytes (needs "), 1);
+        EXPECT_EQ(log.all(), "");
 
         Bytes longer = full;
         longer.resize(full.size() + 40, 0xAB);
@@ -335,7 +330,7 @@ TEST(LiveAuthNetworkClientReceive, TruncatedRepliesAreDroppedAndTrailingBytesIgn
     }
 }
 
-TEST(LiveAuthNetworkClientReceive, ShortRepliesNamedInTheLogAndOtherTypesIgnored) {
+TEST(LiveAuthNetworkClientReceive, ShortRepliesAndOtherTypesAreIgnoredWithoutALine) {
     LiveAuthNetworkClient client("ws://localhost:1/");
     Recorded recorded;
     record(client, recorded);
@@ -346,17 +341,13 @@ TEST(LiveAuthNetworkClientReceive, ShortRepliesNamedInTheLogAndOtherTypesIgnored
     client.handleBinaryMessage(registration.data(), 18);
     Bytes list = serverListResponse(0, {});
     client.handleBinaryMessage(list.data(), 561);
-    EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: dropped LoginResponse of 44 bytes (needs 45)"));
-    EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: dropped RegisterResponse of 18 bytes (needs 19)"));
-    EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: dropped ServerListResponse of 561 bytes (needs 562)"));
 
     for (uint8_t type : {uint8_t(14), uint8_t(22), uint8_t(24), uint8_t(26), uint8_t(59), uint8_t(200)}) {
         Bytes other = reply(type, 600);
         client.handleBinaryMessage(other.data(), other.size());
     }
-    EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: ignored message type 14 (ChatMessage)"));
-    EXPECT_TRUE(log.hasWarn("LiveAuthNetworkClient: ignored message type 200 (unknown)"));
     EXPECT_EQ(recorded.total(), 0);
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST(LiveAuthNetworkClientReceive, RepliesWithoutACallbackAreDropped) {

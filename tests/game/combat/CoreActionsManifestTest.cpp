@@ -243,8 +243,7 @@ TEST_F(CoreActionsManifest, RegisteringTwiceRefusesEveryDuplicateAndKeepsTheFirs
     LogCapture log;
     registerCoreActionSkills(skills);
     EXPECT_EQ(skills.registeredSkillCount(), 15u);
-    EXPECT_EQ(log.count("SkillRegistry: refused skill"), 15);
-    EXPECT_TRUE(log.hasWarn("SkillRegistry: refused skill 'wuxia_skill_11'"));
+    EXPECT_EQ(log.all(), "") << "a refused registration logs nothing";
 }
 
 } // namespace

@@ -166,52 +166,32 @@ TEST_F(LightPillars, OneSpinningPulsingPillarPerDroppedItemOrTheHiddenInstance)
     EXPECT_NEAR(m.m[5], 1.0f, 1e-6f);
 }
 
-// Additive columns 40 m tall sum their light where they overlap on screen: fifty drops around the player
-// washed the middle of the frame out to white. Only the drops nearest the player get a pillar.
-TEST_F(LightPillars, OnlyTheDropsNearestThePlayerGetAPillar)
+// Every drop gets its pillar, wherever the player stands: ten drops, ten instances of the one entity,
+// in list order; a drop without a Transform is skipped.
+TEST_F(LightPillars, EveryDropWithATransformGetsAPillarInListOrder)
 {
     systems::DroppedItemLightPillarSystem pillars;
     const uint32_t entity = pillars.createPillarEntity(registry, context);
     ASSERT_NE(entity, 0u);
-    constexpr size_t kMax = systems::DroppedItemLightPillarSystem::kMaxPillars;
-    ASSERT_GE(kMax, 3u);
-    // Farthest first in the list, one without a Transform among them, and a tie at 2 m.
-    for (int x = 50; x >= 1; --x) {
-        state.lootDropEntities.push_back(spawnAt({float(x), 1.0f, 0.0f}));
+    state.playerEntity = spawnAt({0.0f, 1.0f, 0.0f});
+    std::vector<float> expected;
+    for (int x = 40; x >= 4; x -= 4) {
+        state.lootDropEntities.push_back(spawnAt({float(x), 1.0f, 0.5f * float(x)}));
+        expected.push_back(float(x));
         if (x == 20) {
             state.lootDropEntities.push_back(registry.createEntity());
         }
     }
-    state.lootDropEntities.push_back(spawnAt({0.0f, 1.0f, -2.0f}));
-
-    struct Case {
-        const char* name;
-        bool player;
-        std::vector<float> feet; // x, or z for the tied drop (given as -100 - z), in instance order
-    };
-    std::vector<float> nearest{1.0f, 2.0f, -98.0f};
-    for (size_t i = 3; i < kMax; ++i) {
-        nearest.push_back(float(i));
+    ASSERT_EQ(expected.size(), 10u);
+    pillars.update(registry, state, 0.1f);
+    const std::vector<core::Mat4>& instances = registry.getComponent<ecs::MeshRenderer>(entity).instanceTransforms;
+    std::vector<float> feet;
+    for (const core::Mat4& m : instances) {
+        EXPECT_FLOAT_EQ(m.m[13], 0.35f);
+        EXPECT_FLOAT_EQ(m.m[14], 0.5f * m.m[12]);
+        feet.push_back(m.m[12]);
     }
-    std::vector<float> firstListed;
-    for (size_t i = 0; i < kMax; ++i) {
-        firstListed.push_back(50.0f - float(i));
-    }
-    const Case cases[] = {
-        {"nearest the player, ties in list order", true, nearest},
-        {"no player: the first in list order", false, firstListed},
-    };
-    for (const Case& c : cases) {
-        state.playerEntity = c.player ? spawnAt({0.0f, 1.0f, 0.0f}) : 0u;
-        pillars.update(registry, state, 0.1f);
-        const std::vector<core::Mat4>& instances = registry.getComponent<ecs::MeshRenderer>(entity).instanceTransforms;
-        std::vector<float> feet;
-        for (const core::Mat4& m : instances) {
-            EXPECT_FLOAT_EQ(m.m[13], 0.35f) << c.name;
-            feet.push_back(m.m[14] != 0.0f ? -100.0f - m.m[14] : m.m[12]);
-        }
-        EXPECT_EQ(feet, c.feet) << c.name;
-    }
+    EXPECT_EQ(feet, expected);
 }
 
 } // namespace

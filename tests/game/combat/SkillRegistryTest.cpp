@@ -107,7 +107,7 @@ TEST(SkillRegistryTest, DuplicateIdIsRefusedAndItsObjectsDestroyed)
     EXPECT_EQ(registry.registeredSkillCount(), 1u);
     EXPECT_EQ(registry.behaviorFor(jump.id), kept);
     EXPECT_EQ(registry.find(jump.id)->key, "core_actions.jump");
-    EXPECT_TRUE(log.hasWarn("SkillRegistry: refused skill 'renamed' with id 0x6A582D54"));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST(SkillRegistryTest, IdZeroNamesNoSkillAndIsRefused)
@@ -119,7 +119,7 @@ TEST(SkillRegistryTest, IdZeroNamesNoSkillAndIsRefused)
     EXPECT_FALSE(registry.registerSkill(unnamed, nullptr));
     EXPECT_EQ(registry.registeredSkillCount(), 0u);
     EXPECT_EQ(registry.find(SkillId{0}), nullptr);
-    EXPECT_TRUE(log.hasWarn("SkillRegistry: refused skill 'unnamed' with id 0x00000000"));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST(SkillRegistryTest, DefinitionsSortByKeyBytewise)

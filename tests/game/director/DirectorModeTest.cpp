@@ -11,6 +11,7 @@
 #include "game/state/GameplayComponents.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
+#include "game/systems/GameSystems.h"
 #include "game/world/TownThemes.h"
 
 #include "tests/game/director/ReadbackDevice.h"
@@ -125,14 +126,15 @@ protected:
 
     ecs::Registry registry;
     GameplayState gameplay;
-    systems::EnvironmentSystem environment;
+    GameSystems gameSystems;
+    systems::EnvironmentSystem& environment = gameSystems.environment;
     std::vector<systems::ParticleData> fireParticles;
     systems::RainSystem rain;
     GameContext context;
     renderer::ForwardRenderer renderer{nullptr, ""};
     test::ReadbackDevice device;
     uint32_t camera = 0;
-    DirectorFrameTargets targets{registry, gameplay, environment, &renderer, &device, camera, &context, fireParticles,
+    DirectorFrameTargets targets{registry, gameplay, gameSystems, &renderer, &device, camera, &context, fireParticles,
                                  rain};
     DirectorMode director;
     platform::InputState window;

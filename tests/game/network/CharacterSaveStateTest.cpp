@@ -205,7 +205,7 @@ TEST_F(SaveStateSync, RecordsFailingACheckChangeNothing) {
         c.edit(spec);
         LogCapture log;
         EXPECT_EQ(apply(syncMessage(spec)), c.accepted);
-        EXPECT_EQ(log.hasInfo("InboundAccountSessionPacketHandler: dropped CharacterSaveStateSync"), !c.accepted);
+        EXPECT_EQ(log.all(), "") << "a refused sync is dropped silently";
         if (c.accepted) {
             EXPECT_TRUE(tracker.reportingEnabled);
             EXPECT_EQ(state.saveStateSynced, 1);

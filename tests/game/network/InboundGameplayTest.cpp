@@ -55,9 +55,7 @@ TEST_F(InboundGameplay, HitsOnOthersShortHitsAndUnsoundDamageChangeNothing) {
     EXPECT_EQ(state.hp, 50.0f);
     EXPECT_TRUE(state.floatingTexts.empty());
     EXPECT_TRUE(cues().empty());
-    // One line for the type (the short one came first); the three unsound ones wait for its next line.
-    EXPECT_EQ(log.count("NetworkSystem: dropped PlayerHit"), 1);
-    EXPECT_EQ(network.handlers->dropped.pending(8), 3u);
+    EXPECT_EQ(log.all(), "") << "dropped silently";
 }
 
 TEST_F(InboundGameplay, AFatalHitStartsTheRespawnAndTellsEveryoneOnce) {
@@ -118,12 +116,14 @@ TEST_F(InboundGameplay, TheChatLogKeepsTheNewest200Lines) {
 TEST_F(InboundGameplay, CampfireAndEnvironmentValuesArePassedOn) {
     std::vector<float> environment;
     network.environmentSync = [&](float t, float w, float l) { environment = {t, w, l}; };
+    LogCapture log;
     receive(bytes({header(15), f32(42.5f)}));
     receive(bytes({header(15), f32(std::nanf(""))}));
     receive(bytes({header(9), f32(0.25f), f32(0.9f), f32(1.0f)}));
     update(0.0f);
     EXPECT_EQ(state.campfireFuel, 42.5f);
     EXPECT_EQ(environment, (std::vector<float>{0.25f, 0.9f, 1.0f}));
+    EXPECT_EQ(log.all(), "") << "fuel that is not a number is dropped silently";
 }
 
 TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersValues) {
@@ -146,7 +146,7 @@ TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersVal
         state.levelSynced = 0;
         session.init(context, state, "ws://game.test/play", environment);
         scripted->inbound.push_back(bytes({header(57), u32(c.level), u64(c.experience)}));
-        session.update(registry, 0.0f, state, player, context);
+        session.update(registry, 0.0f, state, player, fire, context);
         EXPECT_EQ(session.levelReports.levelReportEnabled, c.accepted);
         EXPECT_EQ(state.levelSynced, c.accepted ? 1 : 0);
         if (c.accepted) {
@@ -197,7 +197,7 @@ TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
 
 // A server sending volley after volley: at most 256 arrows fly at once, the rest are dropped with one
 // rate-limited WARN; origins are clamped to the world's bound.
-TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedAndOriginsClamped) {
+TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedSilentlyAndOriginsClamped) {
     registry.registerComponent<VisualProjectile>();
     std::vector<core::Vec3> origins;
     network.spawnVisualArrow = [&](const core::Vec3& o, const core::Vec3& v, uint32_t) {
@@ -215,15 +215,14 @@ TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedAndOriginsClamped) {
     update(0.0f);
     ASSERT_EQ(origins.size(), 256u);
     EXPECT_EQ(origins[0], (core::Vec3{-250.0f, 2.0f, 0.5f}));
-    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped 44 arrow volleys: 256 arrows are in flight")) << log.all();
     receive(volley(1.0f));
     update(0.0f);
     EXPECT_EQ(origins.size(), 256u) << "none may start while 256 fly";
-    EXPECT_EQ(log.count("arrows are in flight"), 1) << "rate-limited";
+    EXPECT_EQ(log.all(), "");
 }
 
 // Names are kept for the players on screen: a flood of names for players nobody sees stays bounded,
-// and when every named player is on screen further new names are dropped.
+// and when every named player is on screen further new names are dropped, silently.
 TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
     RecordingRemoteWorld world;
     world.avatarIds = {{500, 31}};
@@ -240,7 +239,6 @@ TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
         ASSERT_LE(network.playerNames.size(), network::InboundSystemPacketHandler::kMaxPlayerNames);
     }
     EXPECT_EQ(network.playerNames.at(31), "Kim");
-    EXPECT_FALSE(log.hasWarn("dropped the name"));
 
     // With Kim, 2,048 players on screen.
     for (uint32_t id = 1; id < network::InboundSystemPacketHandler::kMaxPlayerNames; ++id) {
@@ -253,13 +251,12 @@ TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
     EXPECT_EQ(network.playerNames.size(), network::InboundSystemPacketHandler::kMaxPlayerNames);
     EXPECT_FALSE(network.playerNames.contains(999999));
     EXPECT_EQ(network.playerNames.at(31), "Kim");
-    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped the name of player 999999: 2048 players on screen have names "
-                            "already")) << log.all();
+    EXPECT_EQ(log.all(), "");
     network.setRemoteWorld(nullptr);
 }
 
 // Deaths are queued whether the animal is shown or not, each with its INFO line, up to 512 a frame; the
-// rest of the frame's deaths are dropped with one rate-limited line.
+// rest of the frame's deaths are dropped silently.
 TEST_F(InboundGameplay, DeathsOfAnyAnimalAreQueuedUpToTheFrameCap) {
     RecordingRemoteWorld world;
     world.animalIds = {{600, 41}};
@@ -276,13 +273,13 @@ TEST_F(InboundGameplay, DeathsOfAnyAnimalAreQueuedUpToTheFrameCap) {
     ASSERT_EQ(world.deaths.size(), quoravel::network::InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
     EXPECT_EQ(world.deaths[0][9], 41) << "the animal id's low byte";
     EXPECT_EQ(world.deaths[1][9], 1000 & 0xff) << "an animal not shown is queued too";
-    EXPECT_EQ(log.count("received AnimalDied"), 512) << log.all();
-    EXPECT_EQ(log.count("deaths wait already"), 1) << log.all();
+    EXPECT_EQ(log.count("received AnimalDied"), 512);
+    EXPECT_EQ(log.count("\n"), 512) << "no line for the deaths past the cap";
     network.setRemoteWorld(nullptr);
 }
 
-// Every truncated prefix of each message with a payload changes nothing and is reported.
-TEST_F(InboundGameplay, EveryTruncatedPrefixIsDroppedWithAWarning) {
+// Every truncated prefix of each message with a payload changes nothing and logs nothing.
+TEST_F(InboundGameplay, EveryTruncatedPrefixIsDroppedSilently) {
     const ecs::Entity tree = registry.createEntity();
     const ecs::Entity drop = registry.createEntity();
     state.treeEntities = {tree};
@@ -313,15 +310,10 @@ TEST_F(InboundGameplay, EveryTruncatedPrefixIsDroppedWithAWarning) {
     const std::string before = fingerprint();
     for (const Bytes& message : messages) {
         for (size_t size = 0; size < message.size(); ++size) {
-            // Each drop is either logged or counted towards its type's next line.
-            const unsigned slot = size < 9 ? network::DroppedMessageLog::kShortMessage : message[0];
-            const size_t pendingBefore = network.handlers->dropped.pending(slot);
             LogCapture log;
             receive(prefix(message, size));
             update(0.0f);
-            EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ") ||
-                        network.handlers->dropped.pending(slot) == pendingBefore + 1)
-                << int(message[0]) << " of " << size;
+            EXPECT_EQ(log.all(), "") << int(message[0]) << " of " << size;
             ASSERT_EQ(fingerprint(), before) << int(message[0]) << " of " << size;
         }
     }

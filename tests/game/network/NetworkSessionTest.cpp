@@ -49,7 +49,7 @@ TEST_F(NetworkSession, ConnectResponseAssignsTheIdAndAShortOneIsDropped) {
     receive(prefix(bytes({header(1), u32(7), u64(99)}), 20));
     update(0.1f);
     EXPECT_FALSE(network.connection.connected);
-    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped ConnectResponse of 20 bytes (needs 21)"));
+    EXPECT_FALSE(log.has("NetworkSystem: ")) << "dropped silently";
     update(0.1f);
     EXPECT_TRUE(transport->sent.empty()) << "no position before ConnectResponse";
 
@@ -80,13 +80,13 @@ TEST_F(NetworkSession, PositionsGoOutAtThirtyHertzWithSequenceFromOneAndTheClock
         session.init(context, state, "ws://game.test/play", environment);
         scripted->openOnNextPoll = true;
         scripted->inbound.push_back(bytes({header(1), u32(7), u64(0xABCDEF)}));
-        session.update(registry, 0.0f, state, player, context);
+        session.update(registry, 0.0f, state, player, fire, context);
         scripted->sent.clear();
 
         uint32_t expectedSequence = 0;
         float clockBefore = 0.0f;
         for (size_t frame = 0; frame < c.sendsPerFrame.size(); ++frame) {
-            session.update(registry, c.dt, state, player, context);
+            session.update(registry, c.dt, state, player, fire, context);
             if (!c.sendsPerFrame[frame]) {
                 EXPECT_TRUE(scripted->sent.empty()) << "frame " << frame;
             } else {
@@ -123,8 +123,8 @@ TEST_F(NetworkSession, LongFramesCarryTheirRemainderAndTheMessageHoldsThePlayer)
 TEST_F(NetworkSession, NoPositionWithoutAPlayerTransform) {
     connect();
     const ecs::Entity bare = registry.createEntity();
-    network.update(registry, 0.1f, state, bare, context);
-    network.update(registry, 0.1f, state, 0, context);
+    network.update(registry, 0.1f, state, bare, fire, context);
+    network.update(registry, 0.1f, state, 0, fire, context);
     EXPECT_TRUE(transport->sent.empty());
     EXPECT_EQ(network.transformSequence, 0u);
     EXPECT_NEAR(network.sessionClock, 0.2f, 1e-6f) << "the clocks run regardless";
@@ -185,9 +185,9 @@ TEST_F(NetworkSession, AKickLongerThanTheHeaderIsTheSame) {
     sfx::cueRequests().pending.clear();
 }
 
-// Every type with a payload: each truncated prefix is dropped and counted (one WARN line per kind of
-// drop, the rest waiting for the next line), a longer message is read like an exact one.
-TEST_F(NetworkSession, TruncatedMessagesAreDroppedAndLongerOnesQueuedLikeExactOnes) {
+// Every type with a payload: each truncated prefix is dropped without a line, a longer message is read
+// like an exact one.
+TEST_F(NetworkSession, TruncatedMessagesAreDroppedSilentlyAndLongerOnesQueuedLikeExactOnes) {
     RecordingRemoteWorld world;
     world.animalIds[42] = 0x5A5A5A5A; // the animal of the death below is on screen
     network.setRemoteWorld(&world);
@@ -199,15 +199,12 @@ TEST_F(NetworkSession, TruncatedMessagesAreDroppedAndLongerOnesQueuedLikeExactOn
         update(0.0f);
         EXPECT_TRUE(world.deaths.empty()) << size;
     }
-    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped a message of 0 bytes (1 dropped since the last line)"));
-    EXPECT_TRUE(log.hasWarn("NetworkSystem: dropped AnimalDied of 9 bytes (needs 35) (1 dropped"));
-    EXPECT_EQ(log.count("NetworkSystem: dropped "), 2);
-    EXPECT_EQ(network.handlers->dropped.pending(network::DroppedMessageLog::kShortMessage), 8u);
-    EXPECT_EQ(network.handlers->dropped.pending(13), 25u);
+    EXPECT_EQ(log.all(), "") << "short messages are dropped silently";
     receive(bytes({death, {0xFF, 0xFF}}));
     receive(death);
     update(0.0f);
     ASSERT_EQ(world.deaths.size(), 2u);
+    EXPECT_EQ(world.firePools.back(), &fire.particles) << "deaths burst into the pool update was given";
     EXPECT_EQ(Bytes(world.deaths[0].begin(), world.deaths[0].end()), death);
     EXPECT_EQ(Bytes(world.deaths[1].begin(), world.deaths[1].end()), death);
 
@@ -237,13 +234,13 @@ TEST_F(NetworkSession, SnapshotBatchesReachTheRemoteWorldWholeInArrivalOrderAtTh
     EXPECT_EQ(world.avatarBatches.size(), 2u) << "each batch is applied once";
 }
 
-TEST_F(NetworkSession, MessagesTheClientDoesNotReadOnThisConnectionAreIgnored) {
+TEST_F(NetworkSession, MessagesTheClientDoesNotReadOnThisConnectionAreIgnoredSilently) {
     connect();
     for (uint8_t type : {0, 2, 11, 25, 58, 61, 62, 200}) {
         LogCapture log;
         receive(bytes({header(type), zeros(600)}));
         update(0.0f);
-        EXPECT_TRUE(log.hasWarn("NetworkSystem: ignored message type " + std::to_string(type))) << int(type);
+        EXPECT_EQ(log.all(), "") << int(type);
     }
     EXPECT_TRUE(network.online());
     EXPECT_EQ(network.connection.assignedEntityId, 7u);

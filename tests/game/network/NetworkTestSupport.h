@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
+#include "engine/systems/ParticleSystem.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/i18n/I18n.h"
 #include "game/network/NetworkSystem.h"
@@ -58,8 +59,10 @@ struct RecordingRemoteWorld final : quoravel::network::IRemoteWorld {
         animalBatches.insert(animalBatches.end(), frame.animalBatches.begin(), frame.animalBatches.end());
         renderTimes.push_back(frame.serverClock - frame.renderDelay);
     }
-    void applyAnimalDeaths(ecs::Registry&, quoravel::GameplayState&, uint32_t, std::span<const quoravel::network::AnimalDiedRecord> d) override {
+    void applyAnimalDeaths(ecs::Registry&, quoravel::GameplayState&, uint32_t, std::span<const quoravel::network::AnimalDiedRecord> d,
+                           std::vector<systems::ParticleData>& firePool) override {
         deaths.insert(deaths.end(), d.begin(), d.end());
+        firePools.push_back(&firePool);
     }
     static uint32_t find(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t key) {
         auto it = m.find(key);
@@ -76,6 +79,7 @@ struct RecordingRemoteWorld final : quoravel::network::IRemoteWorld {
     std::vector<quoravel::network::SnapshotBatch> avatarBatches;
     std::vector<quoravel::network::SnapshotBatch> animalBatches;
     std::vector<quoravel::network::AnimalDiedRecord> deaths;
+    std::vector<const std::vector<systems::ParticleData>*> firePools; // one per applyAnimalDeaths
     std::vector<float> renderTimes;
 };
 
@@ -111,7 +115,7 @@ protected:
         transport->sent.clear();
     }
 
-    void update(float dt) { network.update(registry, dt, state, player, context); }
+    void update(float dt) { network.update(registry, dt, state, player, fire, context); }
     void receive(const Bytes& message) { transport->inbound.push_back(message); }
 
     ecs::Registry registry;
@@ -119,6 +123,7 @@ protected:
     quoravel::GameplayState state;
     quoravel::GameContext context;
     systems::EnvironmentSystem environment;
+    systems::ParticleSystem fire; // where animals reported dead burst
     systems::NetworkSystem network;
     ScriptedTransport* transport = nullptr; // owned by network
     bool transportDestroyed = false;

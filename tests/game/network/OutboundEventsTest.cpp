@@ -125,7 +125,7 @@ TEST_F(OutboundEvents, BeforeConnectResponseTheSenderIdIsZero) {
     fresh.setTransportFactory([&] { return scripted = new ScriptedTransport(); });
     fresh.init(context, state, "ws://game.test/play", environment);
     state.pendingPickups = {5};
-    fresh.update(registry, 0.1f, state, player, context);
+    fresh.update(registry, 0.1f, state, player, fire, context);
     ASSERT_EQ(scripted->sent.size(), 1u);
     EXPECT_EQ(scripted->sent[0].bytes, bytes({header(21, 0), u32(5)}));
 }

@@ -460,18 +460,14 @@ TEST_F(PlayerInteraction, RouterTakesOnlyTheDuelAndTradeMessagesItReads) {
     EXPECT_FALSE(router.route(nullptr, 0));
 }
 
-TEST_F(PlayerInteraction, DuelAndTradeMessagesAreNoLongerLoggedAsIgnored) {
+// Duel and trade messages are handled without a line; a number the client sends (20, 28) is dropped
+// by the framing, silently, and changes nothing.
+TEST_F(PlayerInteraction, DuelAndTradeMessagesAndClientNumbersLogNothing) {
     LogCapture log;
     step({challengeReceived(31), requestReceived(32), cancelled(0, 0), bytes({header(20), {1}})});
-    EXPECT_FALSE(log.has("ignored message type 29"));
-    EXPECT_FALSE(log.has("ignored message type 36"));
-    EXPECT_FALSE(log.has("ignored message type 46"));
-    // A number the client sends is still dropped by the framing, not handed to the router.
-    EXPECT_TRUE(log.hasWarn("NetworkSystem: ignored message type 20"));
-    log.clear();
     step({bytes({header(28), u32(kOwnId)})});
-    EXPECT_TRUE(log.hasWarn("NetworkSystem: ignored message type 28"));
     EXPECT_EQ(state.playerInteractionState, 1);
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST(PlayerInteractionUnbound, BeforeTheServerAssignsAnIdNoDuelNamesUs) {

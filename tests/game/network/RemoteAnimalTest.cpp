@@ -91,7 +91,7 @@ protected:
 
     void die(std::initializer_list<AnimalDiedRecord> deaths) {
         const std::vector<AnimalDiedRecord> list(deaths);
-        world.applyAnimalDeaths(registry, state, kOwnId, list);
+        world.applyAnimalDeaths(registry, state, kOwnId, list, particles);
     }
 
     bool listed(uint32_t entity) const {
@@ -318,7 +318,6 @@ TEST_F(RemoteAnimals, KillByAnotherPlayerDropsMeatAndEquipmentAroundTheDeath) {
     frame({animalBatch(1.0f, {{12, 3, 10.0f, 20.0f, 0.0f, 3, seed}})});
     const uint32_t cow = world.animalEntityOf(12);
     ASSERT_NE(cow, 0u);
-    world.setParticlePool(&particles);
 
     vendrel::test::LogCapture log;
     die({death(12, 3, 10.0f, 20.0f, 99, 3, seed)});
@@ -367,7 +366,6 @@ TEST_F(RemoteAnimals, KillByAnotherPlayerDropsMeatAndEquipmentAroundTheDeath) {
 TEST_F(RemoteAnimals, OwnKillShowsTheDeathButDropsNothing) {
     writeSpecies();
     init();
-    world.setParticlePool(&particles);
     frame({animalBatch(1.0f, {{12, 0, 1.0f, 1.0f}})});
     vendrel::test::LogCapture log;
     die({death(12, 0, 1.0f, 1.0f, kOwnId, 4, 5)});
@@ -399,7 +397,6 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
         state.pendingLootDrops.clear();
         particles.clear();
         sfx::cueRequests().pending.clear();
-        world.setParticlePool(&particles);
         if (c.shown) {
             frame({animalBatch(1.0f, {{12, 1, 4.0f, 5.0f}})});
             ASSERT_NE(world.animalEntityOf(12), 0u);
@@ -413,7 +410,7 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
         for (int i = 0; i < c.deaths; ++i) {
             handler.handleAnimalDied(message.data(), message.size());
         }
-        world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths);
+        world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, particles);
 
         EXPECT_EQ(world.animalEntityOf(12), 0u);
         EXPECT_EQ(particles.size(), 50u * size_t(c.deaths)) << "ten bursts of five flames a death";
@@ -435,29 +432,25 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
     }
 }
 
-// A server naming deaths without end: at most 512 are queued a frame, with one rate-limited line for the
-// rest, and the loot of those applied stops at 512 drops on the ground.
+// A server naming deaths without end: at most 512 are queued a frame, the rest dropped silently, and
+// the loot of those applied stops at 512 drops on the ground.
 TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
     writeSpecies();
     init();
-    world.setParticlePool(&particles);
     NetworkConnectionState connection;
     connection.assignedEntityId = kOwnId;
     InboundEventQueues queues;
     InboundGameplayEventPacketHandler handler(&registry, state, connection, queues);
-    // A clock that stands still: the whole flood falls in one line's interval.
-    DroppedMessageLog dropped("NetworkSystem", [] { return std::chrono::steady_clock::time_point{}; });
-    handler.dropped = &dropped;
     vendrel::test::LogCapture log;
     for (uint32_t id = 1000; id < 11000; ++id) {
         const AnimalDiedRecord message = death(id, uint8_t(id % 9), 3.0f, 3.0f, 98, 2, id);
         handler.handleAnimalDied(message.data(), message.size());
     }
     EXPECT_EQ(queues.deaths.size(), InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
-    EXPECT_EQ(log.count("deaths wait already"), 1) << "one line for the whole flood";
-    EXPECT_EQ(dropped.pending(13), 10000u - InboundGameplayEventPacketHandler::kMaxQueuedDeaths - 1u);
+    EXPECT_EQ(log.count("\n"), int(InboundGameplayEventPacketHandler::kMaxQueuedDeaths))
+        << "the queued deaths' lines only";
 
-    world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths);
+    world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, particles);
     EXPECT_LE(state.pendingLootDrops.size() + state.lootDropEntities.size(),
               RemoteAnimalDeathApplier::kMaxLootDrops + 8) << "one kill's drops may straddle the cap";
     EXPECT_GE(state.pendingLootDrops.size(), RemoteAnimalDeathApplier::kMaxLootDrops);
@@ -470,7 +463,6 @@ TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
 TEST_F(RemoteAnimals, RemoteKillsPastTheDropCapDropNothing) {
     writeSpecies();
     init();
-    world.setParticlePool(&particles);
     state.lootDropEntities.assign(RemoteAnimalDeathApplier::kMaxLootDrops - 1, 0);
     frame({animalBatch(1.0f, {{12, 1, 1.0f, 1.0f}, {13, 1, 1.0f, 1.0f}, {14, 1, 1.0f, 1.0f}})});
     vendrel::test::LogCapture log;
@@ -515,7 +507,6 @@ TEST_F(RemoteAnimals, FullParticlePoolAndBadPositionsDoNotStopTheRest) {
     writeSpecies();
     init();
     particles.resize(systems::kMaxParticles);
-    world.setParticlePool(&particles);
     frame({animalBatch(1.0f, {{12, 2, 1.0f, 1.0f}, {13, 2, 2.0f, 2.0f}})});
     die({death(12, 2, 1.0f, 1.0f, 99, 0, 0)});
     EXPECT_EQ(particles.size(), systems::kMaxParticles);

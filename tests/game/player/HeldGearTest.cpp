@@ -54,7 +54,7 @@ struct HeldGearTest : ::testing::Test {
     }
     const quoravel::BowAttachment& gearOf(uint32_t e) { return registry.getComponent<quoravel::BowAttachment>(e); }
 
-    void frame() { attachment.update(registry, *state, glow, fire, 1.0f / 60.0f); }
+    void frame() { attachment.update(registry, *state, {&glow.particles, &fire.particles}, 1.0f / 60.0f); }
 
     ecs::Registry registry;
     std::unique_ptr<quoravel::GameplayState> state;

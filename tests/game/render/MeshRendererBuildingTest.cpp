@@ -134,19 +134,17 @@ TEST_F(MeshRendererBuildingTest, UploadPutsVerticesIndicesAndAUniformBlockOnTheD
     EXPECT_FALSE(renderer.isWater || renderer.isSky || renderer.unlit || renderer.isUi);
 }
 
+// Unusable meshes upload nothing and log nothing.
 TEST_F(MeshRendererBuildingTest, UnusableMeshesUploadNothing)
 {
     const struct {
         const char* name;
         rhi::Device* device;
         MeshData mesh;
-        const char* error;
-        const char* warning;
     } cases[] = {
-        {"no vertices", &device, makeMesh({}, {}), nullptr, "uploadMeshRenderer: mesh has no vertices"},
-        {"index past the vertices", &device, makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3}), nullptr,
-         "uploadMeshRenderer: index 3 at position 2 is past the 3 vertices"},
-        {"no device", nullptr, twoQuads(), "uploadMeshRenderer: no device", nullptr},
+        {"no vertices", &device, makeMesh({}, {})},
+        {"index past the vertices", &device, makeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3})},
+        {"no device", nullptr, twoQuads()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,12 +154,7 @@ TEST_F(MeshRendererBuildingTest, UnusableMeshesUploadNothing)
         EXPECT_FALSE(renderer.vertexBuffer || renderer.indexBuffer || renderer.uniformBuffer);
         EXPECT_EQ(renderer.indexCount, 0u);
         EXPECT_TRUE(device.recording.callsSince(before).empty());
-        if (c.error) {
-            EXPECT_TRUE(log.hasError(c.error));
-        }
-        if (c.warning) {
-            EXPECT_TRUE(log.hasWarn(c.warning));
-        }
+        EXPECT_EQ(log.all(), "");
     }
 }
 
@@ -256,9 +249,7 @@ TEST_F(MeshRendererBuildingTest, RangesPastTheIndexListAreCutOrDropped)
     ASSERT_EQ(renderer.subMeshes.size(), 2u);
     EXPECT_EQ(renderer.subMeshes[1].firstIndex, 6u);
     EXPECT_EQ(renderer.subMeshes[1].indexCount, 6u);
-    EXPECT_TRUE(log.hasWarn("applySubMeshMaterials: sub-mesh 1 (first 6, count 9) runs past the 12 indices; cut to 6"));
-    EXPECT_TRUE(log.hasWarn("applySubMeshMaterials: sub-mesh 2 (first 12, count 3) runs past the 12 indices; dropped"));
-    EXPECT_TRUE(log.hasWarn("applySubMeshMaterials: sub-mesh 3"));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(MeshRendererBuildingTest, BuiltFromAModelFileWithThreeMaterials)
@@ -347,13 +338,14 @@ TEST_F(MeshRendererBuildingTest, EmbeddedBaseColourJpegsWithBadHuffmanTablesFall
 TEST_F(MeshRendererBuildingTest, MissingOrEmptyModelsGiveTheDefaultRenderer)
 {
     const std::string empty = writeModel("empty", "# nothing here\n");
+    // Only the loader's own line: nothing more is logged here.
     const struct {
         std::string path;
-        const char* error;
-        const char* warning;
+        const char* loaderLine;
     } cases[] = {
-        {"assets/models/absent.obj", "Failed to open OBJ file: assets/models/absent.obj", nullptr},
-        {empty, nullptr, "buildMeshRenderer: mesh has no vertices: assets/models/empty.obj"},
+        {"assets/models/absent.obj", "Failed to open OBJ file: assets/models/absent.obj"},
+        {empty, "Loaded OBJ: assets/models/empty.obj"},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -365,12 +357,10 @@ TEST_F(MeshRendererBuildingTest, MissingOrEmptyModelsGiveTheDefaultRenderer)
         for (const std::string& call : device.recording.callsSince(before)) {
             EXPECT_NE(call.rfind("createBuffer", 0), 0u) << call;
         }
-        if (c.error) {
-            EXPECT_TRUE(log.hasError(c.error));
+        if (c.loaderLine) {
+            EXPECT_TRUE(log.has(c.loaderLine)) << log.all();
         }
-        if (c.warning) {
-            EXPECT_TRUE(log.hasWarn(c.warning));
-        }
+        EXPECT_EQ(log.count("\n"), c.loaderLine ? 1 : 0) << log.all();
     }
 }
 
@@ -420,8 +410,12 @@ f 1 3 2
         EXPECT_FALSE(empty.vertexBuffer || empty.indexBuffer || empty.material);
         EXPECT_EQ(empty.indexCount, 0u);
         EXPECT_TRUE(empty.subMeshes.empty());
-        EXPECT_TRUE(unusable && *unusable ? log.hasError("Failed to open OBJ file: assets/models/absent_lod.obj")
-                                          : log.hasWarn("loadLodMesh: no mesh path"));
+        if (unusable && *unusable) {
+            EXPECT_TRUE(log.hasError("Failed to open OBJ file: assets/models/absent_lod.obj"));
+            EXPECT_EQ(log.count("\n"), 1) << "the loader's line only: " << log.all();
+        } else {
+            EXPECT_EQ(log.all(), "");
+        }
     }
 }
 
@@ -492,7 +486,7 @@ TEST_F(MeshRendererBuildingTest, HeldGearWithoutRegistryIsRefused)
     GameContext bare = context;
     bare.registry = nullptr;
     EXPECT_EQ(spawnHeldGearEntity(bare, "assets/models/bow.obj"), 0u);
-    EXPECT_TRUE(log.hasError("spawnHeldGearEntity: no registry"));
+    EXPECT_EQ(log.all(), "");
 }
 
 } // namespace

@@ -177,12 +177,13 @@ protected:
     std::string path;
 };
 
-TEST_F(GameSettingsFileTest, MissingFileGivesTheDefaultsAndCreatesNothing)
+// A first start has no settings file: that is not worth a line.
+TEST_F(GameSettingsFileTest, MissingFileGivesTheDefaultsSilentlyAndCreatesNothing)
 {
     test::LogCapture log;
     EXPECT_EQ(readGameSettingsFile(path), GameSettings{});
     EXPECT_FALSE(std::filesystem::exists(path));
-    EXPECT_TRUE(log.hasInfo("GameSettings: no "));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(GameSettingsFileTest, WriteReplacesTheWholeFileAndReadsBack)

@@ -52,7 +52,7 @@ protected:
     void step(float dt = 0.05f)
     {
         GameplayUpdateCoordinator::update(registry, dt, input, context, state, systems, questManager, camera, 1280,
-                                          720);
+                                          720, nullptr);
     }
 
     ecs::CameraControllerComponent& controller() { return registry.getComponent<ecs::CameraControllerComponent>(camera); }

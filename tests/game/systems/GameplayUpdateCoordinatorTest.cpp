@@ -98,7 +98,7 @@ protected:
 
     void step(float dt = 0.1f)
     {
-        GameplayUpdateCoordinator::update(registry, dt, input, context, state, systems, questManager, 0, 1280, 720);
+        GameplayUpdateCoordinator::update(registry, dt, input, context, state, systems, questManager, 0, 1280, 720, nullptr);
         // The playing frame remembers the button for the next frame's fresh-press test.
         state.previousMouseLeftDown = input.mouseLeftDown ? 1 : 0;
     }
@@ -184,7 +184,7 @@ TEST_F(Coordinator, ButtonActionsNeedAFreshPressAndTheirPreconditions)
         input.mouseLeftDown = true;
         input.mouseX = 50; // on the edge: still inside
         input.mouseY = 0;
-        GameplayUpdateCoordinator::update(registry, 0.1f, input, context, state, systems, questManager, 0, 1280, 720);
+        GameplayUpdateCoordinator::update(registry, 0.1f, input, context, state, systems, questManager, 0, 1280, 720, nullptr);
         EXPECT_EQ(state.craftInProgress == 1 && !c.craftRunning, c.expectCraftStarted);
         EXPECT_EQ(state.worldContextMenuTarget != 0, c.expectMenuOpen);
         EXPECT_EQ(state.pointerOverUi, c.heldSinceLastFrame ? 0 : 1);
@@ -365,7 +365,7 @@ TEST_F(Coordinator, AGroundClickWalksThereAtMostTenMetresAndAClickOnACoconutTarg
         registry.getComponent<ecs::Transform>(camera).rotation = {-0.7853982f, 1.5707964f, 0.0f};
         pressAt(640.0f, 360.0f);
         GameplayUpdateCoordinator::update(registry, 0.0f, input, context, state, systems, questManager, camera, 1280,
-                                          720);
+                                          720, nullptr);
         input.mouseLeftDown = false;
         state.previousMouseLeftDown = 0;
         registry.destroyEntity(camera);
@@ -437,7 +437,7 @@ TEST_F(Coordinator, AGroundClickWalksOnceHoweverItsEventsFallIntoFrames)
             events(gatherer);
             gatherer.publish();
             GameplayUpdateCoordinator::update(registry, 0.0f, gatherer.snapshot(), context, state, systems,
-                                              questManager, camera, 1280, 720);
+                                              questManager, camera, 1280, 720, nullptr);
             state.previousMouseLeftDown = gatherer.snapshot().mouseLeftDown ? 1 : 0;
             if (state.walkingToDestination != 0) {
                 ++walksStarted;
@@ -495,7 +495,7 @@ TEST_F(Coordinator, WithTheStudioOpenAWorldClickOnAnAnimalOrAPlayerBecomesItsTar
         pressAt(640.0f, 360.0f);
         state.previousMouseLeftDown = c.held ? 1 : 0;
         GameplayUpdateCoordinator::update(registry, 0.0f, input, context, state, systems, questManager, camera, 1280,
-                                          720);
+                                          720, nullptr);
         EXPECT_EQ(state.characterDebugTargetEntity, c.picked ? entity : previous) << static_cast<int>(c.kind);
         EXPECT_EQ(state.targetEntity, 0u) << "no ordinary approach or attack";
         EXPECT_EQ(state.walkingToDestination, 0) << "no walk to the ground";
