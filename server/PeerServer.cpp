@@ -406,21 +406,32 @@ private:
             return;
         }
         case Out::Kind::Close:
-            ws.async_close(websocket::close_reason(out.code),
-                           [self = shared_from_this()](beast::error_code) { self->drop(); });
+            ws.async_close(websocket::close_reason(out.code), [self = shared_from_this()](beast::error_code) {
+                self->takeFront();
+                self->writing = false;
+                self->drop();
+            });
             return;
         }
     }
 
+    // The message in flight is done with, sent or not; a drop before this kept it for the write.
     void onWrite(beast::error_code ec) {
+        takeFront();
         if (ec) {
+            writing = false;
             finish();
             return;
         }
         lastTaken = std::chrono::steady_clock::now();
-        account(allocatedSize(queue.front()), false);
-        queue.pop_front();
         writeNext();
+    }
+
+    void takeFront() {
+        if (!queue.empty()) {
+            account(allocatedSize(queue.front()), false);
+            queue.pop_front();
+        }
     }
 
     void finish() {
