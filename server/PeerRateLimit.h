@@ -67,6 +67,10 @@ public:
         roll(now);
         return std::exchange(heldBackDue, 0);
     }
+    // Everything held back, its window over or not: for a budget about to go.
+    uint64_t takeAllHeldBack() { return std::exchange(heldBackDue, 0) + std::exchange(heldBack, 0); }
+    // Whether its window has passed with nothing left to report: the budget may go.
+    bool idle(PeerTime now) const { return !started || (now - windowStart >= window && heldBack == 0 && heldBackDue == 0); }
 
 private:
     void roll(PeerTime now) {

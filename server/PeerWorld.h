@@ -79,7 +79,18 @@ struct PeerOptions {
     // What one player may have relayed to the others: about what a fast typist or the busiest skills
     // send (one message per arrow). The rest is dropped and counted as a violation.
     RateLimit chatLimit{4.0, 12.0};
-    RateLimit volleyLimit{250.0, 500.0};
+    RateLimit volleyLimit{250.0, 500.0}; // also the player hits of a duel: one per arrow
+    // Everything else the peer relays or answers has its own rate, kept well above what the client
+    // sends when played: challenges and trade requests, each of which costs its target a name and a
+    // message; the answers and steps of duels and trades; campfire fuel; harvests; pick-ups (a kill
+    // leaves up to six drops); the cash shop; and on a login connection the server-list and login requests.
+    RateLimit askLimit{1.0, 5.0};
+    RateLimit tradeStepLimit{10.0, 30.0};
+    RateLimit campfireLimit{4.0, 12.0};
+    RateLimit harvestLimit{5.0, 20.0};
+    RateLimit pickUpLimit{20.0, 60.0};
+    RateLimit shopLimit{2.0, 8.0};
+    RateLimit loginLimit{2.0, 8.0};
     // The clock of the relay limits and of the violation log; unset: std::chrono::steady_clock.
     std::function<PeerTime()> clock;
     // Wrong passwords one login connection may send before the peer closes it.
@@ -118,7 +129,16 @@ inline constexpr uint8_t kMaxTradeOfferKind = 11;
 // The newest violations kept for the tests; the rest are only counted.
 inline constexpr size_t kViolationsKept = 256;
 // Violation lines logged a minute at most; the rest are counted, and the count logged after the minute.
+// Each connection, and each source address of datagrams that match no connection, has its own budget,
+// so one noisy client cannot hide what another does.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
+// Source addresses with a budget of their own at most; the ones beyond share one.
+inline constexpr size_t kViolationSourcesKept = 64;
+// A player's name is sent to the same recipient at most once this long, whatever asks for it.
+inline constexpr double kNameResendSeconds = 10.0;
+// The longest step one tick takes: after a stall (a suspended peer) the world goes on where it stopped
+// instead of jumping.
+inline constexpr double kMaxTickStep = 0.5;
 
 // The client's bands of the weather intensity: rain shows above kRainWeather, lightning above kStormWeather.
 inline constexpr float kRainWeather = 0.33f;
@@ -149,7 +169,9 @@ public:
     void opened(ConnId conn);
     void received(ConnId conn, std::span<const uint8_t> bytes);
     void receivedText(ConnId conn);
-    void datagram(std::span<const uint8_t> bytes);
+    // `source` names the sender's address (0 when unknown): violations of datagrams that match no
+    // connection are logged within a budget of that address.
+    void datagram(std::span<const uint8_t> bytes, uint64_t source = 0);
     // The game connection whose connection value a datagram carries; 0 for none.
     ConnId datagramConnection(std::span<const uint8_t> bytes) const;
     void closed(ConnId conn);
@@ -203,6 +225,8 @@ public:
 
 private:
     enum class Role : uint8_t { None, Login, Game };
+    // The rates a player's messages are held to, one allowance each.
+    enum class Relay : uint8_t { Chat, Volley, Hit, Ask, TradeStep, Campfire, Harvest, PickUp, Shop, Count };
     struct Account {
         std::array<uint8_t, 16> salt{};
         std::array<uint8_t, 32> hash{};
@@ -225,12 +249,13 @@ private:
         float botAngle = 0;
         double botNextAction = 0;   // when the bot next chats or shoots near a player
         double botNextDuelShot = 0; // when the bot next shoots its duel opponent
-        uint32_t botPickUp = 0;     // the drop the bot picks up at botPickUpAt; 0 for none
+        std::vector<uint32_t> botPickUps; // the drops the bot picks up at botPickUpAt
         double botPickUpAt = 0;
         uint32_t duel = 0;          // the running duel; 0 for none
         uint32_t trade = 0;         // the open trade; 0 for none
-        TokenBucket chatRelay;
-        TokenBucket volleyRelay;
+        std::array<TokenBucket, size_t(Relay::Count)> relays;
+        // When this player's client was last sent each other player's name, by that player's id.
+        std::unordered_map<uint32_t, PeerTime> namesSent;
     };
     struct Connection {
         Role role = Role::None;
@@ -239,6 +264,7 @@ private:
         bool hashing = false; // a password is being hashed for this connection
         int loginFailures = 0;
         bool loggedIn = false;
+        TokenBucket loginRequests;
     };
     struct HashJob;
     // Readiness and confirmations count only since the last offer change: a change clears all four.
@@ -250,11 +276,18 @@ private:
 
     void createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,
                        const std::array<uint8_t, 32>& hash);
-    void violation(ConnId conn, uint8_t type, std::string what);
+    void violation(ConnId conn, uint8_t type, std::string what, uint64_t source = 0);
+    // The log budget of a connection, or of a datagram source when `conn` is 0.
+    LogBudget& violationBudget(ConnId conn, uint64_t source);
     // Logs how many violation lines the log budget held back, once their minute has passed.
     void reportHeldBackViolations(PeerTime now);
-    // Whether the player's relayed message of `type` is within its rate; a violation when not.
+    // Whether the player's message of `type` is within its rate (true for a type with none); a
+    // violation when not.
     bool relayAllowed(Player& player, uint8_t type);
+    // Sends `named`'s name to `recipient` unless it went there less than kNameResendSeconds ago.
+    void sendName(Player& recipient, const Player& named);
+    // The names of the town's players to `player`, who has just come in, and its name to them.
+    void exchangeNames(Player& player);
     PeerTime now() const;
     void drop(ConnId conn, uint8_t type, DropReason reason);
     void handleLogin(ConnId conn, const ClientMessage& message);
@@ -289,11 +322,16 @@ private:
     // Why `player` cannot duel or trade with `other` now; null when it can.
     const char* duelRefusal(const Player& player, const Player& other) const;
     const char* tradeRefusal(const Player& player, const Player& other) const;
+    void handleDuelChallenge(Player& player, const ClientMessage& message);
+    void handleDuelAnswer(Player& player, const ClientMessage& message);
+    void handleTradeRequest(Player& player, const ClientMessage& message);
+    void handleTradeAnswer(Player& player, const ClientMessage& message);
     void handleTrade(Player& player, const ClientMessage& message);
     void send(const Player& player, std::span<const uint8_t> bytes);
     void sendToTown(uint8_t town, std::span<const uint8_t> bytes, uint32_t except);
     Player* playerById(uint32_t id);
     void spawnAnimals();
+    void spawnBots();
     void moveAnimals(float dt);
     void moveBots(float dt);
 
@@ -322,7 +360,16 @@ private:
     mutable std::mutex violationMutex;
     std::deque<Violation> violationList; // the newest kViolationsKept
     uint64_t violationTotal = 0;
-    LogBudget violationLog;
+
+    std::unordered_map<ConnId, LogBudget> connectionLogs;
+    std::unordered_map<uint64_t, LogBudget> sourceLogs;
+    LogBudget otherSourcesLog; // sources beyond kViolationSourcesKept, and connections already gone
+    uint64_t heldBackOfClosed = 0;   // lines held back on connections that have closed, not reported yet
+
+    // Towns whose campfire changed since the last tick: only the newest level goes out.
+    std::array<bool, kTownCount> campfireChanged{};
+    // Id of the next animal to come back to life: a new one each time, so drop ids never repeat.
+    uint32_t nextAnimalId = 0;
 
     // Reused by every tick.
     std::vector<AvatarRecord> avatarScratch;

@@ -1,6 +1,7 @@
 #include "server/PeerWorld.h"
 
 #include "game/network/InboundPlayerInteractionPacketRouter.h"
+#include "game/network/RemoteAnimalDeathApplier.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 #include "tests/server/PeerTestSupport.h"
@@ -526,7 +527,7 @@ TEST_F(PeerWorldTest, DuelAndTradeTravelBothWays) {
     EXPECT_TRUE(world().violations().empty());
 }
 
-TEST_F(PeerWorldTest, AnAnimalHitToZeroDiesOnceForTheWholeTownAndComesBackAfterTwentySeconds) {
+TEST_F(PeerWorldTest, AnAnimalHitToZeroDiesOnceForTheWholeTownAndComesBackAfterTwentySecondsUnderANewId) {
     options.animals = 12;
     auto [a, aId] = enter("oli");
     auto [b, bId] = enter("pia");
@@ -555,7 +556,13 @@ TEST_F(PeerWorldTest, AnAnimalHitToZeroDiesOnceForTheWholeTownAndComesBackAfterT
     world().tick(19.9);
     EXPECT_EQ(last(a, msg::AnimalSnapshotBatch).size(), 15u + 11u * 34u);
     world().tick(20.1);
-    EXPECT_EQ(last(a, msg::AnimalSnapshotBatch).size(), 15u + 12u * 34u);
+    const Bytes back = last(a, msg::AnimalSnapshotBatch);
+    ASSERT_EQ(back.size(), 15u + 12u * 34u);
+    std::set<uint32_t> ids;
+    for (size_t i = 0; i < 12; ++i) ids.insert(readU32(&back[15 + 34 * i]));
+    EXPECT_EQ(ids.size(), 12u);
+    // A new animal to the clients, whose drops cannot take the ids of the dead one's.
+    EXPECT_EQ(ids.count(animal), 0u);
 }
 
 TEST_F(PeerWorldTest, APinnedAnimalStaysWhereAndHowItWasPutWhileTheOthersWander) {
@@ -813,11 +820,23 @@ Bytes transformAt(uint32_t id, uint32_t sequence, uint64_t connection, float x, 
                 lef(100.0f), lef(100.0f)});
 }
 
-TEST_F(PeerWorldTest, BotsNowAndThenChatAndHuntNearAPlayerAndPickUpTheMeat) {
+// The drop ids a client gives the loot of the kill `death` announces.
+std::vector<uint32_t> clientDropIds(const Bytes& death) {
+    GameplayState state;
+    network::RemoteAnimalDeathApplier::queueNetworkedLootDrops(
+        state, network::parseAnimalDied(std::span<const uint8_t, 35>(death.data(), 35)));
+    std::vector<uint32_t> ids;
+    for (const LootDropRequest& drop : state.pendingLootDrops) ids.push_back(drop.dropId);
+    return ids;
+}
+
+TEST_F(PeerWorldTest, BotsNowAndThenChatAndHuntNearThemselvesAndPickUpAllTheLootOfTheirKills) {
     options.bots = 1;
-    options.animals = 12;
+    options.animals = 25; // every tier: kills drop from none to five items besides the meat
     auto [a, aId] = enter("ray");
-    in(a, transformAt(aId, 1, connectionValue(a), -85.0f, -90.0f)); // by the spawn point of town 5
+    // Near enough for the bot to notice, away from the animals' spawn point: the animals closest to the
+    // player are not those closest to the bot.
+    in(a, transformAt(aId, 1, connectionValue(a), -89.2f + 28.0f, -94.2f + 28.0f));
     double now = 0.0;
     for (int i = 0; i < 6000; ++i, now += 0.1) world().tick(now);
 
@@ -830,26 +849,48 @@ TEST_F(PeerWorldTest, BotsNowAndThenChatAndHuntNearAPlayerAndPickUpTheMeat) {
     const auto deaths = sink.of(a, msg::AnimalDied);
     ASSERT_FALSE(deaths.empty());
     std::set<uint32_t> killed;
+    std::vector<uint32_t> loot;
     for (const Bytes& d : deaths) {
         EXPECT_EQ(readU32(&d[26]), 1u); // the bot
-        killed.insert(readU32(&d[9]));
+        EXPECT_TRUE(killed.insert(readU32(&d[9])).second) << "an animal that came back has a new id";
         // Each kill was shot at first, with an arrow aimed at that animal.
         EXPECT_TRUE(std::any_of(volleys.begin(), volleys.end(), [&](const Bytes& v) {
             return v[33] == 2 && readU32(&v[34]) == readU32(&d[9]);
         }));
+        for (uint32_t id : clientDropIds(d)) loot.push_back(id);
     }
+    // The prey is the animal nearest the bot, as the town's last snapshot before the shot showed them.
+    const Bytes* animalsSeen = nullptr;
+    int huntsChecked = 0;
+    for (const Bytes& m : sink.sent[a]) {
+        if (m[0] == msg::AnimalSnapshotBatch) animalsSeen = &m;
+        if (m[0] != msg::ArrowVolleyEvent || m[33] != 2 || animalsSeen == nullptr) continue;
+        float nearest = 1e9f, prey = 1e9f;
+        for (size_t i = 15; i + 34 <= animalsSeen->size(); i += 34) {
+            const float d = std::hypot(readF32(&(*animalsSeen)[i + 5]) - readF32(&m[9]),
+                                       readF32(&(*animalsSeen)[i + 13]) - readF32(&m[17]));
+            nearest = std::min(nearest, d);
+            if (readU32(&(*animalsSeen)[i]) == readU32(&m[34])) prey = d;
+        }
+        EXPECT_LE(prey, nearest + 0.1f);
+        EXPECT_LT(prey, 20.0f);
+        ++huntsChecked;
+    }
+    EXPECT_GT(huntsChecked, 0);
     for (const Bytes& v : volleys) {
         float speed = 0;
         for (int k = 0; k < 3; ++k) speed += readF32(&v[21 + 4 * k]) * readF32(&v[21 + 4 * k]);
         EXPECT_NEAR(std::sqrt(speed), 30.0f, 0.01f);
-        EXPECT_LT(std::hypot(readF32(&v[9]) + 85.0f, readF32(&v[17]) + 90.0f), 40.0f); // shot near the player
+        EXPECT_LT(std::hypot(readF32(&v[9]) + 89.2f - 28.0f, readF32(&v[17]) + 94.2f - 28.0f), 40.0f); // near the player
     }
-    const auto pickUps = sink.of(a, msg::DropPickUp);
-    ASSERT_FALSE(pickUps.empty());
-    for (const Bytes& p : pickUps) {
-        EXPECT_EQ(readU32(&p[9]) % 8, 0u); // the meat of a kill
-        EXPECT_EQ(killed.count(readU32(&p[9]) / 8), 1u);
-    }
+    // Every drop of every kill is picked up, as the client numbers them (the last kill's may still lie).
+    std::vector<uint32_t> pickedUp;
+    for (const Bytes& p : sink.of(a, msg::DropPickUp)) pickedUp.push_back(readU32(&p[9]));
+    ASSERT_LE(pickedUp.size(), loot.size());
+    EXPECT_GT(loot.size(), deaths.size()) << "items besides the meat";
+    EXPECT_EQ(pickedUp, std::vector<uint32_t>(loot.begin(), loot.begin() + ptrdiff_t(pickedUp.size())));
+    EXPECT_GE(pickedUp.size() + 6, loot.size());
+    EXPECT_EQ(std::set<uint32_t>(loot.begin(), loot.end()).size(), loot.size()) << "no drop id repeats";
     EXPECT_TRUE(sink.of(a, msg::PlayerHit).empty()); // bots hurt nobody outside a duel
     EXPECT_EQ(world().violationCount(), 0u);
 }
@@ -1257,15 +1298,31 @@ TEST_F(PeerWorldTest, ABotsDuelEndsAsAPlayersDoesAndHitsOnItFollowThePlayersRule
     }
 }
 
-TEST_F(PeerWorldTest, AChallengeOrRequestComesRightAfterTheSendersName) {
-    auto [a, aId] = enter("pia");
-    auto [b, bId] = enter("quin");
-    for (const Bytes& ask : {challenge(aId, bId), tradeRequest(aId, bId)}) {
+// The name comes again before a challenge or request, as the client may have let it go, but not when
+// it went to that client moments ago.
+TEST_F(PeerWorldTest, AChallengeOrRequestComesRightAfterTheSendersNameUnlessItWentMomentsAgo) {
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    for (auto ask : {challenge, tradeRequest}) {
+        restart();
+        auto [a, aId] = enter("pia");
+        auto [b, bId] = enter("quin"); // each learns the other's name now
+        const Bytes name = cat({head(7), le32(aId), field("pia", 64)});
+        const Bytes message = ask(aId, bId);
+        SCOPED_TRACE(int(message[0]));
         sink.clear();
-        in(a, ask);
-        ASSERT_EQ(sink.sent[b].size(), 2u);
-        EXPECT_EQ(sink.sent[b][0], cat({head(7), le32(aId), field("pia", 64)}));
-        EXPECT_EQ(sink.sent[b][1][0], ask[0] + 1);
+        in(a, message);
+        ASSERT_EQ(sink.sent[b].size(), 1u) << "the name went at the connect";
+        EXPECT_EQ(sink.sent[b][0][0], message[0] + 1);
+
+        now += std::chrono::duration_cast<PeerTime::duration>(std::chrono::duration<double>(kNameResendSeconds));
+        sink.clear();
+        in(a, message);
+        in(a, message);
+        ASSERT_EQ(sink.sent[b].size(), 3u);
+        EXPECT_EQ(sink.sent[b][0], name);
+        EXPECT_EQ(sink.sent[b][1][0], message[0] + 1);
+        EXPECT_EQ(sink.sent[b][2][0], message[0] + 1) << "the name went just before";
     }
 }
 
@@ -1303,6 +1360,210 @@ TEST_F(PeerWorldTest, WeatherComesInSpellsOfMinutesAndAStormBuildsAndClearsOverA
         EXPECT_GT(seen[2], 0) << "a storm now and then";
         // From the heaviest rain (0.6) to the storm's 0.95 takes a minute or more.
         EXPECT_GE((0.95f - 0.6f) / steepest, 60.0f);
+    }
+}
+
+// Two players who asked each other: the one who accepts hears yes only, for duels as for trades, and
+// both clients end in it.
+TEST_F(PeerWorldTest, CrossedAsksStartForBothWithoutANoFirst) {
+    const struct {
+        const char* label;
+        Bytes (*ask)(uint32_t, uint32_t);
+        Bytes (*answer)(uint32_t, uint32_t, uint8_t);
+        uint8_t result;
+    } cases[] = {
+        {"duel", challenge, duelAnswer, msg::DuelAnswerResult},
+        {"trade", tradeRequest, tradeAnswer, msg::TradeAnswerResult},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart();
+        auto [a, aId] = enter("ira");
+        auto [b, bId] = enter("jon");
+        in(a, k.ask(aId, bId));
+        in(b, k.ask(bId, aId));
+        sink.clear();
+        in(a, k.answer(aId, bId, 1)); // a accepts b's ask while its own to b is out
+        for (auto [conn, id] : {std::pair{a, aId}, std::pair{b, bId}}) {
+            for (const Bytes& result : sink.of(conn, k.result)) EXPECT_NE(result.back(), 0) << "a no to " << conn;
+            const GameplayState client = clientStateOf(conn, id);
+            if (k.result == msg::TradeAnswerResult) {
+                EXPECT_EQ(client.tradeId, 1u);
+            } else {
+                EXPECT_EQ(client.playerInteractionState, 2);
+            }
+        }
+        EXPECT_EQ(world().pendingAskCount(), 0u);
+        EXPECT_EQ(world().violationCount(), 0u);
+    }
+}
+
+// Each kind of message the peer relays or answers is held to its own rate at the sender: the excess is
+// dropped before anyone hears of it, and counted as a violation.
+TEST_F(PeerWorldTest, EveryRelayedOrAnsweredMessageHasARateAtItsSender) {
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    ConnId a = 0, b = 0, c = 0, d = 0;
+    uint32_t aId = 0, bId = 0, cId = 0, dId = 0;
+    std::tie(a, aId) = enter("kai");
+    std::tie(b, bId) = enter("lea");
+    std::tie(c, cId) = enter("mia");
+    std::tie(d, dId) = enter("ned");
+    in(a, tradeRequest(aId, bId));
+    in(b, tradeAnswer(bId, aId, 1)); // trade 1 of a and b
+    ASSERT_EQ(world().tradeCount(), 1u);
+    const ConnId login = 100;
+    world().opened(login);
+    struct Case {
+        const char* label;
+        ConnId from;
+        Bytes message;
+        ConnId to;
+        uint8_t heard; // what `to` gets for each message let through
+        RateLimit limit;
+    };
+    const Case cases[] = {
+        {"challenges", c, challenge(cId, bId), b, msg::DuelChallengeReceived, options.askLimit},
+        {"trade requests", c, tradeRequest(cId, dId), d, msg::TradeRequestReceived, options.askLimit},
+        {"trade offers", a, offer(aId, 1, 2, 5), b, msg::TradePartnerOffer, options.tradeStepLimit},
+        {"harvests", a, cat({head(19, aId), {1}, le32(77)}), c, msg::ResourceNodeHarvested, options.harvestLimit},
+        {"pick-ups", a, cat({head(21, aId), le32(808)}), c, msg::DropPickUp, options.pickUpLimit},
+        {"cash shop catalogues", a, cat({head(51, aId)}), a, msg::CashShopCatalog, options.shopLimit},
+        {"server lists", login, cat({head(26)}), login, msg::ServerListResponse, options.loginLimit},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        now += std::chrono::hours(1); // every allowance full
+        const auto send = [&](int count) {
+            sink.clear();
+            const uint64_t before = world().violationCount();
+            for (int i = 0; i < count; ++i) in(k.from, k.message);
+            return std::pair{sink.of(k.to, k.heard).size(), world().violationCount() - before};
+        };
+        const int burst = int(k.limit.burst), perSecond = int(k.limit.perSecond);
+        EXPECT_EQ(send(burst + 3), std::pair(size_t(burst), uint64_t(3)));
+        EXPECT_TRUE(world().violations().back().what.ends_with(", dropped")) << world().violations().back().what;
+        now += std::chrono::seconds(1);
+        EXPECT_EQ(send(perSecond + 2), std::pair(size_t(perSecond), uint64_t(2)));
+    }
+    EXPECT_EQ(world().tradeCount(), 1u);
+}
+
+// Fuel fed many times within one tick goes out once, at its newest level, to the whole town.
+TEST_F(PeerWorldTest, OnlyTheNewestCampfireLevelGoesOutEachTick) {
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    auto [a, aId] = enter("nan");
+    auto [b, bId] = enter("ole");
+    (void)bId;
+    const Bytes feed = cat({head(16, aId), lef(2.5f)});
+    world().tick(0.0);
+    sink.clear();
+    for (int i = 0; i < 4; ++i) in(a, feed);
+    EXPECT_TRUE(sink.of(b, msg::CampfireSync).empty());
+    world().tick(0.1);
+    for (ConnId conn : {a, b}) {
+        const auto syncs = sink.of(conn, msg::CampfireSync);
+        ASSERT_EQ(syncs.size(), 1u);
+        EXPECT_EQ(syncs[0], encodeCampfireSync(10.0f));
+    }
+    world().tick(0.2);
+    EXPECT_EQ(sink.of(b, msg::CampfireSync).size(), 1u) << "nothing new, nothing sent";
+    // Beyond its rate the fuel is dropped before it reaches the fire.
+    sink.clear();
+    const uint64_t before = world().violationCount();
+    for (int i = 0; i < int(options.campfireLimit.burst); ++i) in(a, feed);
+    world().tick(0.3);
+    EXPECT_EQ(world().violationCount() - before, 4u);
+    ASSERT_EQ(sink.of(b, msg::CampfireSync).size(), 1u);
+    EXPECT_EQ(sink.of(b, msg::CampfireSync)[0], encodeCampfireSync(10.0f + 2.5f * float(options.campfireLimit.burst - 4)));
+}
+
+// A player who travels learns the fire and the people of the town it enters, and they learn its name;
+// the players of the town it left are not named again.
+TEST_F(PeerWorldTest, APlayerEnteringATownByTravelLearnsItsFireAndItsPlayersNames) {
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    auto [a, aId] = enter("pat");
+    auto [b, bId] = enter("quy");
+    auto [c, cId] = enter("ron");
+    in(c, travel(cId, 2));
+    in(c, cat({head(16, cId), lef(7.0f)}));
+    world().tick(0.0);
+    now += std::chrono::seconds(60); // the names of the connect are long forgotten
+    sink.clear();
+    in(a, travel(aId, 2));
+    EXPECT_EQ(sink.of(a, msg::CampfireSync), std::vector<Bytes>{encodeCampfireSync(7.0f)});
+    EXPECT_EQ(sink.of(a, msg::PlayerName), std::vector<Bytes>{cat({head(7), le32(cId), field("ron", 64)})});
+    EXPECT_EQ(sink.of(c, msg::PlayerName), std::vector<Bytes>{cat({head(7), le32(aId), field("pat", 64)})});
+    EXPECT_TRUE(sink.of(b, msg::PlayerName).empty());
+    // Back and forth at once: the names went moments ago.
+    in(a, travel(aId, 5));
+    in(a, travel(aId, 2));
+    EXPECT_EQ(sink.of(a, msg::PlayerName).size(), 2u) << "b's name, which a had not been sent for a minute";
+    EXPECT_EQ(sink.of(a, msg::CampfireSync).size(), 3u);
+    (void)bId;
+}
+
+// A peer that stalled (suspended, or starved of the processor) goes on where it stopped: one tick moves
+// the sky by a few ticks' worth at most.
+TEST_F(PeerWorldTest, ALongStallDoesNotJumpTheSky) {
+    options.seed = 7;
+    options.daySeconds = 720.0;
+    world().tick(0.0);
+    world().tick(0.1);
+    const PeerEnvironment before = world().environment();
+    world().tick(1000.0);
+    const PeerEnvironment after = world().environment();
+    EXPECT_NEAR(after.timeOfDay, before.timeOfDay, kMaxTickStep / 720.0 + 1e-6);
+    EXPECT_LE(std::abs(after.weather - before.weather), kWeatherChangePerSecond * kMaxTickStep + 1e-6f);
+    world().tick(1000.1); // and the next tick is an ordinary one
+    EXPECT_NEAR(world().environment().timeOfDay - after.timeOfDay, 0.1 / 720.0, 1e-5);
+}
+
+// A bot asked to trade says no, and says so in the chat, only to the one who asked.
+TEST_F(PeerWorldTest, ABotAskedToTradeDeclinesInTheChat) {
+    options.bots = 1;
+    auto [a, aId] = enter("sam");
+    auto [b, bId] = enter("ted");
+    (void)bId;
+    sink.clear();
+    in(a, tradeRequest(aId, 1));
+    EXPECT_EQ(sink.of(a, msg::TradeAnswerResult), std::vector<Bytes>{cat({head(38), le32(0), le32(1), {0}})});
+    const auto lines = sink.of(a, msg::ChatMessage);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(readText(&lines[0][10], 64), "Wanderer 1");
+    EXPECT_FALSE(readText(&lines[0][74], 256).empty());
+    EXPECT_TRUE(sink.of(b, msg::ChatMessage).empty());
+    EXPECT_EQ(clientStateOf(a, aId).tradeId, 0u);
+}
+
+// One client's stream of junk, or one address's junk datagrams, uses up its own log budget only: the
+// violations of others are still logged.
+TEST_F(PeerWorldTest, OneNoisySourceDoesNotHideTheViolationsOfAnother) {
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const struct {
+        const char* label;
+        std::function<void(PeerWorld&, ConnId)> noise;
+    } cases[] = {
+        {"another connection", [&](PeerWorld& w, ConnId other) { w.received(other, junk); }},
+        {"datagrams from one address", [&](PeerWorld& w, ConnId) { w.datagram(junk, 0x7F000002); }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart();
+        ::vendrel::test::LogCapture log;
+        PeerTime now{};
+        options.clock = [&] { return now; };
+        auto [a, aId] = enter("uli");
+        auto [b, bId] = enter("val");
+        for (int i = 0; i < 100; ++i) k.noise(world(), b);
+        EXPECT_EQ(log.count("protocol violation on connection"), int(kViolationLinesPerMinute));
+        in(a, cat({head(8, aId), le32(bId), lef(1.0e9f)}));
+        EXPECT_TRUE(log.hasWarn("message type 8: PlayerHit damage outside (0, 250]"));
+        const int before = log.count("protocol violation on connection 0,");
+        world().datagram(junk, 0x7F000003); // another address
+        EXPECT_EQ(log.count("protocol violation on connection 0,"), before + 1);
     }
 }
 
