@@ -691,7 +691,14 @@ void PeerServer::Impl::receiveDatagram() {
                                              record(world.datagramConnection(bytes), ReceivedMessage::Kind::Datagram,
                                                     bytes.data(), size);
                                          }
-                                         world.datagram(bytes);
+                                         // Keyed by port too: every client of this loopback peer
+                                         // sends from 127.0.0.1, each from a socket of its own.
+                                         const auto address = datagramSender.address();
+                                         const uint64_t source =
+                                             address.is_v4()
+                                                 ? (uint64_t(address.to_v4().to_uint()) << 16) | datagramSender.port()
+                                                 : datagramSender.port();
+                                         world.datagram(bytes, source);
                                      }
                                      receiveDatagram();
                                  });
