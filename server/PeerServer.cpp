@@ -691,14 +691,14 @@ void PeerServer::Impl::receiveDatagram() {
                                              record(world.datagramConnection(bytes), ReceivedMessage::Kind::Datagram,
                                                     bytes.data(), size);
                                          }
-                                         // Keyed by port too: every client of this loopback peer
-                                         // sends from 127.0.0.1, each from a socket of its own.
-                                         const auto address = datagramSender.address();
-                                         const uint64_t source =
-                                             address.is_v4()
-                                                 ? (uint64_t(address.to_v4().to_uint()) << 16) | datagramSender.port()
-                                                 : datagramSender.port();
-                                         world.datagram(bytes, source);
+                                         // Its address and port key the log budget of what it gets
+                                         // wrong: every client of this loopback peer sends from
+                                         // 127.0.0.1, each from a socket of its own.
+                                         const auto from = datagramSender.address();
+                                         const uint64_t address = from.is_v4()
+                                                                      ? from.to_v4().to_uint()
+                                                                      : std::hash<std::string>{}(from.to_string());
+                                         world.datagram(bytes, (address << 16) ^ datagramSender.port());
                                      }
                                      receiveDatagram();
                                  });

@@ -279,8 +279,14 @@ void PeerWorld::sendName(Player& recipient, const Player& named) {
         return;
     }
     const PeerTime at = now();
+    const std::chrono::duration<double> moments(kNameResendSeconds);
+    if (recipient.namesSent.size() >= recipient.namesPruneAt) {
+        // Only the recent ones matter.
+        std::erase_if(recipient.namesSent, [&](const auto& entry) { return at - entry.second >= moments; });
+        recipient.namesPruneAt = std::max<size_t>(64, 2 * recipient.namesSent.size());
+    }
     auto [it, fresh] = recipient.namesSent.try_emplace(named.id, at);
-    if (!fresh && at - it->second < std::chrono::duration<double>(kNameResendSeconds)) {
+    if (!fresh && at - it->second < moments) {
         return;
     }
     it->second = at;

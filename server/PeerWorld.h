@@ -256,6 +256,7 @@ private:
         std::array<TokenBucket, size_t(Relay::Count)> relays;
         // When this player's client was last sent each other player's name, by that player's id.
         std::unordered_map<uint32_t, PeerTime> namesSent;
+        size_t namesPruneAt = 64; // namesSent is rid of its old entries when it grows to this
     };
     struct Connection {
         Role role = Role::None;

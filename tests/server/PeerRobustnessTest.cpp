@@ -388,6 +388,9 @@ TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
 TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
     PeerOptions options = quickOptions();
     options.pbkdf2Iterations = 100000; // the executable's strength: tens of milliseconds per attempt
+    // The other client asks as fast as it is answered, far beyond a login screen's pace: what is measured
+    // here is the hashing's hold on the peer, not the rate of login requests.
+    options.loginLimit = RateLimit{1e9, 1e9};
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     {
