@@ -45,6 +45,9 @@ constexpr std::chrono::seconds kUpgradeTimeout{10};
 // A client reading slower than the peer writes: past this many waiting messages its snapshot batches
 // and sky updates are skipped (the next tick supersedes them).
 constexpr size_t kQueueSkipBatches = 64;
+// A finished login, or a connection that has sent nothing, is among the first to give way to a new
+// connection of its address once it is this old.
+constexpr std::chrono::seconds kEvictionGrace{1};
 // Freed memory goes back to the system at most this often, after connections have ended.
 constexpr std::chrono::seconds kTrimInterval{2};
 // Lines a minute about connections dropped or closed by the peer; the rest are counted.
@@ -243,13 +246,23 @@ public:
     }
     void markEntered() { player = true; }
 
-    // Order in which connections of one address give way to a new one: a finished login whose reply
-    // has gone first, then one that never sent anything, then the oldest; players never.
-    std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank() const {
+    // Order in which connections of one address give way to a new one, players never; within a rank,
+    // the oldest first. A finished login whose reply has gone, then one that never sent anything, each
+    // first once it is a moment old: a client asks for the server list right after its login, and a new
+    // connection speaks as soon as it is open. Last, one the peer is still serving (a login being
+    // checked).
+    std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
+        std::chrono::steady_clock::time_point now) const {
         if (player || finished || condemned) {
             return std::nullopt;
         }
-        return std::make_tuple(loggedInAt && queue.empty() ? 0 : (!spoke ? 1 : 2), openedAt);
+        if (loggedInAt && queue.empty()) {
+            return std::make_tuple(now - *loggedInAt >= kEvictionGrace ? 0 : 2, *loggedInAt);
+        }
+        if (!spoke) {
+            return std::make_tuple(now - openedAt >= kEvictionGrace ? 1 : 3, openedAt);
+        }
+        return std::make_tuple(4, openedAt);
     }
     bool holdsPlaceOf(const asio::ip::address& other) const {
         return !player && !finished && !condemned && address == other;
@@ -560,6 +573,7 @@ void PeerServer::Impl::checkSessions(std::chrono::steady_clock::time_point now) 
 }
 
 void PeerServer::Impl::limitAddress(const asio::ip::address& address) {
+    const auto now = std::chrono::steady_clock::now();
     size_t held = 0;
     Session* weakest = nullptr;
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> weakestRank;
@@ -568,7 +582,7 @@ void PeerServer::Impl::limitAddress(const asio::ip::address& address) {
             continue;
         }
         ++held;
-        const auto rank = s->evictionRank();
+        const auto rank = s->evictionRank(now);
         if (rank && (!weakestRank || *rank < *weakestRank)) {
             weakest = s.get();
             weakestRank = rank;

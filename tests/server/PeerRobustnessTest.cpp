@@ -550,41 +550,58 @@ TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsLoginWhileOthersStay) {
 }
 
 TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEveryPlace) {
-    PeerOptions options = quickOptions();
-    options.maxConnections = 48;
-    options.connectionsPerAddress = 16;
-    PeerServer server(options);
-    ASSERT_TRUE(server.start());
-
     // The holder opens connections without end from the fresh client's own address, as fast as the peer
-    // takes them, and keeps more of them open than the peer has places.
-    std::atomic<bool> holding{true};
-    std::atomic<uint64_t> opened{0};
-    std::thread holder([&] {
-        std::deque<std::unique_ptr<RawClient>> held;
-        while (holding) {
-            auto c = std::make_unique<RawClient>();
-            if (c->open(server.port())) {
-                ++opened;
-                held.push_back(std::move(c));
-                if (held.size() > 64) held.pop_front();
-            }
+    // takes them, and keeps more of them open than the peer has places: silent ones, or each with a login.
+    struct Case {
+        const char* label;
+        bool logIn;
+    };
+    const Case cases[] = {{"reconnects at once", false}, {"logs in once per connection", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        options.maxConnections = 96;
+        options.connectionsPerAddress = 32;
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        if (k.logIn) {
+            RawClient owner;
+            ASSERT_TRUE(owner.open(server.port()));
+            ASSERT_TRUE(owner.send(rawRegister("hol", "pw-hol")));
+            ASSERT_TRUE(owner.take(msg::RegisterResponse));
         }
-    });
-    ASSERT_TRUE(PeerServer::waitFor([&] { return opened > 100; }, milliseconds(30000)));
+        struct Holder {
+            std::atomic<bool> holding{true};
+            std::atomic<uint64_t> opened{0};
+            std::thread thread;
+            ~Holder() {
+                holding = false;
+                if (thread.joinable()) thread.join();
+            }
+        } holder;
+        holder.thread = std::thread([&] {
+            std::deque<std::unique_ptr<RawClient>> held;
+            while (holder.holding) {
+                auto c = std::make_unique<RawClient>();
+                if (!c->open(server.port())) continue;
+                if (k.logIn && (!c->send(rawLogin("hol", "pw-hol")) || !c->take(msg::LoginResponse, milliseconds(5000)))) {
+                    continue;
+                }
+                ++holder.opened;
+                held.push_back(std::move(c));
+                if (held.size() > 128) held.pop_front();
+            }
+        });
+        ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > 100; }, milliseconds(60000)));
 
-    RawClient fresh;
-    const uint32_t id = rawEnter(fresh, server.port(), "fay");
-    const uint64_t openedBefore = opened;
-    // The holder's churn goes on around the player without moving it.
-    ASSERT_TRUE(PeerServer::waitFor([&] { return opened > openedBefore + 100; }, milliseconds(30000)));
-    const size_t open = server.openConnections().size();
-    const size_t playersNow = players(server);
-    holding = false;
-    holder.join();
-    EXPECT_NE(id, 0u);
-    EXPECT_EQ(playersNow, 1u);
-    EXPECT_LE(open, options.connectionsPerAddress + 1);
+        RawClient fresh;
+        EXPECT_NE(rawEnter(fresh, server.port(), "fay"), 0u);
+        const uint64_t openedBefore = holder.opened;
+        // The holder's churn goes on around the player without moving it.
+        ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > openedBefore + 100; }, milliseconds(60000)));
+        EXPECT_EQ(players(server), 1u);
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1);
+    }
 }
 
 } // namespace
