@@ -584,9 +584,9 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
             while (holder.holding) {
                 auto c = std::make_unique<RawClient>();
                 if (!c->open(server.port())) continue;
-                if (k.logIn && (!c->send(rawLogin("hol", "pw-hol")) || !c->take(msg::LoginResponse, milliseconds(5000)))) {
-                    continue;
-                }
+                const bool loggedIn = !k.logIn || (c->send(rawLogin("hol", "pw-hol")) &&
+                                                   c->take(msg::LoginResponse, milliseconds(5000)));
+                if (!loggedIn) continue;
                 ++holder.opened;
                 held.push_back(std::move(c));
                 if (held.size() > 128) held.pop_front();
