@@ -46,10 +46,6 @@ std::vector<uint32_t> world::killDropIds(const AnimalRecord& animal) {
     return ids;
 }
 
-namespace {
-
-} // namespace
-
 void PeerWorld::handleAnimalHit(Player& player, const TargetDamage& hit) {
     if (hit.damage <= 0.0f) {
         return;

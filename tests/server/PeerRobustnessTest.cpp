@@ -1,6 +1,6 @@
 // The peer in this process against clients that misbehave: one that stops reading while others chat
-// and shoot, a flood of chat and volleys, junk without end, more connections than allowed, connections
-// that never log in, and a flood of wrong passwords.
+// and shoot, a flood of chat and volleys, a flood of asks, fuel, harvests and pick-ups, junk without
+// end, more connections than allowed, connections that never log in, and a flood of wrong passwords.
 
 #include "server/PeerServer.h"
 #include "tests/server/PeerRawClient.h"
@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -188,6 +189,78 @@ TEST(PeerRobustness, AFastReaderStaysThroughAFloodAndTheFloodIsLimitedAtItsSende
         EXPECT_TRUE(log.hasWarn("chat faster than a player types, dropped"));
         EXPECT_GT(run.violations, 0u);
     }
+}
+
+// One account sends everything else the peer relays or answers, as fast as its socket takes it, all at
+// a player of its town who reads at once: challenges and trade requests (each costs the target a name and
+// a message), campfire fuel, harvests and pick-ups. The reader stays and gets what the sender's rates
+// allow, no more; the fire's level goes out at most once a tick.
+TEST(PeerRobustness, AFloodOfAsksFuelHarvestsAndPickUpsIsLimitedAtItsSender) {
+    const PeerOptions options = quickOptions();
+    std::atomic<ConnId> readerConn{0}; // before the server: its filter runs until the server is gone
+    std::array<std::atomic<uint64_t>, 256> toReader{};
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient reader;
+    const uint32_t readerId = rawEnter(reader, server.port(), "rex");
+    ASSERT_NE(readerId, 0u);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
+    readerConn = server.openConnections().front();
+    server.setAnswerFilter([&](ConnId conn, std::vector<uint8_t>& bytes) {
+        if (conn == readerConn && !bytes.empty()) ++toReader[bytes[0]];
+        return AnswerAction{};
+    });
+    RawClient flooder;
+    const uint32_t id = rawEnter(flooder, server.port(), "fay");
+    ASSERT_NE(id, 0u);
+    SocketReader reading(reader.socketHandle());
+
+    const Bytes messages[] = {
+        cat({head(28, id), le32(readerId)}),          // duel challenge
+        cat({head(35, id), le32(readerId)}),          // trade request
+        cat({head(16, id), lef(1.0f)}),               // campfire fuel
+        cat({head(19, id), {1}, le32(77)}),           // harvest
+        cat({head(21, id), le32(808)}),               // pick-up
+    };
+    const auto start = Clock::now();
+    uint64_t sent = 0;
+    std::vector<char> sink(1 << 16);
+    while (Clock::now() - start < milliseconds(3000)) {
+        for (const Bytes& m : messages) {
+            ASSERT_TRUE(flooder.send(m));
+            ++sent;
+        }
+        while (recv(flooder.socketHandle(), sink.data(), sink.size(), MSG_DONTWAIT) > 0) {
+        }
+    }
+    const uint64_t bytesAfterFlood = reading.bytes;
+    EXPECT_TRUE(PeerServer::waitFor([&] { return reading.bytes > bytesAfterFlood + 1000; }, milliseconds(10000)))
+        << "the reader still gets the ticks' batches";
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto open = server.openConnections();
+    EXPECT_NE(std::find(open.begin(), open.end(), readerConn.load()), open.end());
+    EXPECT_FALSE(reading.ended);
+    EXPECT_EQ(players(server), 2u);
+    std::printf("%.1f s: sent %llu; to the reader %llu challenges, %llu trade requests, %llu names, %llu fire "
+                "levels, %llu harvests, %llu pick-ups\n",
+                seconds, (unsigned long long)sent, (unsigned long long)toReader[msg::DuelChallengeReceived].load(),
+                (unsigned long long)toReader[msg::TradeRequestReceived].load(),
+                (unsigned long long)toReader[msg::PlayerName].load(),
+                (unsigned long long)toReader[msg::CampfireSync].load(),
+                (unsigned long long)toReader[msg::ResourceNodeHarvested].load(),
+                (unsigned long long)toReader[msg::DropPickUp].load());
+
+    // Twice what the rates allow over the whole run: a margin for the run's own length, not for a leak.
+    const auto allowed = [&](const RateLimit& limit) { return 2 * (limit.burst + limit.perSecond * seconds); };
+    EXPECT_LE(double(toReader[msg::DuelChallengeReceived] + toReader[msg::TradeRequestReceived]),
+              allowed(options.askLimit));
+    EXPECT_LE(double(toReader[msg::ResourceNodeHarvested]), allowed(options.harvestLimit));
+    EXPECT_LE(double(toReader[msg::DropPickUp]), allowed(options.pickUpLimit));
+    EXPECT_GE(toReader[msg::DropPickUp].load(), uint64_t(options.pickUpLimit.burst));
+    // The ticks run ten times a second; one more for the entry.
+    EXPECT_LE(double(toReader[msg::CampfireSync]), 10.0 * seconds + 2.0);
+    EXPECT_LE(double(toReader[msg::PlayerName]), 1.0 + seconds / kNameResendSeconds + 1.0);
+    EXPECT_GT(server.violationCount(), 0u); // the excess, counted
 }
 
 TEST(PeerRobustness, AClientThatStopsReadingIsDroppedWhileOthersChatAndShoot) {

@@ -1246,6 +1246,8 @@ TEST_F(PeerWorldTest, AConfirmationCountsOnlyForTheOffersBothSidesReadiedOn) {
 
 // Two colluding clients challenge and accept, ask and accept, as fast as they can.
 TEST_F(PeerWorldTest, AFloodOfChallengesAndRequestsHoldsOneDuelAndOneTradePerPlayer) {
+    // No rate: every ask and answer of the flood reaches the bookkeeping.
+    options.askLimit = options.tradeStepLimit = RateLimit{1e9, 1e9};
     auto [a, aId] = enter("kip");
     auto [b, bId] = enter("lou");
     auto [c, cId] = enter("moe");
@@ -1411,9 +1413,14 @@ TEST_F(PeerWorldTest, EveryRelayedOrAnsweredMessageHasARateAtItsSender) {
     std::tie(b, bId) = enter("lea");
     std::tie(c, cId) = enter("mia");
     std::tie(d, dId) = enter("ned");
+    auto [e, eId] = enter("oda");
+    auto [f, fId] = enter("pim");
     in(a, tradeRequest(aId, bId));
     in(b, tradeAnswer(bId, aId, 1)); // trade 1 of a and b
     ASSERT_EQ(world().tradeCount(), 1u);
+    in(e, challenge(eId, fId));
+    in(f, duelAnswer(fId, eId, 1)); // a duel of e and f
+    ASSERT_EQ(world().duelCount(), 1u);
     const ConnId login = 100;
     world().opened(login);
     struct Case {
@@ -1428,6 +1435,7 @@ TEST_F(PeerWorldTest, EveryRelayedOrAnsweredMessageHasARateAtItsSender) {
         {"challenges", c, challenge(cId, bId), b, msg::DuelChallengeReceived, options.askLimit},
         {"trade requests", c, tradeRequest(cId, dId), d, msg::TradeRequestReceived, options.askLimit},
         {"trade offers", a, offer(aId, 1, 2, 5), b, msg::TradePartnerOffer, options.tradeStepLimit},
+        {"duel hits", e, cat({head(8, eId), le32(fId), lef(1.0f)}), f, msg::PlayerHit, options.volleyLimit},
         {"harvests", a, cat({head(19, aId), {1}, le32(77)}), c, msg::ResourceNodeHarvested, options.harvestLimit},
         {"pick-ups", a, cat({head(21, aId), le32(808)}), c, msg::DropPickUp, options.pickUpLimit},
         {"cash shop catalogues", a, cat({head(51, aId)}), a, msg::CashShopCatalog, options.shopLimit},
@@ -1449,6 +1457,7 @@ TEST_F(PeerWorldTest, EveryRelayedOrAnsweredMessageHasARateAtItsSender) {
         EXPECT_EQ(send(perSecond + 2), std::pair(size_t(perSecond), uint64_t(2)));
     }
     EXPECT_EQ(world().tradeCount(), 1u);
+    EXPECT_EQ(world().duelCount(), 1u);
 }
 
 // Fuel fed many times within one tick goes out once, at its newest level, to the whole town.
