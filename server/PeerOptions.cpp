@@ -101,6 +101,11 @@ bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::
                 return false;
             }
             options.loginTimeout = std::chrono::seconds(value);
+        } else if (args[i] == "--connections-per-address") {
+            if (!number(i, 1, 65536, value)) {
+                return false;
+            }
+            options.connectionsPerAddress = size_t(value);
         } else if (args[i] == "--auto-register") {
             options.autoRegister = true;
         } else if (args[i] == "--servers") {

@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -23,6 +24,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace vendrel::quoravel::peer {
@@ -43,8 +45,11 @@ constexpr std::chrono::seconds kUpgradeTimeout{10};
 // A client reading slower than the peer writes: past this many waiting messages its snapshot batches
 // and sky updates are skipped (the next tick supersedes them).
 constexpr size_t kQueueSkipBatches = 64;
-// Whatever the socket does, a connection with this much waiting is dropped: the peer's memory is bounded.
-constexpr size_t kMaxBacklogBytes = 64 * 1024 * 1024;
+// A finished login, or a connection that has sent nothing, is among the first to give way to a new
+// connection of its address once it is this old.
+constexpr std::chrono::seconds kEvictionGrace{1};
+// Freed memory goes back to the system at most this often, after connections have ended.
+constexpr std::chrono::seconds kTrimInterval{2};
 // Lines a minute about connections dropped or closed by the peer; the rest are counted.
 constexpr uint32_t kDropLinesPerMinute = 10;
 // Out of descriptors, the acceptor waits this long before it tries again instead of spinning.
@@ -58,6 +63,14 @@ constexpr size_t kHashThreads = 2;
 // Logs the 1st, 2nd, 4th, 8th ... occurrence of something that may repeat without end.
 bool worthLogging(uint64_t count) {
     return (count & (count - 1)) == 0;
+}
+
+// What one queued message holds in memory: its entry in the queue and its buffer as the allocator
+// rounds it (a header of 8 bytes, 16-byte steps, 32 at least).
+template <typename Out> size_t allocatedSize(const Out& out) {
+    const size_t capacity = out.bytes.capacity();
+    const size_t block = capacity == 0 ? 0 : std::max<size_t>(32, (capacity + 8 + 15) & ~size_t(15));
+    return sizeof(Out) + block;
 }
 
 double threadCpuSeconds() {
@@ -79,6 +92,8 @@ struct PeerServer::Impl final : PeerSink {
     void send(ConnId conn, std::span<const uint8_t> bytes) override;
     void close(ConnId conn, uint16_t code) override;
     void offload(std::function<void()> work, std::function<void()> done) override;
+    void loggedIn(ConnId conn) override;
+    void entered(ConnId conn) override;
 
     void accept();
     void receiveDatagram();
@@ -89,6 +104,13 @@ struct PeerServer::Impl final : PeerSink {
     // A line about a connection the peer ends, at a bounded rate.
     void logDrop(LogLevel level, const std::string& text);
     std::shared_ptr<Session> session(ConnId conn);
+    // Past the budget, the connections holding the most are dropped until `incoming` more fits.
+    void shedQueues(size_t incoming);
+    // From the tick: the stall and size rules and the end of finished logins, for every connection.
+    void checkSessions(std::chrono::steady_clock::time_point now);
+    // Makes room for a new connection from `address` when it holds its share of places.
+    void limitAddress(const asio::ip::address& address);
+    void trimMemory(std::chrono::steady_clock::time_point now);
 
     PeerOptions options;
     asio::io_context ioc;
@@ -104,6 +126,9 @@ struct PeerServer::Impl final : PeerSink {
     std::chrono::steady_clock::time_point nextTick;
     PeerWorld world;
     std::unordered_map<ConnId, std::shared_ptr<Session>> sessions;
+    size_t queuedTotal = 0; // allocated size of every queued message
+    bool trimDue = false;
+    std::chrono::steady_clock::time_point lastTrim;
     std::atomic<ConnId> nextConn{1};
     std::thread thread;
     bool running = false;
@@ -119,12 +144,14 @@ struct PeerServer::Impl final : PeerSink {
     std::vector<ReceivedMessage> receivedList;
     uint64_t receivedOrder = 0;
     TickStats stats;
+    QueueStats queueStats;
 };
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(PeerServer::Impl& impl, ConnId id, tcp::socket socket)
-        : impl(impl), id(id), ws(std::move(socket)), loginTimer(impl.ioc) {}
+    Session(PeerServer::Impl& impl, ConnId id, tcp::socket socket, asio::ip::address address)
+        : impl(impl), id(id), address(std::move(address)), ws(std::move(socket)), loginTimer(impl.ioc),
+          openedAt(std::chrono::steady_clock::now()) {}
 
     void start() {
         beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
@@ -157,26 +184,91 @@ public:
             return;
         }
         const uint8_t type = out.bytes.empty() ? 0 : out.bytes[0];
+        const size_t cost = allocatedSize(out);
         if (out.kind == Out::Kind::Close) {
             closeQueued = true;
-        } else if (readsTooSlowly()) {
-            // The world may be walking its players right now (a chat relay, a town broadcast): it learns
-            // of the drop from a handler of its own, never from inside one of its sends.
-            closeQueued = true;
-            asio::post(impl.ioc, [self = shared_from_this()] { self->drop(); });
+        } else if (readsTooSlowly(std::chrono::steady_clock::now(), cost)) {
+            condemn();
             return;
         } else if (queue.size() >= kQueueSkipBatches && out.kind == Out::Kind::Binary &&
                    (type == msg::AvatarSnapshotBatch || type == msg::AnimalSnapshotBatch ||
                     type == msg::EnvironmentSync)) {
             return;
         }
-        queuedBytes += out.bytes.size();
+        if (impl.queuedTotal + cost > impl.options.queueBudget) {
+            impl.shedQueues(cost);
+            if (finished || condemned) {
+                return;
+            }
+        }
+        account(cost, true);
         queue.push_back(std::move(out));
         if (!writing) {
             lastTaken = std::chrono::steady_clock::now();
             writeNext();
         }
     }
+
+    // Ends the connection from inside a send: the world may be walking its players right now (a chat
+    // relay, a town broadcast), so it learns of the drop from a handler of its own. What was queued is
+    // freed at once, but for a write in flight.
+    void condemn() {
+        if (finished || condemned) {
+            return;
+        }
+        condemned = true;
+        closeQueued = true;
+        release();
+        asio::post(impl.ioc, [self = shared_from_this()] { self->drop(); });
+    }
+
+    // The tick's look at a connection nothing may be queued for again.
+    void check(std::chrono::steady_clock::time_point now) {
+        if (finished || condemned || !accepted) {
+            return;
+        }
+        if (readsTooSlowly(now, 0)) {
+            condemn();
+            return;
+        }
+        if (loggedInAt && !player && !closeQueued && now - *loggedInAt >= impl.options.loginLinger) {
+            Out out;
+            out.kind = Out::Kind::Close;
+            out.code = kCloseNormal;
+            enqueue(std::move(out));
+        }
+    }
+
+    void markLoggedIn() {
+        if (!loggedInAt) {
+            loggedInAt = std::chrono::steady_clock::now();
+        }
+    }
+    void markEntered() { player = true; }
+
+    // Order in which connections of one address give way to a new one, players never; within a rank,
+    // the oldest first. A finished login whose reply has gone, then one that never sent anything, each
+    // first once it is a moment old: a client asks for the server list right after its login, and a new
+    // connection speaks as soon as it is open. Last, one the peer is still serving (a login being
+    // checked).
+    std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
+        std::chrono::steady_clock::time_point now) const {
+        if (player || finished || condemned) {
+            return std::nullopt;
+        }
+        if (loggedInAt && queue.empty()) {
+            return std::make_tuple(now - *loggedInAt >= kEvictionGrace ? 0 : 2, *loggedInAt);
+        }
+        if (!spoke) {
+            return std::make_tuple(now - openedAt >= kEvictionGrace ? 1 : 3, openedAt);
+        }
+        return std::make_tuple(4, openedAt);
+    }
+    bool holdsPlaceOf(const asio::ip::address& other) const {
+        return !player && !finished && !condemned && address == other;
+    }
+    size_t queued() const { return queuedBytes; }
+    bool mayShed() const { return !finished && !condemned && queuedBytes > 0; }
 
     void drop() {
         beast::error_code ec;
@@ -188,25 +280,56 @@ public:
     ConnId connId() const { return id; }
 
 private:
+    static constexpr uint16_t kCloseNormal = 1000;
+
+    size_t share() const { return player ? impl.options.playerQueueShare : impl.options.loginQueueShare; }
+
     // Beast sends one message per write, each finished in a handler of its own, so while the peer is busy
     // a fast reader's queue grows too. What marks a slow reader is its socket: a write it has not taken
-    // for slowReaderStall. The byte cap bounds memory whatever the cause.
-    bool readsTooSlowly() const {
-        const bool overCap = queuedBytes >= kMaxBacklogBytes;
-        if (!overCap && (queue.size() < impl.options.slowReaderLimit || !writing)) {
-            return false;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (!overCap && now - lastTaken < impl.options.slowReaderStall) {
-            return false;
+    // for slowReaderStall, with many messages waiting, or any at all before it is a player (a login
+    // connection has one reply in flight). The share bounds its memory whatever the cause.
+    bool readsTooSlowly(std::chrono::steady_clock::time_point now, size_t incoming) const {
+        const bool overShare = queuedBytes + incoming > share();
+        if (!overShare) {
+            if (!writing || (player && queue.size() < impl.options.slowReaderLimit) ||
+                now - lastTaken < impl.options.slowReaderStall) {
+                return false;
+            }
         }
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTaken).count();
         impl.logDrop(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
                                          " reads too slowly, dropped (" + std::to_string(queue.size()) +
-                                         " messages, " + std::to_string(queuedBytes) +
-                                         " bytes waiting; its last message was taken " + std::to_string(idle) +
-                                         " ms ago)");
+                                         " messages, " + std::to_string(queuedBytes) + " bytes waiting" +
+                                         (overShare ? ", past its share of " + std::to_string(share()) : "") +
+                                         "; its last message was taken " + std::to_string(idle) + " ms ago)");
         return true;
+    }
+
+    void account(size_t cost, bool adding) {
+        if (adding) {
+            queuedBytes += cost;
+            impl.queuedTotal += cost;
+            std::lock_guard lock(impl.mutex);
+            impl.queueStats.queuedBytes = impl.queuedTotal;
+            impl.queueStats.peakBytes = std::max(impl.queueStats.peakBytes, impl.queuedTotal);
+        } else {
+            queuedBytes -= cost;
+            impl.queuedTotal -= cost;
+            std::lock_guard lock(impl.mutex);
+            impl.queueStats.queuedBytes = impl.queuedTotal;
+        }
+    }
+
+    // Frees the queue but for a write in flight, which still reads the message at the front.
+    void release() {
+        const auto keep = writing && !queue.empty() ? queue.begin() + 1 : queue.begin();
+        size_t freed = 0;
+        for (auto it = keep; it != queue.end(); ++it) {
+            freed += allocatedSize(*it);
+        }
+        queue.erase(keep, queue.end());
+        std::deque<Out>(std::make_move_iterator(queue.begin()), std::make_move_iterator(queue.end())).swap(queue);
+        account(freed, false);
     }
 
     void onRequest(beast::error_code ec) {
@@ -249,6 +372,7 @@ private:
             finish();
             return;
         }
+        spoke = true;
         const auto data = buffer.data();
         const auto* bytes = static_cast<const uint8_t*>(data.data());
         if (ws.got_text()) {
@@ -295,21 +419,32 @@ private:
             return;
         }
         case Out::Kind::Close:
-            ws.async_close(websocket::close_reason(out.code),
-                           [self = shared_from_this()](beast::error_code) { self->drop(); });
+            ws.async_close(websocket::close_reason(out.code), [self = shared_from_this()](beast::error_code) {
+                self->takeFront();
+                self->writing = false;
+                self->drop();
+            });
             return;
         }
     }
 
+    // The message in flight is done with, sent or not; a drop before this kept it for the write.
     void onWrite(beast::error_code ec) {
+        takeFront();
         if (ec) {
+            writing = false;
             finish();
             return;
         }
         lastTaken = std::chrono::steady_clock::now();
-        queuedBytes -= queue.front().bytes.size();
-        queue.pop_front();
         writeNext();
+    }
+
+    void takeFront() {
+        if (!queue.empty()) {
+            account(allocatedSize(queue.front()), false);
+            queue.pop_front();
+        }
     }
 
     void finish() {
@@ -318,9 +453,8 @@ private:
         }
         finished = true;
         loginTimer.cancel();
-        // A write in flight still reads the message at the front.
-        queue.erase(writing && !queue.empty() ? queue.begin() + 1 : queue.begin(), queue.end());
-        queuedBytes = queue.empty() ? 0 : queue.front().bytes.size();
+        release();
+        impl.trimDue = true;
         if (accepted) {
             impl.world.closed(id);
         }
@@ -329,17 +463,23 @@ private:
 
     PeerServer::Impl& impl;
     ConnId id;
+    asio::ip::address address;
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
     http::request<http::string_body> request;
     asio::steady_timer loginTimer;
     std::deque<Out> queue;
-    size_t queuedBytes = 0;
+    size_t queuedBytes = 0; // allocated size of the queue
     std::chrono::steady_clock::time_point lastTaken; // when the socket last took any of a message
+    std::chrono::steady_clock::time_point openedAt;
+    std::optional<std::chrono::steady_clock::time_point> loggedInAt;
     bool writing = false;
     bool accepted = false;
     bool closeQueued = false;
+    bool condemned = false;
     bool finished = false;
+    bool player = false;
+    bool spoke = false; // sent at least one message
 };
 
 std::shared_ptr<Session> PeerServer::Impl::session(ConnId conn) {
@@ -383,6 +523,88 @@ void PeerServer::Impl::close(ConnId conn, uint16_t code) {
         out.code = code;
         s->enqueue(std::move(out));
     }
+}
+
+void PeerServer::Impl::loggedIn(ConnId conn) {
+    if (auto s = session(conn)) {
+        s->markLoggedIn();
+    }
+}
+
+void PeerServer::Impl::entered(ConnId conn) {
+    if (auto s = session(conn)) {
+        s->markEntered();
+    }
+}
+
+void PeerServer::Impl::shedQueues(size_t incoming) {
+    while (queuedTotal + incoming > options.queueBudget) {
+        Session* largest = nullptr;
+        for (const auto& [id, s] : sessions) {
+            if (s->mayShed() && (!largest || s->queued() > largest->queued())) {
+                largest = s.get();
+            }
+        }
+        if (!largest) {
+            return;
+        }
+        logDrop(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(largest->connId()) + " holds " +
+                                    std::to_string(largest->queued()) + " bytes of the " +
+                                    std::to_string(queuedTotal) +
+                                    " waiting in all, the most of any: dropped to keep within " +
+                                    std::to_string(options.queueBudget));
+        const size_t before = queuedTotal;
+        largest->condemn();
+        if (queuedTotal == before) {
+            return; // only a write in flight is left: it goes when the socket takes it or the drop runs
+        }
+    }
+}
+
+void PeerServer::Impl::checkSessions(std::chrono::steady_clock::time_point now) {
+    std::vector<std::shared_ptr<Session>> all;
+    all.reserve(sessions.size());
+    for (const auto& [id, s] : sessions) {
+        all.push_back(s);
+    }
+    for (const auto& s : all) {
+        s->check(now);
+    }
+}
+
+void PeerServer::Impl::limitAddress(const asio::ip::address& address) {
+    const auto now = std::chrono::steady_clock::now();
+    size_t held = 0;
+    Session* weakest = nullptr;
+    std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> weakestRank;
+    for (const auto& [id, s] : sessions) {
+        if (!s->holdsPlaceOf(address)) {
+            continue;
+        }
+        ++held;
+        const auto rank = s->evictionRank(now);
+        if (rank && (!weakestRank || *rank < *weakestRank)) {
+            weakest = s.get();
+            weakestRank = rank;
+        }
+    }
+    if (held < options.connectionsPerAddress || !weakest) {
+        return;
+    }
+    logDrop(LogLevel::Info, "quoravel-peer: " + address.to_string() + " holds " + std::to_string(held) +
+                                " connections that are not players, the most allowed; connection " +
+                                std::to_string(weakest->connId()) + " closed for a new one");
+    weakest->drop();
+}
+
+void PeerServer::Impl::trimMemory(std::chrono::steady_clock::time_point now) {
+    if (!trimDue || now - lastTrim < kTrimInterval) {
+        return;
+    }
+    trimDue = false;
+    lastTrim = now;
+    // The allocator keeps what ended connections freed; a peer beside the game gives it back.
+    malloc_trim(0);
 }
 
 void PeerServer::Impl::offload(std::function<void()> work, std::function<void()> done) {
@@ -454,8 +676,17 @@ void PeerServer::Impl::accept() {
             accept();
             return;
         }
+        beast::error_code peerError;
+        const auto remote = socket.remote_endpoint(peerError);
+        if (peerError) {
+            beast::error_code ignored;
+            socket.close(ignored);
+            accept();
+            return;
+        }
+        limitAddress(remote.address());
         const ConnId id = nextConn++;
-        auto s = std::make_shared<Session>(*this, id, std::move(socket));
+        auto s = std::make_shared<Session>(*this, id, std::move(socket), remote.address());
         sessions.emplace(id, s);
         s->start();
         accept();
@@ -474,10 +705,14 @@ void PeerServer::Impl::receiveDatagram() {
                                              record(world.datagramConnection(bytes), ReceivedMessage::Kind::Datagram,
                                                     bytes.data(), size);
                                          }
-                                         // Its address keys the log budget of what it gets wrong.
+                                         // Its address and port key the log budget of what it gets
+                                         // wrong: every client of this loopback peer sends from
+                                         // 127.0.0.1, each from a socket of its own.
                                          const auto from = datagramSender.address();
-                                         world.datagram(bytes, from.is_v4() ? from.to_v4().to_uint()
-                                                                            : std::hash<std::string>{}(from.to_string()));
+                                         const uint64_t address = from.is_v4()
+                                                                      ? from.to_v4().to_uint()
+                                                                      : std::hash<std::string>{}(from.to_string());
+                                         world.datagram(bytes, (address << 16) ^ datagramSender.port());
                                      }
                                      receiveDatagram();
                                  });
@@ -493,6 +728,8 @@ void PeerServer::Impl::scheduleTick() {
         const bool onTime = now - nextTick < kTickLateness;
         const double cpuBefore = threadCpuSeconds();
         world.tick(std::chrono::duration<double>(now - startTime).count());
+        checkSessions(std::chrono::steady_clock::now());
+        trimMemory(now);
         reportHeldBackDrops(now); // a burst's count is told once its minute is over, not at the next drop
         const double cpu = threadCpuSeconds() - cpuBefore;
         {
@@ -676,6 +913,11 @@ std::vector<ConnId> PeerServer::openConnections() const {
     });
     std::sort(out.begin(), out.end());
     return out;
+}
+
+QueueStats PeerServer::queueStats() const {
+    std::lock_guard lock(impl->mutex);
+    return impl->queueStats;
 }
 
 TickStats PeerServer::tickStats() const {

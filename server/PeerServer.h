@@ -41,6 +41,12 @@ struct TickStats {
 };
 inline constexpr std::chrono::milliseconds kTickLateness{10};
 
+// Memory held by replies waiting to be sent, over all connections.
+struct QueueStats {
+    size_t queuedBytes = 0;
+    size_t peakBytes = 0; // the most at any moment since the start
+};
+
 class PeerServer {
 public:
     explicit PeerServer(PeerOptions options);
@@ -81,6 +87,7 @@ public:
     uint64_t violationCount() const;
     std::vector<ConnId> openConnections() const;
     TickStats tickStats() const;
+    QueueStats queueStats() const;
     // Runs `work` on the peer's thread with the world and waits for it; false on time-out.
     bool withWorld(const std::function<void(PeerWorld&)>& work,
                    std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));

@@ -39,6 +39,10 @@ public:
         work();
         done();
     }
+    // The connection's login succeeded / it entered the game as a player. The network layer closes a
+    // login connection soon after and holds a player's connection to a larger share of its memory.
+    virtual void loggedIn(ConnId) {}
+    virtual void entered(ConnId) {}
 };
 
 struct PeerOptions {
@@ -60,6 +64,18 @@ struct PeerOptions {
     std::chrono::milliseconds slowReaderStall{2000};
     // A connection neither logged in nor entered as a player this long after it was accepted is closed.
     std::chrono::milliseconds loginTimeout{15000};
+    // A login connection is closed this long after its login succeeded: the client has what it needs.
+    std::chrono::milliseconds loginLinger{3000};
+    // Connections of one source address that have not entered as players; a new one beyond it closes the
+    // address's least useful one (a finished login, then one that never sent anything, then the oldest).
+    // The places beyond it are kept for players.
+    size_t connectionsPerAddress = 256;
+    // Replies waiting to be sent, counted as the memory they hold (message, buffer and bookkeeping): all
+    // connections together, one player's connection, one connection without a player. A connection past
+    // its share is dropped; past the total, the one holding the most is.
+    size_t queueBudget = 64 * 1024 * 1024;
+    size_t playerQueueShare = 8 * 1024 * 1024;
+    size_t loginQueueShare = 4 * 1024;
     // What one player may have relayed to the others: about what a fast typist or the busiest skills
     // send (one message per arrow). The rest is dropped and counted as a violation.
     RateLimit chatLimit{4.0, 12.0};

@@ -156,6 +156,7 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
     Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
     const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);
     sink.send(conn, reply);
+    sink.loggedIn(conn);
 }
 
 void PeerWorld::createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,

@@ -84,6 +84,7 @@ void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
     player.town = account.location.town < kTownCount ? account.location.town : kDefaultTown;
     player.state.id = player.id;
     connections[conn].playerId = player.id;
+    sink.entered(conn);
     Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(player.id) + " \"" +
                                     escapeForLog(player.name) + "\" entered town " + std::to_string(player.town));
     if (request.name != accountName) {

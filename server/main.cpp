@@ -1,5 +1,6 @@
 // quoravel-peer [--port N] [--auto-register] [--animals N] [--bots N] [--servers "1:Harbor:1;2:Ridge:0"]
 //               [--udp-port N] [--max-connections N] [--day-minutes N] [--login-seconds N]
+//               [--connections-per-address N]
 // Prints one ready line with its address, then serves until SIGTERM, SIGINT or the end of its parent.
 
 #include "engine/core/Logger.h"

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
+#include <memory>
 #include <cstdio>
 #include <thread>
 
@@ -357,6 +359,41 @@ TEST(PeerRobustness, JunkWithoutEndIsCountedButOnlyTheNewestViolationsAreKept) {
     EXPECT_NE(kept.back().what.find("not a client message"), std::string::npos);
 }
 
+TEST(PeerRobustness, JunkDatagramsFromOneSocketDoNotHideTheViolationsOfAnother) {
+    ::vendrel::test::LogCapture log;
+    PeerServer server(quickOptions());
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.udpBound());
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server.datagramPort());
+    auto sendFrom = [&](int udp, const Bytes& bytes) {
+        return sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+               ssize_t(bytes.size());
+    };
+    // Both from 127.0.0.1, as every client of this peer is; each from a socket of its own.
+    const int noisy = socket(AF_INET, SOCK_DGRAM, 0), quiet = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(noisy, 0);
+    ASSERT_GE(quiet, 0);
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    uint64_t sent = 0;
+    while (server.violationCount() < 100 && sent < 100000) {
+        sent += sendFrom(noisy, junk) ? 1 : 0;
+        if (sent % 50 == 0) PeerServer::waitFor([&] { return server.violationCount() >= sent; }, milliseconds(100));
+    }
+    ASSERT_GE(server.violationCount(), 100u);
+    EXPECT_EQ(log.count("message type 238"), int(kViolationLinesPerMinute));
+
+    const uint64_t before = server.violationCount();
+    const Bytes other = {0xEF, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_TRUE(sendFrom(quiet, other));
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.violationCount() > before; }, milliseconds(10000)));
+    EXPECT_TRUE(log.hasWarn("message type 239"));
+    close(noisy);
+    close(quiet);
+}
+
 TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
     PeerOptions options = quickOptions();
     options.maxConnections = 4;
@@ -474,6 +511,170 @@ TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
     EXPECT_LT(waits.back(), 250.0);
     EXPECT_GT(refusedMeanwhile, 8);
     EXPECT_GT(closedAfterFailures.load(), 0); // each flooding connection is closed after three failures
+}
+
+TEST(PeerRobustness, TheQueueBudgetHoldsEveryWaitingReplyAndDropsTheConnectionHoldingTheMost) {
+    // Three players that read nothing; replies pushed to them through the peer's own queue. The stall
+    // rule is held off, so only the budget can drop anyone.
+    struct Push {
+        int to;
+        size_t size, count;
+    };
+    struct Case {
+        const char* label;
+        size_t budget;
+        std::vector<Push> pushes;
+        int dropped;
+    };
+    // Each large reply is more than a socket's buffer can ever take, so it stays queued.
+    const size_t KiB = 1024, MiB = 1024 * KiB;
+    const Case cases[] = {
+        {"large replies: the largest queue goes", 24 * MiB, {{0, 5 * MiB, 1}, {1, 5 * MiB, 1}, {2, 5 * MiB, 6}}, 2},
+        // 96 KiB of payload beside the large reply fit the budget; the memory 6,000 messages hold does not.
+        {"small replies count as the memory they hold", 5 * MiB + 256 * KiB, {{0, 5 * MiB, 1}, {0, 16, 6000}}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        ::vendrel::test::LogCapture log;
+        PeerOptions options = quickOptions();
+        options.queueBudget = k.budget;
+        options.playerQueueShare = 64 * MiB;
+        options.slowReaderStall = std::chrono::minutes(10);
+        options.slowReaderLimit = 1000000;
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        RawClient clients[3];
+        ConnId conns[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(rawEnter(clients[i], server.port(), "q" + std::to_string(i), 4096), 0u);
+            ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == size_t(i + 1); },
+                                            milliseconds(10000)));
+            conns[i] = server.openConnections().back();
+        }
+        for (const Push& p : k.pushes) {
+            for (size_t n = 0; n < p.count; ++n) {
+                server.sendBinary(conns[p.to], Bytes(p.size, 0xEE));
+            }
+        }
+        ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 2; }, milliseconds(30000)));
+        const auto open = server.openConnections();
+        EXPECT_EQ(std::count(open.begin(), open.end(), conns[k.dropped]), 0);
+        EXPECT_TRUE(log.hasWarn("the most of any: dropped to keep within " + std::to_string(k.budget)));
+        EXPECT_LE(server.queueStats().peakBytes, k.budget);
+        // Nothing the budget did not ask for: the others are still players.
+        EXPECT_EQ(players(server), 2u);
+    }
+}
+
+TEST(PeerRobustness, TheTickDropsAStalledConnectionWithoutAPlayerThatNothingMoreIsQueuedFor) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.loginQueueShare = 8 * 1024 * 1024; // the one reply fits its share: only the stall can end it
+    options.slowReaderStall = milliseconds(500);
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient silent, reader;
+    ASSERT_TRUE(silent.open(server.port(), 4096));
+    ASSERT_TRUE(silent.send(cat({head(26)})));
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
+    const ConnId stalled = server.openConnections().back();
+    ASSERT_TRUE(reader.open(server.port()));
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 2; }, milliseconds(10000)));
+
+    // More than the socket can take: the last reply it is ever sent stays in flight.
+    server.sendBinary(stalled, Bytes(6 * 1024 * 1024, 0xEE));
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(30000)));
+    EXPECT_NE(server.openConnections().back(), stalled);
+    EXPECT_TRUE(log.hasWarn("connection " + std::to_string(stalled) + " reads too slowly, dropped"));
+    // Its memory is given back, the reply in flight included.
+    EXPECT_TRUE(PeerServer::waitFor([&] { return server.queueStats().queuedBytes == 0; }, milliseconds(10000)));
+    // The one that reads stays.
+    ASSERT_TRUE(reader.send(cat({head(26)})));
+    EXPECT_TRUE(reader.take(msg::ServerListResponse));
+}
+
+TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsLoginWhileOthersStay) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.loginLinger = milliseconds(1000);
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient asking, player;
+    ASSERT_TRUE(asking.open(server.port()));
+    ASSERT_TRUE(asking.send(cat({head(26)})));
+    ASSERT_TRUE(asking.take(msg::ServerListResponse));
+    ASSERT_NE(rawEnter(player, server.port(), "pia"), 0u);
+
+    RawClient login;
+    ASSERT_TRUE(login.open(server.port()));
+    ASSERT_TRUE(login.send(rawRegister("lou", "pw")));
+    ASSERT_TRUE(login.take(msg::RegisterResponse));
+    ASSERT_TRUE(login.send(rawLogin("lou", "pw")));
+    const auto reply = login.take(msg::LoginResponse);
+    ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] == 1);
+    ASSERT_TRUE(login.pumpUntil([&] { return login.closed; }, milliseconds(30000)));
+
+    // Not logged in yet (its own time-out is minutes here) and a player: both still served.
+    ASSERT_TRUE(asking.send(cat({head(26)})));
+    EXPECT_TRUE(asking.take(msg::ServerListResponse));
+    EXPECT_FALSE(asking.closed);
+    EXPECT_EQ(players(server), 1u);
+    EXPECT_EQ(server.openConnections().size(), 2u);
+}
+
+TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEveryPlace) {
+    // The holder opens connections without end from the fresh client's own address, as fast as the peer
+    // takes them, and keeps more of them open than the peer has places: silent ones, or each with a login.
+    struct Case {
+        const char* label;
+        bool logIn;
+    };
+    const Case cases[] = {{"reconnects at once", false}, {"logs in once per connection", true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        options.maxConnections = 96;
+        options.connectionsPerAddress = 32;
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        if (k.logIn) {
+            RawClient owner;
+            ASSERT_TRUE(owner.open(server.port()));
+            ASSERT_TRUE(owner.send(rawRegister("hol", "pw-hol")));
+            ASSERT_TRUE(owner.take(msg::RegisterResponse));
+        }
+        struct Holder {
+            std::atomic<bool> holding{true};
+            std::atomic<uint64_t> opened{0};
+            std::thread thread;
+            ~Holder() {
+                holding = false;
+                if (thread.joinable()) thread.join();
+            }
+        } holder;
+        holder.thread = std::thread([&] {
+            std::deque<std::unique_ptr<RawClient>> held;
+            while (holder.holding) {
+                auto c = std::make_unique<RawClient>();
+                if (!c->open(server.port())) continue;
+                const bool loggedIn = !k.logIn || (c->send(rawLogin("hol", "pw-hol")) &&
+                                                   c->take(msg::LoginResponse, milliseconds(5000)));
+                if (!loggedIn) continue;
+                ++holder.opened;
+                held.push_back(std::move(c));
+                if (held.size() > 128) held.pop_front();
+            }
+        });
+        ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > 100; }, milliseconds(60000)));
+
+        RawClient fresh;
+        EXPECT_NE(rawEnter(fresh, server.port(), "fay"), 0u);
+        const uint64_t openedBefore = holder.opened;
+        // The holder's churn goes on around the player without moving it.
+        ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > openedBefore + 100; }, milliseconds(60000)));
+        EXPECT_EQ(players(server), 1u);
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1);
+    }
 }
 
 } // namespace

@@ -782,6 +782,7 @@ TEST(PeerOptions, CommandLine) {
         {{"--day-minutes", "0"}, false},
         {{"--udp-port", "70000"}, false},
         {{"--login-seconds", "0"}, false},
+        {{"--connections-per-address", "0"}, false},
     };
     for (const Case& c : cases) {
         PeerOptions options;
@@ -792,9 +793,10 @@ TEST(PeerOptions, CommandLine) {
     PeerOptions options;
     std::string error;
     const std::vector<std::string> args = {"--port", "4321", "--auto-register", "--animals", "12",
-                                           "--bots", "2", "--login-seconds", "600"};
+                                           "--bots", "2", "--login-seconds", "600", "--connections-per-address", "32"};
     ASSERT_TRUE(parsePeerOptions(args, options, error));
     EXPECT_EQ(options.loginTimeout, std::chrono::seconds(600));
+    EXPECT_EQ(options.connectionsPerAddress, 32u);
     EXPECT_EQ(options.port, 4321);
     EXPECT_TRUE(options.autoRegister);
     EXPECT_EQ(options.animals, 12);
