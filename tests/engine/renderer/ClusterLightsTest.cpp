@@ -277,6 +277,17 @@ TEST_P(CpuCullerMatchesBruteForce, EveryClusterListEqualsTheExhaustiveTest)
     }
     EXPECT_EQ(culler.touchedClusters.size(), nonEmpty);
     EXPECT_GT(nonEmpty, 0u);
+
+    // The one-light step on its own, light after light, lists the same.
+    CpuClusterLightCuller oneByOne;
+    oneByOne.rebuildClusterBounds(paramsFor(c.width, c.height, c.fovDegrees));
+    oneByOne.params.view = params.view;
+    for (uint32_t i = 0; i < c.lightCount; ++i) {
+        oneByOne.assignLightToOverlappingClusters(i, lights[i]);
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(listOf(oneByOne.grid[i]), expected[i]) << "cluster " << i << ", one light at a time";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CpuCullerMatchesBruteForce,
