@@ -49,8 +49,8 @@ uint32_t CpuClusterLightCuller::cullLights(const ClusterParams& clusterParams, c
             const float z = -v.z;
             const float r = lights[i].range;
             const float p = 1.001f * r + 0.001f;
-            const uint32_t s0 = clusterSliceOfViewDepth(params, z - p);
-            const uint32_t s1 = clusterSliceOfViewDepth(params, z + p);
+            const uint32_t s0 = sliceContainingViewDepth(z - p);
+            const uint32_t s1 = sliceContainingViewDepth(z + p);
             const uint32_t first = s0 > 0 ? s0 - 1 : 0;
             const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
             for (uint32_t slice = first; slice <= last; ++slice) {
@@ -75,8 +75,8 @@ void CpuClusterLightCuller::assignLightToOverlappingClusters(uint32_t lightIndex
     const float z = -v.z;
     const float r = light.range;
     const float p = 1.001f * r + 0.001f;
-    const uint32_t s0 = clusterSliceOfViewDepth(params, z - p);
-    const uint32_t s1 = clusterSliceOfViewDepth(params, z + p);
+    const uint32_t s0 = sliceContainingViewDepth(z - p);
+    const uint32_t s1 = sliceContainingViewDepth(z + p);
     const uint32_t first = s0 > 0 ? s0 - 1 : 0;
     const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
     for (uint32_t slice = first; slice <= last; ++slice) {
@@ -129,33 +129,11 @@ void CpuClusterLightCuller::assignLightWithinSlice(uint32_t lightIndex, const co
     if (slice >= kClusterZSlices || bounds.size() < size_t{params.tilesX} * params.tilesY * kClusterZSlices) {
         return;
     }
-    const ClusterAABB* sliceBounds = bounds.data() + size_t{params.tilesX} * params.tilesY * slice;
-    // Columns along row 0 and rows along column 0, each one run (see tilesOverlappingAlongX).
-    TileSpan columns;
-    for (uint32_t tx = 0; tx < params.tilesX; ++tx) {
-        const ClusterAABB& box = sliceBounds[tx];
-        if (!(viewPosition.x - paddedRadius > box.maxPoint.x || box.minPoint.x > viewPosition.x + paddedRadius)) {
-            columns.first = columns.empty ? tx : columns.first;
-            columns.last = tx;
-            columns.empty = false;
-        } else if (!columns.empty) {
-            break;
-        }
-    }
+    const TileSpan columns = tilesOverlappingAlongX(slice, viewPosition.x, paddedRadius);
     if (columns.empty) {
         return;
     }
-    TileSpan rows;
-    for (uint32_t ty = 0; ty < params.tilesY; ++ty) {
-        const ClusterAABB& box = sliceBounds[size_t{ty} * params.tilesX];
-        if (!(viewPosition.y - paddedRadius > box.maxPoint.y || box.minPoint.y > viewPosition.y + paddedRadius)) {
-            rows.first = rows.empty ? ty : rows.first;
-            rows.last = ty;
-            rows.empty = false;
-        } else if (!rows.empty) {
-            break;
-        }
-    }
+    const TileSpan rows = tilesOverlappingAlongY(slice, viewPosition.y, paddedRadius);
     if (rows.empty) {
         return;
     }
@@ -172,19 +150,8 @@ void CpuClusterLightCuller::assignLightWithinSlice(uint32_t lightIndex, const co
             const float dx = viewPosition.x - nx;
             const float dy = viewPosition.y - ny;
             const float dz = viewPosition.z - nz;
-            if (rangeSquared < dx * dx + dy * dy + dz * dz) {
-                continue;
-            }
-            ClusterLightList& list = grid[cluster];
-            if (list.count == 0) {
-                touchedClusters.push_back(cluster);
-                changedFirst = changed ? std::min(changedFirst, cluster) : cluster;
-                changedLast = changed ? std::max(changedLast, cluster) : cluster;
-                changed = true;
-            }
-            if (list.count < kMaxLightsPerCluster) {
-                list.lightIndices[list.count] = lightIndex;
-                ++list.count;
+            if (rangeSquared >= dx * dx + dy * dy + dz * dz) {
+                appendLightToCluster(cluster, lightIndex);
             }
         }
     }
