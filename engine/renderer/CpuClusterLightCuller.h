@@ -26,7 +26,7 @@ public:
     // Lists light `lightIndex` in every cluster its sphere touches, seen through the view of `params`
     // (the slices its padded depth span reaches, one more each side, then assignLightWithinSlice).
     // The cluster lists must have been built by rebuildClusterBounds. cullLights does this step inline
-    // for each light, as assignLightWithinSlice does its column, row and append steps below.
+    // for each light.
     void assignLightToOverlappingClusters(uint32_t lightIndex, const LightData& light);
 
     // Lists light `lightIndex` (view-space centre `viewPosition`, range `range`) in the clusters of
