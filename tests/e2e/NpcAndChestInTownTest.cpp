@@ -83,7 +83,7 @@ core::Vec3 merchantSideStart()
     return {merchant.x - 14.0f, 1.4f, merchant.z - 2.0f};
 }
 
-// 7 m west and 2 m south of the storage chest, on the side away from the campfire and its ring of nodes:
+// 7 m west and 2 m south of the storage chest, outside the campfire's ring of nodes it stands on:
 // a walk of seconds, where the Merchant's side is some 100 m off.
 core::Vec3 chestSideStart()
 {
