@@ -48,7 +48,8 @@ void LocalCombatDamageApplier::triggerDeathIfDefeated(GameplayState& state) {
     state.playerDead = 1;
     sfx::requestCue(sfx::SfxCue::PlayerDie);
     state.respawnSeconds = kRespawnSeconds;
-    const std::string text = std::string(" ") + i18n::get(i18n::StringKey{kFallenTextKey});
+    // The System channel hides its sender, so the fallen player's name leads the text itself.
+    const std::string text = state.playerName + " " + i18n::get(i18n::StringKey{kFallenTextKey});
     appendChatMessage(state, ChatMessage{kSystemChatChannel, state.playerName, text});
     state.pendingChatMessages.push_back(PendingChatMessage{kSystemChatChannel, text});
 }

@@ -22,8 +22,8 @@ public:
     static void applyDamageWithFloatingText(float& pool, float damage, const core::Vec3& position, int line,
                                             const core::Vec3& colour, GameplayState& state);
 
-    // At 0 health and not yet dead: dead, the death cue, a 5 s respawn, and the death line in the chat
-    // and in the outgoing chat queue so the other players see it. Otherwise nothing.
+    // At 0 health and not yet dead: dead, the death cue, a 5 s respawn, and the death line ("<name> has
+    // fallen ...") in the chat and in the outgoing chat queue so the other players see it. Otherwise nothing.
     static void triggerDeathIfDefeated(GameplayState& state);
 };
 

@@ -24,13 +24,14 @@ struct ClickSearch {
     ecs::Registry& registry;
     const core::Vec3& origin;
     const core::Vec3& direction;
+    float groundDistance; // no sphere entered farther than this is hit
     ClickPick pick;
     float best = std::numeric_limits<float>::max();
 
     void testSphere(uint32_t entity, const core::Vec3& centre, float radius)
     {
         const float t = rayEntryDistance(origin, direction, centre, radius);
-        if (t > 0.0f && t < best) {
+        if (t > 0.0f && t < best && t <= groundDistance) {
             best = t;
             pick.entity = entity;
             pick.pickRadius = radius;
@@ -95,10 +96,20 @@ int classifyPlayerTarget(const quoravel::GameplayState& state, uint32_t entity)
     return Coconut;
 }
 
+float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction)
+{
+    if (direction.y >= -0.0001f) {
+        return -1.0f;
+    }
+    const float t = (kClickGroundPlaneY - origin.y) / direction.y;
+    return t > 0.0f ? t : -1.0f;
+}
+
 ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
                                 const core::Vec3& direction)
 {
-    ClickSearch search{registry, origin, direction, {}};
+    const float ground = clickGroundDistance(origin, direction);
+    ClickSearch search{registry, origin, direction, ground > 0.0f ? ground : std::numeric_limits<float>::max(), {}};
     for (const uint32_t entity : state.coconutEntities) {
         search.testAtPosition(entity, 1.0f);
     }

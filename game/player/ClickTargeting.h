@@ -41,8 +41,16 @@ struct ClickPick {
 
 int classifyPlayerTarget(const quoravel::GameplayState& state, uint32_t entity);
 
+// Height of the plane a click that hits nothing walks the player to.
+inline constexpr float kClickGroundPlaneY = 0.4f;
+
+// How far along the ray (unit `direction`) it meets the click ground plane; -1 when the ray does not
+// point downwards or meets the plane behind its origin.
+float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction);
+
 // The nearest clickable entity along the ray (unit `direction`); on an equal distance the earlier
-// candidate stays. Trees, stones and the rock mountain are not clickable.
+// candidate stays. A sphere the ray enters only beyond the ground point (clickGroundDistance) is hidden
+// by the ground there and not hit. Trees, stones and the rock mountain are not clickable.
 ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
                                 const core::Vec3& direction);
 

@@ -46,7 +46,6 @@ constexpr float kAttackMarkerSize = 2.0f / 0.75f;
 constexpr core::Vec3 kGroundMarkerColor{0.35f, 1.0f, 0.4f};
 constexpr float kMarkerSizeDivisor = 0.75f;
 constexpr float kGroundMarkerSize = 0.5f / kMarkerSizeDivisor;
-constexpr float kClickPlaneY = 0.4f; // height of the plane a ground click lands on
 constexpr int32_t kDuelRunning = 2;
 
 constexpr uint8_t kSystemChatChannel = 2;
@@ -198,10 +197,7 @@ void handleAttackRequests(ecs::Registry& registry, const platform::InputState& i
 void clickGround(ecs::Registry& registry, GameplayState& state, GameSystems& systems, const core::Vec3& origin,
                  const core::Vec3& direction)
 {
-    if (direction.y >= -0.0001f) {
-        return;
-    }
-    const float t = (kClickPlaneY - origin.y) / direction.y;
+    const float t = vendrel::systems::clickGroundDistance(origin, direction);
     if (t <= 0.0f || !hasTransform(registry, state.playerEntity)) {
         return;
     }

@@ -18,7 +18,7 @@ constexpr const char* kCoconutModelPath = "assets/models/loot_drops/res_coconut.
 constexpr const char* kShellModelPath = "assets/models/loot_drops/res_shell.glb";
 constexpr float kNodeScale = 5.0f;        // the drop models are hand-sized; lying in the world they are shown larger
 constexpr float kWorldChestScale = 0.6f;  // a smaller chest than the storage chest
-// Eighths of a turn from the direction of the spawn; 0 is where the storage chest stands.
+// Ring slots; 0 (towards the spawn) stays empty and 7 is the storage chest's.
 constexpr int kSlots[kTownGatherableCount] = {1, 2, 3, 5, 6, 4};
 constexpr TownGatherableKind kKinds[kTownGatherableCount] = {
     TownGatherableKind::Coconut, TownGatherableKind::Shell, TownGatherableKind::Coconut,
@@ -27,16 +27,29 @@ constexpr TownGatherableKind kKinds[kTownGatherableCount] = {
 
 } // namespace
 
-std::array<TownGatherableSpot, kTownGatherableCount> townGatherableSpots(const TownTheme& theme)
+float campfireToSpawnBearing(const TownTheme& theme)
+{
+    const float dx = theme.playerSpawn.x - theme.campfirePosition.x;
+    const float dz = theme.playerSpawn.y - theme.campfirePosition.z;
+    if (dx * dx + dz * dz < 1e-6f) {
+        return std::atan2(1.0f, 0.0f);
+    }
+    return std::atan2(dx, dz);
+}
+
+core::Vec3 townRingSlotPosition(const TownTheme& theme, int slot)
 {
     const core::Vec3& fire = theme.campfirePosition;
-    const float towardsSpawn = storageChestPlacement(theme).yaw;
+    const float angle = campfireToSpawnBearing(theme) + static_cast<float>(slot) * 0.78539816f;
+    return {fire.x + std::sin(angle) * kGatherableRingRadius, fire.y,
+            fire.z + std::cos(angle) * kGatherableRingRadius};
+}
+
+std::array<TownGatherableSpot, kTownGatherableCount> townGatherableSpots(const TownTheme& theme)
+{
     std::array<TownGatherableSpot, kTownGatherableCount> spots{};
     for (size_t i = 0; i < kTownGatherableCount; ++i) {
-        const float angle = towardsSpawn + static_cast<float>(kSlots[i]) * 0.78539816f;
-        spots[i] = {kKinds[i],
-                    {fire.x + std::sin(angle) * kGatherableRingRadius, fire.y,
-                     fire.z + std::cos(angle) * kGatherableRingRadius}};
+        spots[i] = {kKinds[i], townRingSlotPosition(theme, kSlots[i])};
     }
     return spots;
 }

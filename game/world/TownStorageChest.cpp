@@ -4,6 +4,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "game/render/MeshRendererBuilding.h"
+#include "game/world/TownGatherables.h"
 #include "game/world/TownThemes.h"
 
 #include <cmath>
@@ -13,20 +14,10 @@ namespace vendrel::quoravel {
 
 StorageChestPlacement storageChestPlacement(const TownTheme& theme)
 {
-    const core::Vec3& fire = theme.campfirePosition;
-    float dx = theme.playerSpawn.x - fire.x;
-    float dz = theme.playerSpawn.y - fire.z;
-    const float length = std::sqrt(dx * dx + dz * dz);
-    if (length < 1e-3f) {
-        dx = 1.0f;
-        dz = 0.0f;
-    } else {
-        dx /= length;
-        dz /= length;
-    }
     StorageChestPlacement placement;
-    placement.position = {fire.x + dx * kStorageChestCampfireDistance, fire.y,
-                          fire.z + dz * kStorageChestCampfireDistance};
+    placement.position = townRingSlotPosition(theme, kStorageChestRingSlot);
+    const float dx = theme.playerSpawn.x - placement.position.x;
+    const float dz = theme.playerSpawn.y - placement.position.z;
     placement.yaw = std::atan2(dx, dz);
     return placement;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The town's storage chest: one per town, a few steps from the campfire on the side facing the player's
-// spawn, so a newcomer walking to the fire passes it. Gathering at it opens the storage chest modal. Kept
+// The town's storage chest: one per town, on the ring of gatherables around the campfire, an eighth of a
+// turn off the line from the player's spawn to the fire: a click at the fire from the spawn side never
+// meets the chest's click sphere first. Gathering at it opens the storage chest modal. Kept
 // by its handle only (not in the town's entity list): travel destroys it through storageChestEntity.
 
 #include "engine/core/Math.h"
@@ -12,7 +13,8 @@
 namespace vendrel::quoravel {
 
 inline constexpr const char* kStorageChestModelPath = "assets/models/props/storage_chest/storage_chest.glb";
-inline constexpr float kStorageChestCampfireDistance = 6.0f; // metres apart, so the two click spheres barely overlap
+// The ring slot it takes (see TownGatherables.h): beside the empty slot that faces the spawn.
+inline constexpr int kStorageChestRingSlot = 7;
 inline constexpr float kStorageChestBoundingRadius = 1.0f;
 
 struct StorageChestPlacement {
@@ -20,7 +22,7 @@ struct StorageChestPlacement {
     float yaw = 0.0f; // faces the player's spawn
 };
 
-// Where the theme's chest stands. A spawn on the campfire itself puts the chest on the campfire's +X side.
+// Where the theme's chest stands.
 StorageChestPlacement storageChestPlacement(const TownTheme& theme);
 
 // Writes storageChestEntity. A model that cannot be loaded leaves the renderer empty (the chest is

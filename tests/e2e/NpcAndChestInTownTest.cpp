@@ -83,7 +83,7 @@ core::Vec3 merchantSideStart()
     return {merchant.x - 14.0f, 1.4f, merchant.z - 2.0f};
 }
 
-// 7 m west and 2 m south of the storage chest, on the side away from the campfire and its ring of nodes:
+// 7 m west and 2 m south of the storage chest, outside the campfire's ring of nodes it stands on:
 // a walk of seconds, where the Merchant's side is some 100 m off.
 core::Vec3 chestSideStart()
 {
@@ -468,14 +468,26 @@ TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsD
                                  i18n::getRequiredCodepoints(), systems::hud::kHudFontPixelSize));
     const ModalGeometry geometry = systems::hud::storageChestGeometry(layer, model.state, kLogicalWidth, kLogicalHeight);
     const std::array<int, 4> area = screenArea(geometry);
-    // The chest drawn: its empty cells of the last row show one flat colour, whatever the world behind
-    // (the first quest's banner fading over the town changes the area too, so a change alone is not it).
+    // The chest drawn: its empty cells of the last row show one flat slot brown, whatever the world behind
+    // (the first quest's banner fading over the town changes the area too, and the dark ground at dusk
+    // behind the cells can be as flat, so neither a change nor flatness alone is it).
     const auto cellsFlat = [&](const Image& shot) {
         const systems::hud::HudRect first = systems::hud::storageChestCell(geometry, 16);
         const systems::hud::HudRect last = systems::hud::storageChestCell(geometry, 19);
         const std::array<int, 4> a = screenArea(first.x, first.y, first.width, first.height);
         const std::array<int, 4> b = screenArea(last.x, last.y, last.width, last.height);
-        return meanColourDistance(shot, a.data(), b.data()) < 6.0;
+        double red = 0.0, green = 0.0, blue = 0.0;
+        for (int y = a[1]; y < a[3]; ++y) {
+            for (int x = a[0]; x < a[2]; ++x) {
+                red += shot.at(x, y)[0];
+                green += shot.at(x, y)[1];
+                blue += shot.at(x, y)[2];
+            }
+        }
+        const double n = static_cast<double>((a[2] - a[0]) * (a[3] - a[1]));
+        red /= n, green /= n, blue /= n;
+        const bool brown = red >= 60.0 && red > 1.4 * green && red > blue + 50.0; // drawn about (111, 60, 4)
+        return brown && meanColourDistance(shot, a.data(), b.data()) < 6.0;
     };
 
     const Image before = v.screenshot("chest_before");

@@ -1,8 +1,9 @@
 // Duels and trades in town: the real program (Xvfb, lavapipe, validation on) against an in-process peer
 // and a second, scripted player. The scripted player challenges and asks to trade; the program's panels
 // are answered with the mouse; the duel runs until the scripted player falls, one trade is completed
-// with "Ready" and "Trade", a second one is cancelled by the other side. Goes on in the run of
-// PanelsInTownTest.cpp (TownRun.h). Screenshots of each panel stay under build-tests/screenshots/<test name>/.
+// with "Ready" and "Trade", a second one is cancelled by the other side; then a SIGTERM ends the run.
+// Goes on in the run of PanelsInTownTest.cpp (TownRun.h). Screenshots of each panel stay under
+// build-tests/screenshots/<test name>/.
 
 #include "game/hud/PlayerInteractionPanels.h"
 #include "tests/e2e/TownRun.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -192,6 +194,24 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     game.phase("second trade cancelled");
 
     EXPECT_EQ(game.logText().find("Vulkan validation:"), std::string::npos);
+}
+
+// Last of the run: SIGTERM (a logout, a system shutdown, `kill`) ends the program as a confirmed close
+// does, without the question: status 0 and its last lines in the log.
+TEST(SigtermInTownTest, SigtermEndsTheProgramWithStatusZeroAndItsLastLinesLogged)
+{
+    TownRun& game = TownRun::shared(kPanelTesterLogin);
+    ASSERT_TRUE(game.inTown);
+    ASSERT_GT(game.child, 0);
+    ASSERT_EQ(::kill(game.child, SIGTERM), 0);
+    const int status = game.waitForExit(120s);
+    game.phase("program ended on SIGTERM");
+    const std::string log = game.logText();
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("[INFO] Platform: SIGTERM received; closing without the quit question"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Vulkan validation:"), std::string::npos) << log;
+    TownRun::end();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/platform/QuitConfirmation.h"
 #include "engine/platform/linux/NativeDialogs.h"
 #include "engine/platform/linux/SdlWindow.h"
+#include "engine/platform/linux/TerminationSignals.h"
 #include "engine/platform/linux/WorkingDirectory.h"
 
 #include <cstdlib>
@@ -50,6 +51,7 @@ void runApplicationUntilWindowCloses(ApplicationFactory createApplication, const
 
 void runDesktopProgram(ApplicationFactory createApplication)
 {
+    installTerminationSignalHandlers();
     chooseWorkingDirectory();
     desktop::runApplicationUntilWindowCloses(createApplication, askBeforeClosingWhenTheGameWantsConfirmation);
 }

@@ -41,7 +41,8 @@ bool SdlWindow::open(unsigned width, unsigned height, std::string& error)
 {
     // One close click must reach the close handler once, as a window event, not also as SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    // Ctrl+C in a terminal ends the program as usual instead of becoming an ignored SDL_QUIT.
+    // SIGTERM and SIGINT are ours (TerminationSignals.h): SDL's handlers would turn them into an SDL_QUIT
+    // that the window ignores.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The graphics device makes an Xlib surface; other video drivers have no such handle.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");

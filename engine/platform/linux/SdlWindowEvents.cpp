@@ -2,8 +2,11 @@
 
 #include "engine/core/Logger.h"
 #include "engine/platform/linux/SdlKeyMap.h"
+#include "engine/platform/linux/TerminationSignals.h"
 
 #include <SDL2/SDL.h>
+
+#include <string>
 
 namespace vendrel::platform::sdl {
 
@@ -15,6 +18,13 @@ void SdlWindow::update()
         handleEvent(event);
     }
     input.publish();
+    if (!closeRequested) {
+        if (const int signal = receivedTerminationSignal()) {
+            core::Logger::log(core::LogLevel::Info, std::string("Platform: ") + terminationSignalName(signal) +
+                                                        " received; closing without the quit question");
+            closeRequested = true;
+        }
+    }
 }
 
 void SdlWindow::handleEvent(const SDL_Event& event)

@@ -1,5 +1,6 @@
 // A small application on the real platform entry: a window titled "Quoravel" whose close asks the
-// quit question. Prints one line per update count milestone so the test sees the loop running.
+// quit question. Prints "init" once its window is up and logs one INFO line at shutdown.
+#include "engine/core/Logger.h"
 #include "engine/platform/linux/LinuxPlatform.h"
 
 #include <cstdio>
@@ -16,11 +17,9 @@ public:
         initFinished();
     }
     void onUpdate(float) override {}
-    void onShutdown() override
-    {
-        std::printf("shutdown\n");
-        std::fflush(stdout);
-    }
+    // Left in the standard output buffer, as the game's own log lines are: the end of the process has
+    // to write it out.
+    void onShutdown() override { vendrel::core::Logger::log(vendrel::core::LogLevel::Info, "QuitBoxApp: shutdown"); }
     const char* windowTitle() const override { return "Quoravel"; }
     vendrel::platform::QuitConfirmationTexts quitConfirmationTexts() const override
     {

@@ -68,7 +68,8 @@ TEST_F(InboundGameplay, AFatalHitStartsTheRespawnAndTellsEveryoneOnce) {
     EXPECT_TRUE(state.playerDead);
     EXPECT_EQ(state.respawnSeconds, 5.0f);
     EXPECT_EQ(cues(), (std::vector<sfx::SfxCue>{sfx::SfxCue::PlayerHurt, sfx::SfxCue::PlayerDie}));
-    const std::string line = " has fallen and will respawn in a few seconds...";
+    // The System channel shows no sender: the name is in the text.
+    const std::string line = "Tester has fallen and will respawn in a few seconds...";
     ASSERT_EQ(state.chatMessages.size(), chatBefore + 1);
     EXPECT_EQ(state.chatMessages.back().channel, 2);
     EXPECT_EQ(state.chatMessages.back().sender, "Tester");

@@ -66,6 +66,47 @@ TEST_F(PickingTest, ClickRayPicksTheNearerAndOnATieTheCoconut)
     }
 }
 
+// A click ray slanting down at 45 degrees from 10 m above the ground plane meets it 10 m ahead, x = 10;
+// the storage chest's 3 m sphere sits on the plane at different distances along it.
+TEST_F(PickingTest, ASphereTheRayEntersOnlyBeyondTheGroundPointIsHiddenByTheGround)
+{
+    const Vec3 down = Vec3{1.0f, -1.0f, 0.0f}.normalize();
+    struct Case {
+        const char* name;
+        Vec3 origin;
+        Vec3 direction;
+        float chestX;
+        bool picked;
+    };
+    const Case cases[] = {
+        {"centred on the ground point", {0, 10.4f, 0}, down, 10.0f, true},
+        // Entered 12.9 m along the ray, before the ground point at 14.1 m: it stands above the ground there.
+        {"bulging above the ground in front of the ground point", {0, 10.4f, 0}, down, 12.0f, true},
+        // Entered 16.0 m along the ray: only its part under the ground beyond the ground point is met.
+        {"met only under the ground beyond the ground point", {0, 10.4f, 0}, down, 14.0f, false},
+        {"far behind the ground point", {0, 10.4f, 0}, down, 30.0f, false},
+        // No ground point ahead: a level ray or one from under the plane picks as far as it reaches.
+        {"level ray", {0, 1.0f, 0}, {1, 0, 0}, 40.0f, true},
+        {"from under the plane", {0, 0.3f, 0}, Vec3{1.0f, -0.01f, 0.0f}.normalize(), 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->storageChestEntity = at({c.chestX, 0.4f, 0.0f});
+        const ClickPick pick = pickClickTargetEntity(registry, *state, c.origin, c.direction);
+        EXPECT_EQ(pick.entity, c.picked ? state->storageChestEntity : 0u);
+        EXPECT_FLOAT_EQ(pick.pickRadius, c.picked ? 3.0f : 0.5f);
+    }
+}
+
+TEST(ClickGroundTest, TheGroundPointIsWhereTheRayMeetsThePlaneAheadAndNowhereElse)
+{
+    const Vec3 down = Vec3{1.0f, -1.0f, 0.0f}.normalize();
+    EXPECT_NEAR(clickGroundDistance({0, 10.4f, 0}, down), 10.0f * std::sqrt(2.0f), 1e-4f);
+    EXPECT_EQ(clickGroundDistance({0, 10.4f, 0}, {1, 0, 0}), -1.0f);
+    EXPECT_EQ(clickGroundDistance({0, 10.4f, 0}, Vec3{1.0f, 1.0f, 0.0f}.normalize()), -1.0f);
+    EXPECT_EQ(clickGroundDistance({0, 0.3f, 0}, down), -1.0f) << "under the plane the ray meets it behind";
+}
+
 TEST_F(PickingTest, NothingHitGivesHalfAMetreAndTreesAreNotClickable)
 {
     const uint32_t tree = at({5.0f, 1.0f, 0.0f});
