@@ -1,7 +1,6 @@
 #include "game/network/RemoteAvatarSnapshotSystem.h"
 
 #include "engine/core/Logger.h"
-#include "game/network/PacketType.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "game/render/GameContext.h"
@@ -60,14 +59,11 @@ void RemoteAvatarSnapshotSystem::applyBatch(ecs::Registry& registry, std::span<c
                                             float& serverClock, uint32_t ownNetworkId) {
     const size_t claimed = claimedSnapshotRecords(message);
     if (claimed > kMaxAvatars) {
-        oversizedBatches.drop(unsigned(shared::PacketType::AvatarSnapshotBatch),
-                              "dropped an avatar batch of " + std::to_string(claimed) + " records, more than the " +
-                                  std::to_string(kMaxAvatars) + " avatars shown at once");
         return;
     }
     float serverTime = 0.0f;
     // A batch too short to carry its time would otherwise drag the clock back to 0.
-    if (!parseAvatarSnapshotBatch(message, serverTime, records, &badRecords)) {
+    if (!parseAvatarSnapshotBatch(message, serverTime, records)) {
         return;
     }
     serverClock = smoothServerClock(serverClock, serverTime);
@@ -79,10 +75,7 @@ void RemoteAvatarSnapshotSystem::applyBatch(ecs::Registry& registry, std::span<c
         auto found = avatarsById.find(record.networkId);
         if (found == avatarsById.end()) {
             if (avatarsById.size() >= kMaxAvatars) {
-                refusedSpawns.drop(unsigned(shared::PacketType::AvatarSnapshotBatch),
-                                   "did not spawn avatar " + std::to_string(record.networkId) + ": " +
-                                       std::to_string(kMaxAvatars) + " remote avatars are shown already");
-                continue;
+                continue; // named again once there is room
             }
             if (spawnsLeftThisFrame == 0) {
                 continue; // a later batch names it again

@@ -8,7 +8,6 @@
 #include "engine/ecs/Entity.h"
 #include "engine/rhi/Device.h"
 #include "engine/systems/SkinnedMeshSpawner.h"
-#include "game/network/DroppedMessageLog.h"
 #include "game/network/RemoteAvatarInterpolation.h"
 #include "game/network/RemoteSnapshotRecords.h"
 
@@ -47,8 +46,8 @@ public:
     static constexpr float kClipBlendSeconds = 0.15f;
     // The server decides how many avatars there are: at most kMaxAvatars live at once, and at most
     // kMaxSpawnsPerFrame are created in one frame (the rest are created from later batches, which name
-    // them again). A batch claiming more records than kMaxAvatars is dropped whole. Each refusal logs a
-    // rate-limited WARN.
+    // them again). A batch claiming more records than kMaxAvatars is dropped whole. Refusals log
+    // nothing: the spawn line is the only line of this system.
     static constexpr size_t kMaxAvatars = 512;
     static constexpr size_t kMaxSpawnsPerFrame = 32;
 
@@ -96,9 +95,6 @@ private:
     std::vector<AvatarSnapshotRecord> records; // reused per batch
     std::vector<uint32_t> staleIds;            // reused per frame
     size_t spawnsLeftThisFrame = kMaxSpawnsPerFrame;
-    DroppedMessageLog oversizedBatches{"RemoteAvatarSnapshotSystem"};
-    DroppedMessageLog refusedSpawns{"RemoteAvatarSnapshotSystem"};
-    DroppedMessageLog badRecords{"RemoteAvatarSnapshotSystem"};
 };
 
 // The clip an avatar plays for its animation state and moving flag.

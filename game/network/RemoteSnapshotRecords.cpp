@@ -25,35 +25,30 @@ bool allFinite(std::initializer_list<float> values) {
     return true;
 }
 
-void report(DroppedMessageLog* dropped, const char* component, shared::PacketType type, const std::string& line) {
+// Animal refusals go to the rate-limited log, or are logged on their own without one.
+void reportAnimal(DroppedMessageLog* dropped, const std::string& line) {
     if (dropped) {
-        dropped->drop(unsigned(type), line);
+        dropped->drop(unsigned(shared::PacketType::AnimalSnapshotBatch), line);
     } else {
-        core::Logger::log(core::LogLevel::Warn, std::string(component) + ": " + line);
+        core::Logger::log(core::LogLevel::Warn, "RemoteAnimalSnapshotSystem: " + line);
     }
 }
 
-void warnDropped(DroppedMessageLog* dropped, const char* component, shared::PacketType type, const char* what,
-                 uint32_t id) {
-    report(dropped, component, type,
-           std::string("dropped ") + what + " of id " + std::to_string(id) + " with a value that is not a finite number");
-}
+enum class BatchHead { TooShort, TimeNotFinite, Read };
 
 // Server time and the number of whole records present (at most the claimed count).
-bool readBatchHead(std::span<const uint8_t> message, size_t recordSize, const char* component,
-                   shared::PacketType type, DroppedMessageLog* dropped, float& serverTime, size_t& records) {
+BatchHead readBatchHead(std::span<const uint8_t> message, size_t recordSize, float& serverTime, size_t& records) {
     if (message.size() < kSnapshotBatchRecordsOffset) {
-        return false;
+        return BatchHead::TooShort;
     }
     serverTime = readF32Le(message.data() + 9);
     if (!std::isfinite(serverTime)) {
-        report(dropped, component, type, "dropped a snapshot batch whose server time is not finite");
-        return false;
+        return BatchHead::TimeNotFinite;
     }
     const size_t present = (message.size() - kSnapshotBatchRecordsOffset) / recordSize;
     const size_t claimed = readU16Le(message.data() + 13);
     records = claimed < present ? claimed : present;
-    return true;
+    return BatchHead::Read;
 }
 
 } // namespace
@@ -63,11 +58,10 @@ size_t claimedSnapshotRecords(std::span<const uint8_t> message) {
 }
 
 bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
-                              std::vector<AvatarSnapshotRecord>& out, DroppedMessageLog* dropped) {
+                              std::vector<AvatarSnapshotRecord>& out) {
     out.clear();
     size_t records = 0;
-    if (!readBatchHead(message, kAvatarSnapshotRecordSize, "RemoteAvatarSnapshotSystem",
-                       shared::PacketType::AvatarSnapshotBatch, dropped, serverTime, records)) {
+    if (readBatchHead(message, kAvatarSnapshotRecordSize, serverTime, records) != BatchHead::Read) {
         return false;
     }
     for (size_t k = 0; k < records; ++k) {
@@ -81,8 +75,6 @@ bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTim
         record.maxHealth = readF32Le(r + 25);
         if (!allFinite({record.position.x, record.position.y, record.position.z, record.yaw, record.health,
                         record.maxHealth})) {
-            warnDropped(dropped, "RemoteAvatarSnapshotSystem", shared::PacketType::AvatarSnapshotBatch,
-                        "an avatar record", record.networkId);
             continue;
         }
         record.position = core::Vec3{clampToWorldBound(record.position.x), clampToWorldBound(record.position.y),
@@ -96,9 +88,14 @@ bool parseAnimalSnapshotBatch(std::span<const uint8_t> message, float& serverTim
                               std::vector<AnimalSnapshotRecord>& out, DroppedMessageLog* dropped) {
     out.clear();
     size_t records = 0;
-    if (!readBatchHead(message, kAnimalSnapshotRecordSize, "RemoteAnimalSnapshotSystem",
-                       shared::PacketType::AnimalSnapshotBatch, dropped, serverTime, records)) {
+    switch (readBatchHead(message, kAnimalSnapshotRecordSize, serverTime, records)) {
+    case BatchHead::TooShort:
         return false;
+    case BatchHead::TimeNotFinite:
+        reportAnimal(dropped, "dropped a snapshot batch whose server time is not finite");
+        return false;
+    case BatchHead::Read:
+        break;
     }
     for (size_t k = 0; k < records; ++k) {
         const uint8_t* r = message.data() + kSnapshotBatchRecordsOffset + k * kAnimalSnapshotRecordSize;
@@ -113,8 +110,8 @@ bool parseAnimalSnapshotBatch(std::span<const uint8_t> message, float& serverTim
         record.tier = r[29];
         record.lootSeed = readU32Le(r + 30);
         if (!allFinite({record.x, record.z, record.yaw, record.health, record.maxHealth})) {
-            warnDropped(dropped, "RemoteAnimalSnapshotSystem", shared::PacketType::AnimalSnapshotBatch,
-                        "an animal record", record.networkId);
+            reportAnimal(dropped, "dropped an animal record of id " + std::to_string(record.networkId) +
+                                      " with a value that is not a finite number");
             continue;
         }
         record.x = clampToWorldBound(record.x);

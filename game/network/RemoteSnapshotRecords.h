@@ -53,9 +53,10 @@ struct AnimalDiedFields {
 // Reads one batch into `out` (cleared first). False when the message has no server time and count
 // (14 bytes or less) or its time is not finite: such a batch has nothing to apply. Records whose
 // numbers are not finite are left out; the rest are read, positions clamped to kRemotePositionBound.
-// Each refusal is reported to `dropped` (a rate-limited WARN), or logged on its own when it is null.
+// Avatar refusals are silent: the avatar path's only log line is its spawn line. Each animal refusal is
+// reported to `dropped` (a rate-limited WARN), or logged on its own when it is null.
 bool parseAvatarSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
-                              std::vector<AvatarSnapshotRecord>& out, DroppedMessageLog* dropped = nullptr);
+                              std::vector<AvatarSnapshotRecord>& out);
 bool parseAnimalSnapshotBatch(std::span<const uint8_t> message, float& serverTime,
                               std::vector<AnimalSnapshotRecord>& out, DroppedMessageLog* dropped = nullptr);
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +33,13 @@ constexpr const char* kPlayerFiles[] = {
     "assets/models/main-char/main.glb",     "assets/models/main-char/collect.glb",
     "assets/models/main-char/swimming.glb", "assets/models/main-char/Sitting.glb",
     "assets/models/main-char/StandingDrawArrow.glb", "assets/models/main-char/HitReaction.glb",
+};
+
+constexpr const char* kGearFiles[] = {
+    "assets/models/bow/bow_only.glb",
+    "assets/models/arrow/arrow.glb",
+    "assets/models/items/angel_wing_R.glb",
+    "assets/models/items/angel_wing_L.glb",
 };
 
 struct Rec {
@@ -63,10 +72,23 @@ Bytes avatarBatchOfIds(float time, uint32_t first, size_t count, size_t claimed 
     return out;
 }
 
+// Every logged line that is not an avatar's spawn line.
+std::vector<std::string> linesOtherThanSpawns(const std::string& log) {
+    std::vector<std::string> others;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("] [INFO] RemoteAvatarSnapshotSystem: spawned remote avatar for entityId=") == std::string::npos) {
+            others.push_back(line);
+        }
+    }
+    return others;
+}
+
 class RemoteAvatars : public test::RemoteWorldFixture {
 protected:
     void SetUp() override {
         for (const char* file : kPlayerFiles) ASSERT_TRUE(writeRig(file));
+        for (const char* file : kGearFiles) ASSERT_TRUE(writeRig(file, RigKind::Unanimated));
         world.init(context);
         ASSERT_TRUE(world.avatars.skinLoaded());
     }
@@ -75,6 +97,12 @@ protected:
 
     uint32_t entityOf(uint32_t id) const { return world.avatarEntityOf(id); }
     std::string clipOf(uint32_t id) { return registry.getComponent<ecs::SkinnedMesh>(entityOf(id)).clipName; }
+
+    // Spawns and drops one avatar so that the gear models are loaded before a test listens to the log.
+    void loadGearOnce() {
+        frame({avatarBatch(0.5f, {{1, 0.0f}})});
+        world.dropEveryone(registry, state);
+    }
 };
 
 TEST_F(RemoteAvatars, FirstRecordSpawnsASkinnedAvatarWithGearAndHealth) {
@@ -239,21 +267,53 @@ TEST_F(RemoteAvatars, HealthFollowsEveryRecord) {
     EXPECT_EQ(registry.getComponent<ecs::Health>(entityOf(42)).max, 80.0f);
 }
 
-TEST_F(RemoteAvatars, ABatchClaimingMoreThan512RecordsSpawnsNothingAndLogsOnce) {
-    vendrel::test::LogCapture log;
-    const uint32_t aliveBefore = registry.aliveCount;
-    const float clockBefore = serverClock;
-    frame({avatarBatchOfIds(9.0f, 100, 65535), avatarBatchOfIds(9.0f, 100, 20, 513)});
-    EXPECT_EQ(world.avatars.avatars().size(), 0u);
-    EXPECT_EQ(registry.aliveCount, aliveBefore);
-    EXPECT_EQ(serverClock, clockBefore) << "a dropped batch does not move the clock";
-    EXPECT_EQ(log.count("RemoteAvatarSnapshotSystem: dropped an avatar batch of 65535 records"), 1);
-    EXPECT_EQ(log.count("dropped an avatar batch"), 1) << "the second drop waits for the next line";
+// Every refused batch or record keeps the world as it was, and the only lines ever logged are spawn lines.
+TEST_F(RemoteAvatars, RefusedBatchesAndRecordsAreDroppedWithoutALine) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Bytes twoWhole = avatarBatchOfIds(4.0f, 300, 2);
+    struct Case {
+        const char* name;
+        Bytes batch;
+        std::vector<uint32_t> spawned;
+        bool clockMoves;
+    };
+    loadGearOnce();
+    const Case cases[] = {
+        {"claims 65535 records", avatarBatchOfIds(9.0f, 100, 65535), {}, false},
+        {"claims 513 records, carries 20", avatarBatchOfIds(9.0f, 100, 20, 513), {}, false},
+        {"server time not a number", avatarBatch(nan, {{42, 0.0f}}), {}, false},
+        {"server time infinite", avatarBatch(inf, {{42, 0.0f}}), {}, false},
+        {"x not a number", avatarBatch(2.0f, {{42, nan}, {43, 0.0f}}), {43}, true},
+        {"yaw infinite", avatarBatch(2.0f, {{42, 0.0f, 0.0f, inf}, {43, 0.0f}}), {43}, true},
+        {"health not a number", avatarBatch(2.0f, {{42, 0.0f, 0.0f, 0.0f, 0, nan}}), {}, true},
+        {"maximum health infinite", avatarBatch(2.0f, {{42, 0.0f, 0.0f, 0.0f, 0, 1.0f, -inf}}), {}, true},
+        {"claims 5 records, carries 3", avatarBatchOfIds(3.0f, 200, 3, 5), {200, 201, 202}, true},
+        {"cut inside its second record", vendrel::test::prefix(twoWhole, twoWhole.size() - 1), {300}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.dropEveryone(registry, state);
+        serverClock = 1.0f;
+        const uint32_t aliveBefore = registry.aliveCount;
+        vendrel::test::LogCapture log;
+        frame({c.batch});
+
+        EXPECT_EQ(world.avatars.avatars().size(), c.spawned.size());
+        for (uint32_t id : c.spawned) EXPECT_NE(entityOf(id), 0u) << id;
+        EXPECT_EQ(registry.aliveCount, aliveBefore + 5 * c.spawned.size());
+        EXPECT_EQ(serverClock != 1.0f, c.clockMoves);
+        EXPECT_EQ(log.count("RemoteAvatarSnapshotSystem: spawned remote avatar for entityId="), int(c.spawned.size()));
+        EXPECT_EQ(linesOtherThanSpawns(log.all()), std::vector<std::string>{});
+    }
+    // A claim of exactly 512 records is a batch like any other.
+    world.dropEveryone(registry, state);
     frame({avatarBatchOfIds(9.1f, 100, 512)});
-    EXPECT_EQ(world.avatars.avatars().size(), 32u) << "512 records are a batch like any other";
+    EXPECT_EQ(world.avatars.avatars().size(), 32u);
 }
 
-TEST_F(RemoteAvatars, SpawnsAtMost32AFrameAndStopsAt512Shown) {
+TEST_F(RemoteAvatars, SpawnsAtMost32AFrameAndStopsAt512ShownWithoutALine) {
+    loadGearOnce();
     vendrel::test::LogCapture log;
     const std::vector<Bytes> crowd{avatarBatchOfIds(1.0f, 1000, 300), avatarBatchOfIds(1.0f, 1300, 300)};
     frame(crowd, 0.02f);
@@ -263,8 +323,7 @@ TEST_F(RemoteAvatars, SpawnsAtMost32AFrameAndStopsAt512Shown) {
     for (int i = 0; i < 5; ++i) frame(crowd, 0.02f);
     EXPECT_EQ(world.avatars.avatars().size(), 512u);
     EXPECT_EQ(log.count("spawned remote avatar"), 512);
-    EXPECT_EQ(log.count("remote avatars are shown already"), 1) << "rate-limited";
-    EXPECT_TRUE(log.hasWarn("RemoteAvatarSnapshotSystem: did not spawn avatar "));
+    EXPECT_EQ(linesOtherThanSpawns(log.all()), std::vector<std::string>{}) << "refused spawns are silent";
 
     frame({}, 2.0f);
     frame({avatarBatchOfIds(1.0f, 1000, 300)}, 1.5f); // the others go stale

@@ -121,60 +121,73 @@ TEST(RemoteSnapshotRecords, AnimalBatchPrefixesReadWholeRecordsOnly) {
     }
 }
 
-TEST(RemoteSnapshotRecords, NonFiniteNumbersAreDroppedWithAWarning) {
+// A batch whose time is not a number, or a record holding one, is left out without a line.
+TEST(RemoteSnapshotRecords, NonFiniteAvatarNumbersAreDroppedSilently) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    {
+    const Bytes good = avatarRecord(9, 4, 0, 0, 0, 0, 1, 1);
+    struct Case {
+        const char* name;
+        float time;
+        Bytes bad;
+    };
+    const Case cases[] = {
+        {"server time not a number", nan, {}},
+        {"server time infinite", -inf, {}},
+        {"x", 1.0f, avatarRecord(1, nan, 0, 0, 0, 0, 1, 1)},
+        {"y", 1.0f, avatarRecord(1, 0, inf, 0, 0, 0, 1, 1)},
+        {"z", 1.0f, avatarRecord(1, 0, 0, -inf, 0, 0, 1, 1)},
+        {"yaw", 1.0f, avatarRecord(1, 0, 0, 0, nan, 0, 1, 1)},
+        {"health", 1.0f, avatarRecord(1, 0, 0, 0, 0, 0, inf, 1)},
+        {"maximum health", 1.0f, avatarRecord(1, 0, 0, 0, 0, 0, 1, nan)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool timeIsFinite = std::isfinite(c.time);
+        const Bytes message = bytes({header(3), f32(c.time), u16(c.bad.empty() ? 1 : 2), c.bad, good});
         vendrel::test::LogCapture log;
         float time = 0;
         std::vector<AvatarSnapshotRecord> out;
-        EXPECT_FALSE(parseAvatarSnapshotBatch(bytes({header(3), f32(nan), u16(0)}), time, out));
-        EXPECT_TRUE(log.hasWarn("RemoteAvatarSnapshotSystem: dropped a snapshot batch"));
+        ASSERT_EQ(parseAvatarSnapshotBatch(message, time, out), timeIsFinite);
+        ASSERT_EQ(out.size(), timeIsFinite ? 1u : 0u);
+        if (timeIsFinite) EXPECT_EQ(out[0].networkId, 9u);
+        EXPECT_EQ(log.all(), "");
     }
-    const Bytes message = bytes({header(3), f32(1.0f), u16(4), avatarRecord(1, nan, 0, 0, 0, 0, 1, 1),
-                                 avatarRecord(2, 0, 0, 0, inf, 0, 1, 1), avatarRecord(3, 0, 0, 0, 0, 0, nan, 1),
-                                 avatarRecord(4, 4, 0, 0, 0, 0, 1, 1)});
+}
+
+TEST(RemoteSnapshotRecords, NonFiniteAnimalNumbersAreDroppedWithAWarning) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     vendrel::test::LogCapture log;
     float time = 0;
-    std::vector<AvatarSnapshotRecord> out;
-    ASSERT_TRUE(parseAvatarSnapshotBatch(message, time, out));
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].networkId, 4u);
-    EXPECT_TRUE(log.hasWarn("RemoteAvatarSnapshotSystem: dropped an avatar record of id 1"));
+    std::vector<AnimalSnapshotRecord> animalOut;
+    EXPECT_FALSE(parseAnimalSnapshotBatch(bytes({header(10), f32(nan), u16(0)}), time, animalOut));
+    EXPECT_TRUE(log.hasWarn("RemoteAnimalSnapshotSystem: dropped a snapshot batch whose server time is not finite"));
 
     const Bytes animals = bytes({header(10), f32(1.0f), u16(2), animalRecord(5, 0, inf, 0, 0, 0, 1, 1, 0, 0),
                                  animalRecord(6, 0, 1, nan, 1, 0, 1, 1, 0, 0)});
-    std::vector<AnimalSnapshotRecord> animalOut;
     ASSERT_TRUE(parseAnimalSnapshotBatch(animals, time, animalOut));
     ASSERT_EQ(animalOut.size(), 1u) << "the unread y may be anything";
     EXPECT_EQ(animalOut[0].networkId, 6u);
     EXPECT_TRUE(log.hasWarn("RemoteAnimalSnapshotSystem: dropped an animal record of id 5"));
 }
 
-// Ten batches of 512 records that are not numbers: one WARN line, the rest counted for the next one.
-TEST(RemoteSnapshotRecords, RecordWarningsOfManyBatchesShareOneRateLimitedLine) {
+// Ten batches of 512 animal records that are not numbers: one WARN line, the rest counted for the next one.
+TEST(RemoteSnapshotRecords, AnimalRecordWarningsOfManyBatchesShareOneRateLimitedLine) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Bytes avatars = bytes({header(3), f32(1.0f), u16(512)});
     Bytes animals = bytes({header(10), f32(1.0f), u16(512)});
     for (uint32_t k = 0; k < 512; ++k) {
-        avatars = bytes({avatars, avatarRecord(k, nan, 0, 0, 0, 0, 1, 1)});
         animals = bytes({animals, animalRecord(k, 0, nan, 0, 0, 0, 1, 1, 0, 0)});
     }
-    DroppedMessageLog avatarLog{"RemoteAvatarSnapshotSystem"};
     DroppedMessageLog animalLog{"RemoteAnimalSnapshotSystem"};
     vendrel::test::LogCapture log;
     for (int batch = 0; batch < 10; ++batch) {
         float time = 0;
-        std::vector<AvatarSnapshotRecord> avatarOut;
         std::vector<AnimalSnapshotRecord> animalOut;
-        ASSERT_TRUE(parseAvatarSnapshotBatch(avatars, time, avatarOut, &avatarLog));
         ASSERT_TRUE(parseAnimalSnapshotBatch(animals, time, animalOut, &animalLog));
-        EXPECT_TRUE(avatarOut.empty());
         EXPECT_TRUE(animalOut.empty());
     }
-    EXPECT_EQ(log.count("RemoteAvatarSnapshotSystem: dropped an avatar record"), 1) << log.all();
     EXPECT_EQ(log.count("RemoteAnimalSnapshotSystem: dropped an animal record"), 1) << log.all();
-    EXPECT_EQ(avatarLog.pending(3), 10u * 512u - 1u);
     EXPECT_EQ(animalLog.pending(10), 10u * 512u - 1u);
 }
 
