@@ -1,5 +1,7 @@
 #include "server/PeerWorldInternal.h"
 
+#include "engine/core/HashFmix32.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,15 +23,7 @@ float tierHealth(uint8_t tier) {
     return 40.0f + 30.0f * float(tier);
 }
 
-// MurmurHash3's 32-bit finaliser, as the clients' loot roll uses it.
-uint32_t fmix32(uint32_t h) {
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
+using core::fmix32; // the clients' loot roll steps through it
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "game/network/GameMessages.h"
 #include "server/PeerWire.h"
 #include "tests/e2e/GameProcess.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <atomic>
 #include <chrono>
@@ -45,14 +46,7 @@ struct ScriptedPlayer {
     }
 };
 
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
+using vendrel::test::residentKiB;
 
 std::string fileText(const fs::path& path) {
     std::ifstream in(path);

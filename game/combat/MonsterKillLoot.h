@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/HashFmix32.h"
 #include "game/combat/EquipmentLoot.h"
 #include "game/state/GameplayRecords.h"
 #include "game/state/ResourceKind.h"
@@ -15,16 +16,7 @@ struct MonsterKillLoot {
     std::vector<combat::EquipmentLoot> drops;
 };
 
-// MurmurHash3's 32-bit finaliser.
-constexpr uint32_t fmix32(uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
+using core::fmix32;
 
 // The kill loot of one animal as a pure function of its species and the server-given loot identity,
 // so every client and the server derive the same gold and drops. A tier above 4 rolls with gold

@@ -1,5 +1,6 @@
 #include "game/inventory/EquipmentLootItem.h"
 
+#include "engine/core/HashFmix32.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "game/combat/EquipmentLootTables.h"
 #include "game/i18n/I18n.h"
@@ -25,16 +26,7 @@ constexpr int32_t kTierFlavourKeys[5] = {349, 350, 351, 352, 353};
 constexpr int32_t kFirstStatLineKey = 343;
 constexpr size_t kMaxStatLines = 4;
 
-// MurmurHash3's 32-bit finaliser; every level and stat roll comes from it.
-uint32_t fmix32(uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x85EBCA6Bu;
-    h ^= h >> 13;
-    h *= 0xC2B2AE35u;
-    h ^= h >> 16;
-    return h;
-}
+using core::fmix32; // every level and stat roll comes from it
 
 struct RolledStat {
     uint8_t type;

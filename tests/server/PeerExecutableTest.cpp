@@ -2,6 +2,7 @@
 // without file descriptors.
 
 #include "tests/server/PeerRawClient.h"
+#include "tests/support/ProcessMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -168,15 +169,7 @@ TEST(PeerExecutable, EndsWithItsParent) {
     if (!processGone(peer)) kill(peer, SIGKILL);
 }
 
-// Resident memory in KiB, from /proc/<pid>/status; -1 when unreadable.
-long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    }
-    return -1;
-}
+using vendrel::test::residentKiB;
 
 // User and system CPU seconds the process used so far.
 double cpuSeconds(pid_t pid) {

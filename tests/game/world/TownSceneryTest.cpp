@@ -259,7 +259,7 @@ struct BrokenModelCase {
     const char* name;
     std::optional<std::string> campfireFile; // nullopt: not placed
     std::optional<std::string> rockFile;
-    const char* campfireLine; // a WARN or ERROR line that names the problem
+    const char* campfireLine; // the loader's line that names the problem
     const char* rockLine;
 };
 
@@ -271,10 +271,10 @@ TEST_F(TownSceneryTest, BrokenModelsLeaveEmptyRenderersButKeepEntitiesAndCollide
          "Failed to open OBJ file: assets/models/rock/mountain_cave.obj"},
         {"garbage", std::string("not a model at all"), std::string("this is not a model\n"),
          "Failed to parse GLTF file: assets/models/props/campfire/campfire.glb",
-         "mesh has no vertices: assets/models/rock/mountain_cave.obj"},
+         "Loaded OBJ: assets/models/rock/mountain_cave.obj (Vertices: 0)"},
         {"truncated", glb.substr(0, glb.size() / 2), std::string("# no geometry\n"),
          "Failed to parse GLTF file: assets/models/props/campfire/campfire.glb",
-         "mesh has no vertices: assets/models/rock/mountain_cave.obj"},
+         "Loaded OBJ: assets/models/rock/mountain_cave.obj (Vertices: 0)"},
     };
     for (const BrokenModelCase& c : cases) {
         SCOPED_TRACE(c.name);
