@@ -8,6 +8,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/rhi/recording/RecordingDevice.h"
+#include "engine/systems/ParticleSystem.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/NetworkSystem.h"
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         GameContext context = prototype.resources.makeGameContext(registry, &prototype.device, &prototype.assets);
 
         systems::EnvironmentSystem environment;
+        systems::ParticleSystem fire; // where animals reported dead burst
         systems::NetworkSystem session;
         FuzzTransport* transport = nullptr;
         session.setTransportFactory([&transport] { return new FuzzTransport(transport); });
@@ -117,12 +119,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         session.init(context, state, "ws://127.0.0.1:1/game", environment);
         for (const fuzz::FuzzMessage& message : fuzz::splitMessages(data, size)) {
             if (message.endOfFrame) {
-                session.update(registry, 1.0f / 30.0f, state, player, context);
+                session.update(registry, 1.0f / 30.0f, state, player, fire, context);
             } else if (transport != nullptr) {
                 transport->inbound.push_back(message.bytes);
             }
         }
-        session.update(registry, 1.0f / 30.0f, state, player, context);
+        session.update(registry, 1.0f / 30.0f, state, player, fire, context);
         session.shutdown();
     }
     // The recording device writes down every call: forget this input's.
