@@ -36,8 +36,8 @@ inline constexpr size_t kMaxKeyPressesPerFrame = 32;
 struct InputState {
     // 1 while held; a key pressed and released within one frame reads 1 for that frame.
     uint8_t keys[256] = {};
-    // Times the key went down during the frame, auto-repeats not counted (at most 255). Toggles read
-    // this: on a slow frame two presses land in one snapshot, where `keys` shows only one.
+    // Times the key went down during the frame, auto-repeats not counted (at most 255): on a slow frame
+    // two presses land in one snapshot, where `keys` shows only one.
     uint8_t keyPresses[256] = {};
     // The frame's key presses in order, auto-repeats not counted. A shortcut reads its modifiers here:
     // on a slow frame the modifier is often up again before the frame reads `keys`. Presses past
