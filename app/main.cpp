@@ -4,5 +4,5 @@
 // environment.
 int main()
 {
-    vendrel::platform::runDesktopProgram(&vendrel_create_application);
+    vendrel::platform::runDesktopProgram();
 }

@@ -35,12 +35,7 @@ public:
 
 } // namespace vendrel::platform
 
-namespace vendrel::platform {
-// Makes the program's application; the caller never deletes it.
-using ApplicationFactory = Application* (*)();
-} // namespace vendrel::platform
-
-// Supplied by the one application of the program; returns a new object the caller never deletes.
-// The engine does not call it itself: the executable hands it to runDesktopProgram, so engine
-// libraries link without an application.
+// Supplied by the one application of the program; returns a new object the caller never deletes. Only
+// the desktop entry (LinuxPlatform.cpp, kept out of the unity batches) calls it, so programs that do not
+// start through that entry link without an application.
 vendrel::platform::Application* vendrel_create_application();

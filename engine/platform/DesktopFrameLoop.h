@@ -36,10 +36,9 @@ std::chrono::nanoseconds frameCapSleep(std::chrono::nanoseconds elapsed);
 int runApplication(Application& application, const WindowFactory& makeWindow, const PrepareWindow& prepareWindow,
                    const FrameLoopHooks& hooks = {});
 
-// The program's life on the desktop: creates the application with `createApplication` (the
-// program passes vendrel_create_application), runs it on a native window and ends the process with
-// the status of runApplication.
-[[noreturn]] void runApplicationUntilWindowCloses(ApplicationFactory createApplication,
-                                                  const PrepareWindow& prepareWindow);
+// The program's life on the desktop: creates the application with vendrel_create_application(), runs
+// it on a native window and ends the process with the status of runApplication (1 when no application
+// was made).
+[[noreturn]] void runApplicationUntilWindowCloses(const std::function<void(Application&, Window&)>& prepareWindow);
 
 } // namespace vendrel::platform::desktop

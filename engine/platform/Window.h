@@ -31,9 +31,6 @@ public:
     virtual float getSoftKeyboardInsetBottom() const { return 0.0f; }
     // Takes effect at once while the window has the focus, otherwise at the next focus gain.
     virtual void setCursorLocked(bool /*locked*/) {}
-    // Asks for a client area of exactly this many pixels, for a render size that the game fixes (a
-    // recording); the window system may take a few frames. A window that cannot be sized ignores it.
-    virtual void requestRenderSize(uint32_t /*width*/, uint32_t /*height*/) {}
     // Called while the user moves or sizes the window, so the picture can follow the new size.
     virtual void setLiveResizeRedrawCallback(std::function<void()> callback) = 0;
     virtual void setPauseOverlayVisible(bool /*visible*/) {}

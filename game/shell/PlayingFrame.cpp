@@ -4,6 +4,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/linux/SdlWindow.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
 #include "game/effects/EnvironmentSystem.h"
@@ -203,9 +204,10 @@ void giveDeviceTheRenderSize(PlayingFrameTargets& t, uint32_t& width, uint32_t& 
     if (size.width != 0) {
         width = size.width;
         height = size.height;
-        // An X11 swapchain always has its window's size: the window follows a fixed render size.
-        if (t.window && (t.window->getRenderWidth() != width || t.window->getRenderHeight() != height)) {
-            t.window->requestRenderSize(width, height);
+        // An X11 swapchain always has its window's size: the native window follows a fixed render size.
+        auto* native = dynamic_cast<platform::sdl::SdlWindow*>(t.window);
+        if (native && (native->getRenderWidth() != width || native->getRenderHeight() != height)) {
+            native->requestRenderSize(width, height);
         }
     } else {
         width = t.window ? t.window->getRenderWidth() : 0;

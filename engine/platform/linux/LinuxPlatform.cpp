@@ -28,9 +28,9 @@ void askBeforeClosingWhenTheGameWantsConfirmation(Application& application, Wind
 
 namespace desktop {
 
-void runApplicationUntilWindowCloses(ApplicationFactory createApplication, const PrepareWindow& prepareWindow)
+void runApplicationUntilWindowCloses(const std::function<void(Application&, Window&)>& prepareWindow)
 {
-    Application* application = createApplication ? createApplication() : nullptr;
+    Application* application = vendrel_create_application();
     if (!application) {
         core::Logger::log(core::LogLevel::Error, "Platform: no application to run");
         std::exit(1);
@@ -49,11 +49,11 @@ void runApplicationUntilWindowCloses(ApplicationFactory createApplication, const
 
 } // namespace desktop
 
-void runDesktopProgram(ApplicationFactory createApplication)
+void runDesktopProgram()
 {
     installTerminationSignalHandlers();
     chooseWorkingDirectory();
-    desktop::runApplicationUntilWindowCloses(createApplication, askBeforeClosingWhenTheGameWantsConfirmation);
+    desktop::runApplicationUntilWindowCloses(askBeforeClosingWhenTheGameWantsConfirmation);
 }
 
 } // namespace vendrel::platform

@@ -11,8 +11,8 @@ void askBeforeClosingWhenTheGameWantsConfirmation(Application& application, Wind
 
 // The program: takes over SIGTERM and SIGINT (the first closes the window without asking, a second
 // ends the process; TerminationSignals.h), chooses the working directory, then runs the application
-// made by `createApplication` until its window closes and ends the process (status 0, or 1 when no
-// window could be opened or no application was made). Command-line arguments are not read.
-[[noreturn]] void runDesktopProgram(ApplicationFactory createApplication);
+// made by vendrel_create_application() until its window closes and ends the process (status 0, or 1
+// when no window could be opened or no application was made). Command-line arguments are not read.
+[[noreturn]] void runDesktopProgram();
 
 } // namespace vendrel::platform

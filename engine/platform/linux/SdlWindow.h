@@ -37,12 +37,15 @@ public:
     uint32_t getRenderHeight() const override { return size.pixelHeight; }
     const InputState& getInputState() const override { return input.snapshot(); }
     void setCursorLocked(bool locked) override { input.setCursorLocked(locked); }
-    // Leaves fullscreen and maximised state first: either would keep the size the screen gives.
-    void requestRenderSize(uint32_t width, uint32_t height) override;
     void setLiveResizeRedrawCallback(std::function<void()> callback) override;
     void setPauseOverlayVisible(bool visible) override;
     void setClipboardText(const std::string& text) override;
     void setTextInputActive(bool active) override;
+
+    // Asks for a client area of exactly this many pixels, for a render size that the game fixes (a
+    // recording); the window system may take a few frames. Leaves fullscreen and maximised state first:
+    // either would keep the size the screen gives.
+    void requestRenderSize(uint32_t width, uint32_t height);
 
     // Handles one event as the pump would; tests feed synthetic events through it.
     void handleEvent(const SDL_Event& event);

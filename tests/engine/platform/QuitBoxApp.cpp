@@ -37,5 +37,5 @@ vendrel::platform::Application* vendrel_create_application()
 
 int main()
 {
-    vendrel::platform::runDesktopProgram(&vendrel_create_application);
+    vendrel::platform::runDesktopProgram();
 }
