@@ -217,9 +217,9 @@ public:
     // Keeps the still casters' depth while the sun and they hold still: then only copies it into the map
     // and draws the moving casters over it (ForwardRendererShadowPass).
     void renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry, const ShadowCasterView& view);
-    // Still and Moving follow the classification summarizeShadowCasters made this frame.
+    // Draws every mesh caster that may touch the shadow box.
     void renderMeshShadowCasters(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
-                                 const ShadowCasterView& view, ShadowCasterSet set = ShadowCasterSet::All);
+                                 const ShadowCasterView& view);
     // Updates shadowCache.motion and sums up the casters.
     ShadowCasterSummary summarizeShadowCasters(ecs::Registry& registry, const ShadowCasterView& view);
     void renderVegetationShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
@@ -268,7 +268,8 @@ public:
     float effectiveMaxDrawDistance(float distance) const { return drawDistanceFadeEnabled ? distance : 0.0f; }
     void renderTextPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void renderHudPasses(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
-    // The overlay passes on their own, each doing nothing without its pipeline.
+    // The overlay passes on their own, each doing nothing without its pipeline; renderHudPasses checks
+    // and runs the sprite and cursor passes itself.
     void renderUIPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void renderSpriteInstancedPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void renderCursorPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
@@ -296,6 +297,7 @@ public:
     ColorGradeParams activeColorGradeParams() const;
     void renderBloom(rhi::CommandBuffer* commandBuffer, rhi::Texture* target);
     void renderBloomGlow(rhi::CommandBuffer* commandBuffer);
+    // Clears the glow without drawing it; renderBloom clears it itself.
     void clearBloomGlow(rhi::CommandBuffer* commandBuffer);
     void compositeSceneColor(rhi::CommandBuffer* commandBuffer, rhi::Texture* target, rhi::Texture* scene,
                              rhi::Texture* bloom, rhi::Buffer* gradeBuffer);
@@ -366,6 +368,12 @@ private:
     // Clears `target` and draws the set's mesh casters and all vegetation casters into it.
     void renderShadowCastersInto(rhi::CommandBuffer* commandBuffer, rhi::Texture* target, ecs::Registry& registry,
                                  const ShadowCasterView& view, ShadowCasterSet set);
+    // Still and Moving follow the classification summarizeShadowCasters made this frame.
+    // The sprite and cursor passes without their pipeline checks: renderHudPasses checks and runs them.
+    void drawSpriteInstances(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    void drawCursors(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    void renderMeshShadowCasterSet(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                                   const ShadowCasterView& view, ShadowCasterSet set);
     void uploadClusterGridDirtyRange();
 
     std::vector<const ecs::MeshRenderer*> uiLayerDrawOrder; // the UI pass's sort list, kept for its capacity

@@ -1,6 +1,7 @@
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/renderer/SceneCulling.h"
 #include "engine/renderer/ViewMatrices.h"
+#include "engine/rhi/DeviceExtensions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,8 +140,8 @@ void ForwardRenderer::renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::R
     if (casters.movingInBox == 0 && shadowCache.mapHoldsKeptOnly) {
         return; // the map already holds exactly the kept depth
     }
-    if (!commandBuffer->copyDepthTexture(gpu.keptShadowCasters.get(), gpu.shadowMap.get()) ||
-        (casters.movingInBox > 0 && !commandBuffer->beginDepthRenderPassKeepingContents(gpu.shadowMap.get()))) {
+    if (!rhi::copyDepthTexture(commandBuffer, gpu.keptShadowCasters.get(), gpu.shadowMap.get()) ||
+        (casters.movingInBox > 0 && !rhi::beginDepthRenderPassKeepingContents(commandBuffer, gpu.shadowMap.get()))) {
         // The device cannot keep depth: from now on every frame draws everything.
         renderShadowCastersInto(commandBuffer, gpu.shadowMap.get(), registry, view, ShadowCasterSet::All);
         shadowCache.deviceKeepsDepth = false;
@@ -152,7 +153,7 @@ void ForwardRenderer::renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::R
     if (casters.movingInBox == 0) {
         return;
     }
-    renderMeshShadowCasters(commandBuffer, registry, view, ShadowCasterSet::Moving);
+    renderMeshShadowCasterSet(commandBuffer, registry, view, ShadowCasterSet::Moving);
     commandBuffer->endRenderPass();
 }
 
@@ -161,7 +162,11 @@ void ForwardRenderer::renderShadowCastersInto(rhi::CommandBuffer* commandBuffer,
                                               ShadowCasterSet set)
 {
     commandBuffer->beginRenderPass(nullptr, target, nullptr, 0.0f, 0.0f, 0.0f, 1.0f);
-    renderMeshShadowCasters(commandBuffer, registry, view, set);
+    if (set == ShadowCasterSet::All) {
+        renderMeshShadowCasters(commandBuffer, registry, view);
+    } else {
+        renderMeshShadowCasterSet(commandBuffer, registry, view, set);
+    }
     renderVegetationShadowPass(commandBuffer, registry, view); // vegetation never moves
     commandBuffer->endRenderPass();
 }
@@ -232,7 +237,13 @@ ShadowCasterSummary ForwardRenderer::summarizeShadowCasters(ecs::Registry& regis
 }
 
 void ForwardRenderer::renderMeshShadowCasters(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
-                                              const ShadowCasterView& view, ShadowCasterSet set)
+                                              const ShadowCasterView& view)
+{
+    renderMeshShadowCasterSet(commandBuffer, registry, view, ShadowCasterSet::All);
+}
+
+void ForwardRenderer::renderMeshShadowCasterSet(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
+                                                const ShadowCasterView& view, ShadowCasterSet set)
 {
     if (!gpu.shadowPipeline) {
         return;

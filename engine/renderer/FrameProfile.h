@@ -10,6 +10,7 @@
 // time with and without it.
 
 #include "engine/rhi/Device.h"
+#include "engine/rhi/DeviceExtensions.h"
 
 #include <array>
 #include <cstdint>
@@ -53,13 +54,13 @@ public:
     void begin(rhi::CommandBuffer* commandBuffer, ProfiledPass pass) const
     {
         if (enabled) {
-            commandBuffer->writeTimestamp(static_cast<uint32_t>(pass) * 2);
+            rhi::writeTimestamp(commandBuffer, static_cast<uint32_t>(pass) * 2);
         }
     }
     void end(rhi::CommandBuffer* commandBuffer, ProfiledPass pass) const
     {
         if (enabled) {
-            commandBuffer->writeTimestamp(static_cast<uint32_t>(pass) * 2 + 1);
+            rhi::writeTimestamp(commandBuffer, static_cast<uint32_t>(pass) * 2 + 1);
         }
     }
 

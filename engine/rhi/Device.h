@@ -6,7 +6,6 @@
 // owned by the device. Destroying a Buffer/Texture/Pipeline queues its GPU objects for release after
 // the frames that may still use them.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,14 +49,6 @@ struct PresentedFramePixels {
     const uint8_t* pixels = nullptr;
     uint32_t width = 0;
     uint32_t height = 0;
-};
-
-// GPU times a frame's recording wrote with CommandBuffer::writeTimestamp, in nanoseconds on the
-// device's clock (only differences mean anything). Bit i of `writtenMask` is set when slot i holds a time.
-inline constexpr uint32_t kTimestampSlots = 64;
-struct FrameTimestamps {
-    std::array<uint64_t, kTimestampSlots> nanoseconds{};
-    uint64_t writtenMask = 0;
 };
 
 class Buffer {
@@ -124,17 +115,6 @@ public:
     virtual void bindComputeBuffer(uint32_t set, Buffer* buffer, uint32_t unused) = 0;
     virtual void bindComputeTexture(uint32_t set, Texture* texture) = 0;
     virtual void dispatch(uint32_t x, uint32_t y, uint32_t z) = 0;
-    // A depth-only pass into `depth` that starts from what the texture holds instead of clearing it.
-    // False, recording nothing, on a device that cannot keep depth (the base) or a missing target;
-    // the caller then draws everything in a clearing pass.
-    virtual bool beginDepthRenderPassKeepingContents(Texture* /*depth*/) { return false; }
-    // Copies all of `source` into `destination`: single-sample depth textures of one size, outside any
-    // pass. False, recording nothing, when they do not qualify or the device cannot copy (the base).
-    virtual bool copyDepthTexture(Texture* /*source*/, Texture* /*destination*/) { return false; }
-    // The GPU time at which every command recorded before it has finished, into `slot` (below
-    // kTimestampSlots) of this frame's timestamps; a slot written twice keeps the later time. Nothing
-    // on a device that keeps no timestamps.
-    virtual void writeTimestamp(uint32_t /*slot*/) {}
 };
 
 class Device {
@@ -169,9 +149,6 @@ public:
     virtual void submit(CommandBuffer* commands) = 0;
 
     virtual bool supportsComputeShaders() const { return true; }
-    // The timestamps of the latest presented frame the GPU has finished; false (and `out` untouched)
-    // when the device keeps none or no such frame wrote any.
-    virtual bool finishedFrameTimestamps(FrameTimestamps& /*out*/) const { return false; }
     virtual bool setPresentedFrameReader(std::function<void(const PresentedFramePixels&)> /*reader*/)
     {
         return false;

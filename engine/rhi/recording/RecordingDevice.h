@@ -9,6 +9,7 @@
 // destruction ("destroy T3") into the journal, which they co-own, so they may outlive the device.
 
 #include "engine/rhi/Device.h"
+#include "engine/rhi/DeviceExtensions.h"
 #include "engine/rhi/Pipeline.h"
 
 #include <cstdint>
@@ -100,7 +101,7 @@ public:
     std::string spirv;
 };
 
-class RecordingCommandBuffer final : public CommandBuffer {
+class RecordingCommandBuffer final : public CommandBuffer, public CommandBufferExtensions {
 public:
     explicit RecordingCommandBuffer(std::shared_ptr<RecordingJournal> journal);
     ~RecordingCommandBuffer() override;
@@ -138,7 +139,7 @@ public:
     bool depthKeeping = true; // the device's depthKeepingSupported when this was created
 };
 
-class RecordingDevice final : public Device {
+class RecordingDevice final : public Device, public DeviceExtensions {
 public:
     // The swapchain image has the given size, BGRA8, colour-target usage.
     explicit RecordingDevice(uint32_t swapchainWidth = 64, uint32_t swapchainHeight = 64);

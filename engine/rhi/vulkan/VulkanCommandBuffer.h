@@ -5,6 +5,7 @@
 // is freed once its frame is finished.
 
 #include "engine/rhi/Device.h"
+#include "engine/rhi/DeviceExtensions.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
 #include "engine/rhi/vulkan/VulkanRenderPassCache.h"
 #include "engine/rhi/vulkan/VulkanSpirvReflection.h"
@@ -18,7 +19,7 @@ class VulkanBuffer;
 class VulkanDevice;
 class VulkanTexture;
 
-class VulkanCommandBuffer : public CommandBuffer {
+class VulkanCommandBuffer : public CommandBuffer, public CommandBufferExtensions {
 public:
     struct BoundSet {
         VkDescriptorSet set = VK_NULL_HANDLE;

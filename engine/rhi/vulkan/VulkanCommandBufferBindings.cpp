@@ -1,6 +1,7 @@
 #include "engine/rhi/vulkan/VulkanCommandBuffer.h"
 
 #include "engine/rhi/vulkan/VulkanDescriptorWrites.h"
+#include "engine/rhi/vulkan/VulkanDevice.h"
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 #include "engine/rhi/vulkan/VulkanPipelineVariants.h"
 
@@ -51,7 +52,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     if (const auto cached = buffer->singleSetCache.find(layout.layout); cached != buffer->singleSetCache.end()) {
-        buffer->markBound(*core);
+        markBound(*buffer, *core);
         return cached->second.set;
     }
     DescriptorWritePlan plan(layout, *core);
@@ -65,7 +66,7 @@ VkDescriptorSet VulkanCommandBuffer::singleBufferSetFor(VulkanBuffer* buffer, co
     }
     writeBufferBinding(allocated.set, layout, 0, buffer);
     buffer->singleSetCache.emplace(layout.layout, allocated);
-    buffer->markBound(*core);
+    markBound(*buffer, *core);
     return allocated.set;
 }
 
@@ -150,7 +151,7 @@ void VulkanCommandBuffer::bindVertexBuffer(Buffer* buffer, uint32_t offset, uint
     }
     const VkDeviceSize byteOffset = offset;
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    vulkanBuffer->markBound(*core);
+    markBound(*vulkanBuffer, *core);
     vkCmdBindVertexBuffers(commandBuffer, binding, 1, &vulkanBuffer->buffer, &byteOffset);
 }
 
@@ -161,7 +162,7 @@ void VulkanCommandBuffer::bindIndexBuffer(Buffer* buffer, uint32_t offset)
         return;
     }
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
-    vulkanBuffer->markBound(*core);
+    markBound(*vulkanBuffer, *core);
     vkCmdBindIndexBuffer(commandBuffer, vulkanBuffer->buffer, offset, VK_INDEX_TYPE_UINT32);
 }
 
@@ -190,7 +191,7 @@ void VulkanCommandBuffer::bindClusterGroup(uint32_t set, Buffer* b0, Buffer* b1,
     VulkanBuffer* owner = buffers[0];
     const VulkanGroupSetKey key{layout->layout, {buffers[1]->id, buffers[2]->id, buffers[3]->id}};
     for (VulkanBuffer* buffer : buffers) {
-        buffer->markBound(*core);
+        markBound(*buffer, *core);
     }
     VkDescriptorSet vkSet = findGroupSet(owner->groupSetCache, key);
     if (vkSet == VK_NULL_HANDLE) {

@@ -6,6 +6,7 @@
 // submission.
 
 #include "engine/rhi/Device.h"
+#include "engine/rhi/DeviceExtensions.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
 #include "engine/rhi/vulkan/VulkanFrameTimestamps.h"
 #include "engine/rhi/vulkan/VulkanPresentedFrames.h"
@@ -23,7 +24,7 @@ class VulkanBuffer;
 class VulkanCommandBuffer;
 class VulkanTexture;
 
-class VulkanDevice : public Device {
+class VulkanDevice : public Device, public DeviceExtensions {
 public:
     struct FrameSlot {
         VkFence fence = VK_NULL_HANDLE;               // unsignalled until its presenting submission ends
@@ -79,6 +80,7 @@ public:
     // Waits until the GPU has finished everything submitted; every earlier frame counts as finished.
     void waitForQueueIdle();
     // One primary recording from `pool`, opened for one-time submission; null when refused.
+    // createCommandBuffer and uploadCommands take the same steps themselves.
     VkCommandBuffer allocateCommandBuffer(VkCommandPool pool);
 
     // After an acquisition or present that failed: a lost device ends the program through the fatal
@@ -119,5 +121,11 @@ inline constexpr const char* kGraphicsStoppedResponding = "The graphics card sto
 
 // The text the fatal box shows after the reason.
 inline constexpr const char* kGraphicsDriverAdvice = "\n\nUpdate your graphics driver and start the game again.";
+
+// Binds the buffer's current storage to the frame `recordingCore` records; the caller holds the device
+// mutex.
+void markBound(VulkanBuffer& buffer, const VulkanCore& recordingCore);
+// Swaps the buffer's current storage with its spare, which must exist.
+void swapStorage(VulkanBuffer& buffer);
 
 } // namespace vendrel::rhi

@@ -7,11 +7,35 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vendrel::rhi {
 
-VkCommandBuffer VulkanDevice::allocateCommandBuffer(VkCommandPool pool)
+void markBound(VulkanBuffer& buffer, const VulkanCore& recordingCore)
+{
+    buffer.boundFrame = recordingCore.releaseQueue.currentFrame;
+    buffer.boundAtSubmission = recordingCore.submissionCount;
+}
+
+void swapStorage(VulkanBuffer& buffer)
+{
+    VulkanBufferStorage& spare = *buffer.spare;
+    std::swap(buffer.id, spare.id);
+    std::swap(buffer.buffer, spare.buffer);
+    std::swap(buffer.allocation, spare.allocation);
+    std::swap(buffer.boundFrame, spare.boundFrame);
+    std::swap(buffer.boundAtSubmission, spare.boundAtSubmission);
+    std::swap(buffer.singleSetCache, spare.singleSetCache);
+    std::swap(buffer.groupSetCache, spare.groupSetCache);
+    std::swap(buffer.groupSetsNamingThis, spare.groupSetsNamingThis);
+}
+
+namespace {
+
+// One primary recording from `pool`, opened for one-time submission; null (after an ERROR) when the
+// driver refuses either step.
+VkCommandBuffer openOneTimeRecording(VkDevice device, VkCommandPool pool)
 {
     VkCommandBufferAllocateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
@@ -19,7 +43,7 @@ VkCommandBuffer VulkanDevice::allocateCommandBuffer(VkCommandPool pool)
     info.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
     info.commandBufferCount = 1;
     VkCommandBuffer commands = VK_NULL_HANDLE;
-    if (vkAllocateCommandBuffers(core->device, &info, &commands) != VK_SUCCESS) {
+    if (vkAllocateCommandBuffers(device, &info, &commands) != VK_SUCCESS) {
         core::Logger::log(core::LogLevel::Error, "Vulkan RHI: failed to allocate 'command buffer'");
         return VK_NULL_HANDLE;
     }
@@ -28,23 +52,30 @@ VkCommandBuffer VulkanDevice::allocateCommandBuffer(VkCommandPool pool)
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     if (vkBeginCommandBuffer(commands, &begin) != VK_SUCCESS) {
         core::Logger::log(core::LogLevel::Error, "Vulkan RHI: failed to open 'command buffer'");
-        vkFreeCommandBuffers(core->device, pool, 1, &commands);
+        vkFreeCommandBuffers(device, pool, 1, &commands);
         return VK_NULL_HANDLE;
     }
     return commands;
+}
+
+} // namespace
+
+VkCommandBuffer VulkanDevice::allocateCommandBuffer(VkCommandPool pool)
+{
+    return openOneTimeRecording(core->device, pool);
 }
 
 CommandBuffer* VulkanDevice::createCommandBuffer()
 {
     std::lock_guard<std::recursive_mutex> lock(core->mutex);
     // A refused recording still yields an object: with a null recording it records and submits nothing.
-    return new VulkanCommandBuffer(core, this, allocateCommandBuffer(framePool));
+    return new VulkanCommandBuffer(core, this, openOneTimeRecording(core->device, framePool));
 }
 
 VkCommandBuffer VulkanDevice::uploadCommands()
 {
     if (pendingUploads == VK_NULL_HANDLE) {
-        pendingUploads = allocateCommandBuffer(uploadPool);
+        pendingUploads = openOneTimeRecording(core->device, uploadPool);
     }
     return pendingUploads;
 }

@@ -199,7 +199,7 @@ void VulkanDevice::prepareBufferForWrite(VulkanBuffer& buffer)
         waitForQueueIdle();  // no second storage could be made
         return;
     }
-    buffer.swapStorage();
+    swapStorage(buffer);
 }
 
 bool VulkanDevice::waitForFrame(uint64_t frame)

@@ -35,17 +35,13 @@ struct VulkanBufferStorage {
 // memory was refused) and every update, upload or bind of it does nothing.
 //
 // A write while a frame in flight may still read the buffer goes to a second storage (`spare`, made on
-// the first such write), which then becomes current: the members below always describe the current
-// storage, and a recording keeps the storage it bound. The spare is brought up to date from the ranges
-// written since the swap, so a write costs about twice its bytes, never the whole buffer.
+// the first such write), which then becomes current (swapStorage in VulkanDevice.h): the members below
+// always describe the current storage, and a recording keeps the storage it bound. The spare is brought
+// up to date from the ranges written since the swap, so a write costs about twice its bytes, never the
+// whole buffer.
 class VulkanBuffer : public Buffer {
 public:
     ~VulkanBuffer() override;
-
-    // Binds the current storage to the frame `recordingCore` records; the caller holds the device mutex.
-    void markBound(const VulkanCore& recordingCore);
-    // Swaps the current storage with the spare.
-    void swapStorage();
 
     std::shared_ptr<VulkanCore> core;
     uint64_t id = 0;

@@ -3,7 +3,7 @@
 // Timestamp query pools, one per frame slot. A presenting submission whose recording wrote timestamps
 // resets its slot's pool in front of it; the slot's results are read once its fence has signalled.
 
-#include "engine/rhi/Device.h"
+#include "engine/rhi/DeviceExtensions.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
 
 #include <array>

@@ -26,24 +26,6 @@ void gatherSets(const std::map<VkDescriptorSetLayout, VulkanDescriptorSet>& sing
 
 } // namespace
 
-void VulkanBuffer::markBound(const VulkanCore& recordingCore)
-{
-    boundFrame = recordingCore.releaseQueue.currentFrame;
-    boundAtSubmission = recordingCore.submissionCount;
-}
-
-void VulkanBuffer::swapStorage()
-{
-    std::swap(id, spare->id);
-    std::swap(buffer, spare->buffer);
-    std::swap(allocation, spare->allocation);
-    std::swap(boundFrame, spare->boundFrame);
-    std::swap(boundAtSubmission, spare->boundAtSubmission);
-    std::swap(singleSetCache, spare->singleSetCache);
-    std::swap(groupSetCache, spare->groupSetCache);
-    std::swap(groupSetsNamingThis, spare->groupSetsNamingThis);
-}
-
 VulkanBuffer::~VulkanBuffer()
 {
     if (!core || buffer == VK_NULL_HANDLE) {

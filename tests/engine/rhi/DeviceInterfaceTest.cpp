@@ -1,4 +1,5 @@
 #include "engine/rhi/Device.h"
+#include "engine/rhi/DeviceExtensions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,29 @@ public:
     Texture* acquireNextSwapchainTexture() override { return nullptr; }
     void submitAndPresent(CommandBuffer*) override {}
     void submit(CommandBuffer*) override {}
+};
+
+// A recording that offers only the command-buffer interface.
+class BareCommandBuffer : public CommandBuffer {
+public:
+    void begin() override {}
+    void end() override {}
+    void beginRenderPass(Texture*, Texture*, Texture*, float, float, float, float) override {}
+    void endRenderPass() override {}
+    void bindPipeline(Pipeline*) override {}
+    void bindVertexBuffer(Buffer*, uint32_t, uint32_t) override {}
+    void bindIndexBuffer(Buffer*, uint32_t) override {}
+    void bindUniformBuffer(uint32_t, Buffer*, uint32_t, uint64_t) override {}
+    void bindTexture(uint32_t, Texture*) override {}
+    void bindMaterial(Material*) override {}
+    void draw(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void drawIndexed(uint32_t, uint32_t, uint32_t, int32_t, uint32_t) override {}
+    void beginComputePass() override {}
+    void endComputePass() override {}
+    void bindComputePipeline(ComputePipeline*) override {}
+    void bindComputeBuffer(uint32_t, Buffer*, uint32_t) override {}
+    void bindComputeTexture(uint32_t, Texture*) override {}
+    void dispatch(uint32_t, uint32_t, uint32_t) override {}
 };
 
 TEST(Material, SettingASlotTwiceKeepsTheSecondAndReleasesTheFirst)
@@ -83,6 +107,25 @@ TEST(DeviceBase, ComputeShadersAreSupported)
 {
     const BareDevice device;
     EXPECT_TRUE(device.supportsComputeShaders());
+}
+
+// Timestamps and kept depth are extensions: a device and a recording without them answer as a device
+// that keeps neither, so the profiler records nothing and the shadow pass draws everything.
+TEST(DeviceBase, WithoutTheExtensionsNoTimestampsAndNoKeptDepth)
+{
+    const BareDevice device;
+    FrameTimestamps timestamps;
+    timestamps.writtenMask = 5;
+    EXPECT_FALSE(finishedFrameTimestamps(device, timestamps));
+    EXPECT_EQ(timestamps.writtenMask, 5u);
+
+    BareCommandBuffer commands;
+    int alive = 0;
+    CountedTexture depth(alive);
+    CountedTexture kept(alive);
+    writeTimestamp(&commands, 3);
+    EXPECT_FALSE(beginDepthRenderPassKeepingContents(&commands, &depth));
+    EXPECT_FALSE(copyDepthTexture(&commands, &kept, &depth));
 }
 
 TEST(DeviceEnums, ValuesMatchTheStoredNumbers)
