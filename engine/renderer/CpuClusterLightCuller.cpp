@@ -6,6 +6,23 @@
 
 namespace vendrel::renderer {
 
+namespace {
+
+// Whether the sphere at `centre` reaches the box: the box's point nearest to it, each coordinate clamped
+// as GLSL's clamp() does so the CPU lists match the shader's, lies within the range.
+inline bool sphereTouchesBox(const core::Vec3& centre, float rangeSquared, const ClusterAABB& box)
+{
+    const float nx = std::min(std::max(centre.x, box.minPoint.x), box.maxPoint.x);
+    const float ny = std::min(std::max(centre.y, box.minPoint.y), box.maxPoint.y);
+    const float nz = std::min(std::max(centre.z, box.minPoint.z), box.maxPoint.z);
+    const float dx = centre.x - nx;
+    const float dy = centre.y - ny;
+    const float dz = centre.z - nz;
+    return rangeSquared >= dx * dx + dy * dy + dz * dz;
+}
+
+} // namespace
+
 void CpuClusterLightCuller::rebuildClusterBounds(const ClusterParams& clusterParams)
 {
     params = clusterParams;
@@ -49,8 +66,8 @@ uint32_t CpuClusterLightCuller::cullLights(const ClusterParams& clusterParams, c
             const float z = -v.z;
             const float r = lights[i].range;
             const float p = 1.001f * r + 0.001f;
-            const uint32_t s0 = sliceContainingViewDepth(z - p);
-            const uint32_t s1 = sliceContainingViewDepth(z + p);
+            const uint32_t s0 = clusterSliceOfViewDepth(params, z - p);
+            const uint32_t s1 = clusterSliceOfViewDepth(params, z + p);
             const uint32_t first = s0 > 0 ? s0 - 1 : 0;
             const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
             for (uint32_t slice = first; slice <= last; ++slice) {
@@ -79,13 +96,26 @@ void CpuClusterLightCuller::assignLightToOverlappingClusters(uint32_t lightIndex
     const uint32_t s1 = sliceContainingViewDepth(z + p);
     const uint32_t first = s0 > 0 ? s0 - 1 : 0;
     const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
+    if (bounds.size() < size_t{params.tilesX} * params.tilesY * kClusterZSlices) {
+        return;
+    }
     for (uint32_t slice = first; slice <= last; ++slice) {
-        assignLightWithinSlice(lightIndex, v, r, p, slice);
+        const TileSpan columns = tilesOverlappingAlongX(slice, v.x, p);
+        const TileSpan rows = tilesOverlappingAlongY(slice, v.y, p);
+        if (columns.empty || rows.empty) {
+            continue;
+        }
+        for (uint32_t ty = rows.first; ty <= rows.last; ++ty) {
+            for (uint32_t tx = columns.first; tx <= columns.last; ++tx) {
+                const uint32_t cluster = params.tilesX * (ty + params.tilesY * slice) + tx;
+                if (sphereTouchesBox(v, r * r, bounds[cluster])) {
+                    appendLightToCluster(cluster, lightIndex);
+                }
+            }
+        }
     }
 }
 
-// Cluster boxes widen monotonically with the column (and row) index inside a slice, so the
-// overlapping columns are one run: the scan stops at its end.
 CpuClusterLightCuller::TileSpan CpuClusterLightCuller::tilesOverlappingAlongX(uint32_t slice, float centre,
                                                                            float radius) const
 {
@@ -129,29 +159,64 @@ void CpuClusterLightCuller::assignLightWithinSlice(uint32_t lightIndex, const co
     if (slice >= kClusterZSlices || bounds.size() < size_t{params.tilesX} * params.tilesY * kClusterZSlices) {
         return;
     }
-    const TileSpan columns = tilesOverlappingAlongX(slice, viewPosition.x, paddedRadius);
-    if (columns.empty) {
+    const ClusterAABB* sliceBoxes = bounds.data() + size_t{params.tilesX} * params.tilesY * slice;
+
+    // Columns: the run in row 0 whose boxes overlap the padded sphere on x. Boxes widen monotonically
+    // with the column (and row) index inside a slice, so the scan stops at the run's end.
+    uint32_t firstColumn = 0;
+    uint32_t lastColumn = 0;
+    bool anyColumn = false;
+    for (uint32_t tx = 0; tx < params.tilesX; ++tx) {
+        const ClusterAABB& box = sliceBoxes[tx];
+        if (!(viewPosition.x - paddedRadius > box.maxPoint.x || box.minPoint.x > viewPosition.x + paddedRadius)) {
+            firstColumn = anyColumn ? firstColumn : tx;
+            lastColumn = tx;
+            anyColumn = true;
+        } else if (anyColumn) {
+            break;
+        }
+    }
+    if (!anyColumn) {
         return;
     }
-    const TileSpan rows = tilesOverlappingAlongY(slice, viewPosition.y, paddedRadius);
-    if (rows.empty) {
+
+    // Rows: the same in column 0, on y.
+    uint32_t firstRow = 0;
+    uint32_t lastRow = 0;
+    bool anyRow = false;
+    for (uint32_t ty = 0; ty < params.tilesY; ++ty) {
+        const ClusterAABB& box = sliceBoxes[size_t{ty} * params.tilesX];
+        if (!(viewPosition.y - paddedRadius > box.maxPoint.y || box.minPoint.y > viewPosition.y + paddedRadius)) {
+            firstRow = anyRow ? firstRow : ty;
+            lastRow = ty;
+            anyRow = true;
+        } else if (anyRow) {
+            break;
+        }
+    }
+    if (!anyRow) {
         return;
     }
+
     const float rangeSquared = range * range;
-    for (uint32_t ty = rows.first; ty <= rows.last; ++ty) {
+    for (uint32_t ty = firstRow; ty <= lastRow; ++ty) {
         const uint32_t rowStart = params.tilesX * (ty + params.tilesY * slice);
-        for (uint32_t tx = columns.first; tx <= columns.last; ++tx) {
+        for (uint32_t tx = firstColumn; tx <= lastColumn; ++tx) {
             const uint32_t cluster = rowStart + tx;
-            const ClusterAABB& box = bounds[cluster];
-            // Clamped as GLSL's clamp() does, so the CPU lists match the shader's.
-            const float nx = std::min(std::max(viewPosition.x, box.minPoint.x), box.maxPoint.x);
-            const float ny = std::min(std::max(viewPosition.y, box.minPoint.y), box.maxPoint.y);
-            const float nz = std::min(std::max(viewPosition.z, box.minPoint.z), box.maxPoint.z);
-            const float dx = viewPosition.x - nx;
-            const float dy = viewPosition.y - ny;
-            const float dz = viewPosition.z - nz;
-            if (rangeSquared >= dx * dx + dy * dy + dz * dz) {
-                appendLightToCluster(cluster, lightIndex);
+            if (!sphereTouchesBox(viewPosition, rangeSquared, bounds[cluster])) {
+                continue;
+            }
+            // Append: the first light of a list marks the cluster touched; a ninth and later is dropped.
+            ClusterLightList& list = grid[cluster];
+            if (list.count == 0) {
+                touchedClusters.push_back(cluster);
+                changedFirst = changed ? std::min(changedFirst, cluster) : cluster;
+                changedLast = changed ? std::max(changedLast, cluster) : cluster;
+                changed = true;
+            }
+            if (list.count < kMaxLightsPerCluster) {
+                list.lightIndices[list.count] = lightIndex;
+                ++list.count;
             }
         }
     }

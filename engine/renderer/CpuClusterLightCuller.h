@@ -23,19 +23,26 @@ public:
     // the one of the last rebuildClusterBounds. Returns dirtyCount.
     uint32_t cullLights(const ClusterParams& clusterParams, const LightData* lights, uint32_t count);
 
-    // Lists light `lightIndex` in every cluster its sphere touches, seen through the view of `params`
-    // (the slices its padded depth span reaches, one more each side, then assignLightWithinSlice).
-    // The cluster lists must have been built by rebuildClusterBounds. cullLights does this step inline
-    // for each light.
-    void assignLightToOverlappingClusters(uint32_t lightIndex, const LightData& light);
-
     // Lists light `lightIndex` (view-space centre `viewPosition`, range `range`) in the clusters of
-    // depth slice `slice` its sphere touches; `paddedRadius` picks the candidate columns and rows.
+    // depth slice `slice` its sphere touches; `paddedRadius` picks the candidate columns and rows. The
+    // column scan, row scan and append are done inline here, as the slice choice is in cullLights.
     void assignLightWithinSlice(uint32_t lightIndex, const core::Vec3& viewPosition, float range,
                                 float paddedRadius, uint32_t slice);
 
+    // The steps above on their own, for tests: the program calls none of them. The one-light step,
+    // built from the separate slice choice, scans and append, must list exactly what cullLights lists.
+    struct TileSpan {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        bool empty = true;
+    };
+    void assignLightToOverlappingClusters(uint32_t lightIndex, const LightData& light);
     // The slice of view depth `z`, with the near-plane floor and the 0..15 clamp.
     uint32_t sliceContainingViewDepth(float z) const;
+    // The run of columns (rows) of `slice` whose boxes overlap [centre - radius, centre + radius].
+    TileSpan tilesOverlappingAlongX(uint32_t slice, float centre, float radius) const;
+    TileSpan tilesOverlappingAlongY(uint32_t slice, float centre, float radius) const;
+    void appendLightToCluster(uint32_t cluster, uint32_t lightIndex);
 
     ClusterParams params;
     std::vector<ClusterAABB> bounds;
@@ -45,15 +52,6 @@ public:
     uint32_t dirtyCount = 0;
 
 private:
-    struct TileSpan {
-        uint32_t first = 0;
-        uint32_t last = 0;
-        bool empty = true;
-    };
-    TileSpan tilesOverlappingAlongX(uint32_t slice, float centre, float radius) const;
-    TileSpan tilesOverlappingAlongY(uint32_t slice, float centre, float radius) const;
-    void appendLightToCluster(uint32_t cluster, uint32_t lightIndex);
-
     // Smallest and largest cluster index written by the current cull.
     uint32_t changedFirst = 0;
     uint32_t changedLast = 0;

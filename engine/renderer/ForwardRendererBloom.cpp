@@ -14,7 +14,9 @@ void ForwardRenderer::renderBloom(rhi::CommandBuffer* commandBuffer, rhi::Textur
     if (bloomEnabled) {
         renderBloomGlow(commandBuffer);
     } else {
-        clearBloomGlow(commandBuffer);
+        // Only clears the glow the composite adds.
+        commandBuffer->beginRenderPass(gpu.bloomTargetA.get(), nullptr, nullptr, 0.0f, 0.0f, 0.0f, 1.0f);
+        commandBuffer->endRenderPass();
     }
     if (colorGradeDirty) {
         const ColorGradeParams grade = activeColorGradeParams();

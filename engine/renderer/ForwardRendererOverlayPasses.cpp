@@ -80,10 +80,10 @@ void ForwardRenderer::renderHudPasses(rhi::CommandBuffer* commandBuffer, ecs::Re
 {
     renderUIPass(commandBuffer, registry);
     if (gpu.spriteInstancedPipeline) {
-        renderSpriteInstancedPass(commandBuffer, registry);
+        drawSpriteInstances(commandBuffer, registry);
     }
     if (gpu.uiPipeline) {
-        renderCursorPass(commandBuffer, registry);
+        drawCursors(commandBuffer, registry);
     }
 }
 
@@ -132,8 +132,15 @@ void ForwardRenderer::renderUIPass(rhi::CommandBuffer* commandBuffer, ecs::Regis
 
 void ForwardRenderer::renderSpriteInstancedPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry)
 {
+    if (gpu.spriteInstancedPipeline) {
+        drawSpriteInstances(commandBuffer, registry);
+    }
+}
+
+void ForwardRenderer::drawSpriteInstances(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry)
+{
     ecs::ComponentArray<ecs::MeshRenderer>* renderers = registry.storeOf<ecs::MeshRenderer>();
-    if (!gpu.spriteInstancedPipeline || !renderers) {
+    if (!renderers) {
         return;
     }
     for (const ecs::MeshRenderer& renderer : renderers->components) {
@@ -153,8 +160,15 @@ void ForwardRenderer::renderSpriteInstancedPass(rhi::CommandBuffer* commandBuffe
 
 void ForwardRenderer::renderCursorPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry)
 {
+    if (gpu.uiPipeline) {
+        drawCursors(commandBuffer, registry);
+    }
+}
+
+void ForwardRenderer::drawCursors(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry)
+{
     ecs::ComponentArray<ecs::MeshRenderer>* renderers = registry.storeOf<ecs::MeshRenderer>();
-    if (!gpu.uiPipeline || !renderers) {
+    if (!renderers) {
         return;
     }
     for (const ecs::MeshRenderer& renderer : renderers->components) {

@@ -229,10 +229,9 @@ rhi::Buffer* ForwardRenderer::uploadVisibleVegetationInstances()
         gpu.vegetationInstanceBuffer.reset(device->createBuffer(capacity * sizeof(core::Mat4), rhi::BufferUsage::Vertex));
         gpu.vegetationInstanceCapacity = gpu.vegetationInstanceBuffer ? capacity : 0;
         if (!gpu.vegetationInstanceBuffer) {
+            // Silent: the batches are drawn whole from their own buffers, and the size is not asked for
+            // again.
             vegetationInstanceBufferFailedCount = count;
-            core::Logger::log(core::LogLevel::Error, "ForwardRenderer: no instance buffer for " +
-                                                         std::to_string(count) +
-                                                         " vegetation instances; their batches are drawn whole");
             return nullptr;
         }
     }

@@ -1,5 +1,6 @@
 #include "ScenePassTestSupport.h"
 
+#include "tests/engine/rhi/ForwardingDevice.h"
 #include "tests/support/LogCapture.h"
 
 #include <algorithm>
@@ -298,6 +299,40 @@ TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
     EXPECT_EQ(startingWith(calls, "drawIndexed"),
               (std::vector<std::string>{"drawIndexed 12 2 0 0 0", "drawIndexed 12 2 0 0 0", "drawIndexed 12 4 0 0 0"}));
     EXPECT_EQ(renderer->vegetationStats.culledInstances, 0u);
+}
+
+// A device that refuses the frame's shared instance buffer (a vertex buffer of 64 KiB or more).
+class RefusingLargeVertexBuffers final : public ForwardingDevice {
+public:
+    using ForwardingDevice::ForwardingDevice;
+    rhi::Buffer* createBuffer(uint64_t size, rhi::BufferUsage usage) override
+    {
+        if (usage == rhi::BufferUsage::Vertex && size >= 64 * 1024) {
+            ++refused;
+            return nullptr;
+        }
+        return inner.createBuffer(size, usage);
+    }
+    int refused = 0;
+};
+
+TEST_F(VegetationTest, WithoutTheFramesInstanceBufferBatchesAreDrawnWholeSilentlyAndItIsNotAskedForAgain)
+{
+    RefusingLargeVertexBuffers refusing(*device);
+    renderer->device = &refusing;
+    renderer->vegetationStats.framesSinceReport = 0; // no periodic report within these passes
+    ecs::InstancedVegetationBatch b = withInstances(batch({0, 0, 0}, 1000), {{30, 0, 0, 1}, {-30, 0, 0, 1}});
+    addBatch(b);
+
+    LogCapture log;
+    for (int pass = 0; pass < 3; ++pass) {
+        const std::vector<std::string> calls = vegetation();
+        EXPECT_TRUE(contains(calls, "bindVertexBuffer " + name(b.instanceBuffer) + " offset=0 binding=2"));
+        EXPECT_EQ(startingWith(calls, "drawIndexed"), std::vector<std::string>{"drawIndexed 12 2 0 0 0"});
+    }
+    EXPECT_EQ(refusing.refused, 1);
+    EXPECT_EQ(log.all(), "");
+    renderer->device = device.get();
 }
 
 TEST_F(VegetationTest, ShadowCastersUseTheirLevelAndSkipNonCasters)
