@@ -21,6 +21,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/renderer/FrameProfile.h"
+#include "engine/rhi/DeviceExtensions.h"
 #include "engine/rhi/vulkan/VulkanDevice.h"
 #include "game/QuoravelGame.h"
 #include "game/sfx/CueQueue.h"
@@ -215,7 +216,8 @@ RunStats measure(uint32_t frames, renderer::ForwardRenderer& renderer, rhi::Devi
         step();
         rhi::FrameTimestamps timestamps;
         renderer::FramePassTimes times;
-        if (i >= 2 && device.finishedFrameTimestamps(timestamps) && renderer::passTimesFromTimestamps(times, timestamps) > 0) {
+        if (i >= 2 && rhi::finishedFrameTimestamps(device, timestamps) &&
+            renderer::passTimesFromTimestamps(times, timestamps) > 0) {
             for (uint32_t p = 0; p < renderer::kProfiledPassCount; ++p) {
                 if (times.milliseconds[p] >= 0.0) {
                     perPass[p].push_back(times.milliseconds[p]);

@@ -8,6 +8,7 @@
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Device.h"
+#include "engine/rhi/DeviceExtensions.h"
 #include "engine/rhi/vulkan/VulkanDevice.h"
 #include "tests/engine/renderer/NoComputeDevice.h"
 #include "tests/engine/rhi/support/RealDeviceSuite.h"
@@ -728,7 +729,7 @@ TEST_F(RealFrameTest, ProfiledFrameTimesThePassesThatRan)
     }
     renderer->profiler.enabled = false;
     rhi::FrameTimestamps timestamps;
-    ASSERT_TRUE(device->finishedFrameTimestamps(timestamps));
+    ASSERT_TRUE(rhi::finishedFrameTimestamps(*device, timestamps));
     renderer::FramePassTimes times;
     renderer::passTimesFromTimestamps(times, timestamps);
     using renderer::ProfiledPass;
