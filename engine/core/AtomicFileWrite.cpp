@@ -38,12 +38,6 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-void failed(const std::string& path, const char* step)
-{
-    Logger::log(LogLevel::Warn, "AtomicFileWrite: failed to " + std::string(step) + " for " + path +
-                                    ", the old file is kept");
-}
-
 // Creates a temporary file beside `path` whose name no other writer (thread or process) uses:
 // `path` + ".tmp" + process id + "_" + a per-process number, created exclusively. -1 on failure.
 int openUniqueTemporary(const std::string& path, std::string& temporaryPath)
@@ -59,39 +53,57 @@ int openUniqueTemporary(const std::string& path, std::string& temporaryPath)
     return -1;
 }
 
-} // namespace
-
-bool writeFileAtomically(const std::string& path, std::string_view bytes)
+// Every step of the replacement; the step that failed, or null when the new contents are in place.
+// `folderFlushed` tells whether the rename was also made durable.
+const char* replaceFile(const std::string& path, std::string_view bytes, bool& folderFlushed)
 {
+    folderFlushed = false;
     std::string temporaryPath;
     const int fd = openUniqueTemporary(path, temporaryPath);
     if (fd < 0) {
-        failed(path, "open the temporary file");
-        return false;
+        return "open the temporary file";
     }
     const bool wrote = writeAll(fd, bytes);
     const bool flushed = wrote && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!wrote || !flushed || !closed) {
         ::unlink(temporaryPath.c_str());
-        failed(path, wrote ? "flush the temporary file" : "write the temporary file");
-        return false;
+        return wrote ? "flush the temporary file" : "write the temporary file";
     }
     if (::rename(temporaryPath.c_str(), path.c_str()) != 0) {
         ::unlink(temporaryPath.c_str());
-        failed(path, "rename the temporary file");
+        return "rename the temporary file";
+    }
+    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folderFlushed = folder >= 0 && ::fsync(folder) == 0;
+    if (folder >= 0) {
+        ::close(folder);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes)
+{
+    bool folderFlushed = false;
+    if (const char* step = replaceFile(path, bytes, folderFlushed)) {
+        Logger::log(LogLevel::Warn, "AtomicFileWrite: failed to " + std::string(step) + " for " + path +
+                                        ", the old file is kept");
         return false;
     }
     // The new contents are in place; a folder that cannot be flushed only weakens the power-loss
     // guarantee, so it is reported but the write counts.
-    const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || ::fsync(folder) != 0) {
+    if (!folderFlushed) {
         Logger::log(LogLevel::Warn, "AtomicFileWrite: could not flush the folder of " + path);
     }
-    if (folder >= 0) {
-        ::close(folder);
-    }
     return true;
+}
+
+bool writeFileAtomicallySilently(const std::string& path, std::string_view bytes)
+{
+    bool folderFlushed = false;
+    return replaceFile(path, bytes, folderFlushed) == nullptr;
 }
 
 } // namespace vendrel::core

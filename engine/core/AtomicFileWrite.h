@@ -14,4 +14,7 @@ namespace vendrel::core {
 // and the temporary file removed.
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// The same replacement without any log line, for a file whose failed write its caller keeps quiet.
+bool writeFileAtomicallySilently(const std::string& path, std::string_view bytes);
+
 } // namespace vendrel::core

@@ -25,7 +25,7 @@ inline constexpr std::chrono::seconds kAuthAbandonSilentAttempt{8};
 
 // IAuthNetworkClient over one WebSocket transport, replaced on every attempt and kept reconnecting until
 // the client is deleted, which closes the login connection. Short, malformed and foreign messages are
-// dropped with a WARN line; passwords never reach the log.
+// dropped without a line; passwords never reach the log.
 class LiveAuthNetworkClient final : public IAuthNetworkClient {
 public:
     explicit LiveAuthNetworkClient(std::string serverUrl = std::string(kDefaultAuthServerUrl));

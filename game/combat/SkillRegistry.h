@@ -24,7 +24,7 @@ public:
         // Members destroy in reverse: effect provider, behaviour, definition.
     };
 
-    // Stores a copy of the definition and takes both objects. False (one log line, registry unchanged,
+    // Stores a copy of the definition and takes both objects. False (nothing logged, registry unchanged,
     // both objects destroyed) when the id is 0 or already registered.
     bool registerSkill(const SkillDefinition& definition, std::unique_ptr<ISkillBehavior> behavior,
                        std::unique_ptr<ISkillVfxProvider> vfx);

@@ -142,7 +142,7 @@ void spawnCampfireGlow(GameplayState& state, std::vector<systems::ParticleData>&
 
 std::string lootDropModelPath(const LootDropRequest& request)
 {
-    if (!request.modelPath.empty()) {
+    if (request.modelPath != nullptr) {
         return request.modelPath;
     }
     if (request.isEquipment) {

@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/TileableNormalMap.h"
 #include "game/render/ProceduralRoughnessMap.h"
+#include "game/world/TownTheme.h"
 
 #include <vector>
 
@@ -111,18 +112,17 @@ void GameRenderResources::createProceduralMaterials(rhi::Device* device)
     material->setTexture("roughness", proceduralRoughness4);
 }
 
-void GameRenderResources::updateGroundMaterial(GameContext& context, const std::string& diffusePath,
-                                               const std::string& normalPath, const std::string& roughnessPath)
+void GameRenderResources::updateGroundMaterialForTheme(GameContext& context, const TownTheme& theme)
 {
     auto material = std::make_shared<rhi::Material>();
     groundMaterial = material;
     // A theme without one of the images leaves that slot empty, without a failed load.
-    const auto load = [&](const std::string& path) {
-        return context.assets && !path.empty() ? context.assets->getTexture(path) : nullptr;
+    const auto load = [&](const char* path) -> std::shared_ptr<rhi::Texture> {
+        return context.assets && path != nullptr && path[0] != '\0' ? context.assets->getTexture(path) : nullptr;
     };
-    material->setTexture("diffuse", load(diffusePath));
-    material->setTexture("normal", load(normalPath));
-    material->setTexture("roughness", load(roughnessPath));
+    material->setTexture("diffuse", load(theme.groundDiffusePath));
+    material->setTexture("normal", load(theme.groundNormalPath));
+    material->setTexture("roughness", load(theme.groundRoughnessPath));
     material->setTexture("detailNormal", context.detailNormalTexture);
     context.groundMaterial = groundMaterial;
 }

@@ -14,6 +14,8 @@
 
 namespace vendrel::quoravel {
 
+struct TownTheme;
+
 class GameRenderResources {
 public:
     // Declared in this order; copied in this order into every context; released last member first.
@@ -45,19 +47,11 @@ public:
     // Builds the four normal/roughness map pairs, then the procedural material over pair 4.
     void createProceduralMaterials(rhi::Device* device);
 
-    // Replaces the ground material with a new one over the three ground images and the detail normal
-    // map, and hands a copy to `context` so later spawns through it see the new ground. Entities that
-    // hold the previous material keep drawing with it.
-    void updateGroundMaterial(GameContext& context, const std::string& diffusePath, const std::string& normalPath,
-                              const std::string& roughnessPath);
-
-    // The same for a town theme: reads only its groundDiffusePath, groundNormalPath and
-    // groundRoughnessPath. A template so the render layer does not depend on the world's theme table.
-    template <typename Theme>
-    void updateGroundMaterialForTheme(GameContext& context, const Theme& theme)
-    {
-        updateGroundMaterial(context, theme.groundDiffusePath, theme.groundNormalPath, theme.groundRoughnessPath);
-    }
+    // Replaces the ground material with a new one over the theme's three ground images (a null or
+    // empty path leaves its slot empty) and the detail normal map, and hands a copy to `context` so
+    // later spawns through it see the new ground. Entities that hold the previous material keep
+    // drawing with it.
+    void updateGroundMaterialForTheme(GameContext& context, const TownTheme& theme);
 
     // A new material for the rain-splash rings on every call; never stored here.
     std::shared_ptr<rhi::Material> makeRainSplashRingMaterial(core::AssetManager* assets) const;

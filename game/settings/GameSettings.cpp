@@ -122,7 +122,7 @@ GameSettings readGameSettingsFile(const std::string& path)
 
 bool writeGameSettingsFile(const GameSettings& settings, const std::string& path)
 {
-    return core::writeFileAtomically(path, formatGameSettingsText(settings));
+    return core::writeFileAtomicallySilently(path, formatGameSettingsText(settings));
 }
 
 } // namespace vendrel::quoravel::settings

@@ -36,7 +36,8 @@ std::string formatGameSettingsText(const GameSettings& settings);
 // The parsed file, or the defaults when it cannot be opened.
 GameSettings readGameSettingsFile(const std::string& path = kGameSettingsFileName);
 
-// Rewrites the whole file; false (and one log line) when it cannot be written.
+// Replaces the whole file (atomically: a failed write keeps the old one); false, silently, when it
+// cannot be written.
 bool writeGameSettingsFile(const GameSettings& settings, const std::string& path = kGameSettingsFileName);
 
 } // namespace vendrel::quoravel::settings

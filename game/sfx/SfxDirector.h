@@ -37,8 +37,9 @@ struct SfxDirector {
     // clears its hovered control; without a running player nothing plays.
     void update(audio::SfxPlayer& player, const SfxFrame& frame);
 
-    // The player's sound id of each cue; -1 (ignored by the player) until loaded.
-    std::array<int32_t, kSfxCueCount> soundIds = filledIds();
+    // The player's sound id of each cue, 0 until loaded; -1 (ignored by the player) for a cue whose
+    // file failed and for every cue once the player failed to start.
+    std::array<int32_t, kSfxCueCount> soundIds{};
     int32_t rainLoopId = -1;
     bool loadAttempted = false;
     uint32_t lastHoveredControlId = 0;
@@ -47,14 +48,6 @@ struct SfxDirector {
     bool thunderLatched = false;
     // Pitch-jitter generator state (see PitchJitterRandom.h).
     uint32_t random = 1;
-
-private:
-    static std::array<int32_t, kSfxCueCount> filledIds()
-    {
-        std::array<int32_t, kSfxCueCount> ids;
-        ids.fill(-1);
-        return ids;
-    }
 };
 
 } // namespace vendrel::quoravel::sfx

@@ -70,16 +70,10 @@ bool saveSettingsWhenChanged(const GameplayState& state, GameShellState& shell, 
     if (state.settings == shell.lastSavedSettings) {
         return false;
     }
-    if (shell.lastFailedSettings && *shell.lastFailedSettings == state.settings) {
-        return false;
-    }
-    if (!settings::writeGameSettingsFile(state.settings, path)) {
-        shell.lastFailedSettings = state.settings;
-        return false;
-    }
+    const bool written = settings::writeGameSettingsFile(state.settings, path);
+    // Taken as saved either way: a folder that cannot be written is not tried again every frame.
     shell.lastSavedSettings = state.settings;
-    shell.lastFailedSettings.reset();
-    return true;
+    return written;
 }
 
 bool relabelInventoryAfterLanguageChange(GameplayState& state, GameShellState& shell)

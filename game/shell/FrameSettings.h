@@ -33,9 +33,9 @@ void applyRendererSwitches(const GameplayState& state, GameShellState& shell, re
 // A settings modal slider is being dragged.
 bool settingsSliderHeld(const GameplayState& state);
 
-// Writes the settings file when the live record differs from the last written one. The last-written
-// copy moves only when the write succeeded; a failed record is not retried until the settings change
-// again, so a read-only folder costs one log line per change, not one per frame. True when written.
+// Writes the settings file when the live record differs from the last-saved copy, which then becomes
+// the live record whether or not the write succeeded: a failed write is tried again only after the
+// next change. True when written.
 bool saveSettingsWhenChanged(const GameplayState& state, GameShellState& shell,
                              const std::string& path = settings::kGameSettingsFileName);
 

@@ -9,21 +9,20 @@
 #include "game/world/TownLifecycleCoordinator.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace vendrel::quoravel {
 
-// 0 menu music, 1 menu fading out, 2 in the world waiting for a smooth frame rate, 3 gameplay music.
-enum class MusicPhase : int32_t {
-    Menu = 0,
-    MenuFadingOut = 1,
-    WaitingForSmoothFrames = 2,
-    Gameplay = 3,
-};
+// The values of GameShellState::musicPhase; the phase only moves forward.
+namespace MusicPhase {
+inline constexpr int32_t Menu = 0;
+inline constexpr int32_t MenuFadingOut = 1;
+inline constexpr int32_t WaitingForSmoothFrames = 2; // in the world, waiting for a smooth frame rate
+inline constexpr int32_t Gameplay = 3;
+} // namespace MusicPhase
 
 struct GameShellState {
     TownLifecycleCoordinator townLifecycle;
-    MusicPhase musicPhase = MusicPhase::Menu;
+    int32_t musicPhase = MusicPhase::Menu;
     int32_t smoothFrameCount = 0;
     float musicPhaseSeconds = 0.0f;
     settings::GameSettings lastSavedSettings;
@@ -34,8 +33,6 @@ struct GameShellState {
     sfx::SfxDirector sfxDirector;
     int32_t relabelledLanguage = 0;
     uint8_t relabelDone = 0;
-    // The settings of the last write that failed; not retried until the settings change again.
-    std::optional<settings::GameSettings> lastFailedSettings;
 };
 
 } // namespace vendrel::quoravel

@@ -71,7 +71,7 @@ struct LootDropRequest {
     shared::ResourceKind kind = shared::ResourceKind::None;
     int32_t amount = 0;
     core::Vec3 position;
-    std::string modelPath; // explicit model, or empty; held here because the request outlives its frame
+    const char* modelPath = nullptr; // explicit model, or null; always text of a constant table
     shared::AnimalSpecies species = shared::AnimalSpecies::Rooster;
     uint32_t dropId = 0; // 0 for a local drop
     combat::EquipmentLoot loot;

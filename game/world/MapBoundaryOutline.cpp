@@ -1,6 +1,5 @@
 #include "game/world/MapBoundaryOutline.h"
 
-#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "game/render/MeshRendererBuilding.h"
@@ -46,7 +45,6 @@ void buildMapBoundaryOutlineMesh(core::MeshData& mesh, float hx, float hz)
 void spawnMapBoundaryOutline(GameContext& context, GameplayState& state)
 {
     if (context.registry == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "spawnMapBoundaryOutline: no registry; outline not spawned");
         return;
     }
     const float hx = config::g_activeTownTheme.halfExtentX;
@@ -57,7 +55,6 @@ void spawnMapBoundaryOutline(GameContext& context, GameplayState& state)
     ecs::Registry& registry = *context.registry;
     const ecs::Entity entity = registry.createEntity();
     if (entity == 0) {
-        core::Logger::log(core::LogLevel::Error, "spawnMapBoundaryOutline: no free entity; outline not spawned");
         return;
     }
     ecs::MeshRenderer renderer = detail::uploadMeshRenderer(context.device, mesh);

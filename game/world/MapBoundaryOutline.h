@@ -20,8 +20,8 @@ inline constexpr float kMapBoundaryOutlineHeight = 0.75f; // the band's y; the g
 void buildMapBoundaryOutlineMesh(core::MeshData& mesh, float hx, float hz);
 
 // The band of the active theme's half extents, with the context's default material, appended to
-// townEntities. Without a registry, or when it has no free entity, one error line and nothing is
-// spawned.
+// townEntities. Without a registry, or when it has no free entity, nothing is spawned. Nothing is
+// logged.
 void spawnMapBoundaryOutline(GameContext& context, GameplayState& state);
 
 } // namespace vendrel::quoravel

@@ -67,7 +67,7 @@ bool sameCell(const KeyedPlacement& a, const KeyedPlacement& b)
 
 } // namespace
 
-std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(std::span<const WorldPlacement> placements,
+std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(const std::vector<WorldPlacement>& placements,
                                                              float cellSize)
 {
     std::vector<PlacementChunk> chunks;

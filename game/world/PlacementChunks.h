@@ -25,7 +25,7 @@ struct PlacementChunk {
 // then cell z. Empty input gives an empty result. A cell size that is not a positive finite number
 // gives an empty result with an ERROR line; a placement whose position is not finite, or whose cell
 // index does not fit 32 bits, is left out with a WARN line.
-std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(std::span<const WorldPlacement> placements,
+std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(const std::vector<WorldPlacement>& placements,
                                                              float cellSize);
 
 // All placements in one chunk, its centre, radius and largest scale found as for one cell; empty input

@@ -1,7 +1,6 @@
 #include "game/world/RockMountain.h"
 
 #include "engine/core/AssetManager.h"
-#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "game/render/MeshRendererBuilding.h"
@@ -27,7 +26,6 @@ std::shared_ptr<rhi::Texture> themeTexture(core::AssetManager* assets, const cha
 void spawnRockMountain(GameContext& context, GameplayState& state)
 {
     if (context.registry == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "spawnRockMountain: no registry; rock mountain not spawned");
         return;
     }
     ecs::Registry& registry = *context.registry;
@@ -35,7 +33,6 @@ void spawnRockMountain(GameContext& context, GameplayState& state)
 
     const ecs::Entity rock = registry.createEntity();
     if (rock == 0) {
-        core::Logger::log(core::LogLevel::Error, "spawnRockMountain: no free entity; rock mountain not spawned");
         return;
     }
     ecs::Transform transform;

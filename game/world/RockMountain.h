@@ -14,7 +14,7 @@ inline constexpr const char* kRockMountainModelPath = "assets/models/rock/mounta
 // Writes rockMountainEntity and appends one collider owned by the rock (so that approaching the rock as
 // a target is not blocked by it). A model or texture that cannot be loaded gives an empty renderer or
 // the fallback texture; the collider is added in any case. Without a registry, or when it has no free
-// entity, one error line and nothing is spawned.
+// entity, nothing is spawned. Nothing is logged here.
 void spawnRockMountain(GameContext& context, GameplayState& state);
 
 } // namespace vendrel::quoravel

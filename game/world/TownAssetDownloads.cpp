@@ -1,6 +1,5 @@
 #include "game/world/TownAssetDownloads.h"
 
-#include "engine/core/Logger.h"
 #include "engine/platform/DeferredAssetDownload.h"
 
 #include <algorithm>
@@ -21,16 +20,17 @@ constexpr const char* kGoldenSandVillageDir = "assets/models/golden_sand_village
 constexpr const char* kMistVillageDir = "assets/models/mist_village";
 constexpr const char* kGoldenContinentDir = "assets/models/golden_continent";
 
-// Manifest lines become file paths, so a line must stay inside the working directory. Both slash
-// kinds separate components: the manifest is written on Windows too.
-const char* refusalReason(std::string_view line)
+// Manifest lines become file paths, so a line must stay inside the working directory: one holding
+// a NUL byte, an absolute path or a ".." component is refused. Both slash kinds separate components:
+// the manifest is written on Windows too.
+bool refused(std::string_view line)
 {
     if (line.find('\0') != std::string_view::npos) {
-        return "holds a NUL byte";
+        return true;
     }
     const bool driveLetter = line.size() >= 2 && std::isalpha(static_cast<unsigned char>(line[0])) && line[1] == ':';
     if (line.front() == '/' || line.front() == '\\' || driveLetter) {
-        return "is an absolute path";
+        return true;
     }
     size_t start = 0;
     while (start <= line.size()) {
@@ -39,11 +39,11 @@ const char* refusalReason(std::string_view line)
             end = line.size();
         }
         if (line.substr(start, end - start) == "..") {
-            return "has a '..' component";
+            return true;
         }
         start = end + 1;
     }
-    return nullptr;
+    return false;
 }
 
 bool belongsToDir(const std::string& line, const std::string& dir)
@@ -112,9 +112,7 @@ void TownAssetDownloads::loadManifestOnce()
     }
     const std::vector<std::string>& dirs = allDeferredDirs();
     std::string line;
-    uint64_t lineNumber = 0;
     while (std::getline(file, line)) {
-        ++lineNumber;
         // The manifest may carry Windows line ends; a text-mode read there never sees the '\r'.
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
@@ -122,10 +120,7 @@ void TownAssetDownloads::loadManifestOnce()
         if (line.empty()) {
             continue;
         }
-        if (const char* reason = refusalReason(line)) {
-            core::Logger::log(core::LogLevel::Warn, "TownAssetDownloads: refused manifest line " +
-                                                        std::to_string(lineNumber) + " of '" + manifestPath +
-                                                        "': it " + reason);
+        if (refused(line)) {
             continue;
         }
         for (const std::string& dir : dirs) {
@@ -183,7 +178,6 @@ void TownAssetDownloads::requestDir(const std::string& dir)
         return;
     }
     if (!downloader) {
-        core::Logger::log(core::LogLevel::Error, "TownAssetDownloads: no downloader for '" + dir + "'");
         entry.anyFailed = true;
         entry.pending = 0;
         entry.state = TownDirDownloadState::Failed;
@@ -200,8 +194,6 @@ void TownAssetDownloads::onFileAnswered(const std::string& dir, bool ok)
     const auto found = entries.find(dir);
     if (found == entries.end() || found->second.pending == 0) {
         // A second answer for one file would otherwise wrap the counter and never settle.
-        core::Logger::log(core::LogLevel::Warn,
-                          "TownAssetDownloads: ignored an unexpected download answer for '" + dir + "'");
         return;
     }
     TownDirDownload& entry = found->second;

@@ -59,7 +59,7 @@ public:
 
     // Reads the manifest on the first call only; a missing or unreadable manifest leaves every
     // directory without files, so every town is Ready. Lines that are absolute paths, hold a ".."
-    // component or a NUL byte are refused with a warning.
+    // component or a NUL byte are refused. Nothing here logs.
     void loadManifestOnce();
 
     // Failed when any of the town's directories failed, else Downloading when any is not Done,

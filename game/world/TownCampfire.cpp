@@ -1,13 +1,11 @@
 #include "game/world/TownCampfire.h"
 
 #include "engine/core/AssetManager.h"
-#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "game/render/MeshRendererBuilding.h"
 #include "game/world/TownThemes.h"
 
-#include <string>
 #include <utility>
 
 namespace vendrel::quoravel {
@@ -19,7 +17,6 @@ ecs::MeshRenderer campfireRenderer(GameContext& context)
 {
     ecs::MeshRenderer renderer;
     if (context.assets == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "spawnCampfire: no asset manager; the campfire draws nothing");
         return renderer;
     }
     const std::shared_ptr<core::MeshData> mesh = context.assets->getMesh(kCampfireModelPath);
@@ -27,11 +24,9 @@ ecs::MeshRenderer campfireRenderer(GameContext& context)
         return renderer; // the loader logged the file
     }
     if (mesh->vertices.size == 0) {
-        core::Logger::log(core::LogLevel::Warn, std::string("spawnCampfire: no vertices in ") + kCampfireModelPath +
-                                                    "; the campfire draws nothing");
         return renderer;
     }
-    // Logs an index past the vertices, and then holds no buffers.
+    // A mesh with an index past its vertices comes back without buffers.
     renderer = detail::uploadMeshRenderer(context.device, *mesh);
     if (renderer.vertexBuffer) {
         detail::applySubMeshMaterials(
@@ -46,7 +41,6 @@ ecs::MeshRenderer campfireRenderer(GameContext& context)
 void spawnCampfire(GameContext& context, GameplayState& state)
 {
     if (context.registry == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "spawnCampfire: no registry; campfire not spawned");
         return;
     }
     ecs::Registry& registry = *context.registry;
@@ -54,7 +48,6 @@ void spawnCampfire(GameContext& context, GameplayState& state)
 
     const ecs::Entity campfire = registry.createEntity();
     if (campfire == 0) {
-        core::Logger::log(core::LogLevel::Error, "spawnCampfire: no free entity; campfire not spawned");
         return;
     }
     state.campfireEntity = campfire;
@@ -70,7 +63,6 @@ void spawnCampfire(GameContext& context, GameplayState& state)
     // Only a position: the campfire casts no light of its own.
     const ecs::Entity anchor = registry.createEntity();
     if (anchor == 0) {
-        core::Logger::log(core::LogLevel::Error, "spawnCampfire: no free entity; campfire light anchor not spawned");
         return;
     }
     ecs::Transform anchorTransform;

@@ -14,8 +14,8 @@ inline constexpr float kCampfireBoundingRadius = 4.0f;
 inline constexpr float kCampfireLightHeight = 1.2f; // above the campfire's position
 
 // Writes campfireEntity and campfireLightEntity. A model that cannot be loaded leaves the campfire's
-// renderer empty (it draws nothing) and both entities in place; the loader logs the file. Without a
-// registry, or when it has no free entity, one error line and the missing handle stays 0.
+// renderer empty (it draws nothing) and both entities in place; only the loader logs the file. Without
+// a registry, or when it has no free entity, the missing handle stays 0, silently.
 void spawnCampfire(GameContext& context, GameplayState& state);
 
 } // namespace vendrel::quoravel

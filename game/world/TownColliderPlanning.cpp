@@ -152,9 +152,9 @@ size_t appendCollidersForSpec(std::vector<Collider>& out, const MekongTownAssetS
 
 namespace village {
 
-std::array<Collider, 4> planVillageRingColliders(const VillagePerimeterRing& ring, GroundHeightFunction groundHeightAt)
+std::vector<Collider> planVillageRingColliders(const VillagePerimeterRing& ring, GroundHeightFunction groundHeightAt)
 {
-    std::array<Collider, 4> walls;
+    std::vector<Collider> walls(kVillageRingSides.size());
     for (size_t i = 0; i < kVillageRingSides.size(); ++i) {
         const VillageRingSide& side = kVillageRingSides[i];
         const float x = side.dirX * ring.halfSize;

@@ -79,8 +79,8 @@ using GroundHeightFunction = float (*)(float x, float z);
 // dirZ·halfSize), radius wallRadius, half segment (halfSize, 0, 0) on the north and south sides and
 // (0, 0, halfSize) on the west and east ones. The sides overlap at the corners, and a gate in a wall
 // gets no opening here.
-std::array<Collider, 4> planVillageRingColliders(const VillagePerimeterRing& ring,
-                                                 GroundHeightFunction groundHeightAt = config::groundSurfaceYAt);
+std::vector<Collider> planVillageRingColliders(const VillagePerimeterRing& ring,
+                                               GroundHeightFunction groundHeightAt = config::groundSurfaceYAt);
 
 } // namespace village
 

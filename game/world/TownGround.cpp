@@ -46,13 +46,9 @@ void putMeshRenderer(ecs::Registry& registry, ecs::Entity entity, ecs::MeshRende
 }
 
 // The ground material, or the default one before any town has set it.
-std::shared_ptr<rhi::Material> groundMaterialOf(const GameContext& context, const char* caller)
+std::shared_ptr<rhi::Material> groundMaterialOf(const GameContext& context)
 {
-    if (context.groundMaterial) {
-        return context.groundMaterial;
-    }
-    Logger::log(LogLevel::Warn, std::string(caller) + ": no ground material; using the default material");
-    return context.defaultMaterial;
+    return context.groundMaterial ? context.groundMaterial : context.defaultMaterial;
 }
 
 // 1 / tile size when the paving has its normal and ARM images and a positive tile size; else the
@@ -69,7 +65,6 @@ float pavingUvPerMetre(const TownTheme& theme)
 void spawnWater(GameContext& context, GameplayState& state)
 {
     if (context.registry == nullptr) {
-        Logger::log(LogLevel::Error, "spawnWater: no registry; ground not spawned");
         return;
     }
     ecs::Registry& registry = *context.registry;
@@ -93,7 +88,7 @@ void spawnWater(GameContext& context, GameplayState& state)
     if (entity != 0) {
         registry.addComponent(entity, groundTransform());
         ecs::MeshRenderer renderer = detail::uploadMeshRenderer(context.device, mesh);
-        renderer.material = groundMaterialOf(context, "spawnWater");
+        renderer.material = groundMaterialOf(context);
         renderer.isWater = false;
         renderer.boundingRadius = kGroundPlaneBoundingRadius;
         renderer.shaderFlag = theme.groundCoverRecipe == nullptr ? 1 : 0;
@@ -113,7 +108,6 @@ void spawnWater(GameContext& context, GameplayState& state)
 void spawnTownPavedGround(GameContext& context, GameplayState& state)
 {
     if (context.registry == nullptr) {
-        Logger::log(LogLevel::Error, "spawnTownPavedGround: no registry; paving not spawned");
         return;
     }
     const TownTheme& theme = config::g_activeTownTheme;
@@ -184,7 +178,7 @@ void rebuildGroundMesh(GameContext& context, GameplayState& state)
     core::MeshData mesh;
     buildRadialGroundMesh(mesh, theme.halfExtentX, theme.halfExtentZ);
     ecs::MeshRenderer renderer = detail::uploadMeshRenderer(context.device, mesh);
-    renderer.material = groundMaterialOf(context, "rebuildGroundMesh");
+    renderer.material = groundMaterialOf(context);
     renderer.shaderFlag = 1;
     renderer.boundingRadius = std::sqrt(theme.halfExtentX * theme.halfExtentX + theme.halfExtentZ * theme.halfExtentZ);
     if (context.registry->isAlive(state.groundEntity)) {
@@ -195,26 +189,21 @@ void rebuildGroundMesh(GameContext& context, GameplayState& state)
 std::shared_ptr<rhi::Material> makeTownPavedGroundMaterial(GameContext& context,
                                                            const TownPavedGroundSurface& surface)
 {
-    const auto load = [&](const char* slot, const char* path, bool armImage,
-                          const std::shared_ptr<rhi::Texture>& fallback) {
+    // A missing image is reported by the asset manager alone; the slot takes the fallback texture.
+    const auto load = [&](const char* path, bool armImage, const std::shared_ptr<rhi::Texture>& fallback) {
         std::shared_ptr<rhi::Texture> texture;
         if (context.assets != nullptr && path != nullptr && path[0] != '\0') {
             texture = armImage ? context.assets->getGltfMetallicRoughnessTexture(path)
                                : context.assets->getTexture(path);
         }
-        if (!texture) {
-            Logger::log(LogLevel::Warn, std::string("makeTownPavedGroundMaterial: no ") + slot + " image '" +
-                                            (path != nullptr ? path : "") + "'; using the fallback texture");
-            return fallback;
-        }
-        return texture;
+        return texture ? texture : fallback;
     };
     auto material = std::make_shared<rhi::Material>();
-    material->setTexture("diffuse", load("diffuse", surface.diffusePath, false, context.whiteTexture));
-    material->setTexture("normal", load("normal", surface.normalPath, false, context.flatNormalTexture));
+    material->setTexture("diffuse", load(surface.diffusePath, false, context.whiteTexture));
+    material->setTexture("normal", load(surface.normalPath, false, context.flatNormalTexture));
     // The ARM image keeps roughness in green and metalness in blue; read raw, its occlusion (red)
     // would be taken for metalness.
-    material->setTexture("roughness", load("roughness", surface.armPath, true, context.defaultRoughnessTexture));
+    material->setTexture("roughness", load(surface.armPath, true, context.defaultRoughnessTexture));
     material->setTexture("detailNormal", context.detailNormalTexture);
     return material;
 }

@@ -23,7 +23,7 @@ inline constexpr float kFlatGroundUvPerMetre = 0.125f;
 
 // Builds the ground plane entity (Transform at (0, 0.4, 0), MeshRenderer with the context's ground
 // material), appends it to `townEntities`, stores it in `waterEntity`, logs two INFO lines, then
-// spawns the paved ground. Without a registry nothing is spawned and one error line is logged.
+// spawns the paved ground. Without a registry nothing is spawned or logged.
 void spawnWater(GameContext& context, GameplayState& state);
 
 // The paved ground entity of a town with paving rectangles, appended to `townEntities`; nothing for
@@ -41,7 +41,7 @@ void buildRadialGroundMesh(core::MeshData& mesh, float halfExtentX, float halfEx
 // A new material with the paving's "diffuse", "normal" and "roughness" images and the context's
 // "detailNormal" map. The roughness image is an ARM image (occlusion, roughness, metalness) and is
 // read with the glTF channel layout. A slot whose image is missing or cannot be loaded gets the
-// context's matching fallback texture, with one warning line.
+// context's matching fallback texture; only the asset manager reports a file it cannot load.
 std::shared_ptr<rhi::Material> makeTownPavedGroundMaterial(GameContext& context,
                                                            const TownPavedGroundSurface& surface);
 

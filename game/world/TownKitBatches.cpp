@@ -181,7 +181,7 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
 }
 
 size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
-                        std::span<const mekongtown::WorldPlacement> placements, const KindBatchLayout& layout)
+                        const std::vector<mekongtown::WorldPlacement>& placements, const KindBatchLayout& layout)
 {
     if (placements.empty()) {
         return 0;
@@ -220,7 +220,7 @@ size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekong
 }
 
 size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
-                               std::span<const mekongtown::WorldPlacement> placements, bool groundOverlay)
+                               const std::vector<mekongtown::WorldPlacement>& placements, bool groundOverlay)
 {
     KindBatchLayout layout;
     layout.heightOffset = groundOverlay ? kGroundOverlayLift : 0.0f;

@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
+#include <vector>
 
 namespace vendrel::quoravel {
 
@@ -70,14 +70,14 @@ struct KindBatchLayout {
 // the town's entity list. When the near model cannot be had, nothing is placed and a WARN line names the
 // model and the placements left out. Returns the entities created.
 size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
-                        std::span<const mekongtown::WorldPlacement> placements, const KindBatchLayout& layout);
+                        const std::vector<mekongtown::WorldPlacement>& placements, const KindBatchLayout& layout);
 
 // The whole of one kind: nothing for no placements (no model loaded); otherwise its resources, then one
 // entity per 32 m chunk in chunk order with the batch as its only component, each appended to the town's
 // entity list. A ground overlay kind is lifted by 0.01 m. When the near model cannot be had, nothing is
 // placed and a WARN line names the model and the placements left out. Returns the entities created.
 size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
-                               std::span<const mekongtown::WorldPlacement> placements, bool groundOverlay);
+                               const std::vector<mekongtown::WorldPlacement>& placements, bool groundOverlay);
 
 } // namespace detail
 

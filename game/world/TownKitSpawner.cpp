@@ -47,7 +47,7 @@ KitTownResult spawnKitTown(GameContext& context, GameplayState& state, const Kit
 
     std::vector<Collider> colliders;
     if (town.ring != nullptr) {
-        const std::array<Collider, 4> walls = village::planVillageRingColliders(*town.ring);
+        const std::vector<Collider> walls = village::planVillageRingColliders(*town.ring);
         colliders.insert(colliders.end(), walls.begin(), walls.end());
     }
     for (const mekongtown::MekongTownPlacement& entry : placements) {

@@ -15,36 +15,9 @@ constexpr float kHalfPi = 1.5707964f;
 constexpr PavingSurface kRoad = PavingSurface::Road;
 constexpr PavingSurface kPlaza = PavingSurface::Plaza;
 
-constexpr std::array<PavingCellRectangle, 11> kMekongTownPavingRectangles{{
-    {-1, 0, -19, 18, kRoad},    // north-south main street, 8 m wide
-    {-19, 18, -1, 0, kRoad},    // east-west main street, 8 m wide
-    {11, 11, -19, 18, kRoad},   // north-south street at x 44..48
-    {-12, -12, -19, 18, kRoad}, // north-south street at x −48..−44
-    {-19, 18, 11, 11, kRoad},   // east-west street at z 44..48
-    {-19, 18, -12, -12, kRoad}, // east-west street at z −48..−44
-    {18, 18, -19, 18, kRoad},   // east edge street
-    {-19, -19, -19, 18, kRoad}, // west edge street
-    {-19, 18, 18, 18, kRoad},   // north edge street
-    {-19, 18, -19, -19, kRoad}, // south edge street
-    {-3, 2, -3, 2, kPlaza},     // central plaza, 24 × 24 m
-}};
-
-const std::array<LocalFootprintRectangle, 5> kCitadelGatehouseRectangles{{
-    {-8.0f, -2.5f, -2.5f, 2.5f}, // front blocks either side of the 5 m passage
-    {2.5f, 8.0f, -2.5f, 2.5f},
-    {-8.0f, -7.1f, -7.5f, -2.5f}, // side walls
-    {7.1f, 8.0f, -7.5f, -2.5f},
-    {-7.9f, 7.9f, -8.3f, -7.5f}, // back wall
-}};
-
-const std::array<LocalFootprintRectangle, 2> kCommunalHallRectangles{{
-    {-8.3f, 8.3f, -6.3f, 7.4f},
-    {-0.6f, 0.6f, 10.2f, 11.4f},
-}};
-
 } // namespace
 
-BrickRoadNetworkPlan planBrickRoadNetwork(std::span<const PavingCellRectangle> rectangles, float cellSize)
+BrickRoadNetworkPlan planBrickRoadNetwork(const std::vector<PavingCellRectangle>& rectangles, float cellSize)
 {
     std::map<PavingCellCoordinate, PavingSurface> cells;
     for (const PavingCellRectangle& rect : rectangles) {
@@ -84,22 +57,46 @@ BrickRoadNetworkPlan planBrickRoadNetwork(std::span<const PavingCellRectangle> r
     return plan;
 }
 
-std::span<const PavingCellRectangle> mekongTownPavingRectangles()
+const std::vector<PavingCellRectangle>& mekongTownPavingRectangles()
 {
-    return kMekongTownPavingRectangles;
+    static const std::vector<PavingCellRectangle> kRectangles{
+        {-1, 0, -19, 18, kRoad},    // north-south main street, 8 m wide
+        {-19, 18, -1, 0, kRoad},    // east-west main street, 8 m wide
+        {11, 11, -19, 18, kRoad},   // north-south street at x 44..48
+        {-12, -12, -19, 18, kRoad}, // north-south street at x −48..−44
+        {-19, 18, 11, 11, kRoad},   // east-west street at z 44..48
+        {-19, 18, -12, -12, kRoad}, // east-west street at z −48..−44
+        {18, 18, -19, 18, kRoad},   // east edge street
+        {-19, -19, -19, 18, kRoad}, // west edge street
+        {-19, 18, 18, 18, kRoad},   // north edge street
+        {-19, 18, -19, -19, kRoad}, // south edge street
+        {-3, 2, -3, 2, kPlaza},     // central plaza, 24 × 24 m
+    };
+    return kRectangles;
 }
 
-std::span<const LocalFootprintRectangle> citadelGatehouseColliderRectangles()
+const std::vector<LocalFootprintRectangle>& citadelGatehouseColliderRectangles()
 {
-    return kCitadelGatehouseRectangles;
+    static const std::vector<LocalFootprintRectangle> kRectangles{
+        {-8.0f, -2.5f, -2.5f, 2.5f}, // front blocks either side of the 5 m passage
+        {2.5f, 8.0f, -2.5f, 2.5f},
+        {-8.0f, -7.1f, -7.5f, -2.5f}, // side walls
+        {7.1f, 8.0f, -7.5f, -2.5f},
+        {-7.9f, 7.9f, -8.3f, -7.5f}, // back wall
+    };
+    return kRectangles;
 }
 
-std::span<const LocalFootprintRectangle> communalHallColliderRectangles()
+const std::vector<LocalFootprintRectangle>& communalHallColliderRectangles()
 {
-    return kCommunalHallRectangles;
+    static const std::vector<LocalFootprintRectangle> kRectangles{
+        {-8.3f, 8.3f, -6.3f, 7.4f},
+        {-0.6f, 0.6f, 10.2f, 11.4f},
+    };
+    return kRectangles;
 }
 
-std::span<const LocalFootprintRectangle> mekongTownCompoundColliderRectangles(uint32_t kind)
+const std::vector<LocalFootprintRectangle>& mekongTownCompoundColliderRectangles(uint32_t kind)
 {
     switch (static_cast<MekongTownAssetKind>(kind)) {
     case MekongTownAssetKind::CitadelGatehouse:

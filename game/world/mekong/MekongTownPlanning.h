@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace vendrel::quoravel::mekongtown {
@@ -63,11 +62,11 @@ inline constexpr std::array<std::array<int32_t, 2>, 4> kCellNeighbourDirections{
 // A cell any plaza rectangle covers is plaza, whatever the order of the rectangles; road tiles alternate
 // yaw 0 and π/2 in a checkerboard (π/2 where x + z is odd), plaza tiles keep yaw 0. A road cell next to a
 // plaza cell gets no curb on that edge.
-BrickRoadNetworkPlan planBrickRoadNetwork(std::span<const PavingCellRectangle> rectangles, float cellSize);
+BrickRoadNetworkPlan planBrickRoadNetwork(const std::vector<PavingCellRectangle>& rectangles, float cellSize);
 
 // The eleven rectangles the old town paves (4 m cells): the two main streets, the four streets 44 m out,
-// the four edge streets 72 m out and the 24 m central plaza.
-std::span<const PavingCellRectangle> mekongTownPavingRectangles();
+// the four edge streets 72 m out and the 24 m central plaza. Built on first use, kept until exit.
+const std::vector<PavingCellRectangle>& mekongTownPavingRectangles();
 
 // The capsules of one placement of the town's tables at centre height y, by its kind's collider mode:
 // footprint strips, the town gate's four posts, or the strips of each of the gatehouse's and communal
@@ -75,11 +74,12 @@ std::span<const PavingCellRectangle> mekongTownPavingRectangles();
 void appendCollidersForPlacement(const MekongTownPlacement& placement, float y, std::vector<Collider>& colliders);
 
 // The rectangles of every kind that is not a compound-collider kind.
-inline constexpr std::span<const LocalFootprintRectangle> kNoRectangles{};
+inline const std::vector<LocalFootprintRectangle> kNoRectangles;
 
-// The fixed local rectangles of a compound-collider kind; kNoRectangles for every other kind.
-std::span<const LocalFootprintRectangle> mekongTownCompoundColliderRectangles(uint32_t kind);
-std::span<const LocalFootprintRectangle> citadelGatehouseColliderRectangles();
-std::span<const LocalFootprintRectangle> communalHallColliderRectangles();
+// The fixed local rectangles of a compound-collider kind; kNoRectangles for every other kind. Each list
+// is built on first use and kept until the process ends.
+const std::vector<LocalFootprintRectangle>& mekongTownCompoundColliderRectangles(uint32_t kind);
+const std::vector<LocalFootprintRectangle>& citadelGatehouseColliderRectangles();
+const std::vector<LocalFootprintRectangle>& communalHallColliderRectangles();
 
 } // namespace vendrel::quoravel::mekongtown

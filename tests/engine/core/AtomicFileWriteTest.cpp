@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using vendrel::core::writeFileAtomically;
+using vendrel::core::writeFileAtomicallySilently;
 using vendrel::test::LogCapture;
 namespace fs = std::filesystem;
 
@@ -54,6 +55,9 @@ TEST(AtomicFileWrite, ReplacesOrCreatesTheWholeFileAndLeavesNoTemporary)
         EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
         EXPECT_EQ(log.err(), "");
     }
+    ASSERT_TRUE(writeFileAtomicallySilently(target.string(), "b=2\n"));
+    EXPECT_EQ(readText(target), "b=2\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 1);
 }
 
 TEST(AtomicFileWrite, AFullDiskKeepsTheOldFileWholeAndLeavesNoTemporary)
@@ -125,6 +129,10 @@ TEST(AtomicFileWrite, AFailedStepKeepsTheOldFileAndWarns)
         EXPECT_FALSE(fs::exists(c.target.parent_path()) &&
                      std::distance(fs::directory_iterator(c.target.parent_path()), fs::directory_iterator()) != 1)
             << "the temporary file is removed";
+
+        log.clear();
+        EXPECT_FALSE(writeFileAtomicallySilently(c.target.string(), "new\n"));
+        EXPECT_EQ(log.all(), "") << "the silent form fails the same way without a line";
     }
     EXPECT_EQ(readText(folder.path / "taken" / "keep.txt"), "kept");
 }

@@ -374,7 +374,7 @@ TEST_F(KillReward, ACowOfTierThreeGivesThirtyTwoExperienceAndALevel)
     const LootDropRequest& meat = state.pendingLootDrops[0];
     EXPECT_EQ(meat.kind, shared::ResourceKind::CowMeat);
     EXPECT_EQ(meat.amount, 1);
-    EXPECT_EQ(meat.modelPath, "assets/models/meat/raw_meat.glb");
+    EXPECT_STREQ(meat.modelPath, "assets/models/meat/raw_meat.glb");
     EXPECT_EQ(meat.species, AnimalSpecies::Cow);
     EXPECT_EQ(meat.dropId, 96u);
     EXPECT_FALSE(meat.isEquipment);
@@ -385,7 +385,7 @@ TEST_F(KillReward, ACowOfTierThreeGivesThirtyTwoExperienceAndALevel)
         const LootDropRequest& drop = state.pendingLootDrops[1 + k];
         EXPECT_TRUE(drop.isEquipment);
         EXPECT_EQ(drop.kind, shared::ResourceKind::None);
-        EXPECT_TRUE(drop.modelPath.empty());
+        EXPECT_EQ(drop.modelPath, nullptr);
         EXPECT_EQ(drop.dropId, 97u + k);
         EXPECT_EQ(drop.loot.kind, kinds[k]);
         EXPECT_EQ(drop.loot.tier, 3);
@@ -420,7 +420,7 @@ TEST_F(KillReward, ExperienceRoundsHalfAwayFromZeroAndEverySpeciesDropsItsMeat)
         EXPECT_EQ(state.floatingTexts[0].text, speciesCase.experience);
         ASSERT_GE(state.pendingLootDrops.size(), 1u);
         EXPECT_EQ(state.pendingLootDrops[0].kind, speciesCase.meat);
-        EXPECT_EQ(state.pendingLootDrops[0].modelPath, speciesCase.model);
+        EXPECT_STREQ(state.pendingLootDrops[0].modelPath, speciesCase.model);
     }
 }
 

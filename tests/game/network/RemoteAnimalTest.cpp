@@ -339,7 +339,7 @@ TEST_F(RemoteAnimals, KillByAnotherPlayerDropsMeatAndEquipmentAroundTheDeath) {
     EXPECT_EQ(meat.kind, shared::ResourceKind::CowMeat);
     EXPECT_EQ(meat.amount, 1);
     EXPECT_EQ(meat.position, (core::Vec3{10.0f, 0.4f, 20.0f}));
-    EXPECT_EQ(meat.modelPath, "assets/models/meat/raw_meat.glb");
+    EXPECT_STREQ(meat.modelPath, "assets/models/meat/raw_meat.glb");
     EXPECT_EQ(meat.species, shared::AnimalSpecies::Cow);
     EXPECT_EQ(meat.dropId, 96u);
     EXPECT_FALSE(meat.isEquipment);
@@ -351,7 +351,7 @@ TEST_F(RemoteAnimals, KillByAnotherPlayerDropsMeatAndEquipmentAroundTheDeath) {
         EXPECT_EQ(drop.dropId, 97u + j);
         EXPECT_TRUE(drop.isEquipment);
         EXPECT_EQ(drop.kind, shared::ResourceKind::None);
-        EXPECT_TRUE(drop.modelPath.empty());
+        EXPECT_EQ(drop.modelPath, nullptr);
         EXPECT_EQ(drop.amount, 1);
         EXPECT_EQ(drop.species, shared::AnimalSpecies::Cow);
         EXPECT_NEAR(drop.position.x, 10.0f + 1.6f * std::cos(a), 1e-4f);
@@ -498,7 +498,7 @@ TEST_F(RemoteAnimals, MeatOfEachSpecies) {
         RemoteAnimalDeathApplier::queueNetworkedLootDrops(fresh, {5, c.species, 0.0f, 0.0f, 99, 0, 0});
         ASSERT_FALSE(fresh.pendingLootDrops.empty());
         EXPECT_EQ(fresh.pendingLootDrops[0].kind, c.kind);
-        EXPECT_EQ(fresh.pendingLootDrops[0].modelPath, c.model);
+        EXPECT_STREQ(fresh.pendingLootDrops[0].modelPath, c.model);
         EXPECT_EQ(fresh.pendingLootDrops[0].dropId, 40u);
     }
 }

@@ -77,18 +77,6 @@ TEST(LootDropModelTest, ModelPathByRequest)
     }
 }
 
-TEST_F(DroppedItemsTest, ModelPathOutlivesTheTextItWasMadeFrom)
-{
-    {
-        std::string made = "assets/models/loot_drops/res_stone.glb";
-        LootDropRequest request;
-        request.modelPath = made;
-        state->pendingLootDrops.push_back(request);
-        made.assign(made.size(), 'x');
-    }
-    EXPECT_EQ(lootDropModelPath(state->pendingLootDrops[0]), "assets/models/loot_drops/res_stone.glb");
-}
-
 TEST_F(DroppedItemsTest, MissingModelStillSpawnsSevenPointNineUpAndRecordsTheItem)
 {
     LootDropRequest request;

@@ -3,6 +3,7 @@
 #include "engine/core/AssetManager.h"
 #include "engine/core/TileableNormalMap.h"
 #include "engine/ecs/Registry.h"
+#include "game/world/TownTheme.h"
 #include "tests/game/render/PixelRecordingDevice.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
 #include "tests/support/LogCapture.h"
@@ -67,13 +68,15 @@ protected:
     GameRenderResources resources;
 };
 
-// A town theme as the world code shapes it; only the three ground paths are read.
-struct TestTheme {
-    std::string name;
-    std::string groundDiffusePath;
-    std::string groundNormalPath;
-    std::string groundRoughnessPath;
-};
+// A town theme with only its three ground paths set; nothing else of it is read.
+TownTheme groundTheme(const char* diffuse, const char* normal, const char* roughness)
+{
+    TownTheme theme;
+    theme.groundDiffusePath = diffuse;
+    theme.groundNormalPath = normal;
+    theme.groundRoughnessPath = roughness;
+    return theme;
+}
 
 TEST_F(GameRenderResourcesTest, AllSixteenHandlesStartEmpty)
 {
@@ -346,8 +349,8 @@ TEST_F(GameRenderResourcesTest, GroundMaterialFollowsTheTownAndEarlierHoldersKee
     ecs::Registry registry;
     GameContext context = resources.makeGameContext(registry, &device, &assets);
 
-    const TestTheme first{"first", "assets/textures/ground/a_diffuse.png", "assets/textures/ground/a_normal.png",
-                          "assets/textures/ground/missing_roughness.png"};
+    const TownTheme first = groundTheme("assets/textures/ground/a_diffuse.png", "assets/textures/ground/a_normal.png",
+                                        "assets/textures/ground/missing_roughness.png");
     resources.updateGroundMaterialForTheme(context, first);
     const std::shared_ptr<rhi::Material> firstGround = resources.groundMaterial;
     ASSERT_TRUE(firstGround);
@@ -360,12 +363,13 @@ TEST_F(GameRenderResourcesTest, GroundMaterialFollowsTheTownAndEarlierHoldersKee
     EXPECT_TRUE(log.hasError("Failed to load texture: assets/textures/ground/missing_roughness.png"));
     EXPECT_EQ(firstGround->textures.at("detailNormal"), resources.detailNormalTexture);
 
-    const TestTheme second{"second", "assets/textures/ground/b_diffuse.png", "", ""};
+    const TownTheme second = groundTheme("assets/textures/ground/b_diffuse.png", "", nullptr);
     resources.updateGroundMaterialForTheme(context, second);
     EXPECT_NE(resources.groundMaterial, firstGround);
     EXPECT_EQ(context.groundMaterial, resources.groundMaterial);
     EXPECT_EQ(resources.groundMaterial->textures.at("diffuse"), assets.getTexture(second.groundDiffusePath));
     EXPECT_FALSE(resources.groundMaterial->textures.at("normal"));
+    EXPECT_FALSE(resources.groundMaterial->textures.at("roughness"));
     EXPECT_FALSE(log.has("Failed to load texture:  ")) << "an absent path is not a failed load";
     // Whoever took the first ground still draws the first town's images.
     EXPECT_EQ(firstGround->textures.at("diffuse"), assets.getTexture(first.groundDiffusePath));

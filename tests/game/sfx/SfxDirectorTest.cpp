@@ -115,7 +115,7 @@ TEST(SfxDirectorStateTest, StartsUnloadedWithTheGeneratorAtOne)
 {
     const SfxDirector director;
     for (int32_t id : director.soundIds) {
-        EXPECT_EQ(id, -1);
+        EXPECT_EQ(id, 0);
     }
     EXPECT_EQ(director.rainLoopId, -1);
     EXPECT_FALSE(director.loadAttempted);

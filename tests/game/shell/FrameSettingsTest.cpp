@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -104,25 +105,48 @@ TEST_F(FrameSettingsTest, LanguageSwitchWritesOnceAndRelabelsOnce)
     EXPECT_TRUE(state.bagItems[2].name.empty()) << "empty slots stay empty";
 }
 
-TEST_F(FrameSettingsTest, FailedWriteKeepsTheChangePendingWithoutRetryingEveryFrame)
+// A write that fails still makes the live settings the last-saved copy: the same settings are not
+// tried again, and going back to the copy that is on disk counts as a change of its own.
+TEST_F(FrameSettingsTest, FailedWriteIsTakenAsSavedAndTriedAgainOnlyAfterTheNextChange)
 {
-    state.settings.bloomEnabled = false;
-    test::LogCapture log;
-    {
-        test::FileSizeLimit fullDisk(16); // the file cannot be written
-        ASSERT_TRUE(fullDisk.active);
-        for (int i = 0; i < 10; ++i) {
-            EXPECT_FALSE(frame());
+    struct Case {
+        const char* name;
+        bool missingFolder; // the file cannot be opened
+        bool fullDisk;      // it opens but its text cannot be written
+    };
+    for (const Case& c : {Case{"missing folder", true, false}, Case{"full disk", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir + "/" + (c.missingFolder ? "missing" : "present");
+        if (!c.missingFolder) {
+            std::filesystem::create_directory(folder);
         }
-    }
-    EXPECT_EQ(log.count("AtomicFileWrite: failed to write the temporary file for "), 1);
-    EXPECT_TRUE(shell.lastSavedSettings.bloomEnabled) << "the last-written copy only follows a real write";
+        const std::string file = folder + "/" + settings::kGameSettingsFileName;
+        GameplayState live;
+        GameShellState saved;
+        const auto step = [&] { return saveSettingsWhenChanged(live, saved, file); };
 
-    EXPECT_FALSE(frame()) << "the same settings are not retried";
-    state.settings.shadowsEnabled = false;
-    EXPECT_TRUE(frame());
-    EXPECT_EQ(shell.lastSavedSettings, state.settings);
-    EXPECT_EQ(settings::readGameSettingsFile(path), state.settings);
+        test::LogCapture log;
+        live.settings.bloomEnabled = false;
+        {
+            std::optional<test::FileSizeLimit> limit;
+            if (c.fullDisk) {
+                limit.emplace(16);
+                ASSERT_TRUE(limit->active);
+            }
+            for (int i = 0; i < 10; ++i) {
+                EXPECT_FALSE(step());
+            }
+            EXPECT_EQ(saved.lastSavedSettings, live.settings) << "the failed settings count as saved";
+        }
+        EXPECT_EQ(log.all(), "") << "a failed settings write is not reported";
+        std::filesystem::create_directories(folder);
+        EXPECT_FALSE(step()) << "the same settings are not retried once the folder is writable";
+        EXPECT_FALSE(std::filesystem::exists(file));
+
+        live.settings.bloomEnabled = true; // back to the defaults, which were never written
+        EXPECT_TRUE(step()) << "going back to what is on disk is a change of its own";
+        EXPECT_EQ(settings::readGameSettingsFile(file), live.settings);
+    }
 }
 
 } // namespace

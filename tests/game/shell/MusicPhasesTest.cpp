@@ -38,7 +38,7 @@ TEST(MusicPhasesTest, LoginConnectingFadesTheMenuOutOnceAndWaitsForTheWorld)
 // gameplay music is asked for, and what was asked.
 struct WorldCase {
     const char* name;
-    MusicPhase start;
+    int32_t start;
     std::vector<float> frames; // frame times, repeated until the gameplay music is requested
     int expectedFrame;         // 1-based frame that requests it
     std::vector<std::string> expectedCalls;

@@ -197,6 +197,10 @@ TEST(MekongTownCollidersTest, GatehousePassageStaysOpen)
     EXPECT_EQ(mekongTownCompoundColliderRectangles(12).size(), 5u);
     EXPECT_EQ(mekongTownCompoundColliderRectangles(13).size(), 2u);
     EXPECT_TRUE(mekongTownCompoundColliderRectangles(0).empty());
+    // One list per kind for the whole run: callers may keep the reference.
+    EXPECT_EQ(&mekongTownCompoundColliderRectangles(12), &citadelGatehouseColliderRectangles());
+    EXPECT_EQ(&mekongTownCompoundColliderRectangles(13), &communalHallColliderRectangles());
+    EXPECT_EQ(&mekongTownCompoundColliderRectangles(0), &kNoRectangles);
 }
 
 TEST(MekongTownCollidersTest, MainTableGetsFiveHundredEightyNineCapsules)

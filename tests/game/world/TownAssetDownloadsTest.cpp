@@ -179,7 +179,7 @@ TEST_F(TownAssetDownloadsTest, ManifestLinesGroupByDirectory)
     EXPECT_TRUE(script.requested.empty());
 }
 
-TEST_F(TownAssetDownloadsTest, HostileManifestLinesAreRefusedWithAWarning)
+TEST_F(TownAssetDownloadsTest, HostileManifestLinesAreRefusedSilently)
 {
     const std::string hostile[] = {
         "assets/models/mekong_town/../../../etc/passwd",
@@ -197,7 +197,7 @@ TEST_F(TownAssetDownloadsTest, HostileManifestLinesAreRefusedWithAWarning)
         test::LogCapture log;
         TownAssetDownloads downloads(manifestWith(line + "\nassets/models/mekong_town/ok.glb\n"), script.bind());
         downloads.request(TownId::CoconutGroveTown);
-        EXPECT_TRUE(log.hasWarn("TownAssetDownloads: refused manifest line 1 of"));
+        EXPECT_EQ(log.all(), "");
         EXPECT_EQ(filesOf(downloads, kMekong), std::vector<std::string>{"assets/models/mekong_town/ok.glb"});
     }
     EXPECT_EQ(script.requested, std::vector<std::string>(std::size(hostile), "assets/models/mekong_town/ok.glb"));
@@ -306,9 +306,20 @@ TEST_F(TownAssetDownloadsTest, AnAnswerBeyondTheRequestedFilesIsIgnored)
 
     test::LogCapture log;
     done(false);
-    EXPECT_TRUE(log.hasWarn("TownAssetDownloads: ignored an unexpected download answer"));
+    EXPECT_EQ(log.all(), "");
     EXPECT_EQ(downloads.entries.at(kGoldenContinent).state, TownDirDownloadState::Done);
     EXPECT_EQ(downloads.entries.at(kGoldenContinent).pending, 0u);
+}
+
+TEST_F(TownAssetDownloadsTest, WithoutADownloaderEveryRequestedDirectoryFailsSilently)
+{
+    test::LogCapture log;
+    TownAssetDownloads downloads(manifestWith(kStormAndSandManifest), DeferredAssetDownloader{});
+    downloads.request(TownId::StormTown);
+    EXPECT_EQ(downloads.entries.at(kStorm).state, TownDirDownloadState::Failed);
+    EXPECT_EQ(downloads.entries.at(kStorm).pending, 0u);
+    EXPECT_EQ(downloads.status(TownId::StormTown), TownDownloadStatus::Failed);
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(TownAssetDownloadsTest, TownsWithoutDeferredDirectoriesAreAlwaysReady)

@@ -134,7 +134,8 @@ TEST(TownColliderPlanning, RingWallsRunAlongTheWholeSides)
 {
     const village::VillagePerimeterRing ring{62.3f, 6.0f, 20, 60.0f, 0.9f};
     const float y = config::kGroundSurfaceY;
-    const auto walls = village::planVillageRingColliders(ring);
+    const std::vector<Collider> walls = village::planVillageRingColliders(ring);
+    ASSERT_EQ(walls.size(), 4u);
     expectCapsule(walls[0], {0.0f, y, -62.3f}, 0.9f, {62.3f, 0.0f, 0.0f}); // south
     expectCapsule(walls[1], {0.0f, y, 62.3f}, 0.9f, {62.3f, 0.0f, 0.0f});  // north
     expectCapsule(walls[2], {-62.3f, y, 0.0f}, 0.9f, {0.0f, 0.0f, 62.3f}); // west

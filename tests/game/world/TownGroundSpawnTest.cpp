@@ -150,15 +150,14 @@ TEST_F(TownGroundSpawnTest, MissingPavingImagesFallBackWithAWarning)
     EXPECT_EQ(slots.at("roughness"), context.defaultRoughnessTexture);
     ASSERT_TRUE(context.detailNormalTexture);
     EXPECT_EQ(slots.at("detailNormal"), context.detailNormalTexture);
-    EXPECT_TRUE(log.hasWarn(std::string("makeTownPavedGroundMaterial: no normal image '") +
-                            config::kCoconutGroveTownTheme.pavedGround.normalPath + "'; using the fallback texture"));
-    EXPECT_TRUE(log.hasWarn(std::string("makeTownPavedGroundMaterial: no roughness image '") +
-                            config::kCoconutGroveTownTheme.pavedGround.armPath + "'"));
-    EXPECT_FALSE(log.hasWarn("makeTownPavedGroundMaterial: no diffuse image"));
+    // Only the asset manager names the files it cannot load.
+    EXPECT_TRUE(log.has(config::kCoconutGroveTownTheme.pavedGround.normalPath)) << log.all();
+    EXPECT_FALSE(log.has("makeTownPavedGroundMaterial"));
 
+    log.clear();
     const std::shared_ptr<rhi::Material> empty = makeTownPavedGroundMaterial(context, TownPavedGroundSurface{});
     EXPECT_EQ(empty->textures.at("diffuse"), context.whiteTexture);
-    EXPECT_TRUE(log.hasWarn("makeTownPavedGroundMaterial: no diffuse image ''"));
+    EXPECT_EQ(log.all(), "") << "a surface without images loads nothing and says nothing";
 
     // The spawned paving carries such a material.
     spawnWater(context, state);
@@ -174,10 +173,10 @@ TEST_F(TownGroundSpawnTest, WithoutGroundMaterialTheDefaultMaterialIsUsed)
     spawnWater(context, state);
     ASSERT_EQ(state.townEntities.size(), 1u);
     EXPECT_EQ(rendererOf(state.waterEntity).material, context.defaultMaterial);
-    EXPECT_TRUE(log.hasWarn("spawnWater: no ground material; using the default material"));
+    EXPECT_FALSE(log.hasWarn("spawnWater")) << "the ground's only lines are its two INFO lines";
 }
 
-TEST_F(TownGroundSpawnTest, WithoutRegistryNothingIsSpawned)
+TEST_F(TownGroundSpawnTest, WithoutRegistryNothingIsSpawnedOrLogged)
 {
     config::g_activeTownTheme = config::kCoconutGroveTownTheme;
     context.registry = nullptr;
@@ -186,8 +185,7 @@ TEST_F(TownGroundSpawnTest, WithoutRegistryNothingIsSpawned)
     spawnTownPavedGround(context, state);
     EXPECT_TRUE(state.townEntities.empty());
     EXPECT_EQ(state.waterEntity, 0u);
-    EXPECT_TRUE(log.hasError("spawnWater: no registry"));
-    EXPECT_TRUE(log.hasError("spawnTownPavedGround: no registry"));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(TownGroundSpawnTest, RebuildGroundMeshNeedsALiveGroundEntity)

@@ -329,8 +329,8 @@ TEST_F(TownSceneryTest, CampfireModelWithoutUsableVerticesDrawsNothing)
     const ecs::MeshRenderer& fire = registry.getComponent<ecs::MeshRenderer>(state.campfireEntity);
     EXPECT_FALSE(fire.vertexBuffer);
     EXPECT_EQ(fire.boundingRadius, 4.0f);
-    // The loader drops the primitive whose index runs past its vertices.
-    EXPECT_TRUE(log.hasWarn("spawnCampfire: no vertices in assets/models/props/campfire/campfire.glb")) << log.all();
+    // The loader drops the primitive whose index runs past its vertices; the spawner adds no line.
+    EXPECT_FALSE(log.has("spawnCampfire")) << log.all();
     EXPECT_TRUE(registry.isAlive(state.campfireLightEntity));
 }
 
@@ -365,7 +365,7 @@ TEST_F(TownSceneryTest, RockMountainAnywhereFollowsTheActiveTheme)
     EXPECT_EQ(state.colliders[0].radius, 35.0f);
 }
 
-TEST_F(TownSceneryTest, WithoutARegistryNothingIsSpawnedAndEachSpawnerSaysSo)
+TEST_F(TownSceneryTest, WithoutARegistryNothingIsSpawnedOrLogged)
 {
     placeModels();
     context.registry = nullptr;
@@ -374,9 +374,7 @@ TEST_F(TownSceneryTest, WithoutARegistryNothingIsSpawnedAndEachSpawnerSaysSo)
     spawnCampfire(context, state);
     spawnRockMountain(context, state);
     spawnMapBoundaryOutline(context, state);
-    EXPECT_TRUE(log.hasError("spawnCampfire: no registry"));
-    EXPECT_TRUE(log.hasError("spawnRockMountain: no registry"));
-    EXPECT_TRUE(log.hasError("spawnMapBoundaryOutline: no registry"));
+    EXPECT_EQ(log.all(), "");
     EXPECT_EQ(state.campfireEntity, 0u);
     EXPECT_EQ(state.campfireLightEntity, 0u);
     EXPECT_EQ(state.rockMountainEntity, 0u);
