@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,6 +171,11 @@ struct MissingModelRow {
     bool nearDrawn;
     bool farDrawn;
 };
+
+void PrintTo(const MissingModelRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
 class MissingModelTest : public TownKitBatchesTest, public ::testing::WithParamInterface<MissingModelRow> {};
 
