@@ -4,6 +4,7 @@
 #include "engine/core/Logger.h"
 #include "engine/core/MeshTopology.h"
 #include "engine/ecs/Registry.h"
+#include "engine/renderer/UniformData.h"
 #include "game/render/MeshRendererBuilding.h"
 #include "game/state/GameplayState.h"
 #include "game/world/GroundSurfaceHeight.h"
@@ -26,11 +27,6 @@ using core::LogLevel;
 float fartherBound(float low, float high)
 {
     return std::fabs(high) > std::fabs(low) ? high : low;
-}
-
-std::string pathText(const char* path)
-{
-    return path != nullptr ? path : "";
 }
 
 struct ModelBox {
@@ -93,18 +89,20 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
         }
     }
 
+    // A named far model always makes the second level: when it cannot be had, that level stays empty and
+    // the kind is not drawn beyond the switch distance.
     std::shared_ptr<core::MeshData> farMesh;
-    if (spec.lodModelPath != nullptr && resources.hasNearModel()) {
-        ecs::VegetationLodMesh far = loadLodMesh(context, spec.lodModelPath, resources.boundingRadius);
-        if (far.vertexBuffer) {
-            resources.lods[1] = std::move(far);
-            resources.lodDistances = {spec.lodDistance, 0.0f, 0.0f};
-            resources.lodCount = 2;
+    if (spec.lodModelPath != nullptr) {
+        resources.lods[1] = loadLodMesh(context, spec.lodModelPath, resources.boundingRadius);
+        resources.lodDistances = {spec.lodDistance, 0.0f, 0.0f};
+        resources.lodCount = 2;
+        if (resources.lods[1].vertexBuffer) {
             farMesh = context.assets->getMesh(spec.lodModelPath); // the copy the level was made from
-        } else {
-            Logger::log(LogLevel::Warn, "loadMekongTownKindRenderResources: far model '" +
-                                            pathText(spec.lodModelPath) + "' of '" + pathText(spec.modelPath) +
-                                            "' is missing; the near model is drawn at every distance");
+            if (!resources.uniformBuffer) {
+                // Only the far level is drawable: it still needs the block the batches share.
+                resources.uniformBuffer.reset(context.device->createBuffer(sizeof(renderer::UniformData),
+                                                                           rhi::BufferUsage::Uniform));
+            }
         }
     }
 
@@ -139,8 +137,7 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
     batch.castsShadow = castsShadow;
 
     if (context.device == nullptr) {
-        Logger::log(LogLevel::Error, "makeMekongTownInstanceBatch: no device");
-        return batch;
+        return batch; // nothing to upload to: the renderer skips a batch without instances
     }
     std::vector<core::Mat4> matrices;
     std::vector<core::Vec4> spheres;
@@ -168,9 +165,7 @@ ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
     const uint64_t bytes = matrices.size() * sizeof(core::Mat4);
     std::shared_ptr<rhi::Buffer> instances(context.device->createBuffer(bytes, rhi::BufferUsage::Vertex));
     if (!instances) {
-        Logger::log(LogLevel::Error, "makeMekongTownInstanceBatch: no instance buffer for " +
-                                         std::to_string(matrices.size()) + " placements");
-        return batch;
+        return batch; // the renderer skips a batch without instances
     }
     context.device->updateBuffer(instances.get(), matrices.data(), bytes, 0);
     batch.instanceBuffer = std::move(instances);
@@ -190,13 +185,8 @@ size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekong
         Logger::log(LogLevel::Error, "spawnVillageKindBatches: no registry");
         return 0;
     }
+    // A kind whose model is missing still gets its batches: they draw nothing at the missing levels.
     const MekongTownKindRenderResources resources = loadMekongTownKindRenderResources(context, spec);
-    if (!resources.hasNearModel()) {
-        Logger::log(LogLevel::Warn, "spawnVillageKindBatches: model '" + pathText(spec.modelPath) +
-                                        "' could not be loaded; its " + std::to_string(placements.size()) +
-                                        " placements are not drawn");
-        return 0;
-    }
     std::vector<mekongtown::PlacementChunk> chunks;
     if (layout.cellSize == 0.0f) {
         chunks.push_back(mekongtown::placementChunkOf(placements));

@@ -25,21 +25,22 @@ namespace detail {
 struct MekongTownKindRenderResources {
     std::array<ecs::VegetationLodMesh, 3> lods; // nearest first
     std::array<float, 3> lodDistances{0.0f, 0.0f, 0.0f};
-    uint32_t lodCount = 1; // 2 with a far model
-    std::shared_ptr<rhi::Buffer> uniformBuffer; // the per-entity uniform block, shared by every batch
+    uint32_t lodCount = 1; // 2 when the catalog row names a far model, even one that cannot be had
+    std::shared_ptr<rhi::Buffer> uniformBuffer; // the per-entity uniform block, shared by every batch; null
+                                                // when no level has geometry
     float boundingRadius = 0.0f; // from the footprint corner farthest from the origin and the height
     // Model space: a sphere (centre xyz, radius w) holding the vertices of every level, about their box's
     // centre; without vertices, the footprint sphere about the origin.
     core::Vec4 modelSphere{0.0f, 0.0f, 0.0f, 0.0f};
 
-    // The near model is on the device; without it the kind has nothing to draw.
+    // The near model is on the device; without it the kind draws nothing up close.
     bool hasNearModel() const { return lods[0].vertexBuffer != nullptr && lods[0].indexCount > 0; }
 };
 
-// Loads the near model (and the far model when the catalog row names one) over the context's fallback
-// textures. A near model that is missing or empty leaves LOD 0 empty (the caller places nothing). A far
-// model that cannot be had is dropped with a WARN line and lodCount stays 1, so the near model is drawn
-// at every distance instead of the kind vanishing beyond the switch distance.
+// Loads the near model (and the far model at the row's switch distance when the catalog row names one)
+// over the context's fallback textures. A model that is missing or empty leaves its level empty: the
+// batches draw nothing at the distances of that level (a missing far model hides the kind beyond the
+// switch distance). Logs nothing; the asset loader reports a file it cannot read.
 MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& context,
                                                                 const mekongtown::MekongTownAssetSpec& spec);
 
@@ -49,7 +50,7 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
 // renderer to cull instances one by one. The batch's culling sphere is centred at (center.x, 0.39999998,
 // center.y) with radius boundingRadius × maxScale + the chunk radius, grown where needed to hold every
 // instance's sphere. Without a device, or when the device gives no buffer, the batch has no instance
-// buffer (the renderer skips it), with an ERROR line.
+// buffer and the renderer skips it; nothing is logged.
 ecs::InstancedVegetationBatch makeMekongTownInstanceBatch(GameContext& context,
                                                           const MekongTownKindRenderResources& resources,
                                                           const mekongtown::PlacementChunk& chunk, float heightOffset,
@@ -67,15 +68,15 @@ struct KindBatchLayout {
 
 // The whole of one kind: nothing for no placements (no model loaded); otherwise its resources, then one
 // entity per chunk of the layout in chunk order with the batch as its only component, each appended to
-// the town's entity list. When the near model cannot be had, nothing is placed and a WARN line names the
-// model and the placements left out. Returns the entities created.
+// the town's entity list. A kind whose models cannot be had gets the same batches with empty levels, and
+// nothing is logged. Returns the entities created.
 size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
                         const std::vector<mekongtown::WorldPlacement>& placements, const KindBatchLayout& layout);
 
 // The whole of one kind: nothing for no placements (no model loaded); otherwise its resources, then one
 // entity per 32 m chunk in chunk order with the batch as its only component, each appended to the town's
-// entity list. A ground overlay kind is lifted by 0.01 m. When the near model cannot be had, nothing is
-// placed and a WARN line names the model and the placements left out. Returns the entities created.
+// entity list. A ground overlay kind is lifted by 0.01 m. A kind whose models cannot be had gets the same
+// batches with empty levels, and nothing is logged. Returns the entities created.
 size_t spawnVillageKindBatches(GameContext& context, GameplayState& state, const mekongtown::MekongTownAssetSpec& spec,
                                const std::vector<mekongtown::WorldPlacement>& placements, bool groundOverlay);
 

@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         .ringCapsules = 0,
         .footprintCapsules = test::capsulesOfTable(bluedragon::blueDragonPlacements(), kCapsulesPerPlacement),
         .missingModel = "assets/models/blue_dragon_continent/dragon_jade_sanctum.glb",
-        .batchesWithoutMissingModel = kTownChunkEntities - 1, // the one sanctum cell
+        .batchesOfMissingModel = 1, // the one sanctum cell
         .firstCapsuleRadiusWithoutMissingModel = 9.15f / 13.0f,
     }),
     test::townSpawnerRowName);

@@ -33,7 +33,7 @@ protected:
 constexpr size_t kCapsulesPerPlacement[32] = {11, 5, 4, 7, 2, 1, 0, 5, 2, 3, 1, 2, 6, 4, 2, 3,
                                               1,  0, 4, 2, 1, 4, 3, 1, 1, 2, 1, 1, 0, 3, 2, 0};
 
-// With every other model missing, the batches left are those of the kinds kept; their first instance
+// With every other model missing, the batches that draw are those of the kinds kept; their first instance
 // shows whether the kind was lifted.
 TEST_F(GoldenContinentSpawnTest, FieldsTracksAndRoadsAreRaisedOneCentimetre)
 {
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         .footprintCapsules =
             test::capsulesOfTable(goldencontinent::goldenContinentPlacements(), kCapsulesPerPlacement),
         .missingModel = "assets/models/golden_continent/gold_sun_altar.glb",
-        .batchesWithoutMissingModel = kTownChunkEntities - 1, // the one altar cell
+        .batchesOfMissingModel = 1, // the one altar cell
         .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
     }),
     test::townSpawnerRowName);

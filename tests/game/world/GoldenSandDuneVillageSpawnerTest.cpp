@@ -69,13 +69,13 @@ TEST_F(GoldenSandSpawnTest, RingWallsComeFirstThenTheFootprintsInTableOrder)
     EXPECT_NEAR(junk.halfSegment.x, 6.5f - 2.36f / 4.0f, 1e-4f);
 }
 
-// With every other model missing, the batches left are those of the kinds kept; their first instance
+// With every other model missing, the batches that draw are those of the kinds kept; their first instance
 // shows whether the kind was lifted, and the batch whether it casts shadows.
 TEST_F(GoldenSandSpawnTest, LagoonSaltPansAndLanesLieOneCentimetreUpWithoutShadows)
 {
     removeModelsExcept(goldensandvillage::isGoldenSandVillageGroundOverlay);
     spawnGoldenSandDuneVillage(context, state);
-    EXPECT_EQ(state.townEntities.size(), batchesOf(goldensandvillage::isGoldenSandVillageGroundOverlay));
+    EXPECT_EQ(firstInstances().size(), batchesOf(goldensandvillage::isGoldenSandVillageGroundOverlay));
     const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
     for (const test::FirstInstance& first : batches) {
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         .footprintCapsules =
             test::capsulesOfTable(goldensandvillage::goldenSandVillagePlacements(), kCapsulesPerPlacement),
         .missingModel = "assets/models/mekong_town/mekong_coconut_palm.glb",
-        .batchesWithoutMissingModel = batchesOf(anyKind) - batchesOf([](K k) { return k == K::CoconutPalm; }),
+        .batchesOfMissingModel = batchesOf([](K k) { return k == K::CoconutPalm; }),
         .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
     }),
     test::townSpawnerRowName);

@@ -113,7 +113,7 @@ TEST_F(MekongSpawnTest, PavingLiesOneCentimetreUpWithoutShadows)
 {
     removeModelsExcept([](K k) { return isPaving(static_cast<uint32_t>(k)); });
     spawnMekongOldTownDistrict(context, state);
-    EXPECT_EQ(state.townEntities.size(), expectedBatches(isPaving));
+    EXPECT_EQ(firstInstances().size(), expectedBatches(isPaving));
     const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
     for (const auto& [y, shadows] : batches) {
@@ -127,7 +127,7 @@ TEST_F(MekongSpawnTest, EverythingElseStandsOnTheGroundCastingShadowsByItsCatalo
 {
     removeModelsExcept([](K k) { return !isPaving(static_cast<uint32_t>(k)); });
     spawnMekongOldTownDistrict(context, state);
-    EXPECT_EQ(state.townEntities.size(), expectedBatches([](uint32_t k) { return !isPaving(k); }));
+    EXPECT_EQ(firstInstances().size(), expectedBatches([](uint32_t k) { return !isPaving(k); }));
     size_t shadowless = 0;
     for (const auto& [y, shadows] : firstInstances()) {
         EXPECT_EQ(y, config::kGroundSurfaceY);
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         .ringCapsules = kWallCapsules,
         .footprintCapsules = kPlacementCapsules,
         .missingModel = "assets/models/mekong_town/mekong_town_gate.glb",
-        .batchesWithoutMissingModel = 549,
+        .batchesOfMissingModel = 1, // the gate
         .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
     }),
     test::townSpawnerRowName);

@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         .ringCapsules = 4,
         .footprintCapsules = test::capsulesOfTable(mistvillage::mistVillagePlacements(), kCapsulesPerPlacement),
         .missingModel = "assets/models/mist_village/mist_tea_stall.glb",
-        .batchesWithoutMissingModel = kVillageChunkEntities - 1, // the one tea stall
+        .batchesOfMissingModel = 1, // the one tea stall
         .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
     }),
     test::townSpawnerRowName);

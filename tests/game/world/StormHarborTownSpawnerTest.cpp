@@ -98,13 +98,13 @@ TEST_F(StormSpawnTest, SeaAlmondTreeGetsOneTrunkCapsule)
     EXPECT_TRUE(found);
 }
 
-// With every other model missing, the batches left are those of the kinds kept; their first instance
+// With every other model missing, the batches that draw are those of the kinds kept; their first instance
 // shows whether the kind was lifted, and the batch whether it casts shadows.
 TEST_F(StormSpawnTest, HarbourWaterAndLanesLieOneCentimetreUpWithoutShadows)
 {
     removeModelsExcept(stormtown::isStormTownGroundOverlay);
     spawnStormHarborTown(context, state);
-    EXPECT_EQ(state.townEntities.size(), batchesOf(stormtown::isStormTownGroundOverlay));
+    EXPECT_EQ(firstInstances().size(), batchesOf(stormtown::isStormTownGroundOverlay));
     const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
     for (const auto& [y, shadows] : batches) {
@@ -131,7 +131,7 @@ TEST_F(StormSpawnTest, GarlicBedsStandOnTheGroundWithoutShadows)
 {
     removeModelsExcept([](K k) { return k == K::GarlicBed; });
     spawnStormHarborTown(context, state);
-    EXPECT_EQ(state.townEntities.size(), batchesOf([](K k) { return k == K::GarlicBed; }));
+    EXPECT_EQ(firstInstances().size(), batchesOf([](K k) { return k == K::GarlicBed; }));
     const std::vector<test::FirstInstance> batches = firstInstances();
     ASSERT_FALSE(batches.empty());
     for (const auto& [y, shadows] : batches) {
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         .ringCapsules = kRingCapsules,
         .footprintCapsules = kFootprintCapsules,
         .missingModel = "assets/models/golden_sand_village/gsand_net_drying_poles.glb",
-        .batchesWithoutMissingModel = batchesOf(anyKind) - batchesOf([](K k) { return k == K::NetDryingPoles; }),
+        .batchesOfMissingModel = batchesOf([](K k) { return k == K::NetDryingPoles; }),
         .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
     }),
     test::townSpawnerRowName);

@@ -118,12 +118,16 @@ protected:
         context = resources.makeGameContext(registry, &device, &assets);
     }
 
-    // The first instance of every batch entity the spawn created; a batch without one is a failure.
+    // The first instance of every batch entity the spawn created whose model is there (a kind whose model
+    // was removed keeps batches that draw nothing up close); a batch without an instance is a failure.
     std::vector<FirstInstance> firstInstances()
     {
         std::vector<FirstInstance> out;
         for (uint32_t entity : state.townEntities) {
             const ecs::InstancedVegetationBatch& batch = registry.getComponent<ecs::InstancedVegetationBatch>(entity);
+            if (!batch.lods[0].vertexBuffer) {
+                continue;
+            }
             const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(batch.instanceBuffer.get());
             if (buffer == nullptr || buffer->contents.size() < sizeof(core::Mat4)) {
                 ADD_FAILURE() << "batch without instances";
@@ -136,7 +140,7 @@ protected:
         return out;
     }
 
-    // Heights of the first instance of every batch entity the spawn created.
+    // Heights of the first instance of every batch entity the spawn created whose model is there.
     std::vector<float> batchHeights()
     {
         std::vector<float> heights;

@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ constexpr const char* kHutObj = "v -1 0 -1\nv 1 0 -1\nv 1 2 1\nvt 0 0\nvn 0 1 0\
 constexpr const char* kHut = "assets/models/kit/hut.obj";
 constexpr const char* kHutFar = "assets/models/kit/hut_far.obj";
 constexpr const char* kMissing = "assets/models/kit/missing.obj";
+constexpr const char* kEmpty = "assets/models/kit/empty.obj";
 
 const RecordingBuffer* recorded(const std::shared_ptr<rhi::Buffer>& buffer)
 {
@@ -145,18 +148,77 @@ TEST_F(TownKitBatchesTest, FarModelAddsASecondLevelOfDetail)
     EXPECT_TRUE(batch.lods[1].vertexBuffer);
 }
 
-TEST_F(TownKitBatchesTest, MissingFarModelKeepsTheNearModelAtEveryDistance)
+// A model that cannot be had leaves its level empty: the kind still gets its batches, a named far model
+// still makes the second level (so nothing is drawn beyond the switch distance), and the kit logs nothing.
+// The loader reports the files it reads or cannot open; every other line would be the kit's.
+std::vector<std::string> linesBesideTheLoaders(const test::LogCapture& log)
 {
-    MekongTownAssetSpec spec = hutSpec();
-    spec.lodModelPath = kMissing;
-    spec.lodDistance = 80.0f;
-    test::LogCapture log;
-    const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, spec);
-    EXPECT_TRUE(kind.hasNearModel());
-    EXPECT_EQ(kind.lodCount, 1u);
-    EXPECT_EQ(kind.lodDistances[0], 0.0f);
-    EXPECT_TRUE(log.hasWarn("loadMekongTownKindRenderResources: far model 'assets/models/kit/missing.obj'"));
+    std::vector<std::string> lines;
+    std::istringstream text(log.all());
+    for (std::string line; std::getline(text, line);) {
+        if (line.find("Failed to open OBJ file: ") == std::string::npos && line.find("Loaded OBJ: ") == std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
 }
+
+struct MissingModelRow {
+    const char* name;
+    const char* model;
+    const char* farModel;
+    int32_t lodCount;
+    bool nearDrawn;
+    bool farDrawn;
+};
+
+void PrintTo(const MissingModelRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class MissingModelTest : public TownKitBatchesTest, public ::testing::WithParamInterface<MissingModelRow> {};
+
+TEST_P(MissingModelTest, KindKeepsItsBatchesWithEmptyLevelsAndLogsNothing)
+{
+    const MissingModelRow& row = GetParam();
+    scratch.writeText(kEmpty, "# no vertices\n");
+    MekongTownAssetSpec spec = hutSpec();
+    spec.modelPath = row.model;
+    spec.lodModelPath = row.farModel;
+    spec.lodDistance = row.farModel != nullptr ? 80.0f : 0.0f;
+    // Two cells: −0.5 falls in cell −1, 50 in cell 1.
+    const std::vector<WorldPlacement> placements{{-0.5f, 1.0f, 0.0f, 1.0f}, {50.0f, 1.0f, 0.0f, 1.0f}};
+    test::LogCapture log;
+    ASSERT_EQ(detail::spawnVillageKindBatches(context, state, spec, placements, false), 2u);
+    EXPECT_TRUE(log.has("OBJ")); // the capture saw the loader
+    EXPECT_EQ(linesBesideTheLoaders(log), std::vector<std::string>{});
+
+    ASSERT_EQ(state.townEntities.size(), 2u);
+    for (const ecs::InstancedVegetationBatch& batch : batchesOf(state.townEntities)) {
+        EXPECT_EQ(batch.lodCount, row.lodCount);
+        EXPECT_EQ(batch.lodDistances[0], spec.lodDistance);
+        EXPECT_EQ(batch.lods[0].vertexBuffer != nullptr, row.nearDrawn);
+        EXPECT_EQ(batch.lods[0].indexCount, row.nearDrawn ? 3u : 0u);
+        EXPECT_EQ(batch.lods[1].vertexBuffer != nullptr, row.farDrawn);
+        EXPECT_EQ(batch.lods[1].indexCount, row.farDrawn ? 3u : 0u);
+        EXPECT_FALSE(batch.lods[2].vertexBuffer);
+        // A batch with a drawable level has the shared block and its instances; one without draws nothing.
+        EXPECT_EQ(batch.uniformBuffer != nullptr, row.nearDrawn || row.farDrawn);
+        EXPECT_EQ(batch.instanceCount, 1u);
+        EXPECT_TRUE(batch.instanceBuffer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TownKit, MissingModelTest,
+    ::testing::Values(MissingModelRow{"NearMissingNoFar", kMissing, nullptr, 1, false, false},
+                      MissingModelRow{"NearWithoutVertices", kEmpty, nullptr, 1, false, false},
+                      MissingModelRow{"NearMissingFarPresent", kMissing, kHutFar, 2, false, true},
+                      MissingModelRow{"FarMissing", kHut, kMissing, 2, true, false},
+                      MissingModelRow{"FarWithoutVertices", kHut, kEmpty, 2, true, false},
+                      MissingModelRow{"BothMissing", kMissing, kMissing, 2, false, false}),
+    [](const ::testing::TestParamInfo<MissingModelRow>& info) { return std::string(info.param.name); });
 
 // A closed model wound outward lets the renderer cull its back faces at every level, unless one
 // placement of the cell mirrors it; the open triangle of the hut never does.
@@ -307,21 +369,6 @@ TEST_F(TownKitBatchesTest, NoPlacementsLoadsNothing)
     EXPECT_TRUE(state.townEntities.empty());
 }
 
-TEST_F(TownKitBatchesTest, MissingModelPlacesNothing)
-{
-    MekongTownAssetSpec spec = hutSpec();
-    spec.modelPath = kMissing;
-    const std::vector<WorldPlacement> placements{{1.0f, 1.0f, 0.0f, 1.0f}, {50.0f, 1.0f, 0.0f, 1.0f}};
-    test::LogCapture log;
-    const uint32_t aliveBefore = registry.aliveCount;
-    EXPECT_EQ(detail::spawnVillageKindBatches(context, state, spec, placements, false), 0u);
-    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/kit/missing.obj' could not be loaded; "
-                            "its 2 placements are not drawn"));
-    EXPECT_TRUE(state.townEntities.empty());
-    EXPECT_EQ(registry.aliveCount, aliveBefore);
-    EXPECT_TRUE(device.callsStartingWith("createBuffer").empty());
-}
-
 TEST_F(TownKitBatchesTest, BatchWithoutDeviceHasNoInstances)
 {
     const detail::MekongTownKindRenderResources kind = detail::loadMekongTownKindRenderResources(context, hutSpec());
@@ -334,7 +381,7 @@ TEST_F(TownKitBatchesTest, BatchWithoutDeviceHasNoInstances)
     const ecs::InstancedVegetationBatch batch = detail::makeMekongTownInstanceBatch(noDevice, kind, chunk, 0.0f, true);
     EXPECT_FALSE(batch.instanceBuffer);
     EXPECT_EQ(batch.instanceCount, 0u);
-    EXPECT_TRUE(log.hasError("makeMekongTownInstanceBatch: no device"));
+    EXPECT_EQ(log.all(), "");
 }
 
 // A town of four kinds: a walled hut (ring kind), a hut with a footprint, a flat pond (overlay, no
@@ -405,7 +452,7 @@ TEST_F(KitTownSpawnTest, SpawnsBatchesAndAppendsColliders)
     EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=6 colliders=12"));
 }
 
-TEST_F(KitTownSpawnTest, KindWithoutItsModelIsNotDrawnButStillBlocksItsFootprint)
+TEST_F(KitTownSpawnTest, KindWithoutItsModelKeepsAnEmptyBatchAndItsFootprint)
 {
     catalog[1].modelPath = kMissing;
     const std::vector<mekongtown::MekongTownPlacement> table{{1, {5.0f, 5.0f, 0.0f, 1.0f}},
@@ -413,9 +460,13 @@ TEST_F(KitTownSpawnTest, KindWithoutItsModelIsNotDrawnButStillBlocksItsFootprint
     town.ring = nullptr;
     test::LogCapture log;
     const detail::KitTownResult result = detail::spawnKitTown(context, state, town, table);
-    EXPECT_EQ(result.entities, 1u);
+    EXPECT_EQ(result.entities, 2u);
+    const std::vector<ecs::InstancedVegetationBatch> batches = batchesOf(state.townEntities);
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_FALSE(batches[0].lods[0].vertexBuffer); // the hut draws nothing
+    EXPECT_TRUE(batches[1].lods[0].vertexBuffer);
     EXPECT_EQ(result.colliders, 6u); // the gate's four posts and the undrawn kind's two footprint capsules
-    EXPECT_TRUE(log.hasWarn("spawnVillageKindBatches: model 'assets/models/kit/missing.obj'"));
+    EXPECT_EQ(log.count("spawnVillageKindBatches"), 0);
     EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=2 colliders=6"));
 }
 

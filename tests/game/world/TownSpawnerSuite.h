@@ -28,7 +28,7 @@ struct TownSpawnerRow {
     size_t ringCapsules = 0;      // capsules that precede or join the footprints' (walls, posts)
     size_t footprintCapsules = 0; // what the placement table adds
     const char* missingModel = "";
-    size_t batchesWithoutMissingModel = 0;
+    size_t batchesOfMissingModel = 0; // batches that draw nothing up close once the model is gone
     std::optional<float> firstCapsuleRadiusWithoutMissingModel; // the missing kind still blocks first
 };
 
@@ -81,14 +81,20 @@ TEST_P(TownSpawnerTest, TwoSpawnsBuildTheSameTown)
     expectSameTown(again, state);
 }
 
-TEST_P(TownSpawnerTest, KindWithoutItsModelIsNotDrawnButKeepsItsColliders)
+TEST_P(TownSpawnerTest, KindWithoutItsModelKeepsEmptyBatchesAndItsColliders)
 {
     const TownSpawnerRow& town = GetParam();
     std::filesystem::remove(scratch.root / town.missingModel);
     LogCapture log;
     town.spawn(context, state);
-    EXPECT_TRUE(log.hasWarn(std::string("spawnVillageKindBatches: model '") + town.missingModel + "'"));
-    EXPECT_EQ(state.townEntities.size(), town.batchesWithoutMissingModel);
+    EXPECT_FALSE(log.hasWarn("spawnVillageKindBatches"));
+    EXPECT_FALSE(log.hasWarn("spawnKindBatches"));
+    ASSERT_EQ(state.townEntities.size(), town.batches);
+    size_t empty = 0;
+    for (uint32_t entity : state.townEntities) {
+        empty += registry.getComponent<ecs::InstancedVegetationBatch>(entity).lods[0].vertexBuffer == nullptr;
+    }
+    EXPECT_EQ(empty, town.batchesOfMissingModel);
     ASSERT_EQ(state.colliders.size(), town.colliders);
     if (town.firstCapsuleRadiusWithoutMissingModel) {
         EXPECT_NEAR(state.colliders[0].radius, *town.firstCapsuleRadiusWithoutMissingModel, 1e-5f);

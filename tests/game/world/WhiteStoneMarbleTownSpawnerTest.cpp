@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         .footprintCapsules =
             test::capsulesOfTable(whitestonetown::whiteStoneTownPlacements(), kCapsulesPerPlacement),
         .missingModel = "assets/models/white_stone_town/wstone_white_stone_temple.glb",
-        .batchesWithoutMissingModel = expectedBatchEntities() - 1, // the one temple cell
+        .batchesOfMissingModel = 1, // the one temple cell
         .firstCapsuleRadiusWithoutMissingModel = std::nullopt,
     }),
     test::townSpawnerRowName);
