@@ -82,10 +82,7 @@ private:
     void drawTravelOverlay(const quoravel::GameplayState& state, uint32_t w, uint32_t h);
     void drawDragGhost(quoravel::GameplayState& state, const platform::InputState& input, uint32_t w, uint32_t h);
 
-    // The character debug studio's open flag of the previous frame: the arrow labels follow it.
-    bool flyingArrowLabelsShown = false;
     std::string scratch; // per-frame text, kept to stay allocation-free
-    hud::ChatLineCache chatLines;
 };
 
 } // namespace vendrel::systems
