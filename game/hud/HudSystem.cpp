@@ -140,6 +140,7 @@ void HudSystem::drawEnvironmentPanel(const quoravel::EnvironmentState& environme
     UITextSystem& layer = batchSet.hudLayer;
     layer.drawRect(15.0f, 75.4f, 176.0f, 60.0f, kChartCardBodyPigment, w, h, 1.0f, true, 0.0f);
     drawChartScaleBandFrame(layer, ChartFrameRect{11.0f, 71.4f, 184.0f, 68.0f}, 0.8f, w, h, 1.0f);
+    static std::string scratch; // kept across frames: a warm frame allocates nothing
     scratch.assign(quoravel::i18n::get(kWeatherPrefixKey));
     scratch.append(quoravel::i18n::get(weatherLabelKey(environment.weatherIntensity)));
     layer.drawText(scratch, 27.0f, 99.4f, kEnvironmentTextSize, kEnvironmentPanelTextColor, w, h, 1.0f);
@@ -317,7 +318,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
         drawStorageChestModal(batchSet.modalLayer, batchSet.modalIcons, batchSet.topLayer, batchSet.topIcons, state,
                               input, w, h);
     }
-    modalTiers = sortHudTierLayers(batchSet, registry, state.modalOrder);
+    const HudModalTiers modalTiers = sortHudTierLayers(batchSet, registry, state.modalOrder);
     drawRightMenuModals(batchSet.modalLayer, state, w, h, input, batchSet.modalIcons, batchSet.topLayer,
                         batchSet.topIcons, batchSet.bagTierLayer, batchSet.bagTierIcons, modalTiers.bag,
                         batchSet.shopTierLayer, batchSet.shopTierIcons, modalTiers.shop,

@@ -232,23 +232,17 @@ TEST_F(HudFrameFixture, ModalTiersFollowTheOpeningOrder)
 {
     struct Case {
         std::vector<int32_t> order;
-        uint32_t bag, shop, character; // tier records of this frame
         int bagLayer, shopLayer, characterLayer; // orders the entities hold afterwards
     };
     const Case cases[] = {
-        {{15, 16, 18}, 40, 50, 30, 40, 50, 30},
-        {{1, 16}, 40, 30, 30, 40, 50, 30}, // unlisted tiers keep their earlier orders
-        {{18, 3, 15, 16, 2}, 60, 30, 50, 60, 30, 50},
-        {{}, 30, 30, 30, 60, 30, 50},
+        {{15, 16, 18}, 40, 50, 30},
+        {{1, 16}, 40, 50, 30}, // unlisted tiers keep their earlier orders
+        {{18, 3, 15, 16, 2}, 60, 30, 50},
+        {{}, 60, 30, 50},
     };
     for (const Case& c : cases) {
         state.modalOrder = c.order;
         frame();
-        EXPECT_EQ(hud.modalTiers.bag.layerOrder, c.bag);
-        EXPECT_EQ(hud.modalTiers.bag.iconOrder, c.bag + 1);
-        EXPECT_EQ(hud.modalTiers.shop.layerOrder, c.shop);
-        EXPECT_EQ(hud.modalTiers.character.layerOrder, c.character);
-        EXPECT_EQ(hud.modalTiers.character.iconOrder, c.character + 1);
         EXPECT_EQ(sortOrder(hud.batchSet.bagTierLayer), c.bagLayer);
         EXPECT_EQ(sortOrder(hud.batchSet.bagTierIcons), c.bagLayer + 1);
         EXPECT_EQ(sortOrder(hud.batchSet.shopTierLayer), c.shopLayer);
