@@ -23,8 +23,8 @@ core::Vec4 withW(const core::Vec3& v, float w) { return {v.x, v.y, v.z, w}; }
 
 } // namespace
 
-IconRenderer::IconRenderer(rhi::Device* device, std::string shaderDirectory)
-    : device(device), shaderDirectory(std::move(shaderDirectory))
+IconRenderer::IconRenderer(rhi::Device* device, const std::string& shaderDirectory)
+    : device(device), shaderDirectory(shaderDirectory)
 {
     createPipeline();
 }

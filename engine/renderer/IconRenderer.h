@@ -50,7 +50,7 @@ class IconRenderer {
 public:
     // Stores both and builds the "icon" pipeline (shaderDirectory + "/icon.spv" preferred over
     // "assets/shaders/icon.spv"; no placeholder substitution).
-    IconRenderer(rhi::Device* device, std::string shaderDirectory);
+    IconRenderer(rhi::Device* device, const std::string& shaderDirectory);
     ~IconRenderer();
     IconRenderer(const IconRenderer&) = delete;
     IconRenderer& operator=(const IconRenderer&) = delete;

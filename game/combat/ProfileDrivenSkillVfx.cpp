@@ -1,13 +1,11 @@
 #include "game/combat/ProfileDrivenSkillVfx.h"
 
-#include "engine/core/Logger.h"
 
 namespace vendrel::quoravel::combat {
 
 void ProfileDrivenSkillVfx::emitPhase(const SkillPhaseVfxRequest& request, ISkillVfxEmitter& emitter)
 {
     if (request.settings == nullptr) {
-        core::Logger::log(core::LogLevel::Warn, "ProfileDrivenSkillVfx: phase request without settings, nothing emitted");
         return;
     }
     const SkillPhaseVfx& settings = *request.settings;

@@ -1,8 +1,6 @@
 #include "game/combat/QuestRegistry.h"
 
-#include "engine/core/Logger.h"
 
-#include <cstdio>
 #include <string>
 
 namespace vendrel::quoravel::quests {
@@ -12,10 +10,6 @@ bool QuestRegistry::registerQuest(const QuestDefinition& definition,
 {
     const uint32_t id = static_cast<uint32_t>(definition.id);
     if (quests.contains(id)) {
-        char idText[16];
-        std::snprintf(idText, sizeof idText, "0x%08X", id);
-        core::Logger::log(core::LogLevel::Warn,
-                          std::string("QuestRegistry: refused quest with id ") + idText + " (already registered)");
         return false;
     }
     quests.emplace(id, RegisteredQuest{definition, std::move(evaluator)});

@@ -35,7 +35,7 @@ public:
         std::unique_ptr<IQuestObjectiveEvaluator> evaluator; // may be null
     };
 
-    // Stores a copy and takes the evaluator. False (one log line, registry unchanged, evaluator
+    // Stores a copy and takes the evaluator. False (nothing logged, registry unchanged, evaluator
     // destroyed) when the id is already registered.
     bool registerQuest(const QuestDefinition& definition, std::unique_ptr<IQuestObjectiveEvaluator> evaluator);
 

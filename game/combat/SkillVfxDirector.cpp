@@ -1,6 +1,5 @@
 #include "game/combat/SkillVfxDirector.h"
 
-#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/ecs/View.h"
@@ -80,10 +79,7 @@ void SkillVfxDirector::update(ecs::Registry& registry, quoravel::GameplayState& 
     std::swap(eventScratch, state.pendingSkillPhaseRequests);
     for (const quoravel::combat::SkillPhaseVfxEvent& event : eventScratch) {
         if (event.phase >= quoravel::combat::kSkillVfxPhaseCount) {
-            core::Logger::log(core::LogLevel::Warn,
-                              "SkillVfxDirector: dropped phase request with unknown phase " +
-                                  std::to_string(static_cast<unsigned>(event.phase)));
-            continue;
+            continue; // a phase this build does not know: dropped
         }
         emit(state, skills, emitter, event.skillId, static_cast<SkillVfxPhase>(event.phase),
              event.position);

@@ -39,7 +39,7 @@ public:
     explicit SkillVfxDirector(quoravel::combat::ISkillVfxProvider& fallbackVfx) : fallbackVfx(fallbackVfx) {}
 
     // Call once per gameplay update after the arrows have moved. Empties the state's queued phase
-    // requests (an out-of-range phase is dropped with a log line). A negative or NaN dt counts as 0.
+    // requests (an out-of-range phase is dropped silently). A negative or NaN dt counts as 0.
     void update(ecs::Registry& registry, quoravel::GameplayState& state, quoravel::combat::SkillRegistry& skills,
                 const SkillParticlePools& pools, float dt);
 

@@ -12,7 +12,7 @@ namespace vendrel::quoravel::combat {
 
 // A phase to emit in the next gameplay frame (queued by volleys and hits in the gameplay state's
 // pendingSkillPhaseRequests, emitted in queue order). `phase` is a SkillVfxPhase value; anything else is
-// dropped by the director with a log line.
+// dropped by the director, silently.
 struct SkillPhaseVfxEvent {
     SkillId skillId{};
     uint8_t phase = 0;

@@ -50,7 +50,10 @@ void liveLine(CameraTuningRowsDrawArgs& a, const char* text)
 
 std::string drawGameplayCameraTuningTab(CameraTuningRowsDrawArgs& a, const CameraTuningSceneRefs& refs)
 {
-    ecs::Registry& registry = refs.registry;
+    if (refs.registry == nullptr) {
+        return {};
+    }
+    ecs::Registry& registry = *refs.registry;
     if (!registry.hasComponent<ecs::CameraControllerComponent>(refs.camera) ||
         !registry.hasComponent<ecs::Transform>(refs.camera)) {
         return {};
@@ -246,9 +249,9 @@ void CameraTuningPanel::update(UITextSystem& ui, quoravel::GameplayState& state,
         state.worldMapCameraRadius = defaults.worldMapCameraRadius;
         state.worldMapCameraPanX = defaults.worldMapCameraPanX;
         state.worldMapCameraPanZ = defaults.worldMapCameraPanZ;
-    } else if (refs.registry.hasComponent<ecs::CameraControllerComponent>(refs.camera) &&
-               refs.registry.hasComponent<ecs::Transform>(refs.camera)) {
-        ecs::CameraControllerComponent& c = refs.registry.getComponent<ecs::CameraControllerComponent>(refs.camera);
+    } else if (refs.registry != nullptr && refs.registry->hasComponent<ecs::CameraControllerComponent>(refs.camera) &&
+               refs.registry->hasComponent<ecs::Transform>(refs.camera)) {
+        ecs::CameraControllerComponent& c = refs.registry->getComponent<ecs::CameraControllerComponent>(refs.camera);
         c.yawDegrees = 0.0f;
         c.pitchDegrees = 0.7f;
         c.radius = 7.317f;

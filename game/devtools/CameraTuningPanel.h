@@ -27,8 +27,9 @@ namespace vendrel::systems::hud {
 
 inline constexpr const char* kCameraTuningTabLabels[2] = {"GAMEPLAY CAMERA", "WORLD MAP CAMERA"};
 
+// Null registry: the gameplay camera tab has nothing to edit.
 struct CameraTuningSceneRefs {
-    ecs::Registry& registry;
+    ecs::Registry* registry = nullptr;
     ecs::Entity camera;
     ecs::Entity player;
 };

@@ -114,7 +114,7 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
                            quoravel::GameplayState& state, uint32_t w, uint32_t h, const platform::InputState& input,
                            IconSpriteSet& icons, bool click)
 {
-    const uint8_t kind = state.selectedResourceSlot;
+    const uint8_t kind = state.selectedChestResource;
     const float px = input.mouseX;
     const float py = input.mouseY;
     int32_t& amount = quoravel::resourceCountRef(state, static_cast<quoravel::shared::ResourceKind>(kind));
@@ -128,7 +128,7 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
 
     const bool rightClick = input.mouseRightDown && state.previousMouseRightDown == 0;
     if (rightClick && state.pointerOverUi == 0) {
-        state.selectedResourceSlot = 0;
+        state.selectedChestResource = 0;
         state.pointerOverUi = 1;
         return;
     }
@@ -147,7 +147,7 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
         state.pendingLootDrops.push_back(drop);
         amount = 0;
     }
-    state.selectedResourceSlot = 0;
+    state.selectedChestResource = 0;
     state.pointerOverUi = 1;
 }
 
@@ -187,7 +187,7 @@ void drawBottomHudBar(UITextSystem& hudLayer, ecs::Registry& registry, uint32_t 
     drawAttackButtons(hudLayer, state, w, h, input, hudIcons, click);
     drawRightMenuPanel(hudLayer, state, hudIcons, input, cx + 57.2f + 32.0f, w, h);
 
-    if (state.selectedResourceSlot != 0) {
+    if (state.selectedChestResource != 0) {
         drawHeldChestResource(hudLayer, registry, playerEntity, state, w, h, input, hudIcons, click);
     }
     if (state.draggedSkillId != quoravel::combat::SkillId{}) {

@@ -6,6 +6,7 @@
 #include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/HudWidgets.h"
 #include "engine/systems/hud/IconSpriteSet.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/MmoBagCurrencyFooter.h"
 #include "engine/systems/hud/ModalBackdrop.h"
 #include "engine/systems/hud/PanelPalette.h"
@@ -58,9 +59,9 @@ std::string leftAfterPurchase(uint64_t balance, uint64_t price)
     return i18n::format(StringKey{247}, {hudFormatGroupedAmount(balance > price ? balance - price : 0)});
 }
 
-const char* categoryLabel(uint8_t category)
+const std::string& categoryLabel(uint8_t category)
 {
-    return category <= 4 ? i18n::get(StringKey{260 + category}) : "";
+    return hudText(category <= 4 ? StringKey{260 + category} : StringKey{-1});
 }
 
 } // namespace
@@ -133,7 +134,7 @@ bool drawCashShopListingCard(HudCanvas& c, HudPointer& pointer, const HudRect& r
 }
 
 void drawCashShopListingGrid(HudCanvas& c, HudPointer& pointer, GameplayState& state, const CashShopPlacement& p,
-                             const std::vector<const CashShopListingView*>& listings)
+                             const std::vector<CashShopListingView>& listings)
 {
     const int n = static_cast<int>(listings.size());
     const int pages = std::max(1, (n + 8) / kCardsPerPage);
@@ -144,7 +145,7 @@ void drawCashShopListingGrid(HudCanvas& c, HudPointer& pointer, GameplayState& s
     outline(c, grid, kHudPanelBorder, 2.0f * c.scale);
     const float k = p.scale;
     for (int i = 0; i < kCardsPerPage && page * kCardsPerPage + i < n; ++i) {
-        const CashShopListingView& listing = *listings[static_cast<size_t>(page * kCardsPerPage + i)];
+        const CashShopListingView& listing = listings[static_cast<size_t>(page * kCardsPerPage + i)];
         const HudRect card{p.originX + k * (p.gridRect.x + 10.0f + static_cast<float>(i % 3) * 122.0f),
                            p.originY + k * (p.gridRect.y + 10.0f + static_cast<float>(i / 3) * 138.0f), 112.0f * k,
                            128.0f * k};
@@ -178,7 +179,7 @@ void drawCashShopDetailPanel(HudCanvas& c, HudPointer& pointer, GameplayState& s
     hudFillRect(c, panel, kHudPanelFill, 1.0f);
     outline(c, panel, kHudPanelBorder, 2.0f * cs);
     if (listing == nullptr) {
-        hudDrawTextCentered(c, i18n::get(StringKey{257}), panel.x + panel.width / 2.0f, panel.y + panel.height / 2.0f,
+        hudDrawTextCentered(c, hudText(StringKey{257}), panel.x + panel.width / 2.0f, panel.y + panel.height / 2.0f,
                             15.0f, kHudTextMuted);
         return;
     }
@@ -246,7 +247,7 @@ void drawCashShopDetailPanel(HudCanvas& c, HudPointer& pointer, GameplayState& s
     hudDrawTextCentered(c, after, columnCentre, py(bottom - 90.0f + 11.0f), 15.0f, afterColour);
     static constexpr int32_t kButtonKeys[3] = {242, 244, 243};
     const HudRect buy{columnLeft, py(bottom - 60.0f), columnWidth, 44.0f * k};
-    if (drawHudButton(c, pointer, buy, i18n::get(StringKey{kButtonKeys[purchaseState]}),
+    if (drawHudButton(c, pointer, buy, hudText(StringKey{kButtonKeys[purchaseState]}),
                       purchaseState == 0 ? HudButtonTone::Primary : HudButtonTone::Secondary, purchaseState == 0,
                       17.0f)
             .clicked) {
@@ -278,12 +279,12 @@ void drawCashShopPurchaseConfirmDialog(HudCanvas& c, HudPointer& pointer, Gamepl
     hudDrawText(c, leftAfterPurchase(balanceOf(state), listing.priceDiamonds), column, y + 146.0f * s + 0.35f * 15.0f * s,
            15.0f * s, kHudTextMuted);
     const float buttonTop = y + 174.0f * s;
-    if (drawHudButton(c, pointer, HudRect{x + 206.0f * s, buttonTop, 174.0f * s, 42.0f * s}, i18n::get(StringKey{251}),
+    if (drawHudButton(c, pointer, HudRect{x + 206.0f * s, buttonTop, 174.0f * s, 42.0f * s}, hudText(StringKey{251}),
                       HudButtonTone::Secondary)
             .clicked) {
         state.cashShopConfirmOpen = 0;
     }
-    if (drawHudButton(c, pointer, HudRect{x + 20.0f * s, buttonTop, 174.0f * s, 42.0f * s}, i18n::get(StringKey{250}),
+    if (drawHudButton(c, pointer, HudRect{x + 20.0f * s, buttonTop, 174.0f * s, 42.0f * s}, hudText(StringKey{250}),
                       HudButtonTone::Primary)
             .clicked) {
         state.cashShopConfirmOpen = 0;
@@ -293,25 +294,26 @@ void drawCashShopPurchaseConfirmDialog(HudCanvas& c, HudPointer& pointer, Gamepl
     }
 }
 
-void drawCashShopStatusView(HudCanvas& c, HudPointer& pointer, GameplayState& state, const HudRect& r, int phase,
-                            float secondsSinceRequest)
+void drawCashShopStatusView(HudCanvas& c, HudPointer& pointer, GameplayState& state, const HudRect& r,
+                            quoravel::network::CashShopLoadPhase phase, float secondsSinceRequest)
 {
     const float s = c.scale;
     const float cx = r.x + r.width / 2.0f;
     const float cy = r.y + r.height / 2.0f;
     hudFillRect(c, r, kHudPanelFill, 1.0f);
     outline(c, r, kHudPanelBorder, 2.0f * s);
-    if (phase == 2) {
-        hudDrawTextCentered(c, i18n::get(StringKey{256}), cx, cy, 15.0f, kHudTextMuted);
+    using quoravel::network::CashShopLoadPhase;
+    if (phase == CashShopLoadPhase::Browsing) {
+        hudDrawTextCentered(c, hudText(StringKey{256}), cx, cy, 15.0f, kHudTextMuted);
         return;
     }
-    if (phase == 1) {
+    if (phase == CashShopLoadPhase::Failed) {
         const std::string failed = i18n::get(StringKey{253});
         hudDrawText(c, failed, cx - hudMeasureText(c, failed, 20.0f * s) / 2.0f, cy - 34.0f * s + 0.35f * 20.0f * s, 20.0f * s,
                kHudTextDanger);
-        hudDrawTextCentered(c, i18n::get(StringKey{254}), cx, cy, 15.0f, kHudTextMuted);
+        hudDrawTextCentered(c, hudText(StringKey{254}), cx, cy, 15.0f, kHudTextMuted);
         if (drawHudButton(c, pointer, HudRect{cx - 70.0f * s, cy + 17.0f * s, 140.0f * s, 40.0f * s},
-                          i18n::get(StringKey{255}), HudButtonTone::Primary)
+                          hudText(StringKey{255}), HudButtonTone::Primary)
                 .clicked) {
             state.cashShopCatalogRequested = 1;
             state.cashShopCatalogRequestTime = cashShopSteadySeconds();
@@ -329,18 +331,25 @@ void drawCashShopStatusView(HudCanvas& c, HudPointer& pointer, GameplayState& st
 void drawCashShopBody(HudCanvas& shopCanvas, HudCanvas& topCanvas, HudPointer& pointer, GameplayState& state,
                       const CashShopPlacement& p, const HudRect& shopRect, bool escapePressed)
 {
-    std::vector<const CashShopListingView*> listings;
+    // Kept across frames: copying a category into the same elements reuses their strings.
+    static std::vector<CashShopListingView> listings;
+    const auto inCategory = [&state](const CashShopListingView& l) {
+        return l.category == state.cashShopSelectedCategory;
+    };
+    listings.resize(static_cast<size_t>(
+        std::count_if(state.cashShopListings.begin(), state.cashShopListings.end(), inCategory)));
+    size_t filled = 0;
     for (const CashShopListingView& listing : state.cashShopListings) {
-        if (listing.category == state.cashShopSelectedCategory) {
-            listings.push_back(&listing);
+        if (inCategory(listing)) {
+            listings[filled++] = listing;
         }
     }
     if (listings.empty()) {
         state.cashShopSelectedListingId = 0;
-    } else if (std::none_of(listings.begin(), listings.end(), [&](const CashShopListingView* l) {
-                   return l->listingId == state.cashShopSelectedListingId;
+    } else if (std::none_of(listings.begin(), listings.end(), [&](const CashShopListingView& l) {
+                   return l.listingId == state.cashShopSelectedListingId;
                })) {
-        state.cashShopSelectedListingId = listings.front()->listingId;
+        state.cashShopSelectedListingId = listings.front().listingId;
     }
     const CashShopListingView* selected = nullptr;
     for (const CashShopListingView& listing : state.cashShopListings) {
@@ -372,7 +381,7 @@ void drawCashShopBody(HudCanvas& shopCanvas, HudCanvas& topCanvas, HudPointer& p
     hudDrawText(c, i18n::get(StringKey{240}), bar.x + 16.0f * s + amountWidth + 14.0f * s,
            barMiddle + 0.35f * 15.0f * s, 15.0f * s, kHudTextMuted);
     const HudRect topUp{bar.x + bar.width - 16.0f * s - 124.0f * s, barMiddle - 17.0f * s, 124.0f * s, 34.0f * s};
-    if (drawHudButton(c, body, topUp, i18n::get(StringKey{241}), HudButtonTone::Primary,
+    if (drawHudButton(c, body, topUp, hudText(StringKey{241}), HudButtonTone::Primary,
                       state.cashShopTopUpRequested == 0, 15.0f)
             .clicked) {
         state.cashShopTopUpRequested = 1;
@@ -400,7 +409,7 @@ void drawCashShopBody(HudCanvas& shopCanvas, HudCanvas& topCanvas, HudPointer& p
         drawCashShopDetailPanel(c, body, state, p, selected);
     } else {
         const auto phase = quoravel::network::cashShopLoadPhase(state, now);
-        drawCashShopStatusView(c, body, state, p.toPixels(p.statusRect), static_cast<int>(phase),
+        drawCashShopStatusView(c, body, state, p.toPixels(p.statusRect), phase,
                                static_cast<float>(now - state.cashShopCatalogRequestTime));
     }
     pointer.hovered = pointer.hovered || body.hovered;

@@ -6,6 +6,7 @@
 // connection. Game thread only.
 
 #include "engine/systems/hud/HudWidgetTypes.h"
+#include "game/network/CashShopSystem.h"
 #include "game/state/CashShopListingView.h"
 #include "game/state/GameplayState.h"
 
@@ -55,7 +56,7 @@ bool drawCashShopListingCard(HudCanvas& canvas, HudPointer& pointer, const HudRe
 // Nine cards a page, the page clamped into range first; a pager under them when there is more than one.
 void drawCashShopListingGrid(HudCanvas& canvas, HudPointer& pointer, quoravel::GameplayState& state,
                              const CashShopPlacement& placement,
-                             const std::vector<const quoravel::CashShopListingView*>& listings);
+                             const std::vector<quoravel::CashShopListingView>& listings);
 
 // The selected listing's preview, name, rarity, description, price against the balance, and Buy, which
 // opens the confirmation.
@@ -67,9 +68,10 @@ void drawCashShopDetailPanel(HudCanvas& canvas, HudPointer& pointer, quoravel::G
 void drawCashShopPurchaseConfirmDialog(HudCanvas& canvas, HudPointer& pointer, quoravel::GameplayState& state,
                                        const HudRect& shopRect, const quoravel::CashShopListingView& listing);
 
-// Phase 0 loading (animated full stops), 1 failed with "Retry", 2 empty category.
+// Loading (animated full stops), Failed with "Retry", or Browsing an empty category.
 void drawCashShopStatusView(HudCanvas& canvas, HudPointer& pointer, quoravel::GameplayState& state,
-                            const HudRect& rect, int phase, float secondsSinceRequest);
+                            const HudRect& rect, quoravel::network::CashShopLoadPhase phase,
+                            float secondsSinceRequest);
 
 void drawCashShopBody(HudCanvas& shopCanvas, HudCanvas& topCanvas, HudPointer& pointer,
                       quoravel::GameplayState& state, const CashShopPlacement& placement, const HudRect& shopRect,

@@ -4,6 +4,7 @@
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/HudWidgets.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/MmoBagPanel.h"
 #include "game/hud/MmoItemTooltip.h"
 #include "game/hud/ModalFrames.h"
@@ -67,9 +68,9 @@ void drawDesktopCharacterSheetPanel(UITextSystem& layer, GameplayState& state, u
                                     UITextSystem& tooltipLayer, IconSpriteSet& tooltipIcons)
 {
     const float s = characterSheetScale(w);
-    core::Vec2& offset = state.modalOffsets[quoravel::kModalCharacterSheet];
+    core::Vec2& offset = state.characterSheetOffset;
     const ModalGeometry g{15.0f + offset.x, 75.4f + offset.y, 910.0f * s, 710.0f * s, s};
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(i18n::StringKey{155}), offset,
+    if (drawRightMenuModalFrame(layer, g, input, window, hudText(i18n::StringKey{155}), offset,
                                 quoravel::kModalCharacterSheet, state, w, h)) {
         state.characterSheetOpen = 0;
         return;

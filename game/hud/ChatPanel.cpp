@@ -142,9 +142,16 @@ const UiWrappedLines& ChatLineCache::linesOf(const quoravel::ChatMessage& messag
     return entry.lines;
 }
 
-void drawChatMessages(UITextSystem& layer, ChatLineCache& cache, const quoravel::GameplayState& state, float x,
-                      float y, float width, float height, uint32_t w, uint32_t h)
+ChatLineCache& chatLineCache()
 {
+    static ChatLineCache cache;
+    return cache;
+}
+
+void drawChatMessages(UITextSystem& layer, const quoravel::GameplayState& state, float x, float y, float width,
+                      float height, uint32_t w, uint32_t h)
+{
+    ChatLineCache& cache = chatLineCache();
     if (w == 0 || h == 0) {
         return;
     }

@@ -67,10 +67,13 @@ private:
     std::string formatted_;
 };
 
+// The chat log's one cache; drawChatMessages's arguments leave it nowhere else to live. Game thread only.
+ChatLineCache& chatLineCache();
+
 // The newest lines of the selected tab that fit (x, y, width, height), oldest first. Only the newest
-// messages are looked up, back until the area is full.
-void drawChatMessages(UITextSystem& layer, ChatLineCache& cache, const quoravel::GameplayState& state, float x,
-                      float y, float width, float height, uint32_t w, uint32_t h);
+// messages are looked up, back until the area is full; their lines come from chatLineCache().
+void drawChatMessages(UITextSystem& layer, const quoravel::GameplayState& state, float x, float y, float width,
+                      float height, uint32_t w, uint32_t h);
 
 // Focus, typing, Backspace (a whole UTF-8 character), Escape, Enter or "Send" to send, the caret and the
 // placeholder. The window's text input follows the focus.

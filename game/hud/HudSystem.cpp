@@ -140,6 +140,7 @@ void HudSystem::drawEnvironmentPanel(const quoravel::EnvironmentState& environme
     UITextSystem& layer = batchSet.hudLayer;
     layer.drawRect(15.0f, 75.4f, 176.0f, 60.0f, kChartCardBodyPigment, w, h, 1.0f, true, 0.0f);
     drawChartScaleBandFrame(layer, ChartFrameRect{11.0f, 71.4f, 184.0f, 68.0f}, 0.8f, w, h, 1.0f);
+    static std::string scratch; // kept across frames: a warm frame allocates nothing
     scratch.assign(quoravel::i18n::get(kWeatherPrefixKey));
     scratch.append(quoravel::i18n::get(weatherLabelKey(environment.weatherIntensity)));
     layer.drawText(scratch, 27.0f, 99.4f, kEnvironmentTextSize, kEnvironmentPanelTextColor, w, h, 1.0f);
@@ -157,7 +158,7 @@ void HudSystem::drawChatPanel(quoravel::GameplayState& state, const platform::In
     const bool click = input.mouseLeftDown && state.previousMouseLeftDown == 0;
     layer.drawRect(8.0f, top, kChatWidth, kChatHeight, kChatBackgroundColor, w, h, 0.7f, false, 4.0f);
     layer.drawRect(8.0f, top, kChatWidth, kChatHeight, kChartGoldLeaf, w, h, 0.5f, false, 4.0f);
-    drawChatMessages(layer, chatLines, state, 8.0f, top, kChatWidth, kChatMessagesHeight, w, h);
+    drawChatMessages(layer, state, 8.0f, top, kChatWidth, kChatMessagesHeight, w, h);
 
     const float rowY = top + kChatMessagesHeight;
     layer.drawRect(8.0f, rowY, kChatWidth, kChatTabHeight, kChatTabRowColor, w, h, 0.6f, false, 6.0f);
@@ -276,7 +277,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     }
 
     drawHudWorldSpaceOverlays(registry, batchSet.worldTextLayer, batchSet.hudLayer, state, playerEntity,
-                              cameraEntity, input, window, flyingArrowLabelsShown, w, h);
+                              cameraEntity, input, window, state.characterDebugStudioShown != 0, w, h);
     drawEnvironmentPanel(environmentState, state, w, h);
     drawCharacterStatusPanel(batchSet.hudLayer, state, w, h);
     drawChatPanel(state, input, window, elapsedSeconds, w, h);
@@ -305,32 +306,34 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     state.cameraTuningPanelOpen = cameraTuningPanel.open ? 1 : 0;
     state.shadowPanelOpen = shadowDebugPanel.open ? 1 : 0;
     state.colorGradePanelOpen = colorGradePanelOpen;
-    flyingArrowLabelsShown = state.characterDebugStudioOpen != 0;
     state.characterDebugStudioShown = state.characterDebugStudioOpen;
     drawProgressOverlays(state, w, h);
     drawCollectionNotificationOverlay(batchSet.hudLayer, batchSet.hudIcons, state, w, h);
     drawGuidanceGoalChip(batchSet.hudLayer, state, w, h, 0.0f, -1.0f);
     drawGuidanceBannerOverlay(batchSet.topLayer, state, w, h);
     if (state.missionPanelOpen) {
-        drawMissionModal(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window, questPresentation);
+        drawMissionModal(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, questPresentation);
     }
     if (state.storageChestOpen) {
         drawStorageChestModal(batchSet.modalLayer, batchSet.modalIcons, batchSet.topLayer, batchSet.topIcons, state,
                               input, w, h);
     }
-    modalTiers = sortHudTierLayers(batchSet, registry, state.modalOrder);
-    drawRightMenuModals(rightMenuLayers(batchSet, modalTiers), state, w, h, input, window);
+    const HudModalTiers modalTiers = sortHudTierLayers(batchSet, registry, state.modalOrder);
+    drawRightMenuModals(batchSet.modalLayer, state, w, h, input, batchSet.modalIcons, batchSet.topLayer,
+                        batchSet.topIcons, batchSet.bagTierLayer, batchSet.bagTierIcons, modalTiers.bag,
+                        batchSet.shopTierLayer, batchSet.shopTierIcons, modalTiers.shop,
+                        batchSet.characterTierLayer, batchSet.characterTierIcons);
     submitCharacterSheetModelPreview(renderer, registry, state, playerEntity,
                                      static_cast<int32_t>(modalTiers.character.layerOrder), w, h);
     if (state.sectElderPanelOpen) {
-        drawGuildPanel(batchSet.modalLayer, state, w, h, input, window, batchSet.modalIcons);
+        drawGuildPanel(batchSet.modalLayer, state, w, h, input, batchSet.modalIcons);
     }
     drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window);
     if (state.worldMapOpen) {
         drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }
     cameraTuningPanel.update(batchSet.hudLayer, state, input, window,
-                             CameraTuningSceneRefs{registry, cameraEntity, playerEntity}, w, h);
+                             CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);
 }

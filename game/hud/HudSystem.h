@@ -58,7 +58,6 @@ public:
     hud::ParticleGlowTuningPanel particleGlowTuningPanel;
     hud::CameraTuningPanel cameraTuningPanel;
     const quoravel::combat::SkillRegistry* skillRegistry = nullptr; // set when the systems start
-    hud::HudModalTiers modalTiers; // this frame's tier orders
 
     // A zero width or height skips the whole frame, leaving the previous uploads in place.
     void update(ecs::Registry& registry, rhi::Device* device, uint32_t screenWidth, uint32_t screenHeight,
@@ -82,10 +81,6 @@ private:
     void drawTravelOverlay(const quoravel::GameplayState& state, uint32_t w, uint32_t h);
     void drawDragGhost(quoravel::GameplayState& state, const platform::InputState& input, uint32_t w, uint32_t h);
 
-    // The character debug studio's open flag of the previous frame: the arrow labels follow it.
-    bool flyingArrowLabelsShown = false;
-    std::string scratch; // per-frame text, kept to stay allocation-free
-    hud::ChatLineCache chatLines;
 };
 
 } // namespace vendrel::systems

@@ -89,7 +89,7 @@ void drawMissionObjectiveTracker(UITextSystem& layer, IconSpriteSet& icons, floa
 }
 
 void drawMissionModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState& state, uint32_t w, uint32_t h,
-                      const platform::InputState& input, platform::Window* window,
+                      const platform::InputState& input,
                       const quoravel::quests::QuestPresentationSystem& presentation)
 {
     quoravel::quests::IQuestPresenter* presenter = presentation.presenterAt(state.activeQuestIndex);
@@ -97,12 +97,12 @@ void drawMissionModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState& 
         state.missionPanelOpen = 0;
         return;
     }
-    core::Vec2& offset = state.modalOffsets[quoravel::kModalMission];
+    core::Vec2& offset = state.missionModalOffset;
     const ModalGeometry g = centredModalGeometry(w, h, 480.0f, 360.0f, offset);
     const float s = g.scale;
     drawModalBackdrop(layer, g, w, h);
     const bool closeHovered =
-        drawModalHeader(layer, g, presenter->title(), input, window, w, h, &state, &offset, quoravel::kModalMission);
+        drawModalHeader(layer, g, presenter->title(), input, nullptr, w, h, &state, &offset, quoravel::kModalMission);
 
     const float panelX = g.x + 26.0f * s;
     const float panelY = g.y + 68.0f * s;

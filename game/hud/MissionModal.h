@@ -47,7 +47,7 @@ void drawMissionObjectiveTracker(UITextSystem& layer, IconSpriteSet& icons, floa
 // Draws the presenter at activeQuestIndex; with no such presenter the open flag is cleared and nothing is
 // drawn.
 void drawMissionModal(UITextSystem& layer, IconSpriteSet& icons, quoravel::GameplayState& state, uint32_t screenWidth,
-                      uint32_t screenHeight, const platform::InputState& input, platform::Window* window,
+                      uint32_t screenHeight, const platform::InputState& input,
                       const quoravel::quests::QuestPresentationSystem& presentation);
 
 } // namespace vendrel::systems::hud

@@ -3,6 +3,7 @@
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/IconSpriteSet.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/MmoBagCurrencyFooter.h"
 #include "game/hud/MmoItemTooltip.h"
 #include "game/hud/ModalFrames.h"
@@ -59,7 +60,7 @@ void drawSlotPage(UITextSystem& layer, IconSpriteSet& icons, GameplayState& stat
 ModalGeometry mmoBagPanelGeometry(const GameplayState& state, uint32_t w, uint32_t h)
 {
     const float s = bagScale(w);
-    const core::Vec2 offset = state.modalOffsets[quoravel::kModalBag];
+    const core::Vec2 offset = state.bagDragOffset;
     const float right = static_cast<float>(w) / 2.0f + 151.2f + 36.4f * static_cast<float>(kRightMenuButtonCount - 1);
     const float bottom = static_cast<float>(h) - 59.6f - 5.0f * s;
     return ModalGeometry{right - 375.0f * s + offset.x, bottom - 632.0f * s + offset.y, 375.0f * s, 632.0f * s, s};
@@ -131,8 +132,8 @@ ModalGeometry drawMmoBagPanel(UITextSystem& layer, GameplayState& state, uint32_
 {
     const ModalGeometry g = mmoBagPanelGeometry(state, w, h);
     const float s = g.scale;
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(i18n::StringKey{156}),
-                                state.modalOffsets[quoravel::kModalBag], quoravel::kModalBag, state, w, h)) {
+    if (drawRightMenuModalFrame(layer, g, input, window, hudText(i18n::StringKey{156}),
+                                state.bagDragOffset, quoravel::kModalBag, state, w, h)) {
         state.bagOpen = 0;
         return g;
     }

@@ -59,7 +59,7 @@ core::Vec2 modalCloseButtonCentre(const ModalGeometry& g)
     return {bx + bw - (bh - diameter) / 2.0f - 14.0f * s, by + bh / 2.0f};
 }
 
-bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, std::string_view title,
+bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, const std::string& title,
                      const platform::InputState& input, platform::Window* /*window*/, uint32_t screenWidth,
                      uint32_t screenHeight, quoravel::GameplayState* state, core::Vec2* position, int modalId)
 {
@@ -88,20 +88,20 @@ bool drawModalHeader(UITextSystem& layer, const ModalGeometry& g, std::string_vi
     if (state != nullptr && position != nullptr && modalId >= 0) {
         const bool overBand = !closeHovered && inside(input.mouseX, input.mouseY, bx, by, bw, bh);
         if (input.mouseLeftDown) {
-            if (overBand && state->draggedModal == -1 && state->previousMouseLeftDown == 0) {
-                state->draggedModal = modalId;
+            if (overBand && state->draggedModalId == -1 && state->previousMouseLeftDown == 0) {
+                state->draggedModalId = modalId;
                 quoravel::bringModalToTop(*state, modalId);
-                state->modalDragPointerStart = {input.mouseX, input.mouseY};
-                state->modalDragOffsetStart = *position;
+                state->modalDragGrabPointer = {input.mouseX, input.mouseY};
+                state->modalDragStartOffset = *position;
                 state->pointerOverUi = 1;
             }
-            if (state->draggedModal == modalId) {
-                position->x = input.mouseX - state->modalDragPointerStart.x + state->modalDragOffsetStart.x;
-                position->y = input.mouseY - state->modalDragPointerStart.y + state->modalDragOffsetStart.y;
+            if (state->draggedModalId == modalId) {
+                position->x = input.mouseX - state->modalDragGrabPointer.x + state->modalDragStartOffset.x;
+                position->y = input.mouseY - state->modalDragGrabPointer.y + state->modalDragStartOffset.y;
                 state->pointerOverUi = 1;
             }
-        } else if (state->draggedModal == modalId) {
-            state->draggedModal = -1;
+        } else if (state->draggedModalId == modalId) {
+            state->draggedModalId = -1;
         }
     }
 
@@ -123,7 +123,7 @@ ModalGeometry centredModalGeometry(uint32_t w, uint32_t h, float designWidth, fl
 }
 
 bool drawRightMenuModalFrame(UITextSystem& layer, const ModalGeometry& g, const platform::InputState& input,
-                             platform::Window* window, std::string_view title, core::Vec2& position, int modalId,
+                             platform::Window* window, const std::string& title, core::Vec2& position, int modalId,
                              quoravel::GameplayState& state, uint32_t screenWidth, uint32_t screenHeight)
 {
     drawModalBackdrop(layer, g, screenWidth, screenHeight);

@@ -38,7 +38,7 @@ core::Vec2 modalCloseButtonCentre(const ModalGeometry& geometry);
 // The header band with its rule, the centred title and the close button, and dragging the modal by
 // its band. Returns whether the pointer is over the close button (within 0.65 x its diameter of the
 // centre). Without a state, a position or with a negative modalId nothing is dragged.
-bool drawModalHeader(UITextSystem& layer, const ModalGeometry& geometry, std::string_view title,
+bool drawModalHeader(UITextSystem& layer, const ModalGeometry& geometry, const std::string& title,
                      const platform::InputState& input, platform::Window* window, uint32_t screenWidth,
                      uint32_t screenHeight, quoravel::GameplayState* state, core::Vec2* position, int modalId);
 
@@ -52,7 +52,7 @@ ModalGeometry centredModalGeometry(uint32_t screenWidth, uint32_t screenHeight, 
 // Backdrop and header of a right-menu modal, plus its hit rectangle. A fresh press inside the modal
 // brings it to the top. Returns true when the close button was pressed this frame.
 bool drawRightMenuModalFrame(UITextSystem& layer, const ModalGeometry& geometry, const platform::InputState& input,
-                             platform::Window* window, std::string_view title, core::Vec2& position, int modalId,
+                             platform::Window* window, const std::string& title, core::Vec2& position, int modalId,
                              quoravel::GameplayState& state, uint32_t screenWidth, uint32_t screenHeight);
 
 } // namespace vendrel::systems::hud

@@ -90,7 +90,7 @@ OverheadAnchor projectOverheadAnchor(const core::Mat4& viewProjection, const cor
 
 float overheadTagScale(const OverheadViewContext& view, float clipW)
 {
-    return std::clamp(view.scaleNumerator / clipW, view.minScale, view.maxScale);
+    return std::clamp(view.referenceDistance / clipW, view.minScale, view.maxScale);
 }
 
 bool isOverheadAnchorOccluded(const core::Vec3& cameraPosition, const core::Vec3& anchor,
@@ -134,8 +134,8 @@ bool projectUnoccludedOverheadAnchor(const OverheadViewContext& view, const core
     out.x = anchor.x;
     out.y = anchor.y;
     out.scale = overheadTagScale(view, anchor.clipW);
-    if (view.cameraPosition != nullptr && view.colliders != nullptr &&
-        isOverheadAnchorOccluded(*view.cameraPosition, worldPoint, *view.colliders)) {
+    if (view.cameraPosition != nullptr && view.occluders != nullptr &&
+        isOverheadAnchorOccluded(*view.cameraPosition, worldPoint, *view.occluders)) {
         return false;
     }
     return true;

@@ -17,10 +17,10 @@ namespace vendrel::systems::hud {
 struct OverheadViewContext {
     const core::Mat4* viewProjection = nullptr;
     const core::Vec3* cameraPosition = nullptr;
-    const std::vector<quoravel::Collider>* colliders = nullptr; // null: nothing hides a tag
+    const std::vector<quoravel::Collider>* occluders = nullptr; // null: nothing hides a tag
     uint32_t screenWidth = 0;
     uint32_t screenHeight = 0;
-    float scaleNumerator = 10.0f;
+    float referenceDistance = 10.0f;
     float minScale = 0.45f;
     float maxScale = 1.0f;
 };
@@ -52,7 +52,7 @@ struct OverheadAnchor {
 OverheadAnchor projectOverheadAnchor(const core::Mat4& viewProjection, const core::Vec3& point, uint32_t screenWidth,
                                      uint32_t screenHeight);
 
-// clamp(scaleNumerator / clipW, minScale, maxScale).
+// clamp(referenceDistance / clipW, minScale, maxScale).
 float overheadTagScale(const OverheadViewContext& view, float clipW);
 
 // Whether the XZ segment from the camera to the anchor passes closer than a collider's radius to the

@@ -4,6 +4,7 @@
 #include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/HudWidgets.h"
 #include "engine/systems/hud/IconSpriteSet.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/ModalFrames.h"
 #include "game/inventory/ResourceInvLabel.h"
 #include "game/i18n/I18n.h"
@@ -43,7 +44,7 @@ constexpr uint8_t kFirstOfferKind = 1;
 constexpr uint8_t kLastOfferKind = 11;
 constexpr float kOutcomeSeconds = 3.0f;
 
-const char* text(int key) { return quoravel::i18n::get(StringKey{key}); }
+const std::string& text(int key) { return hudText(StringKey{key}); }
 
 float designHeight(PlayerInteractionPanel panel)
 {
@@ -127,7 +128,9 @@ void drawOfferCard(HudCanvas& c, const HudRect& card, int titleKey, uint8_t kind
     const int length = std::snprintf(label, sizeof(label), "%.*s x%u", static_cast<int>(trimmed.size()),
                                      trimmed.data(), value);
     const size_t shown = length < 0 ? 0 : std::min(static_cast<size_t>(length), sizeof(label) - 1);
-    hudDrawTextCentered(c, std::string_view(label, shown), card.x + card.width / 2.0f, card.y + 86.0f * s, 15.0f,
+    static std::string shownLabel; // kept across frames
+    shownLabel.assign(label, shown);
+    hudDrawTextCentered(c, shownLabel, card.x + card.width / 2.0f, card.y + 86.0f * s, 15.0f,
                         kHudTextPrimary);
 }
 
@@ -257,17 +260,17 @@ void drawPlayerMenu(HudCanvas& c, HudPointer& p, const PlayerInteractionLayout& 
     }
 }
 
-const char* panelTitle(PlayerInteractionPanel panel, const GameplayState& state)
+const std::string& panelTitle(PlayerInteractionPanel panel, const GameplayState& state)
 {
     switch (panel) {
     case PlayerInteractionPanel::Trade: return text(kTradeKey);
     case PlayerInteractionPanel::DuelChallenge: return text(kChallengeKey);
     case PlayerInteractionPanel::TradeRequest:
     case PlayerInteractionPanel::TradeWaiting: return text(kTradeRequestKey);
-    case PlayerInteractionPanel::PlayerMenu: return playerName(state, state.playerInteractionTarget).c_str();
+    case PlayerInteractionPanel::PlayerMenu: return playerName(state, state.playerInteractionTarget);
     case PlayerInteractionPanel::None: break;
     }
-    return "";
+    return text(-1);
 }
 
 // What closing the panel with its header button means.

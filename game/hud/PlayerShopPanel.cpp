@@ -3,6 +3,7 @@
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/IconSpriteSet.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/MmoItemSlot.h"
 #include "game/hud/MmoItemTooltip.h"
 #include "game/hud/ModalFrames.h"
@@ -25,7 +26,7 @@ constexpr int32_t kCancelButton = 1;
 
 ModalGeometry playerShopGeometry(const GameplayState& state, uint32_t w, uint32_t h, const ModalGeometry* bag)
 {
-    const core::Vec2 offset = state.modalOffsets[quoravel::kModalPlayerShop];
+    const core::Vec2 offset = state.playerShopDragOffset;
     if (bag != nullptr) {
         const float s = bag->scale;
         return ModalGeometry{bag->x - 375.0f * s - 10.0f * s + offset.x, bag->y + offset.y, 375.0f * s, 647.0f * s, s};
@@ -34,14 +35,14 @@ ModalGeometry playerShopGeometry(const GameplayState& state, uint32_t w, uint32_
 }
 
 void drawPlayerShopPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
-                         const platform::InputState& input, platform::Window* window, IconSpriteSet& icons,
+                         const platform::InputState& input, IconSpriteSet& icons,
                          UITextSystem& tooltipLayer, IconSpriteSet& tooltipIcons, int iconSortOrder,
                          const ModalGeometry* bag)
 {
     const ModalGeometry g = playerShopGeometry(state, w, h, bag);
     const float s = g.scale;
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(i18n::StringKey{159}),
-                                state.modalOffsets[quoravel::kModalPlayerShop], quoravel::kModalPlayerShop, state, w,
+    if (drawRightMenuModalFrame(layer, g, input, nullptr, hudText(i18n::StringKey{159}),
+                                state.playerShopDragOffset, quoravel::kModalPlayerShop, state, w,
                                 h)) {
         state.playerShopOpen = 0;
         return;

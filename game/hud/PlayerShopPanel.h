@@ -25,8 +25,8 @@ ModalGeometry playerShopGeometry(const quoravel::GameplayState& state, uint32_t 
                                  const ModalGeometry* bag);
 
 void drawPlayerShopPanel(UITextSystem& layer, quoravel::GameplayState& state, uint32_t screenWidth,
-                         uint32_t screenHeight, const platform::InputState& input, platform::Window* window,
-                         IconSpriteSet& icons, UITextSystem& tooltipLayer, IconSpriteSet& tooltipIcons,
-                         int iconSortOrder, const ModalGeometry* bag);
+                         uint32_t screenHeight, const platform::InputState& input, IconSpriteSet& icons,
+                         UITextSystem& tooltipLayer, IconSpriteSet& tooltipIcons, int iconSortOrder,
+                         const ModalGeometry* bag);
 
 } // namespace vendrel::systems::hud

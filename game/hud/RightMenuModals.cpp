@@ -2,6 +2,7 @@
 
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/UiTextLayout.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/CashShopPanels.h"
 #include "game/hud/CharacterSheetPanel.h"
 #include "engine/systems/hud/IconSpriteSet.h"
@@ -23,14 +24,30 @@ using quoravel::GameplayState;
 
 namespace {
 
+// One tier's layer and icon set and its sort orders after this frame's re-sort.
+struct RightMenuTier {
+    UITextSystem* layer = nullptr;
+    IconSpriteSet* icons = nullptr;
+    ModalRenderTier orders;
+};
+
+struct RightMenuLayers {
+    UITextSystem* modalLayer = nullptr;
+    IconSpriteSet* modalIcons = nullptr;
+    UITextSystem* topLayer = nullptr;
+    IconSpriteSet* topIcons = nullptr;
+    RightMenuTier bag;
+    RightMenuTier shop;
+    RightMenuTier character;
+};
+
 // The frame of a small modal; false (and the flag cleared) when its close button was clicked.
 bool smallModalFrame(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
-                     const platform::InputState& input, platform::Window* window, float designHeight,
-                     StringKey title, int modalId, uint8_t& openFlag, ModalGeometry& g)
+                     const platform::InputState& input, float designHeight,
+                     StringKey title, int modalId, core::Vec2& offset, uint8_t& openFlag, ModalGeometry& g)
 {
-    core::Vec2& offset = state.modalOffsets[static_cast<size_t>(modalId)];
     g = smallRightMenuModalGeometry(w, h, designHeight, offset);
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(title), offset, modalId, state, w, h)) {
+    if (drawRightMenuModalFrame(layer, g, input, nullptr, hudText(title), offset, modalId, state, w, h)) {
         openFlag = 0;
         return false;
     }
@@ -45,11 +62,11 @@ void bodyLine(UITextSystem& layer, const ModalGeometry& g, std::string_view text
 }
 
 void drawPkStatusModal(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
-                       const platform::InputState& input, platform::Window* window)
+                       const platform::InputState& input)
 {
     ModalGeometry g;
-    if (!smallModalFrame(layer, state, w, h, input, window, 200.0f, StringKey{97}, quoravel::kModalPkStatus,
-                         state.pkStatusOpen, g)) {
+    if (!smallModalFrame(layer, state, w, h, input, 200.0f, StringKey{97}, quoravel::kModalPkStatus,
+                         state.pkModalOffset, state.pkStatusOpen, g)) {
         return;
     }
     const float s = g.scale;
@@ -71,21 +88,21 @@ void drawPkStatusModal(UITextSystem& layer, GameplayState& state, uint32_t w, ui
 }
 
 void drawBattlefieldModal(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
-                          const platform::InputState& input, platform::Window* window)
+                          const platform::InputState& input)
 {
     ModalGeometry g;
-    if (smallModalFrame(layer, state, w, h, input, window, 200.0f, StringKey{99}, quoravel::kModalBattlefield,
-                        state.battlefieldOpen, g)) {
+    if (smallModalFrame(layer, state, w, h, input, 200.0f, StringKey{99}, quoravel::kModalBattlefield,
+                        state.battlefieldModalOffset, state.battlefieldOpen, g)) {
         bodyLine(layer, g, i18n::get(StringKey{115}), 0.0f, w, h);
     }
 }
 
 void drawHelpModal(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
-                   const platform::InputState& input, platform::Window* window)
+                   const platform::InputState& input)
 {
     ModalGeometry g;
-    if (!smallModalFrame(layer, state, w, h, input, window, 260.0f, StringKey{105}, quoravel::kModalHelp,
-                         state.helpPanelOpen, g)) {
+    if (!smallModalFrame(layer, state, w, h, input, 260.0f, StringKey{105}, quoravel::kModalHelp,
+                         state.helpModalOffset, state.helpPanelOpen, g)) {
         return;
     }
     const float s = g.scale;
@@ -100,7 +117,7 @@ void drawHelpModal(UITextSystem& layer, GameplayState& state, uint32_t w, uint32
 }
 
 void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint32_t w, uint32_t h,
-                       const platform::InputState& input, platform::Window* window)
+                       const platform::InputState& input)
 {
     if (state.cashShopOpenedOnce == 0) {
         state.cashShopOpenedOnce = 1;
@@ -109,11 +126,11 @@ void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint
         state.cashShopCatalogRequested = 1;
         state.cashShopCatalogRequestTime = cashShopSteadySeconds();
     }
-    core::Vec2& offset = state.modalOffsets[quoravel::kModalCashShop];
+    core::Vec2& offset = state.cashShopOffset;
     const ModalGeometry g = cashShopGeometry(w, h, offset);
     const float s = g.scale;
     UITextSystem& layer = *layers.modalLayer;
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{239}), offset, quoravel::kModalCashShop,
+    if (drawRightMenuModalFrame(layer, g, input, nullptr, hudText(StringKey{239}), offset, quoravel::kModalCashShop,
                                 state, w, h)) {
         state.merchantShopOpen = 0;
         return;
@@ -148,52 +165,51 @@ ModalGeometry smallRightMenuModalGeometry(uint32_t w, uint32_t h, float designHe
     return centredModalGeometry(w, h, 380.0f, designHeight, offset);
 }
 
-RightMenuLayers rightMenuLayers(HudTextBatchSet& set, const HudModalTiers& tiers)
+void drawRightMenuModals(UITextSystem& modalLayer, GameplayState& state, uint32_t w, uint32_t h,
+                         const platform::InputState& input, IconSpriteSet& modalIcons, UITextSystem& topLayer,
+                         IconSpriteSet& topIcons, UITextSystem& bagTierLayer, IconSpriteSet& bagTierIcons,
+                         ModalRenderTier bagTier, UITextSystem& shopTierLayer, IconSpriteSet& shopTierIcons,
+                         ModalRenderTier shopTier, UITextSystem& characterTierLayer, IconSpriteSet& characterTierIcons)
 {
-    return RightMenuLayers{&set.modalLayer,
-                           &set.modalIcons,
-                           &set.topLayer,
-                           &set.topIcons,
-                           {&set.bagTierLayer, &set.bagTierIcons, tiers.bag},
-                           {&set.shopTierLayer, &set.shopTierIcons, tiers.shop},
-                           {&set.characterTierLayer, &set.characterTierIcons, tiers.character}};
-}
-
-void drawRightMenuModals(const RightMenuLayers& l, GameplayState& state, uint32_t w, uint32_t h,
-                         const platform::InputState& input, platform::Window* window)
-{
+    const RightMenuLayers l{&modalLayer,
+                            &modalIcons,
+                            &topLayer,
+                            &topIcons,
+                            {&bagTierLayer, &bagTierIcons, bagTier},
+                            {&shopTierLayer, &shopTierIcons, shopTier},
+                            {&characterTierLayer, &characterTierIcons, ModalRenderTier{}}};
     if (state.characterSheetOpen) {
-        drawDesktopCharacterSheetPanel(*l.character.layer, state, w, h, input, window, *l.character.icons,
+        drawDesktopCharacterSheetPanel(*l.character.layer, state, w, h, input, nullptr, *l.character.icons,
                                        *l.topLayer, *l.topIcons);
     }
     if (state.bagOpen) {
-        const ModalGeometry bag = drawMmoBagPanel(*l.bag.layer, state, w, h, input, window, *l.bag.icons, *l.topLayer,
+        const ModalGeometry bag = drawMmoBagPanel(*l.bag.layer, state, w, h, input, nullptr, *l.bag.icons, *l.topLayer,
                                                   *l.topIcons, static_cast<int>(l.bag.orders.iconOrder));
         if (state.playerShopOpen) {
-            drawPlayerShopPanel(*l.shop.layer, state, w, h, input, window, *l.shop.icons, *l.topLayer, *l.topIcons,
+            drawPlayerShopPanel(*l.shop.layer, state, w, h, input, *l.shop.icons, *l.topLayer, *l.topIcons,
                                 static_cast<int>(l.shop.orders.iconOrder), &bag);
         }
     } else if (state.playerShopOpen) {
-        drawPlayerShopPanel(*l.shop.layer, state, w, h, input, window, *l.shop.icons, *l.topLayer, *l.topIcons,
+        drawPlayerShopPanel(*l.shop.layer, state, w, h, input, *l.shop.icons, *l.topLayer, *l.topIcons,
                             static_cast<int>(l.shop.orders.iconOrder), nullptr);
     }
     if (state.merchantShopOpen) {
-        drawCashShopModal(l, state, w, h, input, window);
+        drawCashShopModal(l, state, w, h, input);
     }
     if (state.skillTreeOpen) {
-        drawMmoSkillTreeModal(*l.modalLayer, state, input, window, w, h, *l.modalIcons, *l.topLayer);
+        drawMmoSkillTreeModal(*l.modalLayer, state, input, nullptr, w, h, *l.modalIcons, *l.topLayer);
     }
     if (state.pkStatusOpen) {
-        drawPkStatusModal(*l.modalLayer, state, w, h, input, window);
+        drawPkStatusModal(*l.modalLayer, state, w, h, input);
     }
     if (state.battlefieldOpen) {
-        drawBattlefieldModal(*l.modalLayer, state, w, h, input, window);
+        drawBattlefieldModal(*l.modalLayer, state, w, h, input);
     }
     if (state.helpPanelOpen) {
-        drawHelpModal(*l.modalLayer, state, w, h, input, window);
+        drawHelpModal(*l.modalLayer, state, w, h, input);
     }
     if (state.settingsModalOpen) {
-        drawSettingsModal(*l.modalLayer, *l.modalIcons, state, w, h, input, window);
+        drawSettingsModal(*l.modalLayer, *l.modalIcons, state, w, h, input);
     }
 }
 

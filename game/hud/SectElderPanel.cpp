@@ -6,6 +6,7 @@
 #include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/HudWidgets.h"
 #include "engine/systems/hud/IconSpriteSet.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/ModalFrames.h"
 #include "engine/systems/hud/PanelPalette.h"
 #include "game/i18n/I18n.h"
@@ -118,8 +119,8 @@ void drawSectElderProfileCard(HudCanvas& c, const HudRect& card)
     const float ny = py + p + 26.0f * m;
     const char* name = i18n::get(StringKey{549});
     hudDrawText(c, name, centreX - hudMeasureText(c, name, 22.0f * m) / 2.0f, ny + 0.35f * 22.0f * m, 22.0f * m, kHudTextAccentGold);
-    hudDrawTextCentered(c, i18n::get(StringKey{550}), centreX, ny + 26.0f * m, 15.0f, kSectElderMoonlight);
-    hudDrawTextCentered(c, i18n::get(StringKey{551}), centreX, ny + 46.0f * m, 15.0f, kHudTextMuted);
+    hudDrawTextCentered(c, hudText(StringKey{550}), centreX, ny + 26.0f * m, 15.0f, kSectElderMoonlight);
+    hudDrawTextCentered(c, hudText(StringKey{551}), centreX, ny + 46.0f * m, 15.0f, kHudTextMuted);
     hudFillRect(c, HudRect{card.x + 16.0f * m, ny + 66.0f * m - m, card.width - 32.0f * m, 2.0f * m}, kHudDividerColor,
                 1.0f);
     static HudParagraphCache mottoCache;
@@ -145,7 +146,9 @@ void drawSectElderContentBanner(HudCanvas& c, const HudRect& row, std::string_vi
         const HudRect pill{row.x + row.width - pw, row.y + row.height / 2.0f - 13.0f * m, pw, 26.0f * m};
         rect(c, pill, kHudInsetFill);
         rect(c, pill, badgeColour, 1.0f, 0.0f, 2.0f * m);
-        hudDrawTextCentered(c, badge, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
+        static std::string badgeText; // kept across frames: a warm frame allocates nothing
+        badgeText.assign(badge);
+        hudDrawTextCentered(c, badgeText, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
                             badgeColour);
         room = pill.x - row.x - 16.0f * m;
     }
@@ -187,7 +190,9 @@ void drawSectElderSectsView(HudCanvas& c, const SectElderContentRects& r)
             const float bw = 24.0f * s + hudMeasureText(c, badge, 15.0f * s);
             const HudRect pill{row.x + row.width - 16.0f * s - bw, top + 0.7f * rowHeight - 13.0f * s, bw, 26.0f * s};
             filledFrame(c, pill, kHudInsetFill, kSectElderMoonlight);
-            hudDrawTextCentered(c, badge, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
+            static std::string badgeText; // kept across frames: a warm frame allocates nothing
+        badgeText.assign(badge);
+        hudDrawTextCentered(c, badgeText, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
                                 kSectElderMoonlight);
         }
         top += rowHeight + 10.0f * s;
@@ -245,12 +250,12 @@ ModalGeometry guildPanelGeometry(uint32_t w, uint32_t h, core::Vec2 offset)
 }
 
 void drawGuildPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint32_t h,
-                    const platform::InputState& input, platform::Window* window, IconSpriteSet& icons)
+                    const platform::InputState& input, IconSpriteSet& icons)
 {
-    core::Vec2& offset = state.modalOffsets[quoravel::kModalGuild];
+    core::Vec2& offset = state.guildPanelOffset;
     const ModalGeometry g = guildPanelGeometry(w, h, offset);
     const float s = g.scale;
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{548}), offset, quoravel::kModalGuild,
+    if (drawRightMenuModalFrame(layer, g, input, nullptr, hudText(StringKey{548}), offset, quoravel::kModalGuild,
                                 state, w, h)) {
         state.sectElderPanelOpen = 0;
         return;
@@ -265,7 +270,7 @@ void drawGuildPanel(UITextSystem& layer, GameplayState& state, uint32_t w, uint3
         const int32_t view = kSectElderTabOrder[i];
         const bool selected = state.sectElderPage == view;
         const HudRect tab{g.x + 22.0f * s, g.y + (362.0f + 62.0f * static_cast<float>(i)) * s, 220.0f * s, 54.0f * s};
-        if (drawHudRailTab(c, pointer, tab, kTabIcons[view], i18n::get(StringKey{553 + view}), selected).clicked &&
+        if (drawHudRailTab(c, pointer, tab, kTabIcons[view], hudText(StringKey{553 + view}), selected).clicked &&
             !selected) {
             state.sectElderPage = view;
         }

@@ -75,6 +75,6 @@ void drawSectElderGuildView(HudCanvas& canvas, const SectElderContentRects& rect
 ModalGeometry guildPanelGeometry(uint32_t screenWidth, uint32_t screenHeight, core::Vec2 offset);
 
 void drawGuildPanel(UITextSystem& layer, quoravel::GameplayState& state, uint32_t screenWidth, uint32_t screenHeight,
-                    const platform::InputState& input, platform::Window* window, IconSpriteSet& icons);
+                    const platform::InputState& input, IconSpriteSet& icons);
 
 } // namespace vendrel::systems::hud

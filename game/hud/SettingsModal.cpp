@@ -5,6 +5,7 @@
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/HudWidgets.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/ModalFrames.h"
 #include "engine/systems/hud/PanelPalette.h"
 
@@ -132,12 +133,12 @@ void restoreDefaultSettings(quoravel::settings::GameSettings& settings)
 }
 
 void drawSettingsModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState& state, uint32_t w, uint32_t h,
-                       const platform::InputState& input, platform::Window* window)
+                       const platform::InputState& input)
 {
-    core::Vec2& offset = state.modalOffsets[quoravel::kModalSettings];
+    core::Vec2& offset = state.settingsModalOffset;
     const ModalGeometry g = centredModalGeometry(w, h, 520.0f, 342.0f, offset);
     const float s = g.scale;
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(StringKey{181}), offset, quoravel::kModalSettings,
+    if (drawRightMenuModalFrame(layer, g, input, nullptr, hudText(StringKey{181}), offset, quoravel::kModalSettings,
                                 state, w, h)) {
         state.settingsModalOpen = 0;
         return;
@@ -166,7 +167,7 @@ void drawSettingsModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState&
                 state.settingsTab = i;
             }
         }
-        hudDrawTextCentered(c.canvas, i18n::get(StringKey{186 + i}), tab.x + tab.width / 2.0f,
+        hudDrawTextCentered(c.canvas, hudText(StringKey{186 + i}), tab.x + tab.width / 2.0f,
                             tab.y + tab.height / 2.0f, kTextSize, selected ? kHudTextAccentGold : kHudTextPrimary);
     }
     const HudRect content{g.x + 16.0f * s, g.y + 110.0f * s, 488.0f * s, 168.0f * s};
@@ -196,12 +197,12 @@ void drawSettingsModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState&
         const HudRect vietnamese{row.x + row.width - 104.0f * s, row.y + (row.height - 30.0f * s) / 2.0f, 104.0f * s,
                                  30.0f * s};
         const HudRect englishButton{vietnamese.x - 8.0f * s - 104.0f * s, vietnamese.y, 104.0f * s, 30.0f * s};
-        if (drawHudButton(c.canvas, c.pointer, englishButton, i18n::get(StringKey{184}),
+        if (drawHudButton(c.canvas, c.pointer, englishButton, hudText(StringKey{184}),
                           english ? HudButtonTone::Primary : HudButtonTone::Secondary)
                 .clicked) {
             i18n::setLanguage(i18n::Language::English);
         }
-        if (drawHudButton(c.canvas, c.pointer, vietnamese, i18n::get(StringKey{185}),
+        if (drawHudButton(c.canvas, c.pointer, vietnamese, hudText(StringKey{185}),
                           english ? HudButtonTone::Secondary : HudButtonTone::Primary)
                 .clicked) {
             i18n::setLanguage(i18n::Language::Vietnamese);
@@ -211,7 +212,7 @@ void drawSettingsModal(UITextSystem& layer, IconSpriteSet& icons, GameplayState&
     }
     }
     const HudRect restore{g.x + 304.0f * s, g.y + 290.0f * s, 200.0f * s, 36.0f * s};
-    if (drawHudButton(c.canvas, c.pointer, restore, i18n::get(StringKey{197}), HudButtonTone::Secondary).clicked) {
+    if (drawHudButton(c.canvas, c.pointer, restore, hudText(StringKey{197}), HudButtonTone::Secondary).clicked) {
         restoreDefaultSettings(settings);
     }
     if (state.heldSettingsSlider != 0 || c.pointer.hovered) {

@@ -58,7 +58,6 @@ std::string settingsPercentText(float value);
 void restoreDefaultSettings(quoravel::settings::GameSettings& settings);
 
 void drawSettingsModal(UITextSystem& layer, IconSpriteSet& icons, quoravel::GameplayState& state,
-                       uint32_t screenWidth, uint32_t screenHeight, const platform::InputState& input,
-                       platform::Window* window);
+                       uint32_t screenWidth, uint32_t screenHeight, const platform::InputState& input);
 
 } // namespace vendrel::systems::hud

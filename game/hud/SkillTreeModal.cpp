@@ -5,6 +5,7 @@
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/HudText.h"
 #include "engine/systems/hud/IconSpriteSet.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/ModalFrames.h"
 #include "engine/systems/hud/PanelPalette.h"
 #include "game/i18n/I18n.h"
@@ -82,7 +83,7 @@ SkillTreeLayout skillTreeLayout(const GameplayState& state, uint32_t w, uint32_t
 {
     SkillTreeLayout layout;
     const float s = skillTreeScale(w);
-    const core::Vec2 offset = state.modalOffsets[quoravel::kModalSkillTree];
+    const core::Vec2 offset = state.skillTreeOffset;
     layout.modalX = (static_cast<float>(w) - 460.0f * s) / 2.0f + offset.x;
     layout.modalY = (static_cast<float>(h) - 600.0f * s) / 2.0f + offset.y;
     SkillTreeVisualConfig& c = layout.config;
@@ -90,8 +91,6 @@ SkillTreeLayout skillTreeLayout(const GameplayState& state, uint32_t w, uint32_t
     c.originX = layout.modalX + 30.0f * s;
     c.originY = layout.modalY + 70.0f * s;
     c.contentWidth = 400.0f * s;
-    c.panelX = c.originX;
-    c.panelWidth = c.contentWidth;
     float maxX = 0.0f;
     float maxY = 0.0f;
     for (const MockSkillNode& node : nodes) {
@@ -120,8 +119,8 @@ void drawSkillTreeInfoPanel(UITextSystem& layer, IconSpriteSet& icons, const Moc
                             const SkillTreeVisualConfig& c, uint32_t w, uint32_t h)
 {
     const float s = c.scale;
-    const float panelX = c.panelX;
-    const float panelWidth = c.panelWidth;
+    const float panelX = c.originX;
+    const float panelWidth = c.contentWidth;
     const float py = top + c.infoPanelGap * s;
     const float ph = c.infoPanelHeight * s;
     layer.drawRect(panelX, py, panelWidth, ph, kSkillTreeInfoPanelFillColor, w, h, 0.6f, true, 8.0f * s);
@@ -165,8 +164,8 @@ void drawMmoSkillTreeModal(UITextSystem& layer, GameplayState& state, const plat
     const SkillTreeLayout layout = skillTreeLayout(state, w, h, nodes);
     const float s = layout.config.scale;
     const ModalGeometry g{layout.modalX, layout.modalY, 460.0f * s, 600.0f * s, s};
-    if (drawRightMenuModalFrame(layer, g, input, window, i18n::get(i18n::StringKey{160}),
-                                state.modalOffsets[quoravel::kModalSkillTree], quoravel::kModalSkillTree, state, w,
+    if (drawRightMenuModalFrame(layer, g, input, window, hudText(i18n::StringKey{160}),
+                                state.skillTreeOffset, quoravel::kModalSkillTree, state, w,
                                 h)) {
         state.skillTreeOpen = 0;
         return;

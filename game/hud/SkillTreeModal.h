@@ -54,8 +54,6 @@ struct SkillTreeVisualConfig {
     float infoNameTextSize = 21.0f;
     float infoLevelTextSize = 16.0f;
     float infoHintTextSize = 15.0f;
-    float panelX = 0.0f;     // the information strip's left edge: originX
-    float panelWidth = 0.0f; // and its width: contentWidth
 };
 
 // The modal's scale: 0.8 x min(max(W - 40, 1) / 460, 1).

@@ -59,7 +59,7 @@ ModalGeometry storageChestGeometry(const UITextSystem& layer, const GameplayStat
                               std::max(1.0f, static_cast<float>(w) - 40.0f) / base});
     const float width = base * u;
     const float height = kBaseHeight * u;
-    const core::Vec2 offset = state.modalOffsets[quoravel::kModalStorageChest];
+    const core::Vec2 offset = state.storageChestOffset;
     return ModalGeometry{offset.x + (static_cast<float>(w) - width) / 2.0f,
                          offset.y + (static_cast<float>(h) - height) / 2.0f, width, height, u};
 }
@@ -132,19 +132,19 @@ void drawStorageChestModal(UITextSystem& layer, IconSpriteSet& icons, UITextSyst
     const float dy = py - disc.centerY;
     const bool onDisc = std::sqrt(dx * dx + dy * dy) <= 0.65f * disc.diameter;
     const bool inBand = within(px, py, x + 4.0f * u, y + 4.0f * u, g.width - 8.0f * u, 44.0f * u);
-    core::Vec2& offset = state.modalOffsets[quoravel::kModalStorageChest];
-    if (inBand && !onDisc && held && state.draggedModal == -1 && click) {
-        state.modalDragPointerStart = core::Vec2{px, py};
-        state.draggedModal = quoravel::kModalStorageChest;
-        state.modalDragOffsetStart = offset;
+    core::Vec2& offset = state.storageChestOffset;
+    if (inBand && !onDisc && held && state.draggedModalId == -1 && click) {
+        state.modalDragGrabPointer = core::Vec2{px, py};
+        state.draggedModalId = quoravel::kModalStorageChest;
+        state.modalDragStartOffset = offset;
         state.pointerOverUi = 1;
     }
-    if (held && state.draggedModal == quoravel::kModalStorageChest) {
-        offset = core::Vec2{state.modalDragOffsetStart.x + (px - state.modalDragPointerStart.x),
-                            state.modalDragOffsetStart.y + (py - state.modalDragPointerStart.y)};
+    if (held && state.draggedModalId == quoravel::kModalStorageChest) {
+        offset = core::Vec2{state.modalDragStartOffset.x + (px - state.modalDragGrabPointer.x),
+                            state.modalDragStartOffset.y + (py - state.modalDragGrabPointer.y)};
         state.pointerOverUi = 1;
-    } else if (!held && state.draggedModal == quoravel::kModalStorageChest) {
-        state.draggedModal = -1;
+    } else if (!held && state.draggedModalId == quoravel::kModalStorageChest) {
+        state.draggedModalId = -1;
     }
     drawHudCloseButton(layer, disc, onDisc, w, h);
     if (onDisc && click) {
@@ -163,7 +163,7 @@ void drawStorageChestModal(UITextSystem& layer, IconSpriteSet& icons, UITextSyst
         const int32_t kind = i < kResourceCellCount ? i + 1 : 0;
         const int32_t amount =
             kind != 0 ? quoravel::resourceCountRef(state, static_cast<quoravel::shared::ResourceKind>(kind)) : 0;
-        const bool picked = kind != 0 && kind == state.selectedResourceSlot;
+        const bool picked = kind != 0 && kind == state.selectedChestResource;
         layer.drawRect(cx, cy, cell, cell, kChestSlotBevelShadowColor, w, h, 1.0f, true, 6.0f);
         layer.drawRect(cx + 2.4f, cy + 2.4f, cell - 4.8f, cell - 4.8f,
                        picked ? kChestSlotHeldTintColor : kChestSlotCellColor, w, h, 1.0f, true, 6.0f);
@@ -191,9 +191,9 @@ void drawStorageChestModal(UITextSystem& layer, IconSpriteSet& icons, UITextSyst
         }
         if (hovered && click && kind != 0) {
             if (picked) {
-                state.selectedResourceSlot = 0;
-            } else if (amount > 0 && state.selectedResourceSlot == 0) {
-                state.selectedResourceSlot = static_cast<uint8_t>(kind);
+                state.selectedChestResource = 0;
+            } else if (amount > 0 && state.selectedChestResource == 0) {
+                state.selectedChestResource = static_cast<uint8_t>(kind);
             }
             state.pointerOverUi = 1;
         }

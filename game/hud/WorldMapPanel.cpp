@@ -4,6 +4,7 @@
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
 #include "engine/systems/hud/ModalBackdrop.h"
+#include "game/hud/HudStrings.h"
 #include "game/hud/ModalFrames.h"
 #include "game/world/WorldMapLandmarks.h"
 
@@ -24,7 +25,7 @@ struct MapLayout {
 MapLayout worldMapLayout(const quoravel::GameplayState& state, uint32_t w, uint32_t h)
 {
     const float e = worldMapScale(w);
-    const core::Vec2 offset = state.modalOffsets[quoravel::kModalWorldMap];
+    const core::Vec2 offset = state.worldMapOffset;
     const float x = (static_cast<float>(w) - 900.0f * e) / 2.0f + offset.x;
     const float y = (static_cast<float>(h) - 640.0f * e) / 2.0f + offset.y;
     return MapLayout{{x, y, 900.0f * e, 640.0f * e, e}, x + 16.0f * e, y + 44.0f * e, 900.0f * e - 32.0f * e,
@@ -77,8 +78,8 @@ void drawWorldMapPanel(UITextSystem& headerLayer, UITextSystem& mapLayer, quorav
                            UiSpriteRegion{});
     }
     const bool closeHovered =
-        drawModalHeader(headerLayer, geometry, quoravel::i18n::get(quoravel::i18n::StringKey{161}), input, nullptr, w, h,
-                        &state, &state.modalOffsets[quoravel::kModalWorldMap], quoravel::kModalWorldMap);
+        drawModalHeader(headerLayer, geometry, hudText(quoravel::i18n::StringKey{161}), input, nullptr, w, h,
+                        &state, &state.worldMapOffset, quoravel::kModalWorldMap);
 
     const bool click = input.mouseLeftDown && state.previousMouseLeftDown == 0;
     const float pulse = 1.0f + 0.35f * std::sin(2.0f * elapsedSeconds);

@@ -70,8 +70,8 @@ float animalTagHeight(ecs::Registry& registry, uint32_t entity, const ecs::Trans
 
 bool occluded(const OverheadViewContext& view, const core::Vec3& anchor)
 {
-    return view.cameraPosition != nullptr && view.colliders != nullptr &&
-           isOverheadAnchorOccluded(*view.cameraPosition, anchor, *view.colliders);
+    return view.cameraPosition != nullptr && view.occluders != nullptr &&
+           isOverheadAnchorOccluded(*view.cameraPosition, anchor, *view.occluders);
 }
 
 } // namespace
@@ -256,7 +256,7 @@ void drawHudWorldSpaceOverlays(ecs::Registry& registry, UITextSystem& worldTextL
     OverheadViewContext view;
     view.viewProjection = &viewProjection;
     view.cameraPosition = &cameraPosition;
-    view.colliders = &state.colliders;
+    view.occluders = &state.colliders;
     view.screenWidth = screenWidth;
     view.screenHeight = screenHeight;
 

@@ -1,7 +1,6 @@
 #include "game/profiles/ProfileFiles.h"
 
 #include "engine/core/AtomicFileWrite.h"
-#include "engine/core/Logger.h"
 #include "game/profiles/CharacterAnimationProfileJson.h"
 #include "game/profiles/SkillVfxProfileJson.h"
 #include "game/profiles/WeaponProfileJson.h"
@@ -30,12 +29,6 @@ bool isSafePathText(const std::string& text)
     return text.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
 }
 
-fs::path refuse(const std::string& what, const std::string& id)
-{
-    core::Logger::log(core::LogLevel::Warn, "ProfileFiles: refusing " + what + " '" + id + "' as a file name");
-    return {};
-}
-
 fs::path assetsFolder(const std::string& root, const char* kind)
 {
     return fs::path(root) / "assets" / kind;
@@ -52,8 +45,6 @@ bool readTextFile(const fs::path& path, std::string& text)
         return false;
     }
     if (size > kMaxProfileFileBytes) {
-        core::Logger::log(core::LogLevel::Warn, "ProfileFiles: ignoring '" + path.string() + "' of " +
-                                                    std::to_string(size) + " bytes, too large for a profile");
         return false;
     }
     std::ifstream file(path);
@@ -98,7 +89,7 @@ bool overlayFromFile(const fs::path& path, Profile& profile, Parse parse)
 fs::path ProfileFileLocations::characterAnimationPath(const std::string& characterId) const
 {
     if (!isSafePathText(characterId) || characterId == "." || characterId == "..") {
-        return refuse("character id", characterId);
+        return {}; // would leave its folder: read and written as a missing file
     }
     return assetsFolder(root, "characters") / characterId / "animation_profile.json";
 }
@@ -106,7 +97,7 @@ fs::path ProfileFileLocations::characterAnimationPath(const std::string& charact
 fs::path ProfileFileLocations::weaponPath(const std::string& weaponId) const
 {
     if (!isSafePathText(weaponId)) {
-        return refuse("weapon id", weaponId);
+        return {}; // would leave its folder: read and written as a missing file
     }
     return assetsFolder(root, "weapons") / (weaponId + ".json");
 }
@@ -114,7 +105,7 @@ fs::path ProfileFileLocations::weaponPath(const std::string& weaponId) const
 fs::path ProfileFileLocations::skillVfxPath(const std::string& key) const
 {
     if (!isSafePathText(key)) {
-        return refuse("skill key", key);
+        return {}; // would leave its folder: read and written as a missing file
     }
     const std::size_t dot = key.find('.');
     if (dot == std::string::npos) {

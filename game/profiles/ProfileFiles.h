@@ -25,7 +25,7 @@ struct ProfileFileLocations {
     // root/assets/skills/<key up to the first dot>/<rest>.vfx.json, or root/assets/skills/<key>.vfx.json
     // for a key without a dot.
     std::filesystem::path skillVfxPath(const std::string& key) const;
-    // Each returns an empty path (and logs a warning) when the id or key would leave its folder: it holds
+    // Each returns an empty path, silently, when the id or key would leave its folder: it holds
     // a '/', a '\\' or a NUL, or a character id is "." or "..".
 };
 

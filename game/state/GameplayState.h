@@ -33,7 +33,6 @@ inline constexpr int kEquipmentSlotCount = 6;
 inline constexpr int kEquipmentExtraSlotCount = 4;
 inline constexpr int kSkillSlotCount = 10;
 inline constexpr int kResourceCounterCount = 11; // ResourceKind 1..11
-inline constexpr int kModalIdCount = 23;         // ModalId values 0..22
 
 // Entity handles of the player and the town fixtures, and the login identity.
 struct GameplayLeadingState {
@@ -186,14 +185,27 @@ struct GameplayUIModalState {
     int32_t settingsTab = 0;        // 0 Audio, 1 Graphics, 2 Camera, 3 Interface
     uint8_t merchantShopOpen = 0;   // the cash shop: menu entry 8, the 'c' key, the Merchant
     uint8_t activeChatTab = 0; // channel shown by the chat panel
-    std::array<core::Vec2, kModalIdCount> modalOffsets{}; // window offsets by ModalId
+    // Drag offsets of the modals from their anchored or centred places.
+    core::Vec2 missionModalOffset;
+    core::Vec2 storageChestOffset;
+    core::Vec2 bagDragOffset;
+    core::Vec2 worldMapOffset;
+    core::Vec2 characterSheetOffset;
+    core::Vec2 skillTreeOffset;
+    core::Vec2 pkModalOffset;
+    core::Vec2 battlefieldModalOffset;
+    core::Vec2 guildPanelOffset;
+    core::Vec2 helpModalOffset;
+    core::Vec2 playerShopDragOffset;
+    core::Vec2 settingsModalOffset;
+    core::Vec2 cashShopOffset;
     int32_t selectedSkillSlot = -1; // the highlighted hotbar slot
     // A skill dragged out of the skill tree towards the hotbar; 0 none. Ends on the release frame.
     combat::SkillId draggedSkillId{};
     std::string draggedSkillIcon;
-    int32_t draggedModal = -1; // modal whose header is being dragged
-    core::Vec2 modalDragPointerStart;
-    core::Vec2 modalDragOffsetStart;
+    int32_t draggedModalId = -1; // modal whose header is being dragged
+    core::Vec2 modalDragGrabPointer;
+    core::Vec2 modalDragStartOffset;
     int32_t activeModal = -1;
     std::vector<int32_t> modalOrder{kModalBag, kModalPlayerShop, kModalCharacterSheet}; // back to front
 };
@@ -250,7 +262,7 @@ struct GameplayChatAndTownTravelState {
     float worldMapCameraRadius = 18.353271f;
     float worldMapCameraPanX = -0.219351f;
     float worldMapCameraPanZ = -0.553611f;
-    uint8_t selectedResourceSlot = 0; // ResourceKind taken from the storage chest, 0 none
+    uint8_t selectedChestResource = 0; // ResourceKind taken from the storage chest, 0 none
     std::unordered_map<uint32_t, DroppedResourceItem> droppedItems;
     std::vector<uint32_t> lootDropEntities;
 };

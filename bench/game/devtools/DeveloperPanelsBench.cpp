@@ -77,7 +77,7 @@ struct PanelFrame {
         environment.update(layer, state, input, nullptr, renderer, environmentSystem, registry, kW, kH);
         shadow.update(layer, state, input, nullptr, renderer, kW, kH);
         studio.update(layer, registry, state, input, nullptr, &skills, kW, kH);
-        camera.update(layer, state, input, nullptr, CameraTuningSceneRefs{registry, 0, 0}, kW, kH);
+        camera.update(layer, state, input, nullptr, CameraTuningSceneRefs{&registry, 0, 0}, kW, kH);
     }
 
     systems::UITextSystem layer;

@@ -37,7 +37,7 @@ void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float
     drawOutlinedText(layer, text, x, y, size, colour, screenWidth, screenHeight, alpha, 1.0f);
 }
 
-void hudDrawTextCentered(HudCanvas& canvas, std::string_view text, float cx, float cy, float size,
+void hudDrawTextCentered(HudCanvas& canvas, const std::string& text, float cx, float cy, float size,
                          const core::Vec3& colour)
 {
     if (canvas.layer == nullptr) {

@@ -22,7 +22,7 @@ void drawOutlinedText(UITextSystem& layer, std::string_view text, float x, float
 
 // Text of size `size` x scale centred on (cx, cy): it starts at cx - width / 2 with its baseline at
 // cy + 0.35 x the scaled size.
-void hudDrawTextCentered(HudCanvas& canvas, std::string_view text, float cx, float cy, float size,
+void hudDrawTextCentered(HudCanvas& canvas, const std::string& text, float cx, float cy, float size,
                          const core::Vec3& colour);
 
 // The text when measure(text) <= maxWidth; else the longest prefix of whole UTF-8 characters that

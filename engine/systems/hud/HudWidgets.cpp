@@ -109,7 +109,7 @@ void hudFillRect(HudCanvas& canvas, const HudRect& rect, const core::Vec3& colou
                            false, 0.0f, 0.0f);
 }
 
-HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, std::string_view label,
+HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, const std::string& label,
                               HudButtonTone tone, bool enabled, float labelSize)
 {
     const HudButtonResult result = hitTestControl(pointer, rect, enabled);
@@ -130,14 +130,14 @@ HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudR
     return result;
 }
 
-HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, std::string_view label,
+HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, const std::string& label,
                               HudButtonTone tone)
 {
     return drawHudButton(canvas, pointer, rect, label, tone, true, 15.0f);
 }
 
 HudButtonResult drawHudRailTab(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect,
-                               std::string_view iconName, std::string_view label, bool selected)
+                               const std::string& iconName, const std::string& label, bool selected)
 {
     const HudButtonResult result = hitTestControl(pointer, rect, true);
     if (!canvasDrawable(canvas)) {

@@ -37,14 +37,14 @@ void hudFillRect(HudCanvas& canvas, const HudRect& rect, const core::Vec3& colou
 // A toned button with a gold frame and a centred label of labelSize x scale. Under the pointer it
 // sets pointer.hovered and reports hovered; an enabled one also reports the pointer's click and
 // publishes its hover id. A disabled one is grey and never clicked.
-HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, std::string_view label,
+HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, const std::string& label,
                               HudButtonTone tone, bool enabled, float labelSize);
-HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, std::string_view label,
+HudButtonResult drawHudButton(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect, const std::string& label,
                               HudButtonTone tone);
 
 // A tall list tab: icon (40 x scale) on the left, the label ellipsized to the space right of it.
 HudButtonResult drawHudRailTab(HudCanvas& canvas, HudPointer& pointer, const HudRect& rect,
-                               std::string_view iconName, std::string_view label, bool selected);
+                               const std::string& iconName, const std::string& label, bool selected);
 
 // Panel fill with a 2 x scale frame.
 void drawHudPanelCard(HudCanvas& canvas, const HudRect& rect);

@@ -7,7 +7,6 @@
 #include "engine/systems/hud/ItemIconAtlas.h"
 #include "engine/systems/hud/StartupLoadTasks.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,43 +31,23 @@ void setLayerSortOrder(ecs::Registry& registry, const UITextSystem& layer, int o
     registry.getComponent<ecs::MeshRenderer>(layer.batchEntity).uiSortOrder = order;
 }
 
-// Keyed by device as well: a texture of one device must never be bound on another.
-using LiveIconTextures = std::map<std::pair<rhi::Device*, std::string>, std::weak_ptr<rhi::Texture>>;
-
-LiveIconTextures& liveIconTextures()
-{
-    static LiveIconTextures live;
-    return live;
-}
-
-bool findLiveIconTexture(rhi::Device* device, const std::string& path, std::shared_ptr<rhi::Texture>& texture)
-{
-    const LiveIconTextures& live = liveIconTextures();
-    const auto found = live.find({device, path});
-    texture = found != live.end() ? found->second.lock() : nullptr;
-    return texture != nullptr;
-}
-
 } // namespace
-
-std::shared_ptr<rhi::Texture> sharedIconTexture(rhi::Device* device, const std::string& path)
-{
-    std::shared_ptr<rhi::Texture> texture;
-    if (findLiveIconTexture(device, path, texture)) {
-        return texture;
-    }
-    texture.reset(core::TextureLoader::loadTexture(device, path));
-    if (texture) {
-        LiveIconTextures& live = liveIconTextures();
-        std::erase_if(live, [](const auto& entry) { return entry.second.expired(); });
-        live[{device, path}] = texture;
-    }
-    return texture;
-}
 
 std::shared_ptr<rhi::Texture> sharedItemIconAtlasTexture(rhi::Device* device)
 {
-    return sharedIconTexture(device, kItemIconAtlasPath);
+    // Every set shares the atlas while any of them holds it. The device it was made on is kept beside
+    // it: a texture of one device must never be bound on another.
+    static std::weak_ptr<rhi::Texture> cachedAtlasTexture;
+    static rhi::Device* cachedAtlasDevice = nullptr;
+    if (cachedAtlasDevice == device) {
+        if (std::shared_ptr<rhi::Texture> live = cachedAtlasTexture.lock()) {
+            return live;
+        }
+    }
+    std::shared_ptr<rhi::Texture> texture(core::TextureLoader::loadTexture(device, kItemIconAtlasPath));
+    cachedAtlasTexture = texture;
+    cachedAtlasDevice = device;
+    return texture;
 }
 
 void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, const core::FontAtlas& atlas,

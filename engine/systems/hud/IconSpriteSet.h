@@ -68,11 +68,8 @@ private:
     std::string lookupName_;
 };
 
-// The texture of the image at `path` on `device`, loaded on first use and shared while anyone holds it;
-// null (with the loader's ERROR line) when the image cannot be loaded. Game thread only.
-std::shared_ptr<rhi::Texture> sharedIconTexture(rhi::Device* device, const std::string& path);
-
-// sharedIconTexture of the item icon atlas.
+// The item icon atlas of `device`, loaded on first use and shared while anyone holds it; null (with the
+// loader's ERROR line) when the image cannot be loaded. Game thread only.
 std::shared_ptr<rhi::Texture> sharedItemIconAtlasTexture(rhi::Device* device);
 
 } // namespace vendrel::systems::hud

@@ -93,7 +93,7 @@ TEST(QuestRegistryTest, DuplicateIdIsRefusedAndItsEvaluatorDestroyed)
     EXPECT_EQ(registry.registeredQuestCount(), 1u);
     EXPECT_EQ(registry.evaluatorFor(QuestId{5}), kept);
     EXPECT_EQ(registry.find(QuestId{5})->category, QuestCategory{1});
-    EXPECT_TRUE(log.hasWarn("QuestRegistry: refused quest with id 0x00000005"));
+    EXPECT_EQ(log.all(), "") << "a refusal is silent";
 }
 
 class DoneQuest final : public IQuest {

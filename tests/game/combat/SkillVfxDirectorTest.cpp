@@ -368,13 +368,13 @@ TEST_F(SkillVfx, CasterLightDestroyedElsewhereIsRecreated)
     EXPECT_FALSE(log.hasError("stale handle"));
 }
 
-TEST_F(SkillVfx, PhaseRequestWithUnknownPhaseIsDroppedWithALogLine)
+TEST_F(SkillVfx, PhaseRequestWithUnknownPhaseIsDroppedSilently)
 {
     LogCapture log;
     state.pendingSkillPhaseRequests.push_back({kClusterShot, 9, {}});
     state.pendingSkillPhaseRequests.push_back({kClusterShot, static_cast<uint8_t>(SkillVfxPhase::Impact), {}});
     update();
-    EXPECT_TRUE(log.hasWarn("SkillVfxDirector: dropped phase request with unknown phase 9"));
+    EXPECT_EQ(log.all(), "");
     EXPECT_EQ(fire.size(), 50u);
     EXPECT_TRUE(state.pendingSkillPhaseRequests.empty());
 }

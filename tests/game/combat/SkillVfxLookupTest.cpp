@@ -117,7 +117,7 @@ TEST(ProfileDrivenSkillVfxTest, RequestWithoutSettingsEmitsNothing)
     RecordingEmitter emitter;
     combat::ProfileDrivenSkillVfx{}.emitPhase({SkillVfxPhase::Impact, nullptr, {}}, emitter);
     EXPECT_TRUE(emitter.calls.empty());
-    EXPECT_TRUE(log.hasWarn("ProfileDrivenSkillVfx: "));
+    EXPECT_EQ(log.all(), "");
 }
 
 } // namespace

@@ -433,7 +433,7 @@ TEST_F(DevtoolsFixture, CameraTabsCopyTheirConstantsAndTheGameplayTabNeedsAContr
     registry.registerComponent<ecs::Transform>();
     registry.registerComponent<ecs::CameraControllerComponent>();
     const ecs::Entity camera = registry.createEntity();
-    const CameraTuningSceneRefs refs{registry, camera, 0};
+    const CameraTuningSceneRefs refs{&registry, camera, 0};
     CameraTuningRowsDrawArgs args{&layer, &state, &input, nullptr, 16.0f, 100.0f, 372.0f, 28.0f, kDevW, kDevH,
                                   0.0f, 0.0f};
     int held = -1;

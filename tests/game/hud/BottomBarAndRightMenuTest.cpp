@@ -21,7 +21,7 @@ using test::kW;
 struct BottomBarFixture : HudFrameFixture {
     BottomBarFixture()
     {
-        state.skillSlots[2] = quoravel::SkillSlot{combat::SkillId{303}, "skill_palm_technique"};
+        state.skillSlots[2] = quoravel::SkillSlot{quoravel::combat::SkillId{303}, "skill_palm_technique"};
         state.skillSlots[4] = quoravel::SkillSlot{};
         input.mouseX = 200.0f; // over no control
         input.mouseY = 300.0f;
@@ -56,7 +56,7 @@ TEST_F(BottomBarFixture, AHeldNumberKeyCastsEveryFrameAndAnEmptySlotOnlySelects)
     for (int i = 0; i < 5; ++i) {
         bar();
         casts += state.attackRequested;
-        EXPECT_EQ(state.pendingSkillId, combat::SkillId{303});
+        EXPECT_EQ(state.pendingSkillId, quoravel::combat::SkillId{303});
         state.attackRequested = 0; // the gameplay update consumes it
     }
     EXPECT_EQ(casts, 5);
@@ -85,28 +85,28 @@ TEST_F(BottomBarFixture, AClickSelectsAndAReleasedSkillBindsTheSlot)
     EXPECT_EQ(state.attackRequested, 0) << "a click only selects";
     EXPECT_EQ(state.pointerOverUi, 1);
 
-    state.draggedSkillId = combat::SkillId{777};
+    state.draggedSkillId = quoravel::combat::SkillId{777};
     state.draggedSkillIcon = "skill_ultimate";
     pointAt(slot0.x + 10.0f, slot0.y + 10.0f);
-    const combat::SkillId boundBefore = state.skillSlots[0].skillId;
+    const quoravel::combat::SkillId boundBefore = state.skillSlots[0].skillId;
     bar(); // still held
     EXPECT_EQ(state.skillSlots[0].skillId, boundBefore) << "binding waits for the release";
     input.mouseLeftDown = false;
     bar();
-    EXPECT_EQ(state.skillSlots[0].skillId, combat::SkillId{777});
+    EXPECT_EQ(state.skillSlots[0].skillId, quoravel::combat::SkillId{777});
     EXPECT_EQ(state.skillSlots[0].iconName, "skill_ultimate");
-    EXPECT_EQ(state.draggedSkillId, combat::SkillId{}) << "the drag ends on the release frame";
+    EXPECT_EQ(state.draggedSkillId, quoravel::combat::SkillId{}) << "the drag ends on the release frame";
     EXPECT_TRUE(state.draggedSkillIcon.empty());
 
     // Released over empty ground: discarded.
     const quoravel::SkillSlot before = state.skillSlots[1];
-    state.draggedSkillId = combat::SkillId{888};
+    state.draggedSkillId = quoravel::combat::SkillId{888};
     input.mouseLeftDown = true;
     bar();
     pointAt(200.0f, 300.0f);
     input.mouseLeftDown = false;
     bar();
-    EXPECT_EQ(state.draggedSkillId, combat::SkillId{});
+    EXPECT_EQ(state.draggedSkillId, quoravel::combat::SkillId{});
     EXPECT_EQ(state.skillSlots[1].skillId, before.skillId);
 }
 
@@ -145,7 +145,7 @@ TEST_F(BottomBarFixture, AChestStackDropsWholeAroundThePlayer)
     spawnPlayer({10.0f, 2.0f, -5.0f});
     for (int run = 0; run < 20; ++run) {
         state.pendingLootDrops.clear();
-        state.selectedResourceSlot = 4;
+        state.selectedChestResource = 4;
         quoravel::resourceCountRef(state, shared::ResourceKind::Stone) = 25;
         input.mouseLeftDown = true;
         state.previousMouseLeftDown = 0;
@@ -160,7 +160,7 @@ TEST_F(BottomBarFixture, AChestStackDropsWholeAroundThePlayer)
         EXPECT_GE(d, 1.5f - 1e-4f);
         EXPECT_LE(d, 3.0f + 1e-4f);
         EXPECT_EQ(quoravel::resourceCountRef(state, shared::ResourceKind::Stone), 0);
-        EXPECT_EQ(state.selectedResourceSlot, 0);
+        EXPECT_EQ(state.selectedChestResource, 0);
         input.mouseLeftDown = false;
         bar();
     }
@@ -169,18 +169,18 @@ TEST_F(BottomBarFixture, AChestStackDropsWholeAroundThePlayer)
 TEST_F(BottomBarFixture, AChestStackIsNotDroppedThroughTheChestButARightClickCancels)
 {
     spawnPlayer({0.0f, 0.0f, 0.0f});
-    state.selectedResourceSlot = 2;
+    state.selectedChestResource = 2;
     quoravel::resourceCountRef(state, shared::ResourceKind::Wood) = 8;
     state.storageChestOpen = 1;
     input.mouseLeftDown = true;
     bar();
     EXPECT_TRUE(state.pendingLootDrops.empty());
-    EXPECT_EQ(state.selectedResourceSlot, 2);
+    EXPECT_EQ(state.selectedChestResource, 2);
     input.mouseLeftDown = false;
     input.mouseRightDown = true;
     state.pointerOverUi = 0;
     bar();
-    EXPECT_EQ(state.selectedResourceSlot, 0);
+    EXPECT_EQ(state.selectedChestResource, 0);
     EXPECT_EQ(quoravel::resourceCountRef(state, shared::ResourceKind::Wood), 8);
 }
 

@@ -127,9 +127,8 @@ TEST_F(ChatFixture, OnlyTheNewestLinesThatFitAreShown)
         state.chatMessages.push_back(quoravel::ChatMessage{0, "", std::string(static_cast<size_t>(i) + 1, 'x')});
     }
     UITextSystem& layer = hud.batchSet.hudLayer;
-    ChatLineCache cache;
     layer.vertices.clear();
-    drawChatMessages(layer, cache, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
+    drawChatMessages(layer, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
     // Eight lines fit in 132 px: messages 2..9, each "[Local]" and ":" plus its x's.
     size_t expected = 0;
     for (int i = 2; i < 10; ++i) {
@@ -141,7 +140,7 @@ TEST_F(ChatFixture, OnlyTheNewestLinesThatFitAreShown)
 
     state.activeChatTab = 2;
     layer.vertices.clear();
-    drawChatMessages(layer, cache, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
+    drawChatMessages(layer, state, 8.0f, 100.0f, 304.0f, 132.0f, kW, kH);
     EXPECT_TRUE(layer.vertices.empty()) << "no System lines";
 }
 
@@ -151,21 +150,26 @@ TEST_F(ChatFixture, CachedLinesFollowTheLanguageAndTheWidth)
         state.chatMessages.push_back(quoravel::ChatMessage{
             1, "Lan", "message " + std::to_string(i) + " long enough to wrap onto a second line of the chat panel"});
     }
-    UITextSystem& layer = hud.batchSet.hudLayer;
-    const auto draw = [&](ChatLineCache& cache, float width) {
-        layer.vertices.clear();
-        drawChatMessages(layer, cache, state, 8.0f, 100.0f, width, 132.0f, kW, kH);
-        return std::string(reinterpret_cast<const char*>(layer.vertices.data()),
-                           layer.vertices.size() * sizeof(core::Vertex));
+    const core::FontAtlas& atlas = hud.batchSet.hudLayer.atlas;
+    const auto wrap = [&](ChatLineCache& cache, float width) {
+        cache.beginFrame(atlas, width);
+        std::vector<std::string> lines;
+        for (const quoravel::ChatMessage& message : state.chatMessages) {
+            const UiWrappedLines& wrapped = cache.linesOf(message);
+            for (size_t i = 0; i < wrapped.size(); ++i) {
+                lines.emplace_back(wrapped[i]);
+            }
+        }
+        return lines;
     };
     struct Step {
         i18n::Language language;
         float width;
         bool changes; // from the step before
     };
-    // One cache through every step draws what a fresh cache draws, and follows each change.
+    // One cache through every step wraps what a fresh cache wraps, and follows each change.
     ChatLineCache kept;
-    std::string previous;
+    std::vector<std::string> previous;
     for (const Step& step :
          {Step{i18n::Language::English, 304.0f, true}, Step{i18n::Language::English, 304.0f, false},
           Step{i18n::Language::Vietnamese, 304.0f, true}, Step{i18n::Language::Vietnamese, 200.0f, true},
@@ -173,11 +177,11 @@ TEST_F(ChatFixture, CachedLinesFollowTheLanguageAndTheWidth)
         SCOPED_TRACE(std::to_string(static_cast<int>(step.language)) + " at " + std::to_string(step.width));
         i18n::setLanguage(step.language);
         ChatLineCache fresh;
-        const std::string expected = draw(fresh, step.width);
-        const std::string drawn = draw(kept, step.width);
-        EXPECT_EQ(drawn, expected);
-        EXPECT_EQ(drawn != previous, step.changes);
-        previous = drawn;
+        const std::vector<std::string> expected = wrap(fresh, step.width);
+        const std::vector<std::string> wrapped = wrap(kept, step.width);
+        EXPECT_EQ(wrapped, expected);
+        EXPECT_EQ(wrapped != previous, step.changes);
+        previous = wrapped;
     }
     i18n::setLanguage(i18n::Language::English);
 }

@@ -105,8 +105,8 @@ TEST_F(Panels26, InfoStripTextsStartAtTheSameXWithOrWithoutAnIcon)
 {
     SkillTreeVisualConfig config;
     config.scale = 1.0f;
-    config.panelX = 100.0f;
-    config.panelWidth = 400.0f;
+    config.originX = 100.0f;
+    config.contentWidth = 400.0f;
     MockSkillNode node;
     node.name = "Palm";
     node.level = 3;
@@ -134,7 +134,7 @@ TEST_F(Panels26, GuildTabsSwitchOnlyToTheOtherView)
     for (const int tab : {0, 1, 1}) {
         pointer(x + 60.0f * s, y + (362.0f + 62.0f * static_cast<float>(tab) + 20.0f) * s, true);
         clearLayers();
-        drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
+        drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, set.modalIcons);
         endFrame();
         EXPECT_EQ(state.sectElderPage, tab);
         pointer(0.0f, 0.0f, false);
@@ -153,21 +153,21 @@ TEST_F(Panels26, CachedParagraphsRewrapOnceAfterALanguageChange)
 {
     state.sectElderPanelOpen = 1;
     state.sectElderPage = 1;
-    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, set.modalIcons);
     HudParagraphCache& cache = sectElderParagraphCaches().explanationCache;
     EXPECT_EQ(cache.text, i18n::get(i18n::StringKey{572}));
     const std::string* englishLines = cache.lines.data();
-    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, set.modalIcons);
     EXPECT_EQ(cache.lines.data(), englishLines); // not wrapped again
 
     i18n::setLanguage(i18n::Language::Vietnamese);
-    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, set.modalIcons);
     EXPECT_EQ(cache.text, i18n::get(i18n::StringKey{572}));
     const std::string* vietnameseLines = cache.lines.data();
-    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, set.modalIcons);
     EXPECT_EQ(cache.lines.data(), vietnameseLines);
     state.sectElderPage = 0;
-    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, nullptr, set.modalIcons);
+    drawGuildPanel(set.modalLayer, state, kGuildScreenW, kGuildScreenH, input, set.modalIcons);
     EXPECT_EQ(sectElderParagraphCaches().footnoteCache.text, i18n::get(i18n::StringKey{557}));
 }
 
@@ -210,7 +210,7 @@ TEST_F(Panels26, MissionModalWithoutPresentersClosesInTheSameFrame)
 {
     quoravel::quests::QuestPresentationSystem presentation;
     state.missionPanelOpen = 1;
-    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
+    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, presentation);
     EXPECT_EQ(state.missionPanelOpen, 0);
     EXPECT_TRUE(set.modalLayer.vertices.empty());
     EXPECT_TRUE(state.uiButtons.empty());
@@ -231,7 +231,7 @@ TEST_F(Panels26, MissionTextIsCentredAndBulletsAreGold)
         clearLayers();
         fake.text = "Go";
         fake.objectives = withObjectives ? std::vector<QuestObjective>{{2, false, 1, 3}} : std::vector<QuestObjective>{};
-        drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
+        drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, presentation);
         const float size = 17.0f * s;
         const float baseline =
             panelTop + (268.0f * s - (24.0f * s + (withObjectives ? 80.0f * s : 0.0f))) / 2.0f + 17.0f * s;
@@ -247,11 +247,11 @@ TEST_F(Panels26, MissionTextIsCentredAndBulletsAreGold)
     clearLayers();
     fake.text = "- Wood";
     fake.objectives.clear();
-    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
+    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, presentation);
     EXPECT_TRUE(text.has(set.modalLayer, "- Wood", 17.0f * s, kMissionBulletColor));
     clearLayers();
     fake.text = "Wood";
-    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, nullptr, presentation);
+    drawMissionModal(set.modalLayer, set.modalIcons, state, kGuildScreenW, kGuildScreenH, input, presentation);
     EXPECT_TRUE(text.has(set.modalLayer, "Wood", 17.0f * s, kMissionTextColor));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/platform/InputGatherer.h"
 #include "engine/systems/UiTextLayout.h"
+#include "game/combat/ArrowComponent.h"
 #include "game/combat/SkillRegistry.h"
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/combat/QuestInterfaces.h"
@@ -138,6 +139,40 @@ TEST_F(HudFrameFixture, TheDeveloperPanelsAreDrawnInTheirFixedOrder)
     hud.skillRegistry = nullptr;
 }
 
+// The flying-arrow labels follow the state's copy of the studio's open flag, which the HUD takes after
+// its panels: the overlays see the previous frame's copy, and whatever else set it.
+TEST_F(HudFrameFixture, ArrowLabelsFollowTheStatesCopyOfTheStudioFlag)
+{
+    const auto spawnAt = [&](core::Vec3 position) {
+        const uint32_t e = ui.registry.createEntity();
+        ecs::Transform t;
+        t.position = position;
+        ui.registry.addComponent(e, t);
+        return e;
+    };
+    camera = spawnAt({0.0f, 0.0f, 0.0f});
+    ui.registry.addComponent(camera, ecs::Camera{});
+    const uint32_t arrow = spawnAt({10.0f, 0.0f, 2.0f});
+    ui.registry.addComponent(arrow, systems::combat::ArrowComponent{});
+    struct Step {
+        const char* name;
+        uint8_t studioOpen;
+        uint8_t copyBefore;
+        bool labelled;
+    };
+    for (const Step& step : {Step{"a copy set elsewhere shows them", 0, 1, true},
+                             Step{"the studio opening this frame shows them next frame", 1, 0, false},
+                             Step{"the copy of the frame before", 1, 1, true},
+                             Step{"closed and not copied", 0, 0, false}}) {
+        SCOPED_TRACE(step.name);
+        state.characterDebugStudioOpen = step.studioOpen;
+        state.characterDebugStudioShown = step.copyBefore;
+        frame();
+        EXPECT_EQ(!hud.batchSet.worldTextLayer.vertices.empty(), step.labelled);
+        EXPECT_EQ(state.characterDebugStudioShown, step.studioOpen);
+    }
+}
+
 // The input layer keeps letters typed into a text field out of the snapshot's keys, so the HUD reads
 // the keys alone: a 'g' or 'c' that reaches it is a shortcut whatever has the focus.
 TEST_F(HudFrameFixture, TheGuildAndShopKeysFollowTheSnapshotAlone)
@@ -197,23 +232,17 @@ TEST_F(HudFrameFixture, ModalTiersFollowTheOpeningOrder)
 {
     struct Case {
         std::vector<int32_t> order;
-        uint32_t bag, shop, character; // tier records of this frame
         int bagLayer, shopLayer, characterLayer; // orders the entities hold afterwards
     };
     const Case cases[] = {
-        {{15, 16, 18}, 40, 50, 30, 40, 50, 30},
-        {{1, 16}, 40, 30, 30, 40, 50, 30}, // unlisted tiers keep their earlier orders
-        {{18, 3, 15, 16, 2}, 60, 30, 50, 60, 30, 50},
-        {{}, 30, 30, 30, 60, 30, 50},
+        {{15, 16, 18}, 40, 50, 30},
+        {{1, 16}, 40, 50, 30}, // unlisted tiers keep their earlier orders
+        {{18, 3, 15, 16, 2}, 60, 30, 50},
+        {{}, 60, 30, 50},
     };
     for (const Case& c : cases) {
         state.modalOrder = c.order;
         frame();
-        EXPECT_EQ(hud.modalTiers.bag.layerOrder, c.bag);
-        EXPECT_EQ(hud.modalTiers.bag.iconOrder, c.bag + 1);
-        EXPECT_EQ(hud.modalTiers.shop.layerOrder, c.shop);
-        EXPECT_EQ(hud.modalTiers.character.layerOrder, c.character);
-        EXPECT_EQ(hud.modalTiers.character.iconOrder, c.character + 1);
         EXPECT_EQ(sortOrder(hud.batchSet.bagTierLayer), c.bagLayer);
         EXPECT_EQ(sortOrder(hud.batchSet.bagTierIcons), c.bagLayer + 1);
         EXPECT_EQ(sortOrder(hud.batchSet.shopTierLayer), c.shopLayer);

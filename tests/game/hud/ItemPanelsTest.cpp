@@ -315,15 +315,15 @@ TEST_F(ItemPanels, ChestPicksOneResourceAtATime)
         endFrame();
     };
     click(1); // Wood, none gathered
-    EXPECT_EQ(state.selectedResourceSlot, 0);
+    EXPECT_EQ(state.selectedChestResource, 0);
     quoravel::resourceCountRef(state, ResourceKind::Wood) = 4;
     quoravel::resourceCountRef(state, ResourceKind::Stone) = 2;
     click(1);
-    EXPECT_EQ(state.selectedResourceSlot, 2);
+    EXPECT_EQ(state.selectedChestResource, 2);
     click(3); // Stone while Wood is held
-    EXPECT_EQ(state.selectedResourceSlot, 2);
+    EXPECT_EQ(state.selectedChestResource, 2);
     click(1);
-    EXPECT_EQ(state.selectedResourceSlot, 0);
+    EXPECT_EQ(state.selectedChestResource, 0);
 }
 
 TEST_F(ItemPanels, ChestTooltipSaysWhatIsHovered)

@@ -84,10 +84,10 @@ TEST_F(ModalFrameFixture, HeaderDragStartsOnlyOnAFreshPressOffTheCloseArea)
         SCOPED_TRACE(c.what);
         state = GameplayState{};
         state.previousMouseLeftDown = c.previousDown;
-        state.draggedModal = c.draggedBefore;
+        state.draggedModalId = c.draggedBefore;
         position = {10.0f, 20.0f};
         header(c.x, c.y, true);
-        EXPECT_EQ(state.draggedModal, c.starts ? kModalId : c.draggedBefore);
+        EXPECT_EQ(state.draggedModalId, c.starts ? kModalId : c.draggedBefore);
         if (c.starts) {
             EXPECT_EQ(state.modalOrder.back(), kModalId);
             EXPECT_EQ(state.pointerOverUi, 1);
@@ -98,12 +98,12 @@ TEST_F(ModalFrameFixture, HeaderDragStartsOnlyOnAFreshPressOffTheCloseArea)
 TEST_F(ModalFrameFixture, DragMovesThePositionAndEndsOnRelease)
 {
     header(200.0f, 120.0f, true);
-    ASSERT_EQ(state.draggedModal, kModalId);
+    ASSERT_EQ(state.draggedModalId, kModalId);
     header(260.0f, 90.0f, true); // leaving the band does not end the drag
     EXPECT_FLOAT_EQ(position.x, 70.0f);
     EXPECT_FLOAT_EQ(position.y, -10.0f);
     header(900.0f, 700.0f, false);
-    EXPECT_EQ(state.draggedModal, -1);
+    EXPECT_EQ(state.draggedModalId, -1);
     EXPECT_FLOAT_EQ(position.x, 70.0f);
     header(300.0f, 300.0f, true);
     EXPECT_FLOAT_EQ(position.x, 70.0f) << "the released modal stays put";

@@ -37,19 +37,15 @@ CashShopListingView listing(uint32_t id, uint64_t price, uint8_t category = 0)
     return view;
 }
 
-// `count` listings priced 10, ids from 1, with the pointer list the grid takes.
+// `count` listings priced 10, ids from 1.
 struct Catalogue {
     explicit Catalogue(int count)
     {
         for (int i = 0; i < count; ++i) {
             views.push_back(listing(static_cast<uint32_t>(i + 1), 10));
         }
-        for (const CashShopListingView& v : views) {
-            pointers.push_back(&v);
-        }
     }
     std::vector<CashShopListingView> views;
-    std::vector<const CashShopListingView*> pointers;
 };
 
 struct ShopPanels : test::PanelFixture {
@@ -82,7 +78,7 @@ TEST_F(ShopPanels, PagerAppearsFromTheTenthListing)
         SCOPED_TRACE(count);
         clearLayers();
         const Catalogue catalogue(count);
-        const std::vector<const CashShopListingView*>& listings = catalogue.pointers;
+        const std::vector<CashShopListingView>& listings = catalogue.views;
         HudCanvas c = canvas();
         HudPointer p = at(0.0f, 0.0f, false);
         state.cashShopGridPage = 0;
@@ -104,7 +100,7 @@ TEST_F(ShopPanels, PagerAppearsFromTheTenthListing)
 TEST_F(ShopPanels, StoredPageIsClampedAndTheLastPageShowsOneCardTopLeft)
 {
     const Catalogue catalogue(10);
-    const std::vector<const CashShopListingView*>& listings = catalogue.pointers;
+    const std::vector<CashShopListingView>& listings = catalogue.views;
     HudCanvas c = canvas();
     HudPointer p = at(0.0f, 0.0f, false);
     state.cashShopGridPage = -3;
@@ -218,7 +214,9 @@ TEST_F(ShopPanels, EscapeClosesTheDialogAndAnEmptyCategoryShowsItsStatus)
 struct RightMenu : ShopPanels {
     void frame()
     {
-        drawRightMenuModals(rightMenuLayers(set, HudModalTiers{}), state, kShopScreenW, kShopScreenH, input, nullptr);
+        drawRightMenuModals(set.modalLayer, state, kShopScreenW, kShopScreenH, input, set.modalIcons, set.topLayer,
+                            set.topIcons, set.bagTierLayer, set.bagTierIcons, ModalRenderTier{}, set.shopTierLayer,
+                            set.shopTierIcons, ModalRenderTier{}, set.characterTierLayer, set.characterTierIcons);
         endFrame();
     }
 };
@@ -284,8 +282,8 @@ TEST_F(RightMenu, HelpAndSettingsDragOnTheirOwn)
     frame();
     pointer(g.x + 90.0f, g.y + 50.0f, true);
     frame();
-    EXPECT_FLOAT_EQ(state.modalOffsets[quoravel::kModalHelp].x, 50.0f);
-    EXPECT_FLOAT_EQ(state.modalOffsets[quoravel::kModalCharacterSheet].x, 0.0f);
+    EXPECT_FLOAT_EQ(state.helpModalOffset.x, 50.0f);
+    EXPECT_FLOAT_EQ(state.characterSheetOffset.x, 0.0f);
 }
 
 struct Settings : RightMenu {

@@ -113,7 +113,7 @@ struct OverlayFixture : ::testing::Test {
         viewProjection = computeOverheadViewProjection(transformOf(camera), vendrel::ecs::Camera{}, kW, kH);
         view.viewProjection = &viewProjection;
         view.cameraPosition = &cameraPosition;
-        view.colliders = &colliders;
+        view.occluders = &colliders;
         view.screenWidth = kW;
         view.screenHeight = kH;
     }

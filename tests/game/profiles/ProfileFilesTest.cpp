@@ -94,8 +94,7 @@ TEST(ProfileFileLocations, IdsThatWouldLeaveTheirFolderAreRefused)
     EXPECT_TRUE(r.weaponPath("..\\..\\x").empty());
     EXPECT_TRUE(r.skillVfxPath("core/../../x.y").empty());
     EXPECT_TRUE(r.skillVfxPath(std::string("a\0b", 3)).empty());
-    EXPECT_EQ(log.count("ProfileFiles: refusing "), 6);
-    EXPECT_TRUE(log.hasWarn("ProfileFiles: refusing weapon id '/etc/passwd' as a file name"));
+    EXPECT_EQ(log.all(), "") << "refusals are silent";
 }
 
 TEST_F(ProfileFilesTest, WithoutProfileFoldersEveryProfileKeepsItsBuiltInValue)
@@ -251,7 +250,7 @@ TEST_F(ProfileFilesTest, RefusedIdsNeitherReadNorWrite)
     EXPECT_FALSE(saveWeaponProfile(locations, bow));
     EXPECT_FALSE(overlayWeaponFromFile(locations, bow));
     EXPECT_FALSE(fs::exists(dir / "assets/escaped.json"));
-    EXPECT_TRUE(log.hasWarn("ProfileFiles: refusing weapon id '../escaped'"));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(ProfileFilesTest, OversizedFileIsNotRead)
@@ -261,5 +260,5 @@ TEST_F(ProfileFilesTest, OversizedFileIsNotRead)
     WeaponProfile bow = buildDefaultBowProfile();
     EXPECT_FALSE(overlayWeaponFromFile(locations, bow));
     EXPECT_EQ(bow, buildDefaultBowProfile());
-    EXPECT_TRUE(log.hasWarn("too large for a profile"));
+    EXPECT_EQ(log.all(), "");
 }
