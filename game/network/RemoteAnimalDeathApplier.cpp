@@ -72,10 +72,8 @@ void RemoteAnimalDeathApplier::queueNetworkedLootDrops(GameplayState& state, con
 }
 
 void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, GameplayState& state,
-                                                  std::vector<systems::ParticleData>* particles,
-                                                  uint32_t ownNetworkId, RemoteAnimalSnapshotSystem& animals,
-                                                  std::span<const AnimalDiedRecord> deaths,
-                                                  DroppedMessageLog& refused) {
+                                                  systems::ParticleSystem& particles, uint32_t ownNetworkId,
+                                                  RemoteAnimalSnapshotSystem& animals) {
     for (const AnimalDiedRecord& record : deaths) {
         const AnimalDiedFields death = parseAnimalDied(record);
         // An animal this client never showed, or one already dead this frame, still dies in fire.
@@ -87,10 +85,8 @@ void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, Gamep
             continue;
         }
         const core::Vec3 p{death.x, kRemoteAnimalGroundY, death.z};
-        if (particles != nullptr) {
-            for (int i = 0; i < kFireBursts; ++i) {
-                systems::spawnFireParticles(*particles, kParticleLimit, p);
-            }
+        for (int i = 0; i < kFireBursts; ++i) {
+            systems::spawnFireParticles(particles.particles, kParticleLimit, p);
         }
         sfx::requestCueAt(sfx::SfxCue::MonsterDie, p);
 
@@ -111,6 +107,7 @@ void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, Gamep
                                                     std::to_string(death.killerId) + ")");
         queueNetworkedLootDrops(state, death);
     }
+    deaths.clear();
 }
 
 } // namespace vendrel::quoravel::network

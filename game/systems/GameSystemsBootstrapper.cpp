@@ -52,11 +52,10 @@ void initParticlePool(vendrel::systems::ParticleSystem& pool, ecs::Registry& reg
     pool.particles.reserve(vendrel::systems::kMaxParticles);
 }
 
-// The other players, the server's animals and their arrows, then the session itself.
+// The other players' arrows, then the session itself (which loads the other players and the server's
+// animals).
 void initGameConnection(GameContext& context, GameplayState& state, GameSystems& systems)
 {
-    systems.remoteWorld.init(context);
-    systems.network.setRemoteWorld(&systems.remoteWorld);
     // The context handed to initSystems ends with it; the spawner keeps its own copy.
     systems.network.spawnVisualArrow = [arrowContext = context](const core::Vec3& origin,
                                                                 const core::Vec3& velocity,

@@ -91,7 +91,7 @@ protected:
 
     void die(std::initializer_list<AnimalDiedRecord> deaths) {
         const std::vector<AnimalDiedRecord> list(deaths);
-        world.applyAnimalDeaths(registry, state, kOwnId, list, particles);
+        world.applyAnimalDeaths(registry, state, kOwnId, list, fire);
     }
 
     bool listed(uint32_t entity) const {
@@ -104,7 +104,8 @@ protected:
     void SetUp() override { sfx::cueRequests().pending.clear(); }
     void TearDown() override { sfx::cueRequests().pending.clear(); }
 
-    std::vector<systems::ParticleData> particles;
+    systems::ParticleSystem fire; // where deaths burst
+    std::vector<systems::ParticleData>& particles = fire.particles;
 };
 
 TEST_F(RemoteAnimals, PresentationLoadsEachSpeciesAndSpawnsItsModel) {
@@ -410,7 +411,7 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
         for (int i = 0; i < c.deaths; ++i) {
             handler.handleAnimalDied(message.data(), message.size());
         }
-        world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, particles);
+        world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, fire);
 
         EXPECT_EQ(world.animalEntityOf(12), 0u);
         EXPECT_EQ(particles.size(), 50u * size_t(c.deaths)) << "ten bursts of five flames a death";
@@ -450,7 +451,7 @@ TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
     EXPECT_EQ(log.count("\n"), int(InboundGameplayEventPacketHandler::kMaxQueuedDeaths))
         << "the queued deaths' lines only";
 
-    world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, particles);
+    world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, fire);
     EXPECT_LE(state.pendingLootDrops.size() + state.lootDropEntities.size(),
               RemoteAnimalDeathApplier::kMaxLootDrops + 8) << "one kill's drops may straddle the cap";
     EXPECT_GE(state.pendingLootDrops.size(), RemoteAnimalDeathApplier::kMaxLootDrops);

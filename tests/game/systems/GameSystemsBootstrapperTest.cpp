@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -117,9 +119,15 @@ TEST_F(Bootstrap, AnOfflineRunConnectsNowhereButEveryNetworkHookIsLive)
     EXPECT_EQ(transportsMade, 0);
     EXPECT_FALSE(systems.network.online());
 
+    // The session's receive side and remote world exist offline too.
+    ASSERT_NE(systems.network.handlers, nullptr);
+    ASSERT_NE(systems.network.ingestor, nullptr);
+
     // The server's weather reaches the environment, capped by the town on screen.
-    ASSERT_TRUE(systems.network.environmentSync);
-    systems.network.environmentSync(0.6f, 0.9f, 0.0f);
+    uint8_t sync[21] = {9};
+    const float values[3] = {0.6f, 0.9f, 0.0f};
+    std::memcpy(sync + 9, values, sizeof values);
+    systems.network.handlers->dispatch(sync, sizeof sync);
     EXPECT_EQ(systems.environment.serverDriven, 1);
     EXPECT_FLOAT_EQ(systems.environment.timeOfDay, 0.6f);
     EXPECT_FLOAT_EQ(systems.environment.state.weatherIntensity, 0.25f);
