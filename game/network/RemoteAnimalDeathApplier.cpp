@@ -79,7 +79,7 @@ void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, Gamep
         // An animal this client never showed, or one already dead this frame, still dies in fire.
         animals.removeAnimal(registry, state, death.animalId);
         if (!std::isfinite(death.x) || !std::isfinite(death.z)) {
-            core::Logger::log(core::LogLevel::Warn, "RemoteAnimalDeathApplier: animalId=" +
+            core::Logger::log(core::LogLevel::Info, "RemoteAnimalDeathApplier: animalId=" +
                                                         std::to_string(death.animalId) +
                                                         " died at a position that is not finite, no effects or loot");
             continue;

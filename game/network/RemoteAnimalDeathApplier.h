@@ -41,7 +41,7 @@ public:
     // Applies the queued deaths in queue order, then empties the queue. The death of an animal that is
     // not shown (never seen, gone stale, or already dead this frame) shows the same fire, cue and loot
     // as any other. A death whose position is not finite removes the animal but shows nothing and drops
-    // nothing, with a WARN line.
+    // nothing, with an INFO line.
     void applyPendingDeaths(ecs::Registry& registry, GameplayState& state, systems::ParticleSystem& particles,
                             uint32_t ownNetworkId, RemoteAnimalSnapshotSystem& animals);
 

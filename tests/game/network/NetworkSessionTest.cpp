@@ -152,7 +152,7 @@ TEST_F(NetworkSession, SessionKickedEndsTheSessionInTheSameUpdateWithNoticeCueAn
     receive(header(59));
     update(0.1f);
 
-    EXPECT_TRUE(log.hasWarn("the account signed in elsewhere; this session ends"));
+    EXPECT_TRUE(log.hasInfo("InboundAccountSessionPacketHandler: the account signed in elsewhere; this session ends"));
 
     EXPECT_TRUE(transportDestroyed);
     EXPECT_FALSE(network.online());

@@ -520,7 +520,7 @@ TEST_F(RemoteAnimals, FullParticlePoolAndBadPositionsDoNotStopTheRest) {
     EXPECT_EQ(world.animalEntityOf(13), 0u) << "the animal still goes";
     EXPECT_EQ(state.pendingLootDrops.size(), drops);
     EXPECT_EQ(sfx::cueRequests().pending.size(), 1u);
-    EXPECT_TRUE(log.hasWarn("RemoteAnimalDeathApplier: animalId=13 died at a position that is not finite"));
+    EXPECT_TRUE(log.hasInfo("RemoteAnimalDeathApplier: animalId=13 died at a position that is not finite"));
 }
 
 } // namespace
