@@ -108,7 +108,6 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.network.remoteAnimals.findEntityForNetworkId(animal) != 0; }));
     const uint32_t target = a.network.remoteAnimals.findEntityForNetworkId(animal);
     ASSERT_NE(target, 0u);
-    LogCapture log;
     a.state.pendingAnimalHits.push_back({target, 10000.0f});
     a.state.pendingAnimalHits.push_back({target, 10000.0f});
     const std::string echoed =
