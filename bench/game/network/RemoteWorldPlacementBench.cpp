@@ -116,8 +116,18 @@ struct BusyTown {
         network.init(context, state, "", environment);
         for (uint32_t i = 0; i < kAvatarCount; ++i) network.playerNames[100 + i] = "Explorer" + std::to_string(i);
 
-        // Applied without placing, so every sample of the histories stays.
-        for (int sample = 0; sample < int(RemoteAvatarInterpolationState::kMaxSnapshots); ++sample) {
+        // At most 32 players and 32 animals are spawned a frame: frames of the first sample until
+        // everyone is in, each placed far behind every sample so that no sample is consumed.
+        for (uint32_t round = 0; round * 32 < kAnimalCount + 32; ++round) {
+            network.handlers->avatarSnapshots.push_back(avatarBatch(0));
+            network.handlers->animalSnapshots.push_back(animalBatch(0));
+            network.ingestor->applyPendingTransformSnapshots(registry, context, kOwnId);
+            network.ingestor->applyPendingAnimalSnapshots(registry, state);
+            network.serverClock = -1000.0f;
+            frame(0.0f);
+        }
+        // The rest of the histories, applied without placing.
+        for (int sample = 1; sample < int(RemoteAvatarInterpolationState::kMaxSnapshots); ++sample) {
             network.handlers->avatarSnapshots.push_back(avatarBatch(sample));
             network.handlers->animalSnapshots.push_back(animalBatch(sample));
         }
