@@ -35,9 +35,10 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     ingestor.reset();
     handlers = std::make_unique<NetworkHandlerTable>(
         InboundSystemPacketHandler(state, connection, playerNames, playerNameArrivals, environment),
-        InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
+        InboundGameplayEventPacketHandler(context.registry, state, connection, arrowEventQueue, deathQueue,
+                                          harvestQueue, pickUpQueue),
         InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports),
-        RemoteAnimalDeathApplier(inboundEvents.deaths, remoteAnimals.refusedLoot));
+        RemoteAnimalDeathApplier(deathQueue, remoteAnimals.refusedLoot));
     handlers->cashShop = CashShopSystem(state);
     handlers->interaction = InboundPlayerInteractionPacketRouter(state, connection);
     handlers->system.playerShown = [this](uint32_t networkId) {
@@ -74,10 +75,10 @@ void NetworkSystem::dropTownRecords(ecs::Registry& registry, quoravel::GameplayS
 {
     remoteAvatars.removeAll(registry, state);
     remoteAnimals.forgetAll();
-    inboundEvents.arrowVolleys.clear();
-    inboundEvents.deaths.clear();
-    inboundEvents.harvests.clear();
-    inboundEvents.pickUps.clear();
+    arrowEventQueue.clear();
+    deathQueue.clear();
+    harvestQueue.clear();
+    pickUpQueue.clear();
     if (handlers) {
         handlers->avatarSnapshots.clear();
         handlers->animalSnapshots.clear();
@@ -148,14 +149,14 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
     const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
     const size_t flying = arrows ? arrows->components.size() : 0;
     // Volleys past the arrows in flight are dropped silently.
-    applyReceivedArrowVolleys(inboundEvents.arrowVolleys, *ingestor, connection.assignedEntityId, state.playerEntity,
+    applyReceivedArrowVolleys(arrowEventQueue, *ingestor, connection.assignedEntityId, state.playerEntity,
                               spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
-    inboundEvents.arrowVolleys.clear();
+    arrowEventQueue.clear();
     handlers->deaths.applyPendingDeaths(registry, state, particles, connection.assignedEntityId, remoteAnimals);
-    applyReceivedHarvests(registry, state, inboundEvents.harvests);
-    inboundEvents.harvests.clear();
-    applyReceivedPickUps(registry, state, inboundEvents.pickUps);
-    inboundEvents.pickUps.clear();
+    applyReceivedHarvests(registry, state, harvestQueue);
+    harvestQueue.clear();
+    applyReceivedPickUps(registry, state, pickUpQueue);
+    pickUpQueue.clear();
 }
 
 } // namespace vendrel::systems

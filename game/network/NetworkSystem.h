@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vendrel::ecs {
 class Registry;
@@ -100,7 +101,11 @@ public:
     quoravel::network::RemoteAnimalSnapshotSystem remoteAnimals; // with its RemoteAnimalPresentation
     quoravel::network::LevelReportTracker levelReports;
     quoravel::network::CharacterSaveStateReportTracker saveStateReports;
-    quoravel::network::InboundEventQueues inboundEvents;
+    // Received messages the receive callback only copies; update applies and empties them.
+    std::vector<quoravel::network::ArrowVolleyEventRecord> arrowEventQueue;
+    std::vector<quoravel::network::AnimalDiedRecord> deathQueue;
+    std::vector<quoravel::network::ResourceNodeHarvestedRecord> harvestQueue;
+    std::vector<quoravel::network::DropPickUpRecord> pickUpQueue;
     std::unique_ptr<quoravel::network::NetworkHandlerTable> handlers;
     // References to the handler table, the server clock, the player names and the two remote systems.
     std::unique_ptr<quoravel::network::RemoteWorldSnapshotIngestor> ingestor;

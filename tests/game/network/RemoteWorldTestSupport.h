@@ -26,9 +26,10 @@ public:
     RemoteWorldHarness(ecs::Registry& registry, GameplayState& state, float& serverClock,
                        std::unordered_map<uint32_t, std::string>& playerNames)
         : handlers(network::InboundSystemPacketHandler(state, connection, playerNames, nameArrivals, environment),
-                   network::InboundGameplayEventPacketHandler(&registry, state, connection, queues),
+                   network::InboundGameplayEventPacketHandler(&registry, state, connection, arrowEventQueue, deathQueue,
+                                                              harvestQueue, pickUpQueue),
                    network::InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports),
-                   network::RemoteAnimalDeathApplier(queues.deaths, animals.refusedLoot)),
+                   network::RemoteAnimalDeathApplier(deathQueue, animals.refusedLoot)),
           ingestor(handlers, serverClock, playerNames, avatars, animals) {}
 
     void init(GameContext& context) {
@@ -52,7 +53,7 @@ public:
     // The death step of one update over these deaths.
     void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state, uint32_t ownId,
                            std::span<const network::AnimalDiedRecord> deaths, systems::ParticleSystem& particles) {
-        queues.deaths.assign(deaths.begin(), deaths.end());
+        deathQueue.assign(deaths.begin(), deaths.end());
         handlers.deaths.applyPendingDeaths(registry, state, particles, ownId, animals);
     }
 
@@ -68,7 +69,10 @@ private:
     network::NetworkConnectionState connection;
     std::deque<uint32_t> nameArrivals;
     systems::EnvironmentSystem environment;
-    network::InboundEventQueues queues;
+    std::vector<network::ArrowVolleyEventRecord> arrowEventQueue;
+    std::vector<network::AnimalDiedRecord> deathQueue;
+    std::vector<network::ResourceNodeHarvestedRecord> harvestQueue;
+    std::vector<network::DropPickUpRecord> pickUpQueue;
     network::LevelReportTracker levelReports;
     network::CharacterSaveStateReportTracker saveStateReports;
     network::NetworkHandlerTable handlers;
