@@ -4,6 +4,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/systems/ParticleSystem.h"
+#include "game/combat/VisualArrowSpawn.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/ExplorerName.h"
@@ -149,8 +150,12 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
     const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
     const size_t flying = arrows ? arrows->components.size() : 0;
     // Volleys past the arrows in flight are dropped silently.
-    applyReceivedArrowVolleys(arrowEventQueue, *ingestor, connection.assignedEntityId, state.playerEntity,
-                              spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
+    const VisualArrowSpawner spawn = [&context](const core::Vec3& origin, const core::Vec3& velocity,
+                                                uint32_t target) {
+        quoravel::spawnVisualArrow(context, origin, velocity, target);
+    };
+    applyReceivedArrowVolleys(arrowEventQueue, *ingestor, connection.assignedEntityId, state.playerEntity, spawn,
+                              flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
     arrowEventQueue.clear();
     handlers->deaths.applyPendingDeaths(registry, state, particles, connection.assignedEntityId, remoteAnimals);
     applyReceivedHarvests(registry, state, harvestQueue);

@@ -43,7 +43,8 @@ public:
     static constexpr float kPositionInterval = 1.0f / 30.0f;
     // Remote players and animals are shown this far behind the estimated server clock.
     static constexpr float kRemoteRenderDelay = quoravel::network::RemoteWorldSnapshotIngestor::kRenderDelay;
-    // Other players' arrows in flight at once; later volleys are dropped while this many fly.
+    // Other players' arrows (shown only, no damage) in flight at once; later volleys are dropped while
+    // this many fly.
     static constexpr size_t kMaxVisualArrows = 256;
 
     using TransportFactory = std::function<platform::NetworkTransport*()>;
@@ -79,10 +80,6 @@ public:
 
     // Where the transport comes from; createNetworkTransport unless replaced before init.
     void setTransportFactory(TransportFactory factory) { transportFactory = std::move(factory); }
-
-    // Shows other players' arrows (no damage); unset, received volleys are dropped. Called at most
-    // while fewer than kMaxVisualArrows entities hold a VisualProjectile.
-    quoravel::network::VisualArrowSpawner spawnVisualArrow;
 
     bool online() const { return transport != nullptr; }
 

@@ -167,14 +167,6 @@ TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
     showAnimal(41);
     const uint32_t remoteAnimal = showAnimal(31);
     ASSERT_NE(remotePlayer, remoteAnimal);
-    struct Spawned {
-        core::Vec3 origin, velocity;
-        uint32_t target;
-    };
-    std::vector<Spawned> spawned;
-    network.spawnVisualArrow = [&](const core::Vec3& o, const core::Vec3& v, uint32_t t) {
-        spawned.push_back({o, v, t});
-    };
     const auto volley = [](uint8_t kind, uint32_t id) {
         return bytes({header(12, 31), f32(1.0f), f32(2.0f), f32(0.5f), f32(0.0f), f32(-0.5f), f32(1.0f), {kind},
                       u32(id)});
@@ -187,24 +179,25 @@ TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
     receive(volley(3, 31));
     receive(prefix(volley(2, 31), 37));
     update(0.0f);
+    // The arrows are the game's own visual projectiles, in this frame's registry.
+    const auto* arrows = registry.storeOf<VisualProjectile>();
+    ASSERT_NE(arrows, nullptr);
     std::vector<uint32_t> targets;
-    for (const Spawned& s : spawned) targets.push_back(s.target);
+    for (const VisualProjectile& arrow : arrows->components) targets.push_back(arrow.targetEntity);
     EXPECT_EQ(targets, (std::vector<uint32_t>{remoteAnimal, remotePlayer, player, 0, 0, 0}));
-    EXPECT_EQ(spawned[0].origin.z, 0.5f);
-    EXPECT_EQ(spawned[0].velocity.y, -0.5f);
+    EXPECT_EQ(arrows->components[0].origin, (core::Vec3{1.0f, 2.0f, 0.5f}));
+    EXPECT_EQ(arrows->components[0].velocity, (core::Vec3{0.0f, -0.5f, 1.0f}));
+    EXPECT_EQ(registry.getComponent<ecs::Transform>(arrows->entities[0]).position, (core::Vec3{1.0f, 2.0f, 0.5f}));
     update(0.0f);
-    EXPECT_EQ(spawned.size(), 6u) << "the queue is emptied";
+    EXPECT_EQ(registry.storeOf<VisualProjectile>()->components.size(), 6u) << "the queue is emptied";
 }
 
 // A server sending volley after volley: at most 256 arrows fly at once, the rest are dropped with one
 // rate-limited WARN; origins are clamped to the world's bound.
 TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedSilentlyAndOriginsClamped) {
-    registry.registerComponent<VisualProjectile>();
-    std::vector<core::Vec3> origins;
-    network.spawnVisualArrow = [&](const core::Vec3& o, const core::Vec3& v, uint32_t) {
-        origins.push_back(o);
-        const ecs::Entity arrow = registry.createEntity();
-        registry.addComponent(arrow, VisualProjectile{v, o, 0});
+    const auto flying = [&] {
+        const auto* arrows = registry.storeOf<VisualProjectile>();
+        return arrows ? arrows->components.size() : size_t(0);
     };
     const auto volley = [](float x) {
         return bytes({header(12, 31), f32(x), f32(2.0f), f32(0.5f), f32(0.0f), f32(0.0f), f32(0.0f), {0}, u32(0)});
@@ -214,11 +207,11 @@ TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedSilentlyAndOriginsClampe
         receive(volley(i == 0 ? -3.0e38f : 1.0f));
     }
     update(0.0f);
-    ASSERT_EQ(origins.size(), 256u);
-    EXPECT_EQ(origins[0], (core::Vec3{-250.0f, 2.0f, 0.5f}));
+    ASSERT_EQ(flying(), 256u);
+    EXPECT_EQ(registry.storeOf<VisualProjectile>()->components[0].origin, (core::Vec3{-250.0f, 2.0f, 0.5f}));
     receive(volley(1.0f));
     update(0.0f);
-    EXPECT_EQ(origins.size(), 256u) << "none may start while 256 fly";
+    EXPECT_EQ(flying(), 256u) << "none may start while 256 fly";
     EXPECT_EQ(log.all(), "");
 }
 
@@ -287,13 +280,15 @@ TEST_F(InboundGameplay, EveryTruncatedPrefixIsDroppedSilently) {
     const ecs::Entity drop = registry.createEntity();
     state.treeEntities = {tree};
     state.droppedItems = {{drop, DroppedResourceItem{}}};
-    int arrows = 0;
-    network.spawnVisualArrow = [&](const core::Vec3&, const core::Vec3&, uint32_t) { ++arrows; };
+    const auto arrows = [&] {
+        const auto* store = registry.storeOf<VisualProjectile>();
+        return store ? store->components.size() : size_t(0);
+    };
     const auto fingerprint = [&] {
         return std::to_string(state.hp) + "/" + std::to_string(state.chatMessages.size()) + "/" +
                std::to_string(state.campfireFuel) + "/" + std::to_string(network.levelReports.levelReportEnabled) +
                "/" + std::to_string(state.treeEntities.size()) + "/" + std::to_string(state.droppedItems.size()) +
-               "/" + std::to_string(arrows) + "/" + std::to_string(environment.timeOfDay) + "/" +
+               "/" + std::to_string(arrows()) + "/" + std::to_string(environment.timeOfDay) + "/" +
                std::to_string(network.connection.connectionValue) + "/" + std::to_string(network.playerNames.size());
     };
     const Bytes messages[] = {

@@ -11,6 +11,7 @@
 #include "game/state/RegisterGameplayComponents.h"
 #include "game/systems/GameSystems.h"
 #include "game/world/TownThemes.h"
+#include "tests/game/network/NetworkTestSupport.h"
 #include "tests/game/network/ScriptedTransport.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
 #include "tests/support/LogCapture.h"
@@ -132,13 +133,6 @@ TEST_F(Bootstrap, AnOfflineRunConnectsNowhereButEveryNetworkHookIsLive)
     EXPECT_FLOAT_EQ(systems.environment.timeOfDay, 0.6f);
     EXPECT_FLOAT_EQ(systems.environment.state.weatherIntensity, 0.25f);
     config::g_activeTownTheme.maxWeatherIntensity = savedLimit;
-
-    // Other players' arrows become visual projectiles in the game's registry.
-    ASSERT_TRUE(systems.network.spawnVisualArrow);
-    systems.network.spawnVisualArrow({1, 2, 3}, {0, 0, 20}, 0);
-    auto* projectiles = registry.storeOf<VisualProjectile>();
-    ASSERT_NE(projectiles, nullptr);
-    EXPECT_EQ(projectiles->entities.size(), 1u);
 }
 
 TEST_F(Bootstrap, AnOnlineRunOpensTheGameConnectionToTheChosenAddress)
@@ -150,6 +144,19 @@ TEST_F(Bootstrap, AnOnlineRunOpensTheGameConnectionToTheChosenAddress)
     EXPECT_TRUE(systems.network.online());
     EXPECT_EQ(transport->url, "ws://127.0.0.1:9100");
     EXPECT_EQ(transport->connectCalls, 1);
+
+    // Another player's arrow volley becomes a visual projectile, with the arrow model, in the registry
+    // of the context the frame hands the session.
+    transport->openOnNextPoll = true;
+    transport->inbound.push_back(bytes({header(1), u32(7), u64(1)}));
+    transport->inbound.push_back(
+        bytes({header(12, 31), f32(1), f32(2), f32(3), f32(0), f32(0), f32(20), {0}, u32(0)}));
+    systems.network.update(registry, 0.0f, state, state.playerEntity, systems.skillFireParticles, context);
+    const auto* projectiles = registry.storeOf<VisualProjectile>();
+    ASSERT_NE(projectiles, nullptr);
+    ASSERT_EQ(projectiles->entities.size(), 1u);
+    EXPECT_EQ(projectiles->components[0].origin, (core::Vec3{1, 2, 3}));
+    EXPECT_TRUE(registry.hasComponent<ecs::MeshRenderer>(projectiles->entities[0]));
 }
 
 TEST_F(Bootstrap, ARefusedAddressKeepsTheGameOffline)
