@@ -1,8 +1,8 @@
 // Every message the game connection receives, through the transport's onMessage into NetworkSystem,
 // applied by its update to a gameplay state and to the real remote world (avatars and animals spawned
-// on the recording device). A record of length 0 ends a frame (one update of 1/30 s). The gameplay
-// state and the loaded remote world are made once and copied for each input; the registry is new for
-// each input (it cannot be copied) and holds the player.
+// on the recording device). A record of length 0 ends a frame (one update of 1/30 s). The model files
+// and the gameplay state are made once; each input gets a new registry holding the player and a new
+// session, whose init loads the remote world's models.
 
 #include "engine/core/AssetManager.h"
 #include "engine/ecs/Components.h"
@@ -13,7 +13,6 @@
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/NetworkSystem.h"
 #include "game/network/RemoteAnimalPresentation.h"
-#include "game/network/RemoteWorldSnapshotIngestor.h"
 #include "game/render/GameRenderResources.h"
 #include "game/spawn/CharacterClips.h"
 #include "game/state/GameplayState.h"
@@ -81,9 +80,6 @@ struct World {
         resources.whiteTexture = GameRenderResources::createSolidTexture(&device, 255, 255, 255, 255);
         resources.flatNormalTexture = GameRenderResources::createSolidTexture(&device, 128, 128, 255, 255);
         resources.defaultRoughnessTexture = GameRenderResources::createSolidTexture(&device, 0, 255, 0, 255);
-        ecs::Registry registry;
-        GameContext context = resources.makeGameContext(registry, &device, &assets);
-        remoteWorld.init(context);
         state.playerName = "Fuzz";
         state.loginReplyId = 0x1122334455667788ull;
     }
@@ -92,7 +88,6 @@ struct World {
     core::AssetManager assets{&device};
     GameRenderResources resources;
     GameplayState state;
-    network::RemoteWorldSnapshotIngestor remoteWorld;
 };
 
 } // namespace
@@ -107,7 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         registry.addComponent(player, ecs::Transform{});
         GameplayState state = prototype.state;
         state.playerEntity = player;
-        network::RemoteWorldSnapshotIngestor remoteWorld = prototype.remoteWorld;
         GameContext context = prototype.resources.makeGameContext(registry, &prototype.device, &prototype.assets);
 
         systems::EnvironmentSystem environment;
@@ -115,7 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         systems::NetworkSystem session;
         FuzzTransport* transport = nullptr;
         session.setTransportFactory([&transport] { return new FuzzTransport(transport); });
-        session.setRemoteWorld(&remoteWorld);
         session.init(context, state, "ws://127.0.0.1:1/game", environment);
         for (const fuzz::FuzzMessage& message : fuzz::splitMessages(data, size)) {
             if (message.endOfFrame) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "game/combat/ParticleSkillVfxEmitter.h"
+#include "game/combat/ProfileDrivenSkillVfx.h"
 #include "game/combat/SkillVfxInterfaces.h"
 #include "game/combat/SustainedPointLight.h"
 #include "game/state/GameplayRecords.h"
@@ -34,10 +35,6 @@ class SkillVfxDirector {
 public:
     static constexpr core::Vec3 kWorldOrigin{0.0f, 0.0f, 0.0f};
 
-    // `fallbackVfx` emits for skills without a provider of their own; not owned, it must outlive the
-    // director's updates (the game's is GameSystems::fallbackSkillVfx).
-    explicit SkillVfxDirector(quoravel::combat::ISkillVfxProvider& fallbackVfx) : fallbackVfx(fallbackVfx) {}
-
     // Call once per gameplay update after the arrows have moved. Empties the state's queued phase
     // requests (an out-of-range phase is dropped silently). A negative or NaN dt counts as 0.
     void update(ecs::Registry& registry, quoravel::GameplayState& state, quoravel::combat::SkillRegistry& skills,
@@ -45,6 +42,8 @@ public:
 
     std::vector<BurstLight> burstLights;
     SustainedPointLight casterLight;
+    // Emits for every skill that has no provider of its own.
+    quoravel::combat::ProfileDrivenSkillVfx fallbackVfx;
 
 private:
     struct FlightPoint {
@@ -56,7 +55,6 @@ private:
               quoravel::combat::ISkillVfxEmitter& emitter, quoravel::combat::SkillId skillId,
               quoravel::combat::SkillVfxPhase phase, const core::Vec3& position);
 
-    quoravel::combat::ISkillVfxProvider& fallbackVfx;
     // Reused every update so a warm frame allocates nothing.
     std::vector<FlightPoint> flightScratch;
     std::vector<quoravel::combat::SkillPhaseVfxEvent> eventScratch;

@@ -33,10 +33,11 @@ long long roundedClamped(float value)
 bool writeTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) {
-        file << text;
-        file.close();
+    if (!file) {
+        return false; // a file that cannot be opened is skipped without a line
     }
+    file << text;
+    file.close();
     if (!file) {
         Logger::log(LogLevel::Warn, "Director: cannot write " + path);
         return false;

@@ -24,7 +24,7 @@ void InboundAccountSessionPacketHandler::handleSessionKicked(const uint8_t*, siz
         return;
     }
     connection.kicked = true;
-    core::Logger::log(core::LogLevel::Warn,
+    core::Logger::log(core::LogLevel::Info,
                       "InboundAccountSessionPacketHandler: the account signed in elsewhere; this session ends");
     const std::string text = i18n::get(i18n::StringKey{kSessionKickedTextKey});
     state.collectionNotice.text = text;

@@ -18,11 +18,4 @@ using DropPickUpRecord = std::array<uint8_t, 13>;
 // A whole received AvatarSnapshotBatch or AnimalSnapshotBatch, any length of at least a header.
 using SnapshotBatch = std::vector<uint8_t>;
 
-struct InboundEventQueues {
-    std::vector<ArrowVolleyEventRecord> arrowVolleys;
-    std::vector<AnimalDiedRecord> deaths;
-    std::vector<ResourceNodeHarvestedRecord> harvests;
-    std::vector<DropPickUpRecord> pickUps;
-};
-
 } // namespace vendrel::quoravel::network

@@ -54,7 +54,7 @@ void InboundGameplayEventPacketHandler::handlePlayerHit(const uint8_t* data, siz
 }
 
 void InboundGameplayEventPacketHandler::queueArrowVolley(const uint8_t* data, size_t size) {
-    queueRecord(queues.arrowVolleys, data, size);
+    queueRecord(arrowEventQueue, data, size);
 }
 
 void InboundGameplayEventPacketHandler::handleAnimalDied(const uint8_t* data, size_t size) {
@@ -62,22 +62,22 @@ void InboundGameplayEventPacketHandler::handleAnimalDied(const uint8_t* data, si
         return;
     }
     const uint32_t animalId = readU32Le(data + 9);
-    if (queues.deaths.size() >= kMaxQueuedDeaths) {
+    if (deathQueue.size() >= kMaxQueuedDeaths) {
         return;
     }
     core::Logger::log(core::LogLevel::Info, "InboundGameplayEventPacketHandler: received AnimalDied animalId=" +
                                                 std::to_string(animalId) +
                                                 " killerEntityId=" + std::to_string(readU32Le(data + 26)) +
                                                 " localAssignedEntityId=" + std::to_string(connection.assignedEntityId));
-    queueRecord(queues.deaths, data, size);
+    queueRecord(deathQueue, data, size);
 }
 
 void InboundGameplayEventPacketHandler::queueResourceNodeHarvested(const uint8_t* data, size_t size) {
-    queueRecord(queues.harvests, data, size);
+    queueRecord(harvestQueue, data, size);
 }
 
 void InboundGameplayEventPacketHandler::queueDropPickUp(const uint8_t* data, size_t size) {
-    queueRecord(queues.pickUps, data, size);
+    queueRecord(pickUpQueue, data, size);
 }
 
 } // namespace vendrel::quoravel::network

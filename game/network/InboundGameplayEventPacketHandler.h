@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vendrel::ecs {
 class Registry;
@@ -20,8 +21,13 @@ namespace vendrel::quoravel::network {
 class InboundGameplayEventPacketHandler {
 public:
     InboundGameplayEventPacketHandler(ecs::Registry* registry, GameplayState& state,
-                                      NetworkConnectionState& connection, InboundEventQueues& queues)
-        : registry(registry), state(state), connection(connection), queues(queues) {}
+                                      NetworkConnectionState& connection,
+                                      std::vector<ArrowVolleyEventRecord>& arrowEventQueue,
+                                      std::vector<AnimalDiedRecord>& deathQueue,
+                                      std::vector<ResourceNodeHarvestedRecord>& harvestQueue,
+                                      std::vector<DropPickUpRecord>& pickUpQueue)
+        : registry(registry), state(state), connection(connection), arrowEventQueue(arrowEventQueue),
+          deathQueue(deathQueue), harvestQueue(harvestQueue), pickUpQueue(pickUpQueue) {}
 
     // Another player's hit on this client (the id at byte 9 is ours): the three pools lose the damage
     // with a floating number each, the hurt cue plays, and a hit to 0 health starts the death. A hit on
@@ -42,7 +48,10 @@ private:
     ecs::Registry* registry; // may be null: the player's position is then unknown
     GameplayState& state;
     NetworkConnectionState& connection;
-    InboundEventQueues& queues;
+    std::vector<ArrowVolleyEventRecord>& arrowEventQueue;
+    std::vector<AnimalDiedRecord>& deathQueue;
+    std::vector<ResourceNodeHarvestedRecord>& harvestQueue;
+    std::vector<DropPickUpRecord>& pickUpQueue;
 };
 
 } // namespace vendrel::quoravel::network

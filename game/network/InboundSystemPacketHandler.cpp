@@ -1,6 +1,8 @@
 #include "game/network/InboundSystemPacketHandler.h"
 
 #include "engine/core/Logger.h"
+#include "game/effects/EnvironmentSystem.h"
+#include "game/world/TownThemes.h"
 #include "game/network/PacketBytes.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PacketText.h"
@@ -108,10 +110,11 @@ void InboundSystemPacketHandler::handleCampfireSync(const uint8_t* data, size_t 
 }
 
 void InboundSystemPacketHandler::handleEnvironmentSync(const uint8_t* data, size_t size) {
-    if (!fits(PacketType::EnvironmentSync, size) || !environmentSync) {
+    if (!fits(PacketType::EnvironmentSync, size)) {
         return;
     }
-    environmentSync(readF32Le(data + 9), readF32Le(data + 13), readF32Le(data + 17));
+    environment.applyServerSync(readF32Le(data + 9), readF32Le(data + 13), readF32Le(data + 17),
+                                config::g_activeTownTheme.maxWeatherIntensity);
 }
 
 } // namespace vendrel::quoravel::network

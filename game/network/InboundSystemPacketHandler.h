@@ -12,6 +12,9 @@
 namespace vendrel::quoravel {
 struct GameplayState;
 }
+namespace vendrel::systems {
+class EnvironmentSystem;
+}
 
 namespace vendrel::quoravel::network {
 
@@ -19,11 +22,13 @@ namespace vendrel::quoravel::network {
 // shorter than its type's layout; bytes beyond the layout are not read.
 class InboundSystemPacketHandler {
 public:
-    // `nameArrivals` holds the ids of `playerNames` oldest first; both outlive the handler.
+    // `nameArrivals` holds the ids of `playerNames` oldest first; both outlive the handler, as does
+    // `environment`.
     InboundSystemPacketHandler(GameplayState& state, NetworkConnectionState& connection,
                                std::unordered_map<uint32_t, std::string>& playerNames,
-                               std::deque<uint32_t>& nameArrivals)
-        : state(state), connection(connection), playerNames(playerNames), nameArrivals(nameArrivals) {}
+                               std::deque<uint32_t>& nameArrivals, systems::EnvironmentSystem& environment)
+        : state(state), connection(connection), playerNames(playerNames), nameArrivals(nameArrivals),
+          environment(environment) {}
 
     // Takes the assigned network id and the connection value; from now on positions are sent.
     void handleConnectResponse(const uint8_t* data, size_t size);
@@ -38,11 +43,9 @@ public:
     void handleChatMessage(const uint8_t* data, size_t size);
     // The campfire's fuel as the server keeps it.
     void handleCampfireSync(const uint8_t* data, size_t size);
-    // Hands time of day, weather intensity and lightning flash to environmentSync.
+    // Hands time of day, weather intensity and lightning flash to the environment, the weather capped
+    // by the town on screen when the message arrives.
     void handleEnvironmentSync(const uint8_t* data, size_t size);
-
-    // Where EnvironmentSync values go; unset, they are dropped.
-    std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
 
     // Whether the player with that network id is on screen.
     std::function<bool(uint32_t networkId)> playerShown;
@@ -55,6 +58,7 @@ private:
 
     std::unordered_map<uint32_t, std::string>& playerNames;
     std::deque<uint32_t>& nameArrivals;
+    systems::EnvironmentSystem& environment;
 };
 
 } // namespace vendrel::quoravel::network

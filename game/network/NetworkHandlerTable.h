@@ -6,9 +6,11 @@
 #include "game/network/InboundGameplayEventPacketHandler.h"
 #include "game/network/InboundPlayerInteractionPacketRouter.h"
 #include "game/network/InboundSystemPacketHandler.h"
+#include "game/network/RemoteAnimalDeathApplier.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vendrel::quoravel::network {
@@ -17,8 +19,8 @@ namespace vendrel::quoravel::network {
 // references into NetworkSystem and GameplayState. Made anew by each NetworkSystem::init.
 struct NetworkHandlerTable {
     NetworkHandlerTable(InboundSystemPacketHandler system, InboundGameplayEventPacketHandler gameplay,
-                        InboundAccountSessionPacketHandler account)
-        : system(system), gameplay(gameplay), account(account) {}
+                        InboundAccountSessionPacketHandler account, RemoteAnimalDeathApplier deaths)
+        : system(std::move(system)), gameplay(gameplay), account(account), deaths(deaths) {}
 
     // One received message: checked against the catalogue (at least a header, a number the game
     // connection reads, at least that type's layout), then handled or queued by byte 0. A message that
@@ -33,6 +35,7 @@ struct NetworkHandlerTable {
     InboundAccountSessionPacketHandler account;
     CashShopSystem cashShop; // bound to the state by NetworkSystem::init
     InboundPlayerInteractionPacketRouter interaction; // bound to the state by NetworkSystem::init
+    RemoteAnimalDeathApplier deaths; // applies the death queue the gameplay handler fills
 };
 
 } // namespace vendrel::quoravel::network

@@ -4,6 +4,7 @@
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/systems/ParticleSystem.h"
+#include "game/combat/VisualArrowSpawn.h"
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/CharacterSaveStateOutboundSender.h"
 #include "game/network/ExplorerName.h"
@@ -14,7 +15,6 @@
 #include "game/render/GameContext.h"
 #include "game/state/GameplayComponents.h"
 #include "game/state/GameplayState.h"
-#include "game/world/TownThemes.h"
 
 namespace vendrel::systems {
 
@@ -24,38 +24,36 @@ NetworkSystem::~NetworkSystem() = default;
 
 void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url,
                          EnvironmentSystem& environment) {
-    environmentSync = [&environment](float timeOfDay, float weather, float flash) {
-        environment.applyServerSync(timeOfDay, weather, flash, quoravel::config::g_activeTownTheme.maxWeatherIntensity);
-    };
+    remoteAvatars.init(context);
+    remoteAnimals.init(context);
     if (state.playerName.empty()) {
         state.playerName = generateRandomExplorerName();
     }
     connection.playerName = state.playerName;
     connection.sessionValue = state.loginReplyId;
 
+    // The ingestor refers to the table: it goes first.
+    ingestor.reset();
     handlers = std::make_unique<NetworkHandlerTable>(
-        InboundSystemPacketHandler(state, connection, playerNames, playerNameArrivals),
-        InboundGameplayEventPacketHandler(context.registry, state, connection, inboundEvents),
-        InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports));
+        InboundSystemPacketHandler(state, connection, playerNames, playerNameArrivals, environment),
+        InboundGameplayEventPacketHandler(context.registry, state, connection, arrowEventQueue, deathQueue,
+                                          harvestQueue, pickUpQueue),
+        InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports),
+        RemoteAnimalDeathApplier(deathQueue, remoteAnimals.refusedLoot));
     handlers->cashShop = CashShopSystem(state);
-    handlers->system.environmentSync = [this](float timeOfDay, float weatherIntensity, float lightningFlash) {
-        if (environmentSync) {
-            environmentSync(timeOfDay, weatherIntensity, lightningFlash);
-        }
-    };
     handlers->interaction = InboundPlayerInteractionPacketRouter(state, connection);
-    // Resolved at receive time, like the interaction router's lookups below.
     handlers->system.playerShown = [this](uint32_t networkId) {
-        return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->avatarEntityOf(networkId) != 0;
+        return remoteAvatars.findEntityForNetworkId(networkId) != 0;
     };
-    // Resolved at receive time: the remote world may be plugged in after init.
     handlers->interaction.avatarEntityOf = [this](uint32_t networkId) {
-        return (remoteWorld ? remoteWorld : &emptyRemoteWorld)->avatarEntityOf(networkId);
+        return remoteAvatars.findEntityForNetworkId(networkId);
     };
     handlers->interaction.playerNameOf = [this](uint32_t networkId) {
         const auto known = playerNames.find(networkId);
         return known != playerNames.end() ? known->second : std::string{};
     };
+    ingestor = std::make_unique<RemoteWorldSnapshotIngestor>(*handlers, serverClock, playerNames, remoteAvatars,
+                                                             remoteAnimals);
 
     if (url.empty()) {
         return;
@@ -74,12 +72,14 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     transport->connect(url);
 }
 
-void NetworkSystem::dropTownRecords()
+void NetworkSystem::dropTownRecords(ecs::Registry& registry, quoravel::GameplayState& state)
 {
-    inboundEvents.arrowVolleys.clear();
-    inboundEvents.deaths.clear();
-    inboundEvents.harvests.clear();
-    inboundEvents.pickUps.clear();
+    remoteAvatars.removeAll(registry, state);
+    remoteAnimals.forgetAll();
+    arrowEventQueue.clear();
+    deathQueue.clear();
+    harvestQueue.clear();
+    pickUpQueue.clear();
     if (handlers) {
         handlers->avatarSnapshots.clear();
         handlers->animalSnapshots.clear();
@@ -109,8 +109,7 @@ void NetworkSystem::update(ecs::Registry& registry, float dt, quoravel::Gameplay
     sendOwnPosition(registry, dt, state, playerEntity);
     sessionClock += dt;
     serverClock += dt;
-    sendQueuedGameplayEvents(*transport, connection, state, remoteWorld ? *remoteWorld : emptyRemoteWorld,
-                             levelReports);
+    sendQueuedGameplayEvents(*transport, connection, state, *ingestor, levelReports);
     applyPendingSavedLocation(registry, state);
     CharacterSaveStateOutboundSender::sendSaveStateReportIfChanged(*transport, connection, registry, state,
                                                                    saveStateReports, dt);
@@ -143,27 +142,26 @@ void NetworkSystem::sendOwnPosition(ecs::Registry& registry, float dt, const quo
 }
 
 void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::GameplayState& state,
-                                  ParticleSystem& particles, quoravel::GameContext&) {
-    IRemoteWorld& world = remoteWorld ? *remoteWorld : emptyRemoteWorld;
-    if (handlers) {
-        world.applySnapshots(RemoteWorldFrame{registry, state, handlers->avatarSnapshots, handlers->animalSnapshots,
-                                              playerNames, serverClock, kRemoteRenderDelay, dt,
-                                              connection.assignedEntityId});
-        handlers->avatarSnapshots.clear();
-        handlers->animalSnapshots.clear();
-    }
+                                  ParticleSystem& particles, quoravel::GameContext& context) {
+    ingestor->applyPendingTransformSnapshots(registry, context, connection.assignedEntityId);
+    ingestor->presentAvatars(registry, state, dt);
+    ingestor->applyPendingAnimalSnapshots(registry, state);
+    ingestor->presentAnimals(registry, state, dt);
     const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
     const size_t flying = arrows ? arrows->components.size() : 0;
     // Volleys past the arrows in flight are dropped silently.
-    applyReceivedArrowVolleys(inboundEvents.arrowVolleys, world, connection.assignedEntityId, state.playerEntity,
-                              spawnVisualArrow, flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
-    inboundEvents.arrowVolleys.clear();
-    world.applyAnimalDeaths(registry, state, connection.assignedEntityId, inboundEvents.deaths, particles.particles);
-    inboundEvents.deaths.clear();
-    applyReceivedHarvests(registry, state, inboundEvents.harvests);
-    inboundEvents.harvests.clear();
-    applyReceivedPickUps(registry, state, inboundEvents.pickUps);
-    inboundEvents.pickUps.clear();
+    const VisualArrowSpawner spawn = [&context](const core::Vec3& origin, const core::Vec3& velocity,
+                                                uint32_t target) {
+        quoravel::spawnVisualArrow(context, origin, velocity, target);
+    };
+    applyReceivedArrowVolleys(arrowEventQueue, *ingestor, connection.assignedEntityId, state.playerEntity, spawn,
+                              flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
+    arrowEventQueue.clear();
+    handlers->deaths.applyPendingDeaths(registry, state, particles, connection.assignedEntityId, remoteAnimals);
+    applyReceivedHarvests(registry, state, harvestQueue);
+    harvestQueue.clear();
+    applyReceivedPickUps(registry, state, pickUpQueue);
+    pickUpQueue.clear();
 }
 
 } // namespace vendrel::systems

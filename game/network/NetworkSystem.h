@@ -11,7 +11,9 @@
 #include "game/network/NetworkConnectionState.h"
 #include "game/network/NetworkHandlerTable.h"
 #include "game/network/ReceivedWorldEvents.h"
-#include "game/network/RemoteWorld.h"
+#include "game/network/RemoteAnimalSnapshotSystem.h"
+#include "game/network/RemoteAvatarSnapshotSystem.h"
+#include "game/network/RemoteWorldSnapshotIngestor.h"
 
 #include <cstdint>
 #include <deque>
@@ -20,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace vendrel::ecs {
 class Registry;
@@ -39,8 +42,9 @@ public:
     // Own position messages per second.
     static constexpr float kPositionInterval = 1.0f / 30.0f;
     // Remote players and animals are shown this far behind the estimated server clock.
-    static constexpr float kRemoteRenderDelay = 0.15f;
-    // Other players' arrows in flight at once; later volleys are dropped while this many fly.
+    static constexpr float kRemoteRenderDelay = quoravel::network::RemoteWorldSnapshotIngestor::kRenderDelay;
+    // Other players' arrows (shown only, no damage) in flight at once; later volleys are dropped while
+    // this many fly.
     static constexpr size_t kMaxVisualArrows = 256;
 
     using TransportFactory = std::function<platform::NetworkTransport*()>;
@@ -51,11 +55,12 @@ public:
     NetworkSystem(const NetworkSystem&) = delete;
     NetworkSystem& operator=(const NetworkSystem&) = delete;
 
-    // Called once after the login town is spawned. Names the player when the state has no name yet,
-    // copies the name and the login session value into the connection, makes the handler table anew,
-    // and with a non-empty url creates the transport and starts connecting. An empty url leaves the
-    // session offline for the run. The server's time of day and weather go to `environment` (through
-    // environmentSync), which must outlive this object's updates.
+    // Called once after the login town is spawned. Loads the remote players' skin and the animals'
+    // models, names the player when the state has no name yet, copies the name and the login session
+    // value into the connection, makes the handler table and the ingestor anew, and with a non-empty
+    // url creates the transport and starts connecting. An empty url leaves the session offline for the
+    // run. The server's time of day and weather go to `environment`, which must outlive this object's
+    // updates.
     void init(quoravel::GameContext& context, quoravel::GameplayState& state, std::string_view url,
               EnvironmentSystem& environment);
 
@@ -66,27 +71,15 @@ public:
     void update(ecs::Registry& registry, float dt, quoravel::GameplayState& state, uint32_t playerEntity,
                 ParticleSystem& particles, quoravel::GameContext& context);
 
-    // Town travel: empties the received event lists and the queued snapshot batches of the town being
-    // left (keeping their storage).
-    void dropTownRecords();
+    // Town travel: removes every remote player (entity, held gear, name) and forgets every animal (their
+    // entities went with the town), and empties the received event lists and the queued snapshot
+    // batches of the town being left (keeping their storage).
+    void dropTownRecords(ecs::Registry& registry, quoravel::GameplayState& state);
     // Destroys the transport (the game's shutdown); update does nothing afterwards.
     void shutdown();
 
     // Where the transport comes from; createNetworkTransport unless replaced before init.
     void setTransportFactory(TransportFactory factory) { transportFactory = std::move(factory); }
-
-    // The systems showing remote players and animals; null (the default) means nobody is known.
-    // Not owned; must outlive this object's updates.
-    void setRemoteWorld(quoravel::network::IRemoteWorld* world) { remoteWorld = world; }
-
-    // Where the server's time of day, weather intensity and lightning flash go: init points it at the
-    // environment, capped by the town on screen when the message arrives; unset, EnvironmentSync
-    // messages are dropped.
-    std::function<void(float timeOfDay, float weatherIntensity, float lightningFlash)> environmentSync;
-
-    // Shows other players' arrows (no damage); unset, received volleys are dropped. Called at most
-    // while fewer than kMaxVisualArrows entities hold a VisualProjectile.
-    quoravel::network::VisualArrowSpawner spawnVisualArrow;
 
     bool online() const { return transport != nullptr; }
 
@@ -101,10 +94,18 @@ public:
     float serverClock = 0.0f;
     std::unordered_map<uint32_t, std::string> playerNames; // network id -> display name
     std::deque<uint32_t> playerNameArrivals;               // the ids of playerNames, oldest first
+    quoravel::network::RemoteAvatarSnapshotSystem remoteAvatars;
+    quoravel::network::RemoteAnimalSnapshotSystem remoteAnimals; // with its RemoteAnimalPresentation
     quoravel::network::LevelReportTracker levelReports;
     quoravel::network::CharacterSaveStateReportTracker saveStateReports;
-    quoravel::network::InboundEventQueues inboundEvents;
+    // Received messages the receive callback only copies; update applies and empties them.
+    std::vector<quoravel::network::ArrowVolleyEventRecord> arrowEventQueue;
+    std::vector<quoravel::network::AnimalDiedRecord> deathQueue;
+    std::vector<quoravel::network::ResourceNodeHarvestedRecord> harvestQueue;
+    std::vector<quoravel::network::DropPickUpRecord> pickUpQueue;
     std::unique_ptr<quoravel::network::NetworkHandlerTable> handlers;
+    // References to the handler table, the server clock, the player names and the two remote systems.
+    std::unique_ptr<quoravel::network::RemoteWorldSnapshotIngestor> ingestor;
     float sessionClock = 0.0f; // the sum of the frame times given to update
 
 private:
@@ -115,8 +116,6 @@ private:
                        quoravel::GameContext& context);
 
     TransportFactory transportFactory;
-    quoravel::network::IRemoteWorld* remoteWorld = nullptr;
-    quoravel::network::EmptyRemoteWorld emptyRemoteWorld;
 };
 
 } // namespace vendrel::systems

@@ -72,25 +72,21 @@ void RemoteAnimalDeathApplier::queueNetworkedLootDrops(GameplayState& state, con
 }
 
 void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, GameplayState& state,
-                                                  std::vector<systems::ParticleData>* particles,
-                                                  uint32_t ownNetworkId, RemoteAnimalSnapshotSystem& animals,
-                                                  std::span<const AnimalDiedRecord> deaths,
-                                                  DroppedMessageLog& refused) {
+                                                  systems::ParticleSystem& particles, uint32_t ownNetworkId,
+                                                  RemoteAnimalSnapshotSystem& animals) {
     for (const AnimalDiedRecord& record : deaths) {
         const AnimalDiedFields death = parseAnimalDied(record);
         // An animal this client never showed, or one already dead this frame, still dies in fire.
         animals.removeAnimal(registry, state, death.animalId);
         if (!std::isfinite(death.x) || !std::isfinite(death.z)) {
-            core::Logger::log(core::LogLevel::Warn, "RemoteAnimalDeathApplier: animalId=" +
+            core::Logger::log(core::LogLevel::Info, "RemoteAnimalDeathApplier: animalId=" +
                                                         std::to_string(death.animalId) +
                                                         " died at a position that is not finite, no effects or loot");
             continue;
         }
         const core::Vec3 p{death.x, kRemoteAnimalGroundY, death.z};
-        if (particles != nullptr) {
-            for (int i = 0; i < kFireBursts; ++i) {
-                systems::spawnFireParticles(*particles, kParticleLimit, p);
-            }
+        for (int i = 0; i < kFireBursts; ++i) {
+            systems::spawnFireParticles(particles.particles, kParticleLimit, p);
         }
         sfx::requestCueAt(sfx::SfxCue::MonsterDie, p);
 
@@ -111,6 +107,7 @@ void RemoteAnimalDeathApplier::applyPendingDeaths(ecs::Registry& registry, Gamep
                                                     std::to_string(death.killerId) + ")");
         queueNetworkedLootDrops(state, death);
     }
+    deaths.clear();
 }
 
 } // namespace vendrel::quoravel::network

@@ -12,7 +12,6 @@
 #include "game/network/RemoteSnapshotRecords.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace vendrel::ecs {
@@ -34,18 +33,24 @@ public:
     // Drops on the ground and waiting to spawn beyond which a remote kill drops nothing.
     static constexpr size_t kMaxLootDrops = 512;
 
-    // In queue order. `particles` may be null (no fire is shown). The death of an animal that is not
-    // shown (never seen, gone stale, or already dead this frame) shows the same fire, cue and loot as
-    // any other. A death whose position is not finite removes the animal but shows nothing and drops
-    // nothing, with a WARN line. Loot that would take the drops past kMaxLootDrops is refused through
-    // `refused`.
-    static void applyPendingDeaths(ecs::Registry& registry, GameplayState& state,
-                                   std::vector<systems::ParticleData>* particles, uint32_t ownNetworkId,
-                                   RemoteAnimalSnapshotSystem& animals, std::span<const AnimalDiedRecord> deaths,
-                                   DroppedMessageLog& refused);
+    // `deaths` is the session's death queue; loot that would take the drops past kMaxLootDrops is
+    // refused through `refused`. Both outlive the applier.
+    RemoteAnimalDeathApplier(std::vector<AnimalDiedRecord>& deaths, DroppedMessageLog& refused)
+        : deaths(deaths), refused(refused) {}
+
+    // Applies the queued deaths in queue order, then empties the queue. The death of an animal that is
+    // not shown (never seen, gone stale, or already dead this frame) shows the same fire, cue and loot
+    // as any other. A death whose position is not finite removes the animal but shows nothing and drops
+    // nothing, with an INFO line.
+    void applyPendingDeaths(ecs::Registry& registry, GameplayState& state, systems::ParticleSystem& particles,
+                            uint32_t ownNetworkId, RemoteAnimalSnapshotSystem& animals);
 
     // The drops of a kill made by someone else: the meat, then one per equipment loot of the kill.
     static void queueNetworkedLootDrops(GameplayState& state, const AnimalDiedFields& death);
+
+private:
+    std::vector<AnimalDiedRecord>& deaths;
+    DroppedMessageLog& refused;
 };
 
 } // namespace vendrel::quoravel::network

@@ -76,6 +76,9 @@ public:
     const std::unordered_map<uint32_t, RemoteAnimal>& animals() const { return animalsById; }
     RemoteAnimalPresentation& presentation() { return models; }
 
+    // The rate-limited lines of remote kills whose loot was refused (RemoteAnimalDeathApplier).
+    DroppedMessageLog refusedLoot{"RemoteAnimalDeathApplier"};
+
 private:
     void createAnimal(ecs::Registry& registry, GameplayState& state, const AnimalSnapshotRecord& record,
                       float serverTime);

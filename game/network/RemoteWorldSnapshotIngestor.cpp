@@ -1,40 +1,30 @@
 #include "game/network/RemoteWorldSnapshotIngestor.h"
 
-#include "game/network/RemoteAnimalDeathApplier.h"
-
 namespace vendrel::quoravel::network {
 
-void RemoteWorldSnapshotIngestor::init(GameContext& context) {
-    avatars.init(context);
-    animals.init(context);
-}
-
-void RemoteWorldSnapshotIngestor::applySnapshots(const RemoteWorldFrame& frame) {
-    applyPendingTransformSnapshots(frame);
-    applyPendingAnimalSnapshots(frame);
-}
-
-void RemoteWorldSnapshotIngestor::applyPendingTransformSnapshots(const RemoteWorldFrame& frame) {
-    for (const SnapshotBatch& batch : frame.avatarBatches) {
-        avatars.applyBatch(frame.registry, batch, frame.serverClock, frame.ownNetworkId);
+void RemoteWorldSnapshotIngestor::applyPendingTransformSnapshots(ecs::Registry& registry, GameContext&,
+                                                                 uint32_t ownNetworkId) {
+    for (const SnapshotBatch& batch : handlers.avatarSnapshots) {
+        avatars.applyBatch(registry, batch, serverClock, ownNetworkId);
     }
-    avatars.placeAll(frame.registry, frame.serverClock - frame.renderDelay);
-    avatars.ageAndRemoveStale(frame.registry, frame.state, frame.dt);
-    avatars.publishNames(frame.state, frame.playerNames);
+    handlers.avatarSnapshots.clear();
 }
 
-void RemoteWorldSnapshotIngestor::applyPendingAnimalSnapshots(const RemoteWorldFrame& frame) {
-    for (const SnapshotBatch& batch : frame.animalBatches) {
-        animals.applyBatch(frame.registry, frame.state, batch);
+void RemoteWorldSnapshotIngestor::applyPendingAnimalSnapshots(ecs::Registry& registry, GameplayState& state) {
+    for (const SnapshotBatch& batch : handlers.animalSnapshots) {
+        animals.applyBatch(registry, state, batch);
     }
-    animals.placeAgeAndRemoveStale(frame.registry, frame.state, frame.serverClock - frame.renderDelay, frame.dt);
+    handlers.animalSnapshots.clear();
 }
 
-void RemoteWorldSnapshotIngestor::applyAnimalDeaths(ecs::Registry& registry, GameplayState& state,
-                                                    uint32_t ownNetworkId, std::span<const AnimalDiedRecord> deaths,
-                                                    std::vector<systems::ParticleData>& firePool) {
-    RemoteAnimalDeathApplier::applyPendingDeaths(registry, state, &firePool, ownNetworkId, animals, deaths,
-                                                 refusedLoot);
+void RemoteWorldSnapshotIngestor::presentAvatars(ecs::Registry& registry, GameplayState& state, float dt) {
+    avatars.placeAll(registry, serverClock - kRenderDelay);
+    avatars.ageAndRemoveStale(registry, state, dt);
+    avatars.publishNames(state, playerNames);
+}
+
+void RemoteWorldSnapshotIngestor::presentAnimals(ecs::Registry& registry, GameplayState& state, float dt) {
+    animals.placeAgeAndRemoveStale(registry, state, serverClock - kRenderDelay, dt);
 }
 
 } // namespace vendrel::quoravel::network

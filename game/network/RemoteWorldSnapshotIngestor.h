@@ -1,57 +1,63 @@
 #pragma once
 
-// The game's remote world behind NetworkSystem: the remote avatars, the remote animals and their
-// deaths. NetworkSystem hands it each frame's batches and deaths; the rest of the game asks it which
-// entity shows which network id.
+// Applies the snapshot batches the receive callback queued in the handler table to the remote avatar
+// and remote animal systems, and answers which entity shows which network id. Made by
+// NetworkSystem::init; holds only references into that NetworkSystem.
 
-#include "engine/systems/ParticleSystem.h"
+#include "game/network/NetworkHandlerTable.h"
 #include "game/network/RemoteAnimalSnapshotSystem.h"
 #include "game/network/RemoteAvatarSnapshotSystem.h"
 #include "game/network/RemoteWorld.h"
 
 #include <cstdint>
-#include <span>
-#include <vector>
+#include <string>
+#include <unordered_map>
 
+namespace vendrel::ecs {
+class Registry;
+}
 namespace vendrel::quoravel {
 struct GameContext;
-}
+struct GameplayState;
+} // namespace vendrel::quoravel
 
 namespace vendrel::quoravel::network {
 
 class RemoteWorldSnapshotIngestor final : public IRemoteWorld {
 public:
-    // Loads the player's skin and clips for the avatars and the species models for the animals.
-    void init(GameContext& context);
+    // Remote players and animals are shown this far behind the smoothed server clock.
+    static constexpr float kRenderDelay = 0.15f;
 
-    // Every queued avatar batch in arrival order (moving the smoothed clock), then the avatars are
-    // placed at the clock minus renderDelay, aged and named.
-    void applyPendingTransformSnapshots(const RemoteWorldFrame& frame);
-    // Every queued animal batch in arrival order, then the animals are placed at the same render
-    // time and aged.
-    void applyPendingAnimalSnapshots(const RemoteWorldFrame& frame);
-
-    // Town travel: removes every remote player (entity, held gear, name) and forgets every animal.
-    void dropEveryone(ecs::Registry& registry, GameplayState& state)
+    RemoteWorldSnapshotIngestor(NetworkHandlerTable& handlers, float& serverClock,
+                                const std::unordered_map<uint32_t, std::string>& playerNames,
+                                RemoteAvatarSnapshotSystem& avatars, RemoteAnimalSnapshotSystem& animals)
+        : handlers(handlers), serverClock(serverClock), playerNames(playerNames), avatars(avatars), animals(animals)
     {
-        avatars.removeAll(registry, state);
-        animals.forgetAll();
     }
+
+    // Every queued avatar batch in arrival order (each pulls the smoothed clock towards its time),
+    // skipping the records that name ownNetworkId; then empties the queue.
+    void applyPendingTransformSnapshots(ecs::Registry& registry, GameContext& context, uint32_t ownNetworkId);
+    // Every queued animal batch in arrival order; then empties the queue.
+    void applyPendingAnimalSnapshots(ecs::Registry& registry, GameplayState& state);
+
+    // Places every avatar at the render time and sets its clip, ages them by dt (removing the stale),
+    // and publishes the names of those shown.
+    void presentAvatars(ecs::Registry& registry, GameplayState& state, float dt);
+    // Places every animal at the render time and ages them by dt (removing the stale).
+    void presentAnimals(ecs::Registry& registry, GameplayState& state, float dt);
 
     uint32_t avatarNetworkIdOf(uint32_t entity) const override { return avatars.findNetworkIdForEntity(entity); }
     uint32_t animalNetworkIdOf(uint32_t entity) const override { return animals.findNetworkIdForEntity(entity); }
     uint32_t avatarEntityOf(uint32_t networkId) const override { return avatars.findEntityForNetworkId(networkId); }
     uint32_t animalEntityOf(uint32_t networkId) const override { return animals.findEntityForNetworkId(networkId); }
-    void applySnapshots(const RemoteWorldFrame& frame) override;
-    void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state, uint32_t ownNetworkId,
-                           std::span<const AnimalDiedRecord> deaths,
-                           std::vector<systems::ParticleData>& firePool) override;
-
-    RemoteAvatarSnapshotSystem avatars;
-    RemoteAnimalSnapshotSystem animals;
 
 private:
-    DroppedMessageLog refusedLoot{"RemoteAnimalDeathApplier"};
+    NetworkHandlerTable& handlers;
+    float& serverClock;
+    const std::unordered_map<uint32_t, std::string>& playerNames;
+    RemoteAvatarSnapshotSystem& avatars;
+    RemoteAnimalSnapshotSystem& animals;
 };
 
 } // namespace vendrel::quoravel::network

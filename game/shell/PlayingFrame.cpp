@@ -66,8 +66,7 @@ private:
     void tearDownCurrentTown()
     {
         TownTeardown::destroyTown(t.registry, t.gameplayState, t.cameraEntity, t.skyEntity);
-        t.systems.remoteWorld.dropEveryone(t.registry, t.gameplayState);
-        t.systems.network.dropTownRecords();
+        t.systems.network.dropTownRecords(t.registry, t.gameplayState);
     }
 
     void spawnDestination()

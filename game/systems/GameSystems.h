@@ -4,8 +4,7 @@
 // whole run. Constructed with the game object (nothing here touches the device); brought to life by
 // GameSystemsBootstrapper::initSystems after the first town spawn; driven by the playing frame and the
 // gameplay update. Members are destroyed in reverse order: the music loader goes before the player it
-// points at, and the systems after `quests` go first, the remote world before the session that holds
-// its address (the session only reads it inside its update).
+// points at.
 
 #include "engine/audio/MusicPlayer.h"
 #include "engine/audio/SfxPlayer.h"
@@ -18,7 +17,6 @@
 #include "game/hud/HudSystem.h"
 #include "game/combat/ArrowSystem.h"
 #include "game/combat/DroppedItemLightPillars.h"
-#include "game/combat/ProfileDrivenSkillVfx.h"
 #include "game/combat/QuestRegistry.h"
 #include "game/combat/SkillRegistry.h"
 #include "game/combat/SkillVfxDirector.h"
@@ -27,7 +25,6 @@
 #include "game/devtools/ColliderDebugRenderSystem.h"
 #include "game/music/BackgroundMusicLoader.h"
 #include "game/network/NetworkSystem.h"
-#include "game/network/RemoteWorldSnapshotIngestor.h"
 #include "game/player/AttachmentSystem.h"
 #include "game/player/HoverSystem.h"
 #include "game/player/PlayerControllerSystem.h"
@@ -38,7 +35,7 @@
 namespace vendrel::quoravel {
 
 struct GameSystems {
-    GameSystems() : skillVfxLights(fallbackSkillVfx), musicLoader(&musicPlayer), arrows(arrowsToDestroy) {}
+    GameSystems() : musicLoader(&musicPlayer), arrows(arrowsToDestroy) {}
     GameSystems(const GameSystems&) = delete;
     GameSystems& operator=(const GameSystems&) = delete;
 
@@ -60,10 +57,9 @@ struct GameSystems {
     systems::HudSystem hud; // the HUD's layers and icon sets, drawn once per playing frame
     systems::AttachmentSystem attachment; // held gear: its clock and the three draw-glow lights
     std::vector<uint32_t> arrowsToDestroy; // arrows the arrow system ended in the current frame
-    // The skill effects' burst lights and caster light; skills that register no effect provider use
-    // fallbackSkillVfx.
+    // The skill effects' burst lights and caster light, and the effects of skills that register no
+    // provider of their own.
     systems::skillvfx::SkillVfxDirector skillVfxLights;
-    combat::ProfileDrivenSkillVfx fallbackSkillVfx;
     quoravel::debugtools::CharacterDebugDriver characterDebugDriver;
     audio::MusicPlayer musicPlayer;
     audio::SfxPlayer sfxPlayer;
@@ -74,8 +70,6 @@ struct GameSystems {
 
     systems::combat::ArrowSystem arrows; // flies the arrows, listing those it ends in arrowsToDestroy
     systems::combat::VisualProjectileSystem visualProjectiles; // other players' arrows
-    // Other players and the server's animals; the network session applies its snapshots to it.
-    network::RemoteWorldSnapshotIngestor remoteWorld;
 };
 
 } // namespace vendrel::quoravel

@@ -5,7 +5,6 @@
 #include "engine/ecs/Components.h"
 #include "game/combat/CoreActionsManifest.h"
 #include "game/combat/CoreQuestsManifest.h"
-#include "game/combat/VisualArrowSpawn.h"
 #include "game/effects/PlayerAuraRandomizer.h"
 #include "game/network/ServerUrl.h"
 #include "game/profiles/ProfileFiles.h"
@@ -52,18 +51,9 @@ void initParticlePool(vendrel::systems::ParticleSystem& pool, ecs::Registry& reg
     pool.particles.reserve(vendrel::systems::kMaxParticles);
 }
 
-// The other players, the server's animals and their arrows, then the session itself.
+// The session, which loads the other players and the server's animals.
 void initGameConnection(GameContext& context, GameplayState& state, GameSystems& systems)
 {
-    systems.remoteWorld.init(context);
-    systems.network.setRemoteWorld(&systems.remoteWorld);
-    // The context handed to initSystems ends with it; the spawner keeps its own copy.
-    systems.network.spawnVisualArrow = [arrowContext = context](const core::Vec3& origin,
-                                                                const core::Vec3& velocity,
-                                                                uint32_t target) mutable {
-        spawnVisualArrow(arrowContext, origin, velocity, target);
-    };
-
     std::string url;
     if (state.offlineMode == 0) {
         network::ServerUrlChoice choice = network::chooseServerUrl();

@@ -30,7 +30,6 @@ constexpr uint8_t kTradeAnswer = 37;
 constexpr uint8_t kTradeReady = 41;
 constexpr uint8_t kTradeConfirm = 43;
 // The scripted player's stand-in entity for the program's player.
-constexpr uint32_t kProgramAvatar = 900;
 
 class TradeInTownTest : public ::testing::Test {
 protected:
@@ -80,7 +79,7 @@ protected:
     {
         const Image before = game->screenshot(name + "_before");
         partner.state.tradeState = 1;
-        partner.state.tradeRequestTarget = kProgramAvatar;
+        partner.state.tradeRequestTarget = partner.avatarOf(programId);
         step([&] { return partner.state.tradeRequestTarget == 0; });
         const Image request = awaitChange(name + "_request", PlayerInteractionPanel::TradeRequest, before);
         EXPECT_GT(changedIn(PlayerInteractionPanel::TradeRequest, request, before), 0.5) << "no request panel";
@@ -91,6 +90,8 @@ protected:
     }
 
     size_t received(uint8_t type) { return game->countReceived(type); }
+
+    uint32_t programId = 0; // the program's player's network id, as the partner knows it
 
     TownRun* game = nullptr;
 };
@@ -111,7 +112,6 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
     ASSERT_TRUE(session.ok);
     test::GameClient partner("Partner3", session.session);
     partner.network.init(partner.context, partner.state, game.server->url(), partner.environment);
-    uint32_t programId = 0;
     ASSERT_TRUE(test::runUntil(
         {&partner},
         [&] {
@@ -122,16 +122,16 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
         },
         std::chrono::milliseconds(90000)))
         << "the scripted player never learnt the program's player";
-    partner.world.avatarIds[kProgramAvatar] = programId;
     const auto step = [&](const std::function<bool()>& done) {
         return test::runUntil({&partner}, done, std::chrono::milliseconds(90000));
     };
+    ASSERT_TRUE(step([&] { return partner.sees(programId); })) << "the partner never saw the program's player";
 
     // 0. A duel: the partner challenges, the program accepts with the mouse, and the duel runs until
     // the partner falls (its own positions report no health), which the peer ends for both.
     {
         const Image before = game.screenshot("duel_before");
-        partner.state.duelChallengeTarget = kProgramAvatar;
+        partner.state.duelChallengeTarget = partner.avatarOf(programId);
         step([&] { return partner.state.duelChallengeTarget == 0; });
         const Image challenge = awaitChange("duel_challenge", PlayerInteractionPanel::DuelChallenge, before);
         EXPECT_GT(changedIn(PlayerInteractionPanel::DuelChallenge, challenge, before), 0.5) << "no challenge panel";

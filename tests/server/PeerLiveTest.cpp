@@ -80,8 +80,7 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     EXPECT_EQ(b.state.chatMessages.back().sender, "alba");
 
     // A duel challenge from a, accepted by b: both learn the same duel.
-    a.world.avatarIds[900] = b.id();
-    a.state.duelChallengeTarget = 900;
+    a.state.duelChallengeTarget = a.avatarOf(b.id());
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.state.duelChallengerId == a.id(); }));
     b.state.duelAnswerChallengerId = a.id();
     b.state.duelAnswerAccept = 1;
@@ -90,8 +89,7 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     EXPECT_EQ(a.state.duelId, b.state.duelId);
 
     // A trade from b, accepted by a, and an offer back.
-    b.world.avatarIds[901] = a.id();
-    b.state.tradeRequestTarget = 901;
+    b.state.tradeRequestTarget = b.avatarOf(a.id());
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.state.tradeRequesterId == b.id(); }));
     a.state.tradeAnswerRequesterId = b.id();
     a.state.tradeAnswerAccept = 1;
@@ -103,23 +101,25 @@ TEST(PeerLive, TwoClientsPlayTogetherWithoutAProtocolViolation) {
     a.state.tradeSendOffer = true;
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.state.tradePartnerOfferValue == 77; }));
 
-    // An animal hit to zero health: one AnimalDied at both.
+    // An animal hit to zero health: one AnimalDied at both; the killer drops nothing more, the other
+    // queues the kill's loot.
     ASSERT_TRUE(runUntil({&a, &b}, [&] { return a.firstAnimal() != 0; }));
     const uint32_t animal = a.firstAnimal();
-    a.world.animalIds[902] = animal;
-    b.world.animalIds[903] = animal; // a client takes deaths only of the animals it shows
-    a.state.pendingAnimalHits.push_back({902, 10000.0f});
-    a.state.pendingAnimalHits.push_back({902, 10000.0f});
-    auto deathsOf = [animal](const GameClient& c) {
-        return std::count_if(c.world.deaths.begin(), c.world.deaths.end(), [&](const auto& d) {
-            return net::parseAnimalDied(d).animalId == animal;
-        });
-    };
-    ASSERT_TRUE(runUntil({&a, &b}, [&] { return deathsOf(a) == 1 && deathsOf(b) == 1; }));
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return b.network.remoteAnimals.findEntityForNetworkId(animal) != 0; }));
+    const uint32_t target = a.network.remoteAnimals.findEntityForNetworkId(animal);
+    ASSERT_NE(target, 0u);
+    a.state.pendingAnimalHits.push_back({target, 10000.0f});
+    a.state.pendingAnimalHits.push_back({target, 10000.0f});
+    const std::string echoed =
+        "RemoteAnimalDeathApplier: animalId=" + std::to_string(animal) + " AnimalDied echoed back to killer";
+    const std::string remoteKill = "RemoteAnimalDeathApplier: queuing networked loot drop for animalId=" +
+                                   std::to_string(animal) + " (killed by remote entity " + std::to_string(a.id()) + ")";
+    ASSERT_TRUE(runUntil({&a, &b}, [&] { return log.count(echoed) == 1 && log.count(remoteKill) == 1; }));
     runUntil({&a, &b}, [] { return false; }, milliseconds(250));
-    EXPECT_EQ(deathsOf(a), 1);
-    EXPECT_EQ(deathsOf(b), 1);
-    EXPECT_EQ(net::parseAnimalDied(a.world.deaths[0]).killerId, a.id());
+    EXPECT_EQ(log.count(echoed), 1);
+    EXPECT_EQ(log.count(remoteKill), 1);
+    EXPECT_EQ(a.network.remoteAnimals.findEntityForNetworkId(animal), 0u);
+    EXPECT_EQ(b.network.remoteAnimals.findEntityForNetworkId(animal), 0u);
 
     // The whole session, as the peer received it: every message of its exact size, no violation.
     EXPECT_TRUE(server.violations().empty());

@@ -7,6 +7,7 @@
 #include "engine/ecs/Registry.h"
 #include "game/auth/LiveAuthNetworkClient.h"
 #include "game/network/NetworkSystem.h"
+#include "game/state/RegisterGameplayComponents.h"
 #include "game/network/RemoteSnapshotRecords.h"
 #include "game/render/GameContext.h"
 #include "game/state/GameplayState.h"
@@ -41,7 +42,7 @@ using namespace peer_clients;
 // One player's whole client side: its world state and its game connection.
 struct GameClient {
     explicit GameClient(const std::string& name, uint64_t session) {
-        registry.registerComponent<ecs::Transform>();
+        quoravel::registerGameplayComponents(registry);
         player = registry.createEntity();
         ecs::Transform transform;
         transform.position = core::Vec3{-89.0f, 1.4f, -94.0f};
@@ -51,36 +52,22 @@ struct GameClient {
         state.hp = state.hpMax = 100.0f;
         state.loginReplyId = session;
         context.registry = &registry;
-        network.setRemoteWorld(&world);
     }
     void update(float dt) { network.update(registry, dt, state, player, fire, context); }
     uint32_t id() const { return network.connection.assignedEntityId; }
-    // Whether any received avatar batch holds that player.
-    bool sees(uint32_t other) const {
-        for (const auto& batch : world.avatarBatches) {
-            float time = 0;
-            std::vector<net::AvatarSnapshotRecord> records;
-            if (!net::parseAvatarSnapshotBatch(batch, time, records)) continue;
-            for (const auto& r : records) {
-                if (r.networkId == other) return true;
-            }
-        }
-        return false;
-    }
+    // The entity showing that player; 0 while it is not shown.
+    uint32_t avatarOf(uint32_t other) const { return network.remoteAvatars.findEntityForNetworkId(other); }
+    bool sees(uint32_t other) const { return avatarOf(other) != 0; }
+    // The network id of one animal shown; 0 while none is.
     uint32_t firstAnimal() const {
-        for (const auto& batch : world.animalBatches) {
-            float time = 0;
-            std::vector<net::AnimalSnapshotRecord> records;
-            if (net::parseAnimalSnapshotBatch(batch, time, records) && !records.empty()) return records[0].networkId;
-        }
-        return 0;
+        const auto& animals = network.remoteAnimals.animals();
+        return animals.empty() ? 0 : animals.begin()->first;
     }
 
     ecs::Registry registry;
     ecs::Entity player = 0;
     quoravel::GameplayState state;
     quoravel::GameContext context;
-    RecordingRemoteWorld world;
     systems::EnvironmentSystem environment; // the server's sky lands here
     systems::ParticleSystem fire;
     systems::NetworkSystem network;

@@ -399,17 +399,11 @@ TEST_F(PeerToClient, GameMessagesDecodeInTheClient) {
 
 TEST_F(PeerToClient, TheSkyAndTheKickDecodeInTheClient) {
     receive(peer::encodeConnectResponse(31, 7));
-    float sky[3] = {-1.0f, -1.0f, -1.0f};
-    network.environmentSync = [&](float time, float weather, float flash) {
-        sky[0] = time;
-        sky[1] = weather;
-        sky[2] = flash;
-    };
     receive(peer::encodeEnvironmentSync(0.625f, 0.5f, 1.0f));
     update(0.0f);
-    EXPECT_EQ(sky[0], 0.625f);
-    EXPECT_EQ(sky[1], 0.5f);
-    EXPECT_EQ(sky[2], 1.0f);
+    EXPECT_EQ(environment.timeOfDay, 0.625f);
+    EXPECT_EQ(environment.weatherIntensity, 0.5f);
+    EXPECT_EQ(environment.lightningFlash, 1.0f);
     receive(peer::encodeSessionKicked());
     update(0.0f);
     EXPECT_TRUE(network.connection.kicked);
@@ -525,7 +519,6 @@ std::vector<Bytes> serverMessages() {
 
 TEST_F(PeerToClient, MalformedServerMessagesAreDroppedSilently) {
     std::mt19937 random(99);
-    network.setRemoteWorld(nullptr);
     for (const Bytes& valid : serverMessages()) {
         SCOPED_TRACE(int(valid[0]));
         // Each truncated prefix is dropped without a line.

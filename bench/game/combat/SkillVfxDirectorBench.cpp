@@ -76,8 +76,7 @@ void BM_SkillVfxDirectorFrame(benchmark::State& bench)
     glow.reserve(systems::kMaxParticles);
     fire.reserve(systems::kMaxParticles);
     const systems::skillvfx::SkillParticlePools pools{&glow, &fire};
-    quoravel::combat::ProfileDrivenSkillVfx fallback;
-    systems::skillvfx::SkillVfxDirector director(fallback);
+    systems::skillvfx::SkillVfxDirector director;
     for (auto _ : bench) {
         glow.clear();
         fire.clear();
@@ -109,8 +108,7 @@ void BM_DirectEmissionBaseline(benchmark::State& bench)
     std::vector<systems::ParticleData> fire;
     glow.reserve(systems::kMaxParticles);
     fire.reserve(systems::kMaxParticles);
-    quoravel::combat::ProfileDrivenSkillVfx fallback;
-    systems::skillvfx::SkillVfxDirector director(fallback); // only owns the lights the emitter would make
+    systems::skillvfx::SkillVfxDirector director; // only owns the lights the emitter would make
     systems::skillvfx::ParticleSkillVfxEmitter emitter(scene.registry, {&glow, &fire}, director);
     for (auto _ : bench) {
         glow.clear();

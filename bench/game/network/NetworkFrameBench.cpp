@@ -10,6 +10,11 @@
 #include "game/network/NetworkSystem.h"
 #include "game/render/GameContext.h"
 #include "game/state/GameplayState.h"
+#include "game/state/RegisterGameplayComponents.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -36,21 +41,28 @@ public:
     size_t bytes = 0;
 };
 
-class KnownAvatars final : public network::IRemoteWorld {
-public:
-    uint32_t avatarNetworkIdOf(uint32_t entity) const override { return entity >= 100 ? entity - 99 : 0; }
-    uint32_t animalNetworkIdOf(uint32_t) const override { return 0; }
-    uint32_t avatarEntityOf(uint32_t id) const override { return id + 99; }
-    uint32_t animalEntityOf(uint32_t) const override { return 0; }
-    void applySnapshots(const network::RemoteWorldFrame&) override {}
-    void applyAnimalDeaths(ecs::Registry&, GameplayState&, uint32_t, std::span<const network::AnimalDiedRecord>,
-                           std::vector<systems::ParticleData>&) override {}
-};
-
-void queueBusyFrame(GameplayState& state) {
+// An AvatarSnapshotBatch naming the network ids 1 to 8 at server time `time`.
+std::vector<uint8_t> eightAvatars(float time) {
+    std::vector<uint8_t> out(15 + 8 * 29, 0);
+    out[0] = 3;
+    std::memcpy(out.data() + 9, &time, 4);
+    out[13] = 8;
     for (uint32_t i = 0; i < 8; ++i) {
-        state.pendingPlayerHits.push_back({100 + i, 3.5f});
-        state.pendingArrowVolleys.push_back({{1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 20.0f}, 100 + i});
+        uint8_t* record = out.data() + 15 + 29 * i;
+        const uint32_t id = i + 1;
+        const float health = 100.0f;
+        std::memcpy(record, &id, 4);
+        std::memcpy(record + 21, &health, 4);
+        std::memcpy(record + 25, &health, 4);
+    }
+    return out;
+}
+
+// Hits and volleys at targets[0..7], chat, fuel, harvests and pick-ups.
+void queueBusyFrame(GameplayState& state, const std::array<uint32_t, 8>& targets) {
+    for (uint32_t i = 0; i < 8; ++i) {
+        state.pendingPlayerHits.push_back({targets[i], 3.5f});
+        state.pendingArrowVolleys.push_back({{1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 20.0f}, targets[i]});
         state.pendingHarvestReports.push_back({uint8_t(i % 3), 500 + i});
     }
     state.pendingChatMessages.push_back({0, "heading to the coconut grove, anyone coming?"});
@@ -61,23 +73,30 @@ void queueBusyFrame(GameplayState& state) {
 
 void BM_NetworkSystemBusyFrame(benchmark::State& bench) {
     ecs::Registry registry;
-    registry.registerComponent<ecs::Transform>();
+    registerGameplayComponents(registry);
     const ecs::Entity player = registry.createEntity();
     registry.addComponent(player, ecs::Transform{});
     GameplayState state;
     state.playerName = "Bench";
     GameContext context;
     context.registry = &registry;
-    KnownAvatars world;
     CountingTransport* transport = nullptr;
     systems::EnvironmentSystem environment;
     systems::NetworkSystem network;
     systems::ParticleSystem fire;
     network.setTransportFactory([&] { return transport = new CountingTransport(); });
-    network.setRemoteWorld(&world);
     network.init(context, state, "ws://bench", environment);
+    // The eight players the hits aim at, shown as the server shows them and named again once a second
+    // of frames so that none goes stale.
+    const std::vector<uint8_t> avatars = eightAvatars(1.0f);
+    network.handlers->dispatch(avatars.data(), avatars.size());
+    network.update(registry, 0.0f, state, player, fire, context);
+    std::array<uint32_t, 8> targets{};
+    for (uint32_t i = 0; i < 8; ++i) targets[i] = network.remoteAvatars.findEntityForNetworkId(i + 1);
+    uint32_t frame = 0;
     for (auto _ : bench) {
-        queueBusyFrame(state);
+        if (++frame % 30 == 0) network.handlers->dispatch(avatars.data(), avatars.size());
+        queueBusyFrame(state, targets);
         network.update(registry, 1.0f / 30.0f, state, player, fire, context);
     }
     benchmark::DoNotOptimize(transport->bytes);
@@ -90,8 +109,9 @@ void BM_DirectMessagesBusyFrame(benchmark::State& bench) {
     CountingTransport transport;
     network::PlayerTransformFields fields;
     uint32_t sequence = 0;
+    const std::array<uint32_t, 8> targets{100, 101, 102, 103, 104, 105, 106, 107};
     for (auto _ : bench) {
-        queueBusyFrame(state);
+        queueBusyFrame(state, targets);
         const auto position = network::buildPlayerTransform(7, ++sequence, fields);
         transport.sendUnreliable(position.data(), position.size());
         for (const PendingHit& hit : state.pendingPlayerHits) {

@@ -1,5 +1,5 @@
 // One frame between snapshot batches for a busy town: 50 remote players and 200 animals, each with a
-// full history of 20 samples, placed through RemoteWorldSnapshotIngestor::applySnapshots (sampling
+// full history of 20 samples, placed through the session's RemoteWorldSnapshotIngestor (sampling
 // behind the smoothed clock, transforms written, clips picked, ageing, names published) on a registry
 // built over the recording device. Baseline: the same sampling and transform writes over plain arrays,
 // so the difference is the cost of the map walks, the per-entity registry lookups and the extra steps.
@@ -11,6 +11,8 @@
 #include "game/network/RemoteAnimalPresentation.h"
 #include "game/network/RemoteAvatarInterpolation.h"
 #include "game/network/RemoteWorld.h"
+#include "game/effects/EnvironmentSystem.h"
+#include "game/network/NetworkSystem.h"
 #include "game/network/RemoteWorldSnapshotIngestor.h"
 #include "game/render/GameRenderResources.h"
 #include "game/state/GameplayState.h"
@@ -109,36 +111,48 @@ struct BusyTown {
         resources.flatNormalTexture = GameRenderResources::createSolidTexture(&device, 128, 128, 255, 255);
         resources.defaultRoughnessTexture = GameRenderResources::createSolidTexture(&device, 0, 255, 0, 255);
         context = resources.makeGameContext(registry, &device, &assets);
-        world.init(context);
-        for (uint32_t i = 0; i < kAvatarCount; ++i) playerNames[100 + i] = "Explorer" + std::to_string(i);
+        state.playerName = "Bench";
+        // Offline: the session loads its remote systems and makes its ingestor, and connects nowhere.
+        network.init(context, state, "", environment);
+        for (uint32_t i = 0; i < kAvatarCount; ++i) network.playerNames[100 + i] = "Explorer" + std::to_string(i);
 
-        std::vector<network::SnapshotBatch> avatarBatches;
-        std::vector<network::SnapshotBatch> animalBatches;
-        for (int sample = 0; sample < int(RemoteAvatarInterpolationState::kMaxSnapshots); ++sample) {
-            avatarBatches.push_back(avatarBatch(sample));
-            animalBatches.push_back(animalBatch(sample));
+        // At most 32 players and 32 animals are spawned a frame: frames of the first sample until
+        // everyone is in, each placed far behind every sample so that no sample is consumed.
+        for (uint32_t round = 0; round * 32 < kAnimalCount + 32; ++round) {
+            network.handlers->avatarSnapshots.push_back(avatarBatch(0));
+            network.handlers->animalSnapshots.push_back(animalBatch(0));
+            network.ingestor->applyPendingTransformSnapshots(registry, context, kOwnId);
+            network.ingestor->applyPendingAnimalSnapshots(registry, state);
+            network.serverClock = -1000.0f;
+            frame(0.0f);
         }
-        // A render delay far behind the first sample keeps every sample of the histories.
-        frame(avatarBatches, animalBatches, 100.0f, 0.0f);
+        // The rest of the histories, applied without placing.
+        for (int sample = 1; sample < int(RemoteAvatarInterpolationState::kMaxSnapshots); ++sample) {
+            network.handlers->avatarSnapshots.push_back(avatarBatch(sample));
+            network.handlers->animalSnapshots.push_back(animalBatch(sample));
+        }
+        network.ingestor->applyPendingTransformSnapshots(registry, context, kOwnId);
+        network.ingestor->applyPendingAnimalSnapshots(registry, state);
     }
 
-    void frame(std::span<const network::SnapshotBatch> avatarBatches,
-               std::span<const network::SnapshotBatch> animalBatches, float renderDelay, float dt) {
-        world.applySnapshots(network::RemoteWorldFrame{registry, state, avatarBatches, animalBatches, playerNames,
-                                                       serverClock, renderDelay, dt, kOwnId});
+    // The placement steps of one session update between batches.
+    void frame(float dt) {
+        network.ingestor->presentAvatars(registry, state, dt);
+        network.ingestor->presentAnimals(registry, state, dt);
     }
 
     bool complete() {
-        if (world.avatars.avatars().size() != kAvatarCount || world.animals.animals().size() != kAnimalCount) {
+        if (network.remoteAvatars.avatars().size() != kAvatarCount ||
+            network.remoteAnimals.animals().size() != kAnimalCount) {
             return false;
         }
-        for (const auto& [id, avatar] : world.avatars.avatars()) {
+        for (const auto& [id, avatar] : network.remoteAvatars.avatars()) {
             if (avatar.interpolation.snapshots.size() != RemoteAvatarInterpolationState::kMaxSnapshots ||
                 !registry.hasComponent<ecs::SkinnedMesh>(avatar.entity)) {
                 return false;
             }
         }
-        for (const auto& [id, animal] : world.animals.animals()) {
+        for (const auto& [id, animal] : network.remoteAnimals.animals()) {
             if (animal.interpolation.snapshots.size() != RemoteAvatarInterpolationState::kMaxSnapshots) return false;
         }
         return true;
@@ -151,9 +165,8 @@ struct BusyTown {
     GameRenderResources resources;
     GameContext context;
     GameplayState state;
-    network::RemoteWorldSnapshotIngestor world;
-    std::unordered_map<uint32_t, std::string> playerNames;
-    float serverClock = 0.0f;
+    systems::EnvironmentSystem environment;
+    systems::NetworkSystem network;
 };
 
 void BM_RemoteWorldPlacementFrame(benchmark::State& bench) {
@@ -164,12 +177,12 @@ void BM_RemoteWorldPlacementFrame(benchmark::State& bench) {
     }
     uint64_t frame = 0;
     for (auto _ : bench) {
-        town.serverClock = clockForFrame(frame++);
+        town.network.serverClock = clockForFrame(frame++);
         // No ageing: a run of millions of frames would otherwise drop everyone as stale. The ageing
         // walk itself still runs; only its sum stays put.
-        town.frame({}, {}, kRenderDelay, 0.0f);
+        town.frame(0.0f);
     }
-    benchmark::DoNotOptimize(town.registry.getComponent<ecs::Transform>(town.world.avatarEntityOf(100)).position);
+    benchmark::DoNotOptimize(town.registry.getComponent<ecs::Transform>(town.network.ingestor->avatarEntityOf(100)).position);
     if (!town.complete()) bench.SkipWithError("the histories or the population changed during the run");
     bench.SetItemsProcessed(int64_t(bench.iterations()) * (kAvatarCount + kAnimalCount));
 }

@@ -324,8 +324,8 @@ struct TownRun {
     bool populated() const
     {
         return game && !game->preGame && game->gameplayState.currentTown == shared::TownId(town) &&
-               game->systems.remoteWorld.avatars.avatars().size() == kRemotePlayers &&
-               game->systems.remoteWorld.animals.animals().size() == kAnimals;
+               game->systems.network.remoteAvatars.avatars().size() == kRemotePlayers &&
+               game->systems.network.remoteAnimals.animals().size() == kAnimals;
     }
 
     ScratchFolder scratch; // before the game, which reads and writes in it

@@ -120,8 +120,8 @@ struct RunningGame {
     bool populated() const
     {
         return game && !game->preGame && game->gameplayState.currentTown == shared::TownId(town) &&
-               game->systems.remoteWorld.avatars.avatars().size() == kRemotePlayers &&
-               game->systems.remoteWorld.animals.animals().size() == kAnimals;
+               game->systems.network.remoteAvatars.avatars().size() == kRemotePlayers &&
+               game->systems.network.remoteAnimals.animals().size() == kAnimals;
     }
 
     std::filesystem::path folder;

@@ -9,6 +9,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 
 namespace vendrel::test {
@@ -71,8 +72,7 @@ protected:
     std::vector<ParticleData> glow;
     std::vector<ParticleData> fire;
     SkillParticlePools pools;
-    combat::ProfileDrivenSkillVfx fallback;
-    SkillVfxDirector director{fallback};
+    SkillVfxDirector director;
 };
 
 // rand() values after `skip` draws from a seed.
@@ -379,28 +379,36 @@ TEST_F(SkillVfx, PhaseRequestWithUnknownPhaseIsDroppedSilently)
     EXPECT_TRUE(state.pendingSkillPhaseRequests.empty());
 }
 
-// Skills without a provider of their own go to the fallback the director was given, and only they do.
-TEST_F(SkillVfx, SkillsWithoutAProviderUseTheGivenFallback)
+// A skill's own provider takes its phases; a skill without one is played by the director's own
+// profile-driven fallback, which a default-built director already holds.
+TEST_F(SkillVfx, SkillsWithoutAProviderUseTheDirectorsOwnFallback)
 {
     struct CountingProvider final : combat::ISkillVfxProvider {
+        explicit CountingProvider(std::vector<core::Vec3>& positions) : positions(positions) {}
         void emitPhase(const combat::SkillPhaseVfxRequest& request, combat::ISkillVfxEmitter&) override
         {
-            phases.push_back(request.phase);
             positions.push_back(request.position);
         }
-        std::vector<SkillVfxPhase> phases;
-        std::vector<core::Vec3> positions;
+        std::vector<core::Vec3>& positions;
     };
-    CountingProvider counting;
-    SkillVfxDirector withCounting{counting};
+    std::vector<core::Vec3> counted;
+    combat::SkillDefinition counting;
+    counting.id = combat::SkillId{777};
+    counting.key = "test.counting";
+    ASSERT_TRUE(skills.registerSkill(counting, nullptr, std::make_unique<CountingProvider>(counted)));
+
+    SkillVfxDirector fresh;
     state.pendingSkillPhaseRequests.push_back({combat::SkillId{12345}, static_cast<uint8_t>(SkillVfxPhase::Impact),
                                                {2, 1, 3}});
-    state.pendingSkillPhaseRequests.push_back({kClusterShot, static_cast<uint8_t>(SkillVfxPhase::Impact), {}});
-    withCounting.update(registry, state, skills, pools, 1.0f / 60.0f);
-    ASSERT_EQ(counting.phases.size(), 1u) << "the cluster shot has its own provider";
-    EXPECT_EQ(counting.phases[0], SkillVfxPhase::Impact);
-    EXPECT_EQ(counting.positions[0], (core::Vec3{2, 1, 3}));
-    EXPECT_EQ(fire.size(), 50u) << "the cluster shot's own sparks";
+    state.pendingSkillPhaseRequests.push_back({combat::SkillId{777}, static_cast<uint8_t>(SkillVfxPhase::Impact),
+                                               {5, 1, 5}});
+    fresh.update(registry, state, skills, pools, 1.0f / 60.0f);
+    ASSERT_EQ(counted.size(), 1u) << "only the registered skill reaches its own provider";
+    EXPECT_EQ(counted[0], (core::Vec3{5, 1, 5}));
+    ASSERT_EQ(fire.size(), 50u) << "the unregistered skill's impact sparks from the untagged-arrow profile";
+    for (const ParticleData& p : fire) {
+        expectVecNear(p.position, {2, 1, 3}, 0.0f);
+    }
 }
 
 TEST_F(SkillVfx, ImpactSparksAgeAndVanishInARealParticlePool)

@@ -255,6 +255,6 @@ TEST(Soundtrack, OnlyJobZeroWritesTheFiles)
     vendrel::test::LogCapture log;
     launch.soundtrackPath = (dir / "missing" / "track.txt").string();
     EXPECT_FALSE(director::writeSoundtrackFiles(sequence, launch));
-    EXPECT_TRUE(log.hasWarn("Director: cannot write " + launch.soundtrackPath));
+    EXPECT_EQ(log.all(), "") << "a file that cannot be opened is skipped silently";
     std::filesystem::remove_all(dir);
 }

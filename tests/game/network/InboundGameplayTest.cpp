@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vendrel::test {
@@ -115,15 +116,15 @@ TEST_F(InboundGameplay, TheChatLogKeepsTheNewest200Lines) {
 }
 
 TEST_F(InboundGameplay, CampfireAndEnvironmentValuesArePassedOn) {
-    std::vector<float> environment;
-    network.environmentSync = [&](float t, float w, float l) { environment = {t, w, l}; };
     LogCapture log;
     receive(bytes({header(15), f32(42.5f)}));
     receive(bytes({header(15), f32(std::nanf(""))}));
     receive(bytes({header(9), f32(0.25f), f32(0.9f), f32(1.0f)}));
     update(0.0f);
     EXPECT_EQ(state.campfireFuel, 42.5f);
-    EXPECT_EQ(environment, (std::vector<float>{0.25f, 0.9f, 1.0f}));
+    EXPECT_EQ((std::vector<float>{environment.timeOfDay, environment.weatherIntensity, environment.lightningFlash}),
+              (std::vector<float>{0.25f, 0.9f, 1.0f}));
+    EXPECT_EQ(environment.serverDriven, 1);
     EXPECT_EQ(log.all(), "") << "fuel that is not a number is dropped silently";
 }
 
@@ -162,23 +163,15 @@ TEST_F(InboundGameplay, LevelSyncIsRangeCheckedAndStartsReportsFromTheServersVal
 }
 
 TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
-    RecordingRemoteWorld world;
-    world.avatarIds = {{500, 31}};
-    world.animalIds = {{600, 41}, {700, 31}};
-    network.setRemoteWorld(&world);
-    struct Spawned {
-        core::Vec3 origin, velocity;
-        uint32_t target;
-    };
-    std::vector<Spawned> spawned;
-    network.spawnVisualArrow = [&](const core::Vec3& o, const core::Vec3& v, uint32_t t) {
-        spawned.push_back({o, v, t});
-    };
+    const uint32_t remotePlayer = showAvatar(31);
+    showAnimal(41);
+    const uint32_t remoteAnimal = showAnimal(31);
+    ASSERT_NE(remotePlayer, remoteAnimal);
     const auto volley = [](uint8_t kind, uint32_t id) {
         return bytes({header(12, 31), f32(1.0f), f32(2.0f), f32(0.5f), f32(0.0f), f32(-0.5f), f32(1.0f), {kind},
                       u32(id)});
     };
-    receive(volley(2, 31));  // animal 31 is entity 700, whatever avatar has the same id
+    receive(volley(2, 31));  // animal 31, whatever avatar has the same id
     receive(volley(1, 31));
     receive(volley(1, 7));   // our own id: the local player
     receive(volley(1, 99));  // unknown
@@ -186,25 +179,25 @@ TEST_F(InboundGameplay, ReceivedVolleysFlyAtTheTargetTheirKindAndIdName) {
     receive(volley(3, 31));
     receive(prefix(volley(2, 31), 37));
     update(0.0f);
+    // The arrows are the game's own visual projectiles, in this frame's registry.
+    const auto* arrows = registry.storeOf<VisualProjectile>();
+    ASSERT_NE(arrows, nullptr);
     std::vector<uint32_t> targets;
-    for (const Spawned& s : spawned) targets.push_back(s.target);
-    EXPECT_EQ(targets, (std::vector<uint32_t>{700, 500, player, 0, 0, 0}));
-    EXPECT_EQ(spawned[0].origin.z, 0.5f);
-    EXPECT_EQ(spawned[0].velocity.y, -0.5f);
+    for (const VisualProjectile& arrow : arrows->components) targets.push_back(arrow.targetEntity);
+    EXPECT_EQ(targets, (std::vector<uint32_t>{remoteAnimal, remotePlayer, player, 0, 0, 0}));
+    EXPECT_EQ(arrows->components[0].origin, (core::Vec3{1.0f, 2.0f, 0.5f}));
+    EXPECT_EQ(arrows->components[0].velocity, (core::Vec3{0.0f, -0.5f, 1.0f}));
+    EXPECT_EQ(registry.getComponent<ecs::Transform>(arrows->entities[0]).position, (core::Vec3{1.0f, 2.0f, 0.5f}));
     update(0.0f);
-    EXPECT_EQ(spawned.size(), 6u) << "the queue is emptied";
-    network.setRemoteWorld(nullptr);
+    EXPECT_EQ(registry.storeOf<VisualProjectile>()->components.size(), 6u) << "the queue is emptied";
 }
 
 // A server sending volley after volley: at most 256 arrows fly at once, the rest are dropped with one
 // rate-limited WARN; origins are clamped to the world's bound.
 TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedSilentlyAndOriginsClamped) {
-    registry.registerComponent<VisualProjectile>();
-    std::vector<core::Vec3> origins;
-    network.spawnVisualArrow = [&](const core::Vec3& o, const core::Vec3& v, uint32_t) {
-        origins.push_back(o);
-        const ecs::Entity arrow = registry.createEntity();
-        registry.addComponent(arrow, VisualProjectile{v, o, 0});
+    const auto flying = [&] {
+        const auto* arrows = registry.storeOf<VisualProjectile>();
+        return arrows ? arrows->components.size() : size_t(0);
     };
     const auto volley = [](float x) {
         return bytes({header(12, 31), f32(x), f32(2.0f), f32(0.5f), f32(0.0f), f32(0.0f), f32(0.0f), {0}, u32(0)});
@@ -214,20 +207,18 @@ TEST_F(InboundGameplay, VolleysPastTheArrowCapAreDroppedSilentlyAndOriginsClampe
         receive(volley(i == 0 ? -3.0e38f : 1.0f));
     }
     update(0.0f);
-    ASSERT_EQ(origins.size(), 256u);
-    EXPECT_EQ(origins[0], (core::Vec3{-250.0f, 2.0f, 0.5f}));
+    ASSERT_EQ(flying(), 256u);
+    EXPECT_EQ(registry.storeOf<VisualProjectile>()->components[0].origin, (core::Vec3{-250.0f, 2.0f, 0.5f}));
     receive(volley(1.0f));
     update(0.0f);
-    EXPECT_EQ(origins.size(), 256u) << "none may start while 256 fly";
+    EXPECT_EQ(flying(), 256u) << "none may start while 256 fly";
     EXPECT_EQ(log.all(), "");
 }
 
 // Names are kept for the players on screen: a flood of names for players nobody sees stays bounded,
 // and when every named player is on screen further new names are dropped, silently.
 TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
-    RecordingRemoteWorld world;
-    world.avatarIds = {{500, 31}};
-    network.setRemoteWorld(&world);
+    ASSERT_NE(showAvatar(31), 0u);
     const auto name = [](uint32_t id, const std::string& shown) { return bytes({header(7), u32(id), text(shown, 64)}); };
     receive(name(31, "Kim"));
     update(0.0f);
@@ -241,9 +232,10 @@ TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
     }
     EXPECT_EQ(network.playerNames.at(31), "Kim");
 
-    // With Kim, 2,048 players on screen.
+    // With Kim, 2,048 players on screen (more than the remote players shown at once, so the handler is
+    // told so directly).
+    network.handlers->system.playerShown = [](uint32_t id) { return id == 31 || id > 200000; };
     for (uint32_t id = 1; id < network::InboundSystemPacketHandler::kMaxPlayerNames; ++id) {
-        world.avatarIds[10000 + id] = id + 200000;
         receive(name(id + 200000, "Here"));
     }
     update(0.0f);
@@ -253,15 +245,12 @@ TEST_F(InboundGameplay, PlayerNamesAreCappedKeepingThoseOfPlayersOnScreen) {
     EXPECT_FALSE(network.playerNames.contains(999999));
     EXPECT_EQ(network.playerNames.at(31), "Kim");
     EXPECT_EQ(log.all(), "");
-    network.setRemoteWorld(nullptr);
 }
 
 // Deaths are queued whether the animal is shown or not, each with its INFO line, up to 512 a frame; the
 // rest of the frame's deaths are dropped silently.
 TEST_F(InboundGameplay, DeathsOfAnyAnimalAreQueuedUpToTheFrameCap) {
-    RecordingRemoteWorld world;
-    world.animalIds = {{600, 41}};
-    network.setRemoteWorld(&world);
+    ASSERT_NE(showAnimal(41), 0u);
     const auto death = [](uint32_t id) {
         return bytes({header(13), u32(id), {1}, f32(1.0f), f32(0.0f), f32(1.0f), u32(99), {0}, u32(5)});
     };
@@ -271,12 +260,18 @@ TEST_F(InboundGameplay, DeathsOfAnyAnimalAreQueuedUpToTheFrameCap) {
         receive(death(id));
     }
     update(0.0f);
-    ASSERT_EQ(world.deaths.size(), quoravel::network::InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
-    EXPECT_EQ(world.deaths[0][9], 41) << "the animal id's low byte";
-    EXPECT_EQ(world.deaths[1][9], 1000 & 0xff) << "an animal not shown is queued too";
-    EXPECT_EQ(log.count("received AnimalDied"), 512);
-    EXPECT_EQ(log.count("\n"), 512) << "no line for the deaths past the cap";
-    network.setRemoteWorld(nullptr);
+    const auto played = cues();
+    EXPECT_EQ(std::count(played.begin(), played.end(), quoravel::sfx::SfxCue::MonsterDie),
+              int(quoravel::network::InboundGameplayEventPacketHandler::kMaxQueuedDeaths))
+        << "one death cue for each death applied";
+    EXPECT_EQ(network.remoteAnimals.findEntityForNetworkId(41), 0u) << "the first death, of the animal shown";
+    ASSERT_GE(state.pendingLootDrops.size(), 2u);
+    EXPECT_EQ(state.pendingLootDrops[0].dropId, 41u * 8u) << "its meat comes first";
+    EXPECT_TRUE(std::any_of(state.pendingLootDrops.begin(), state.pendingLootDrops.end(),
+                            [](const auto& d) { return d.dropId == 1000u * 8u; }))
+        << "an animal not shown dies too";
+    EXPECT_EQ(log.count("received AnimalDied"), 512) << "no line for the deaths past the cap";
+    EXPECT_EQ(log.count("received AnimalDied animalId=20999"), 0);
 }
 
 // Every truncated prefix of each message with a payload changes nothing and logs nothing.
@@ -285,15 +280,15 @@ TEST_F(InboundGameplay, EveryTruncatedPrefixIsDroppedSilently) {
     const ecs::Entity drop = registry.createEntity();
     state.treeEntities = {tree};
     state.droppedItems = {{drop, DroppedResourceItem{}}};
-    int arrows = 0;
-    network.spawnVisualArrow = [&](const core::Vec3&, const core::Vec3&, uint32_t) { ++arrows; };
-    bool environmentSeen = false;
-    network.environmentSync = [&](float, float, float) { environmentSeen = true; };
+    const auto arrows = [&] {
+        const auto* store = registry.storeOf<VisualProjectile>();
+        return store ? store->components.size() : size_t(0);
+    };
     const auto fingerprint = [&] {
         return std::to_string(state.hp) + "/" + std::to_string(state.chatMessages.size()) + "/" +
                std::to_string(state.campfireFuel) + "/" + std::to_string(network.levelReports.levelReportEnabled) +
                "/" + std::to_string(state.treeEntities.size()) + "/" + std::to_string(state.droppedItems.size()) +
-               "/" + std::to_string(arrows) + "/" + std::to_string(environmentSeen) + "/" +
+               "/" + std::to_string(arrows()) + "/" + std::to_string(environment.timeOfDay) + "/" +
                std::to_string(network.connection.connectionValue) + "/" + std::to_string(network.playerNames.size());
     };
     const Bytes messages[] = {

@@ -152,7 +152,7 @@ TEST_F(NetworkSession, SessionKickedEndsTheSessionInTheSameUpdateWithNoticeCueAn
     receive(header(59));
     update(0.1f);
 
-    EXPECT_TRUE(log.hasWarn("the account signed in elsewhere; this session ends"));
+    EXPECT_TRUE(log.hasInfo("InboundAccountSessionPacketHandler: the account signed in elsewhere; this session ends"));
 
     EXPECT_TRUE(transportDestroyed);
     EXPECT_FALSE(network.online());
@@ -188,25 +188,29 @@ TEST_F(NetworkSession, AKickLongerThanTheHeaderIsTheSame) {
 // Every type with a payload: each truncated prefix is dropped without a line, a longer message is read
 // like an exact one.
 TEST_F(NetworkSession, TruncatedMessagesAreDroppedSilentlyAndLongerOnesQueuedLikeExactOnes) {
-    RecordingRemoteWorld world;
-    world.animalIds[42] = 0x5A5A5A5A; // the animal of the death below is on screen
-    network.setRemoteWorld(&world);
     connect(7, 99);
-    const Bytes death = bytes({header(13), Bytes(26, 0x5A)});
+    // A rabbit killed by player 99 at (1, 0, 2): each applied death bursts into the pool update was
+    // given and drops the rabbit's meat under id 8 x the animal id.
+    const Bytes death = bytes({header(13), u32(0x5A5A5A), {1}, f32(1.0f), f32(0.0f), f32(2.0f), u32(99), {0}, u32(5)});
+    ASSERT_EQ(death.size(), 35u);
+    ASSERT_NE(showAnimal(0x5A5A5A), 0u); // the animal of the death is on screen
     LogCapture log;
     for (size_t size = 0; size < death.size(); ++size) {
         receive(prefix(death, size));
         update(0.0f);
-        EXPECT_TRUE(world.deaths.empty()) << size;
+        EXPECT_TRUE(fire.particles.empty()) << size;
     }
     EXPECT_EQ(log.all(), "") << "short messages are dropped silently";
+    EXPECT_NE(network.remoteAnimals.findEntityForNetworkId(0x5A5A5A), 0u);
     receive(bytes({death, {0xFF, 0xFF}}));
     receive(death);
     update(0.0f);
-    ASSERT_EQ(world.deaths.size(), 2u);
-    EXPECT_EQ(world.firePools.back(), &fire.particles) << "deaths burst into the pool update was given";
-    EXPECT_EQ(Bytes(world.deaths[0].begin(), world.deaths[0].end()), death);
-    EXPECT_EQ(Bytes(world.deaths[1].begin(), world.deaths[1].end()), death);
+    EXPECT_EQ(network.remoteAnimals.findEntityForNetworkId(0x5A5A5A), 0u);
+    EXPECT_EQ(fire.particles.size(), 100u) << "ten bursts of five flames for each of the two deaths";
+    size_t meats = 0;
+    for (const auto& drop : state.pendingLootDrops) meats += drop.dropId == 0x5A5A5Au * 8u ? 1 : 0;
+    EXPECT_EQ(meats, 2u) << "the longer message is read like the exact one";
+    sfx::cueRequests().pending.clear();
 
     const Bytes name = bytes({header(7), u32(3), text("Kim", 64)});
     for (size_t size = 9; size < name.size(); ++size) {
@@ -216,22 +220,32 @@ TEST_F(NetworkSession, TruncatedMessagesAreDroppedSilentlyAndLongerOnesQueuedLik
     EXPECT_TRUE(network.playerNames.empty());
 }
 
-TEST_F(NetworkSession, SnapshotBatchesReachTheRemoteWorldWholeInArrivalOrderAtTheDelayedClock) {
-    RecordingRemoteWorld world;
-    network.setRemoteWorld(&world);
+// The session's own remote systems show what the batches of one update name, in arrival order, at the
+// delayed clock; the queues are emptied.
+TEST_F(NetworkSession, SnapshotBatchesAreAppliedInArrivalOrderAtTheDelayedClock) {
     connect();
-    const Bytes avatars1 = bytes({header(3), {1, 2, 3, 4, 5, 6, 7}});
-    const Bytes avatars2 = header(3);
-    const Bytes animals = bytes({header(10), {9}});
-    receive(avatars1);
-    receive(animals);
-    receive(avatars2);
+    receive(avatarSnapshotBatch(10.0f, {31}));
+    receive(animalSnapshotBatch(10.0f, {41}));
+    receive(header(3)); // no time, no records: ignored
+    receive(bytes({avatarSnapshotBatch(20.0f, {32}), {1, 2, 3}})); // 10 s ahead: the clock snaps to it
     update(0.5f);
-    EXPECT_EQ(world.avatarBatches, (std::vector<Bytes>{avatars1, avatars2}));
-    EXPECT_EQ(world.animalBatches, (std::vector<Bytes>{animals}));
-    EXPECT_NEAR(world.renderTimes.back(), 0.5f - 0.15f, 1e-6f);
-    update(0.0f);
-    EXPECT_EQ(world.avatarBatches.size(), 2u) << "each batch is applied once";
+    EXPECT_EQ(network.serverClock, 20.0f);
+    const uint32_t first = network.remoteAvatars.findEntityForNetworkId(31);
+    const uint32_t second = network.remoteAvatars.findEntityForNetworkId(32);
+    const uint32_t animal = network.remoteAnimals.findEntityForNetworkId(41);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    ASSERT_NE(animal, 0u);
+    EXPECT_EQ(network.ingestor->avatarNetworkIdOf(second), 32u);
+    EXPECT_EQ(network.ingestor->animalNetworkIdOf(animal), 41u);
+    EXPECT_EQ(registry.getComponent<ecs::Transform>(first).position.x, 1.0f);
+    EXPECT_EQ(state.remotePlayerNames.count(first), 1u);
+    EXPECT_TRUE(network.handlers->avatarSnapshots.empty());
+    EXPECT_TRUE(network.handlers->animalSnapshots.empty());
+    update(2.0f);
+    update(1.1f);
+    EXPECT_EQ(network.remoteAvatars.findEntityForNetworkId(31), 0u) << "not named again for 3.1 s: gone";
+    EXPECT_EQ(network.remoteAnimals.findEntityForNetworkId(41), 0u);
 }
 
 TEST_F(NetworkSession, MessagesTheClientDoesNotReadOnThisConnectionAreIgnoredSilently) {

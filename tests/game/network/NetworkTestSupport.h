@@ -10,6 +10,7 @@
 #include "game/render/GameContext.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
+#include "game/state/RegisterGameplayComponents.h"
 #include "tests/game/network/ScriptedTransport.h"
 
 #include <gtest/gtest.h>
@@ -48,22 +49,12 @@ inline Bytes header(uint8_t type, uint32_t sender = 0, uint32_t sequence = 0) {
     return bytes({{type}, u32(sender), u32(sequence)});
 }
 
-// Knows the entity-to-id pairs a test gives it and records what it is asked to apply.
-struct RecordingRemoteWorld final : quoravel::network::IRemoteWorld {
+// Knows the entity-to-id pairs a test gives it: for the outgoing senders called on their own.
+struct KnownRemoteIds final : quoravel::network::IRemoteWorld {
     uint32_t avatarNetworkIdOf(uint32_t entity) const override { return find(avatarIds, entity); }
     uint32_t animalNetworkIdOf(uint32_t entity) const override { return find(animalIds, entity); }
     uint32_t avatarEntityOf(uint32_t id) const override { return findEntity(avatarIds, id); }
     uint32_t animalEntityOf(uint32_t id) const override { return findEntity(animalIds, id); }
-    void applySnapshots(const quoravel::network::RemoteWorldFrame& frame) override {
-        avatarBatches.insert(avatarBatches.end(), frame.avatarBatches.begin(), frame.avatarBatches.end());
-        animalBatches.insert(animalBatches.end(), frame.animalBatches.begin(), frame.animalBatches.end());
-        renderTimes.push_back(frame.serverClock - frame.renderDelay);
-    }
-    void applyAnimalDeaths(ecs::Registry&, quoravel::GameplayState&, uint32_t, std::span<const quoravel::network::AnimalDiedRecord> d,
-                           std::vector<systems::ParticleData>& firePool) override {
-        deaths.insert(deaths.end(), d.begin(), d.end());
-        firePools.push_back(&firePool);
-    }
     static uint32_t find(const std::unordered_map<uint32_t, uint32_t>& m, uint32_t key) {
         auto it = m.find(key);
         return it == m.end() ? 0 : it->second;
@@ -76,18 +67,31 @@ struct RecordingRemoteWorld final : quoravel::network::IRemoteWorld {
     }
     std::unordered_map<uint32_t, uint32_t> avatarIds; // entity -> network id
     std::unordered_map<uint32_t, uint32_t> animalIds;
-    std::vector<quoravel::network::SnapshotBatch> avatarBatches;
-    std::vector<quoravel::network::SnapshotBatch> animalBatches;
-    std::vector<quoravel::network::AnimalDiedRecord> deaths;
-    std::vector<const std::vector<systems::ParticleData>*> firePools; // one per applyAnimalDeaths
-    std::vector<float> renderTimes;
 };
+
+// One AvatarSnapshotBatch (3) at server time `time` naming each id once, standing at x = 1.
+inline Bytes avatarSnapshotBatch(float time, std::initializer_list<uint32_t> ids) {
+    Bytes out = bytes({header(3), f32(time), {uint8_t(ids.size()), uint8_t(ids.size() >> 8)}});
+    for (uint32_t id : ids) {
+        out = bytes({out, u32(id), f32(1.0f), f32(0.0f), f32(0.0f), f32(0.0f), {0}, f32(100.0f), f32(100.0f)});
+    }
+    return out;
+}
+// One AnimalSnapshotBatch (10) at server time `time` naming each id once as a tier-0 rabbit at x = 1.
+inline Bytes animalSnapshotBatch(float time, std::initializer_list<uint32_t> ids) {
+    Bytes out = bytes({header(10), f32(time), {uint8_t(ids.size()), uint8_t(ids.size() >> 8)}});
+    for (uint32_t id : ids) {
+        out = bytes({out, u32(id), {1}, f32(1.0f), f32(0.0f), f32(0.0f), f32(0.0f), f32(10.0f), f32(10.0f), {0},
+                     u32(0)});
+    }
+    return out;
+}
 
 // A session on a scripted transport, with a player entity that has a Transform.
 class NetworkSessionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        registry.registerComponent<ecs::Transform>();
+        quoravel::registerGameplayComponents(registry);
         player = registry.createEntity();
         ecs::Transform transform;
         transform.position = core::Vec3{1.0f, 2.0f, -0.5f};
@@ -117,6 +121,30 @@ protected:
 
     void update(float dt) { network.update(registry, dt, state, player, fire, context); }
     void receive(const Bytes& message) { transport->inbound.push_back(message); }
+
+    // The remote player (or animal) with that network id appears as the server makes it appear: a
+    // snapshot batch applied by one update of dt 0. With `entity` given, plain entities are created
+    // first so that it gets that entity (the registry hands out indices in order). Returns its entity.
+    uint32_t showAvatar(uint32_t networkId, uint32_t entity = 0) {
+        fillEntitiesBefore(entity);
+        receive(avatarSnapshotBatch(1.0f, {networkId}));
+        update(0.0f);
+        const uint32_t shown = network.remoteAvatars.findEntityForNetworkId(networkId);
+        EXPECT_TRUE(entity == 0 || shown == entity) << shown;
+        return shown;
+    }
+    uint32_t showAnimal(uint32_t networkId, uint32_t entity = 0) {
+        fillEntitiesBefore(entity);
+        receive(animalSnapshotBatch(1.0f, {networkId}));
+        update(0.0f);
+        const uint32_t shown = network.remoteAnimals.findEntityForNetworkId(networkId);
+        EXPECT_TRUE(entity == 0 || shown == entity) << shown;
+        return shown;
+    }
+    void fillEntitiesBefore(uint32_t entity) {
+        if (entity == 0) return;
+        for (uint32_t made = registry.createEntity(); made != 0 && made + 1 < entity;) made = registry.createEntity();
+    }
 
     ecs::Registry registry;
     ecs::Entity player = 0;

@@ -1,3 +1,4 @@
+#include "game/network/OutboundEventSenders.h"
 #include "tests/game/network/NetworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -13,12 +14,17 @@ class OutboundEvents : public NetworkSessionFixture {
 protected:
     void SetUp() override {
         NetworkSessionFixture::SetUp();
-        network.setRemoteWorld(&world);
-        // Entity 500 is a remote player with id 31, 600 an animal with id 41, 700 both (id 32 and 42),
-        // 800 a remote player whose id is not known yet.
+        // For the senders on their own: entity 500 is a remote player with id 31, 600 an animal with
+        // id 41, 700 both (id 32 and 42), 800 a remote player whose id is not known yet.
         world.avatarIds = {{500, 31}, {700, 32}, {800, 0}};
         world.animalIds = {{600, 41}, {700, 42}};
         connect(7);
+    }
+
+    // The senders' pass on its own, with the ids of `world`.
+    void sendQueued() {
+        quoravel::network::sendQueuedGameplayEvents(*transport, network.connection, state, world,
+                                                    network.levelReports);
     }
 
     std::vector<Bytes> sentBytes() const {
@@ -30,7 +36,7 @@ protected:
         return out;
     }
 
-    RecordingRemoteWorld world;
+    KnownRemoteIds world;
 };
 
 TEST_F(OutboundEvents, EachQueueBecomesItsMessagesByteByByteAndIsEmptied) {
@@ -78,7 +84,7 @@ TEST_F(OutboundEvents, EachQueueBecomesItsMessagesByteByByteAndIsEmptied) {
         SCOPED_TRACE(c.name);
         transport->sent.clear();
         c.queue(state);
-        update(0.0f);
+        sendQueued();
         EXPECT_EQ(sentBytes(), c.expected);
     }
     EXPECT_TRUE(state.pendingPlayerHits.empty());
@@ -94,7 +100,7 @@ TEST_F(OutboundEvents, EachQueueBecomesItsMessagesByteByByteAndIsEmptied) {
 TEST_F(OutboundEvents, AnimalHitsAreLoggedSentOrNot) {
     LogCapture log;
     state.pendingAnimalHits = {{600, 12.5f}, {500, 1.0f}, {0, 1.0f}};
-    update(0.0f);
+    sendQueued();
     EXPECT_TRUE(log.hasInfo("CombatEventOutboundSender: sent AnimalHit animalId=41 damage=12.500000"));
     EXPECT_TRUE(log.hasInfo(
         "CombatEventOutboundSender: could not resolve networkAnimalId for local targetEntity=500, AnimalHit NOT sent"));
@@ -102,7 +108,13 @@ TEST_F(OutboundEvents, AnimalHitsAreLoggedSentOrNot) {
         "CombatEventOutboundSender: could not resolve networkAnimalId for local targetEntity=0, AnimalHit NOT sent"));
 }
 
+// Through the session's update, with the targets shown by its own remote systems.
 TEST_F(OutboundEvents, OneFrameSendsEveryQueueInTheFixedOrder) {
+    const uint32_t remotePlayer = showAvatar(31);
+    const uint32_t remoteAnimal = showAnimal(41);
+    ASSERT_NE(remotePlayer, 0u);
+    ASSERT_NE(remoteAnimal, 0u);
+    transport->sent.clear();
     network.levelReports.levelReportEnabled = true;
     state.pendingTravelRequests = {TownId::StormTown};
     state.pendingPickups = {1};
@@ -110,13 +122,15 @@ TEST_F(OutboundEvents, OneFrameSendsEveryQueueInTheFixedOrder) {
     state.pendingCampfireFuel = 30.0f;
     state.pendingChatMessages = {{0, "a"}};
     state.pendingArrowVolleys = {{}};
-    state.pendingAnimalHits = {{600, 1.0f}};
-    state.pendingPlayerHits = {{500, 1.0f}};
+    state.pendingAnimalHits = {{remoteAnimal, 1.0f}};
+    state.pendingPlayerHits = {{remotePlayer, 1.0f}};
     state.playerLevel = 2;
     update(1.0f / 30.0f);
     std::vector<uint8_t> types;
     for (const auto& sent : transport->sent) types.push_back(sent.bytes[0]);
     EXPECT_EQ(types, (std::vector<uint8_t>{2, 8, 11, 12, 14, 16, 19, 21, 20, 58}));
+    EXPECT_EQ(transport->sent[1].bytes, bytes({header(8, 7), u32(31), f32(1.0f)}));
+    EXPECT_EQ(transport->sent[2].bytes, bytes({header(11, 7), u32(41), f32(1.0f)}));
 }
 
 TEST_F(OutboundEvents, BeforeConnectResponseTheSenderIdIsZero) {

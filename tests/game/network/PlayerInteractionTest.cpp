@@ -119,9 +119,10 @@ protected:
     void SetUp() override {
         NetworkSessionFixture::SetUp();
         connect(kOwnId);
-        // Plugged in after init: the router resolves ids when a message arrives.
-        world.avatarIds = {{500, 31}, {600, 32}, {800, 0}};
-        network.setRemoteWorld(&world);
+        showAvatar(31, 500);
+        showAvatar(32, 600);
+        showAvatar(0, 800);
+        transport->sent.clear();
         sfx::cueRequests().pending.clear();
     }
     void TearDown() override { sfx::cueRequests().pending.clear(); }
@@ -148,8 +149,6 @@ protected:
         update(0.0f);
         return sent();
     }
-
-    RecordingRemoteWorld world;
 };
 
 TEST(PlayerInteractionMessages, EachClientMessageByteByByteAtItsCatalogueSize) {

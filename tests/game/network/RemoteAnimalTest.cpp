@@ -91,7 +91,7 @@ protected:
 
     void die(std::initializer_list<AnimalDiedRecord> deaths) {
         const std::vector<AnimalDiedRecord> list(deaths);
-        world.applyAnimalDeaths(registry, state, kOwnId, list, particles);
+        world.applyAnimalDeaths(registry, state, kOwnId, list, fire);
     }
 
     bool listed(uint32_t entity) const {
@@ -104,7 +104,8 @@ protected:
     void SetUp() override { sfx::cueRequests().pending.clear(); }
     void TearDown() override { sfx::cueRequests().pending.clear(); }
 
-    std::vector<systems::ParticleData> particles;
+    systems::ParticleSystem fire; // where deaths burst
+    std::vector<systems::ParticleData>& particles = fire.particles;
 };
 
 TEST_F(RemoteAnimals, PresentationLoadsEachSpeciesAndSpawnsItsModel) {
@@ -403,14 +404,18 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
         }
         NetworkConnectionState connection;
         connection.assignedEntityId = kOwnId;
-        InboundEventQueues queues;
-        InboundGameplayEventPacketHandler handler(&registry, state, connection, queues);
+        std::vector<ArrowVolleyEventRecord> arrowEventQueue;
+        std::vector<AnimalDiedRecord> deathQueue;
+        std::vector<ResourceNodeHarvestedRecord> harvestQueue;
+        std::vector<DropPickUpRecord> pickUpQueue;
+        InboundGameplayEventPacketHandler handler(&registry, state, connection, arrowEventQueue, deathQueue,
+                                                  harvestQueue, pickUpQueue);
         vendrel::test::LogCapture log;
         const AnimalDiedRecord message = death(12, 1, 4.0f, 5.0f, 99, 0, 0);
         for (int i = 0; i < c.deaths; ++i) {
             handler.handleAnimalDied(message.data(), message.size());
         }
-        world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, particles);
+        world.applyAnimalDeaths(registry, state, kOwnId, deathQueue, fire);
 
         EXPECT_EQ(world.animalEntityOf(12), 0u);
         EXPECT_EQ(particles.size(), 50u * size_t(c.deaths)) << "ten bursts of five flames a death";
@@ -439,18 +444,22 @@ TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
     init();
     NetworkConnectionState connection;
     connection.assignedEntityId = kOwnId;
-    InboundEventQueues queues;
-    InboundGameplayEventPacketHandler handler(&registry, state, connection, queues);
+    std::vector<ArrowVolleyEventRecord> arrowEventQueue;
+    std::vector<AnimalDiedRecord> deathQueue;
+    std::vector<ResourceNodeHarvestedRecord> harvestQueue;
+    std::vector<DropPickUpRecord> pickUpQueue;
+    InboundGameplayEventPacketHandler handler(&registry, state, connection, arrowEventQueue, deathQueue,
+                                              harvestQueue, pickUpQueue);
     vendrel::test::LogCapture log;
     for (uint32_t id = 1000; id < 11000; ++id) {
         const AnimalDiedRecord message = death(id, uint8_t(id % 9), 3.0f, 3.0f, 98, 2, id);
         handler.handleAnimalDied(message.data(), message.size());
     }
-    EXPECT_EQ(queues.deaths.size(), InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
+    EXPECT_EQ(deathQueue.size(), InboundGameplayEventPacketHandler::kMaxQueuedDeaths);
     EXPECT_EQ(log.count("\n"), int(InboundGameplayEventPacketHandler::kMaxQueuedDeaths))
         << "the queued deaths' lines only";
 
-    world.applyAnimalDeaths(registry, state, kOwnId, queues.deaths, particles);
+    world.applyAnimalDeaths(registry, state, kOwnId, deathQueue, fire);
     EXPECT_LE(state.pendingLootDrops.size() + state.lootDropEntities.size(),
               RemoteAnimalDeathApplier::kMaxLootDrops + 8) << "one kill's drops may straddle the cap";
     EXPECT_GE(state.pendingLootDrops.size(), RemoteAnimalDeathApplier::kMaxLootDrops);
@@ -519,7 +528,7 @@ TEST_F(RemoteAnimals, FullParticlePoolAndBadPositionsDoNotStopTheRest) {
     EXPECT_EQ(world.animalEntityOf(13), 0u) << "the animal still goes";
     EXPECT_EQ(state.pendingLootDrops.size(), drops);
     EXPECT_EQ(sfx::cueRequests().pending.size(), 1u);
-    EXPECT_TRUE(log.hasWarn("RemoteAnimalDeathApplier: animalId=13 died at a position that is not finite"));
+    EXPECT_TRUE(log.hasInfo("RemoteAnimalDeathApplier: animalId=13 died at a position that is not finite"));
 }
 
 } // namespace

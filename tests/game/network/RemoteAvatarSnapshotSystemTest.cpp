@@ -101,7 +101,7 @@ protected:
     // Spawns and drops one avatar so that the gear models are loaded before a test listens to the log.
     void loadGearOnce() {
         frame({avatarBatch(0.5f, {{1, 0.0f}})});
-        world.dropEveryone(registry, state);
+        dropEveryone();
     }
 };
 
@@ -233,7 +233,7 @@ TEST_F(RemoteAvatars, TownTravelDropsEveryAvatarWithItsGearAndName) {
     const uint32_t entity = entityOf(42);
     const BowAttachment gear = registry.getComponent<BowAttachment>(entity);
 
-    world.dropEveryone(registry, state);
+    dropEveryone();
     EXPECT_EQ(registry.aliveCount, aliveBefore - 10);
     EXPECT_FALSE(registry.isAlive(gear.bowEntity));
     EXPECT_TRUE(state.remotePlayerNames.empty());
@@ -293,7 +293,7 @@ TEST_F(RemoteAvatars, RefusedBatchesAndRecordsAreDroppedWithoutALine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        world.dropEveryone(registry, state);
+        dropEveryone();
         serverClock = 1.0f;
         const uint32_t aliveBefore = registry.aliveCount;
         vendrel::test::LogCapture log;
@@ -307,7 +307,7 @@ TEST_F(RemoteAvatars, RefusedBatchesAndRecordsAreDroppedWithoutALine) {
         EXPECT_EQ(linesOtherThanSpawns(log.all()), std::vector<std::string>{});
     }
     // A claim of exactly 512 records is a batch like any other.
-    world.dropEveryone(registry, state);
+    dropEveryone();
     frame({avatarBatchOfIds(9.1f, 100, 512)});
     EXPECT_EQ(world.avatars.avatars().size(), 32u);
 }
@@ -332,21 +332,16 @@ TEST_F(RemoteAvatars, SpawnsAtMost32AFrameAndStopsAt512ShownWithoutALine) {
     EXPECT_EQ(world.avatars.avatars().size(), 332u) << "room again: the next 32 spawn";
 }
 
-class RemoteAvatarsWithoutSkin : public test::SpawnFixture {};
+class RemoteAvatarsWithoutSkin : public test::RemoteWorldFixture {};
 
 TEST_F(RemoteAvatarsWithoutSkin, AvatarsStillGetGearAndANameTag) {
-    RemoteWorldSnapshotIngestor world;
     {
         vendrel::test::LogCapture log;
         world.init(context);
         EXPECT_TRUE(log.hasError("Failed to load player skin"));
     }
     EXPECT_FALSE(world.avatars.skinLoaded());
-    float clock = 0.0f;
-    const std::vector<SnapshotBatch> batches{avatarBatch(1.0f, {{42, 2.0f}})};
-    const std::vector<SnapshotBatch> none;
-    const std::unordered_map<uint32_t, std::string> names;
-    world.applySnapshots(RemoteWorldFrame{registry, state, batches, none, names, clock, 0.15f, 0.0f, 7});
+    applyFrame({avatarBatch(1.0f, {{42, 2.0f}})}, {}, 0.0f);
     const uint32_t entity = world.avatarEntityOf(42);
     ASSERT_TRUE(registry.isAlive(entity));
     EXPECT_FALSE(registry.hasComponent<ecs::SkinnedMesh>(entity));

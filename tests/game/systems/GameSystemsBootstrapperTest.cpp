@@ -11,11 +11,14 @@
 #include "game/state/RegisterGameplayComponents.h"
 #include "game/systems/GameSystems.h"
 #include "game/world/TownThemes.h"
+#include "tests/game/network/NetworkTestSupport.h"
 #include "tests/game/network/ScriptedTransport.h"
 #include "tests/game/render/ScratchAssetsDirectory.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <cstdlib>
 #include <set>
@@ -117,20 +120,19 @@ TEST_F(Bootstrap, AnOfflineRunConnectsNowhereButEveryNetworkHookIsLive)
     EXPECT_EQ(transportsMade, 0);
     EXPECT_FALSE(systems.network.online());
 
+    // The session's receive side and remote world exist offline too.
+    ASSERT_NE(systems.network.handlers, nullptr);
+    ASSERT_NE(systems.network.ingestor, nullptr);
+
     // The server's weather reaches the environment, capped by the town on screen.
-    ASSERT_TRUE(systems.network.environmentSync);
-    systems.network.environmentSync(0.6f, 0.9f, 0.0f);
+    uint8_t sync[21] = {9};
+    const float values[3] = {0.6f, 0.9f, 0.0f};
+    std::memcpy(sync + 9, values, sizeof values);
+    systems.network.handlers->dispatch(sync, sizeof sync);
     EXPECT_EQ(systems.environment.serverDriven, 1);
     EXPECT_FLOAT_EQ(systems.environment.timeOfDay, 0.6f);
     EXPECT_FLOAT_EQ(systems.environment.state.weatherIntensity, 0.25f);
     config::g_activeTownTheme.maxWeatherIntensity = savedLimit;
-
-    // Other players' arrows become visual projectiles in the game's registry.
-    ASSERT_TRUE(systems.network.spawnVisualArrow);
-    systems.network.spawnVisualArrow({1, 2, 3}, {0, 0, 20}, 0);
-    auto* projectiles = registry.storeOf<VisualProjectile>();
-    ASSERT_NE(projectiles, nullptr);
-    EXPECT_EQ(projectiles->entities.size(), 1u);
 }
 
 TEST_F(Bootstrap, AnOnlineRunOpensTheGameConnectionToTheChosenAddress)
@@ -142,6 +144,19 @@ TEST_F(Bootstrap, AnOnlineRunOpensTheGameConnectionToTheChosenAddress)
     EXPECT_TRUE(systems.network.online());
     EXPECT_EQ(transport->url, "ws://127.0.0.1:9100");
     EXPECT_EQ(transport->connectCalls, 1);
+
+    // Another player's arrow volley becomes a visual projectile, with the arrow model, in the registry
+    // of the context the frame hands the session.
+    transport->openOnNextPoll = true;
+    transport->inbound.push_back(bytes({header(1), u32(7), u64(1)}));
+    transport->inbound.push_back(
+        bytes({header(12, 31), f32(1), f32(2), f32(3), f32(0), f32(0), f32(20), {0}, u32(0)}));
+    systems.network.update(registry, 0.0f, state, state.playerEntity, systems.skillFireParticles, context);
+    const auto* projectiles = registry.storeOf<VisualProjectile>();
+    ASSERT_NE(projectiles, nullptr);
+    ASSERT_EQ(projectiles->entities.size(), 1u);
+    EXPECT_EQ(projectiles->components[0].origin, (core::Vec3{1, 2, 3}));
+    EXPECT_TRUE(registry.hasComponent<ecs::MeshRenderer>(projectiles->entities[0]));
 }
 
 TEST_F(Bootstrap, ARefusedAddressKeepsTheGameOffline)
