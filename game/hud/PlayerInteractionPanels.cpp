@@ -367,7 +367,10 @@ void drawPlayerInteractionPanels(UITextSystem& layer, IconSpriteSet& icons, Game
     if (panel != PlayerInteractionPanel::None) {
         const PlayerInteractionLayout l = playerInteractionLayout(panel, w, h);
         const ModalGeometry& g = l.frame;
-        const bool press = input.mouseLeftDown && state.previousMouseLeftDown == 0;
+        // A panel takes no press in the frame it first shows: that press went down before its buttons
+        // were seen (the click on a player that opens the menu, or a request arriving under a click).
+        const bool firstShown = state.playerInteractionPanelShown != static_cast<uint8_t>(panel);
+        const bool press = !firstShown && input.mouseLeftDown && state.previousMouseLeftDown == 0;
         drawModalBackdrop(layer, g, w, h);
         const bool closeHovered =
             drawModalHeader(layer, g, panelTitle(panel, state), input, window, w, h, nullptr, nullptr, -1);
@@ -391,6 +394,7 @@ void drawPlayerInteractionPanels(UITextSystem& layer, IconSpriteSet& icons, Game
             state.pointerOverUi = 1;
         }
     }
+    state.playerInteractionPanelShown = static_cast<uint8_t>(panel);
     noteTradeOutcome(state);
 }
 

@@ -55,8 +55,8 @@ PlayerInteractionLayout playerInteractionLayout(PlayerInteractionPanel panel, ui
                                                 uint32_t screenHeight);
 
 // Draws the panel the state calls for on `layer` with the resource icons of `icons` and acts on a fresh
-// press, then notes the trade state for the next frame's outcome test. Adds the panel's hit rectangle
-// and sets pointerOverUi while the pointer is over it.
+// press (none in the frame a panel first shows), then notes the panel and the trade state for the next
+// frame. Adds the panel's hit rectangle and sets pointerOverUi while the pointer is over it.
 void drawPlayerInteractionPanels(UITextSystem& layer, IconSpriteSet& icons, quoravel::GameplayState& state,
                                  uint32_t screenWidth, uint32_t screenHeight, const platform::InputState& input,
                                  platform::Window* window);

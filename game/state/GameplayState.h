@@ -117,6 +117,7 @@ struct GameplayCombatState {
     bool tradeCancelled = false;
     uint8_t tradeCancelReason = 0;
     int32_t tradeStateShown = 0; // the trade state the HUD saw last frame: a fall from 2 or more to 0 is an outcome
+    uint8_t playerInteractionPanelShown = 0; // the duel/trade panel the HUD drew last frame, 0 none
     std::array<int32_t, kResourceCounterCount> resourceCounts{}; // reached through resourceCountRef
     float campfireFuel = 100.0f; // percent
     int32_t playerLevel = 1;

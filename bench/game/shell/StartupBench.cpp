@@ -5,13 +5,17 @@
 // Frames are observed by screenshots of the X11 test helper, so each time is late by up to one of them
 // (about 0.6 s on the sanitized build under load).
 // BM_ResidentMemory: the program's VmRSS and its peak (VmHWM) after a minute on the login screen and after
-// a minute in the first town (QUORAVEL_BENCH_SETTLE_S changes the minute), as counters in MB.
+// a minute in the first town (QUORAVEL_BENCH_SETTLE_S changes the minute), as counters in MB. The first
+// town is the peer's default one; QUORAVEL_BENCH_TOWN (0 to 7) starts the character at that town's spawn.
 // Run it under tests/support/with-xvfb.sh, with UDP port 9002 free (the peer binds it).
 
+#include "game/network/CharacterSaveState.h"
+#include "server/PeerWorldInternal.h"
 #include "tests/e2e/GameProcess.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,15 +120,40 @@ double statusMegabytes(pid_t pid, const std::string& field)
     return -1.0;
 }
 
+// The save record that puts a new character at the spawn of `town`.
+std::array<uint8_t, vendrel::quoravel::peer::kSaveRecordSize> townStartRecord(uint8_t town)
+{
+    vendrel::quoravel::network::CharacterSaveState start;
+    start.hasLocation = 1;
+    start.town = town;
+    const auto [x, z] = vendrel::quoravel::peer::world::kTownSpawn[town];
+    start.position = {x, vendrel::quoravel::peer::world::kGroundHeight, z};
+    std::array<uint8_t, vendrel::quoravel::peer::kSaveRecordSize> record{};
+    vendrel::quoravel::network::writeCharacterSaveState(record, start);
+    return record;
+}
+
 void BM_ResidentMemory(benchmark::State& bench)
 {
     const char* settleText = std::getenv("QUORAVEL_BENCH_SETTLE_S");
     const auto settle = std::chrono::seconds(settleText != nullptr ? std::atoi(settleText) : 60);
+    const char* townText = std::getenv("QUORAVEL_BENCH_TOWN");
+    const int town = townText != nullptr && townText[0] >= '0' && townText[0] <= '7' ? townText[0] - '0' : -1;
     for (auto _ : bench) {
         GameProcess game;
         if (!game.prepare(QUORAVEL_BENCH_EXECUTABLE, QUORAVEL_BENCH_ASSETS_DIR, QUORAVEL_BENCH_X11_HELPER,
                           fs::temp_directory_path() / "quoravel-memory-bench")) {
             bench.SkipWithError("the peer did not start");
+            return;
+        }
+        bool preset = true;
+        if (town >= 0) { // the peer keeps account names in lower case
+            preset = game.server->withWorld([&](vendrel::quoravel::peer::PeerWorld& world) {
+                preset = world.presetAccount("explorer8", townStartRecord(static_cast<uint8_t>(town)));
+            }) && preset;
+        }
+        if (!preset) {
+            bench.SkipWithError("the peer refused the town's start");
             return;
         }
         if (!game.startGame() || game.gameWindow(60s).empty()) {
@@ -155,8 +184,9 @@ void BM_ResidentMemory(benchmark::State& bench)
         std::this_thread::sleep_for(settle);
         const double townMb = statusMegabytes(game.child, "VmRSS:");
         const double townPeakMb = statusMegabytes(game.child, "VmHWM:");
-        std::fprintf(stderr, "startup_bench: VmRSS in town after %d s: %.0f MB (peak %.0f MB)\n",
-                     int(settle.count()), townMb, townPeakMb);
+        std::fprintf(stderr, "startup_bench: VmRSS in town %d after %d s: %.0f MB (peak %.0f MB)\n",
+                     town >= 0 ? town : int(vendrel::quoravel::peer::world::kDefaultTown), int(settle.count()),
+                     townMb, townPeakMb);
         game.finish();
         bench.counters["login_rss_mb"] = loginMb;
         bench.counters["login_hwm_mb"] = loginPeakMb;

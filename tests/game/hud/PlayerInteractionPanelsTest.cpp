@@ -3,12 +3,14 @@
 
 #include "game/hud/PlayerInteractionPanels.h"
 
+#include "game/hud/ModalFrames.h"
 #include "game/i18n/I18n.h"
 #include "tests/game/hud/HudFrameFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -76,6 +78,71 @@ TEST_F(PlayerInteraction, AClickedPlayerOffersADuelOrATradeAndKeepsThePressFromT
     click(layout().primary); // "Cancel" while waiting
     EXPECT_EQ(state.tradeState, 0);
     EXPECT_EQ(activePlayerInteractionPanel(state), PlayerInteractionPanel::None);
+}
+
+// The press that brings a panel up lands where its buttons are about to be drawn: the click on a player
+// (the world click sets the target earlier in the same frame) or a request that arrives under a click.
+// That press is spent; the next press on the same place acts.
+TEST_F(PlayerInteraction, APanelTakesNoPressInTheFrameItFirstShows)
+{
+    using Layout = PlayerInteractionLayout;
+    struct Case {
+        const char* label;
+        std::function<void(quoravel::GameplayState&)> bringUp;
+        std::function<HudRect(const Layout&)> place;
+        std::function<bool(const quoravel::GameplayState&)> acted;
+    };
+    const auto closeButton = [](const Layout& l) {
+        const core::Vec2 centre = modalCloseButtonCentre(l.frame);
+        return HudRect{centre.x - 1.0f, centre.y - 1.0f, 2.0f, 2.0f};
+    };
+    const auto clickedPlayer = [](quoravel::GameplayState& s) { s.playerInteractionTarget = kOther; };
+    const auto challenge = [](quoravel::GameplayState& s) {
+        s.playerInteractionState = 1;
+        s.duelChallengeIncoming = true;
+        s.duelChallengerId = 9;
+        s.duelChallengerEntity = kOther;
+    };
+    const Case cases[] = {
+        {"a clicked player under \"Challenge to Duel\"", clickedPlayer, [](const Layout& l) { return l.primary; },
+         [](const quoravel::GameplayState& s) { return s.duelChallengeTarget != 0; }},
+        {"a clicked player under \"Trade Request\"", clickedPlayer, [](const Layout& l) { return l.secondary; },
+         [](const quoravel::GameplayState& s) { return s.tradeRequestTarget != 0; }},
+        {"a clicked player under the close button", clickedPlayer, closeButton,
+         [](const quoravel::GameplayState& s) { return s.playerInteractionTarget == 0; }},
+        {"a duel challenge arriving under \"Accept\"", challenge, [](const Layout& l) { return l.primary; },
+         [](const quoravel::GameplayState& s) { return s.duelAnswerPending; }},
+        {"a trade opening under \"Ready\"",
+         [](quoravel::GameplayState& s) {
+             s.tradeState = 2;
+             s.tradeId = 5;
+         },
+         [](const Layout& l) { return l.primary; },
+         [](const quoravel::GameplayState& s) { return s.tradeSendReady; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        state = quoravel::GameplayState{};
+        state.remotePlayerNames[kOther] = "Mai";
+        frame(); // no panel
+        quoravel::GameplayState shown = state;
+        c.bringUp(shown);
+        const PlayerInteractionPanel panel = activePlayerInteractionPanel(shown);
+        const HudRect place = c.place(playerInteractionLayout(panel, test::kW, test::kH));
+        input.mouseX = place.x + place.width / 2.0f;
+        input.mouseY = place.y + place.height / 2.0f;
+        input.mouseLeftDown = true;
+        state.pointerOverUi = 0;
+        c.bringUp(state);
+        frame();
+        EXPECT_FALSE(c.acted(state)) << "the opening press acted on an unseen button";
+        EXPECT_EQ(activePlayerInteractionPanel(state), panel);
+        EXPECT_NE(state.pointerOverUi, 0) << "the press is still the panel's, not the world's";
+        input.mouseLeftDown = false;
+        frame();
+        click(place);
+        EXPECT_TRUE(c.acted(state)) << "a press on the shown panel acts";
+    }
 }
 
 TEST_F(PlayerInteraction, APlayerWhoLeftTheWorldTakesHisMenuAlong)
