@@ -4,6 +4,7 @@
 // memory of the peer and of the program is sampled every 10 s; the samples and the drift of each (last
 // minus first, per minute) are printed. Run it under tests/support/with-xvfb.sh with xdotool on PATH and
 // UDP 127.0.0.1:9002 free (the program sends its positions there; bench/server/peer-soak.sh does both).
+// QUORAVEL_SOAK_PEER_PROGRAM=path soaks another build of the peer program with this build's program.
 
 #include "bench/server/CirclingPlayers.h"
 #include "engine/platform/NetworkTransport.h"
@@ -101,9 +102,10 @@ int main() {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<std::string> args = {QUORAVEL_SOAK_PEER, "--port", "0", "--auto-register", "--animals", "12",
-                                         "--bots", "2", "--servers", "1:Harbor:1;2:Ridge:1", "--max-connections",
-                                         "1000"};
+        const char* program = std::getenv("QUORAVEL_SOAK_PEER_PROGRAM");
+        std::vector<std::string> args = {program ? program : QUORAVEL_SOAK_PEER,
+                                         "--port", "0", "--auto-register", "--animals", "12", "--bots", "2",
+                                         "--servers", "1:Harbor:1;2:Ridge:1", "--max-connections", "1000"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
