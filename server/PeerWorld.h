@@ -27,21 +27,25 @@ using ConnId = uint64_t;
 // WebSocket close codes the peer uses.
 inline constexpr uint16_t kCloseProtocolError = 1002;
 inline constexpr uint16_t kClosePolicyViolation = 1008;
+inline constexpr uint16_t kCloseTryAgainLater = 1013;
 
 class PeerSink {
 public:
     virtual ~PeerSink() = default;
     virtual void send(ConnId conn, std::span<const uint8_t> bytes) = 0;
     virtual void close(ConnId conn, uint16_t code) = 0;
-    // Runs `work` away from the thread that drives the world when the sink can, then `done` back on
-    // that thread. `work` must not touch the world. The default runs both at once.
-    virtual void offload(std::function<void()> work, std::function<void()> done) {
+    // Runs `work` for the connection away from the thread that drives the world when the sink can, then
+    // `done` back on that thread; neither runs when the connection has closed before `work`'s turn.
+    // `work` must not touch the world. False, and nothing queued, when too much already waits. The
+    // default runs both at once.
+    virtual bool offload(ConnId, std::function<void()> work, std::function<void()> done) {
         work();
         done();
+        return true;
     }
     // The connection's login succeeded / it entered the game as a player. The network layer closes a
     // login connection soon after and holds a player's connection to a larger share of its memory.
-    virtual void loggedIn(ConnId) {}
+    virtual void loggedIn(ConnId, const std::string& /*account*/) {}
     virtual void entered(ConnId) {}
 };
 
@@ -91,6 +95,9 @@ struct PeerOptions {
     RateLimit pickUpLimit{20.0, 60.0};
     RateLimit shopLimit{2.0, 8.0};
     RateLimit loginLimit{2.0, 8.0};
+    // New accounts, by registration or a first login with autoRegister, over the whole peer: each stays
+    // in memory for as long as the peer runs. Past it a registration or login is refused as a failed one.
+    RateLimit accountLimit{2.0, 300.0};
     // The clock of the relay limits and of the violation log; unset: std::chrono::steady_clock.
     std::function<PeerTime()> clock;
     // Wrong passwords one login connection may send before the peer closes it.
@@ -130,8 +137,14 @@ inline constexpr uint8_t kMaxTradeOfferKind = 11;
 inline constexpr size_t kViolationsKept = 256;
 // Violation lines logged a minute at most; the rest are counted, and the count logged after the minute.
 // Each connection, and each source address of datagrams that match no connection, has its own budget,
-// so one noisy client cannot hide what another does.
+// so one noisy client cannot hide what another does; all of them share a ceiling, so connections that
+// cost nothing to open cannot fill the log either.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
+inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
+// A session value a login issued and no ConnectRequest has taken is forgotten after this long.
+inline constexpr std::chrono::seconds kSessionLifetime{120};
+// Places of maxConnections that players never take: a fresh client can always reach the login.
+inline constexpr size_t kPlacesKeptForLogins = 8;
 // Source addresses with a budget of their own at most; the ones beyond share one.
 inline constexpr size_t kViolationSourcesKept = 64;
 // A player's name is sent to the same recipient at most once this long, whatever asks for it.
@@ -280,8 +293,10 @@ private:
     void violation(ConnId conn, uint8_t type, std::string what, uint64_t source = 0);
     // The log budget of a connection, or of a datagram source when `conn` is 0.
     LogBudget& violationBudget(ConnId conn, uint64_t source);
-    // Logs how many violation lines the log budget held back, once their minute has passed.
+    // Logs in one line how many violation lines the budgets held back, once a minute at most.
     void reportHeldBackViolations(PeerTime now);
+    // Forgets the session values no ConnectRequest took within kSessionLifetime.
+    void expireSessions(PeerTime now);
     // Whether the player's message of `type` is within its rate (true for a type with none); a
     // violation when not.
     bool relayAllowed(Player& player, uint8_t type);
@@ -295,6 +310,10 @@ private:
     void finishRegister(ConnId conn, const std::string& username, const HashJob& job);
     void finishLogin(ConnId conn, const std::string& username, const HashJob& job);
     void removePlayer(uint32_t id);
+    // Players with a connection (bots are not), and the most of them: maxConnections but the places kept
+    // for logins.
+    size_t playersPlaying() const;
+    size_t maxPlayers() const;
     void handlePlayerHit(Player& player, const TargetDamage& hit);
     void advanceEnvironment(float dt);
     void botActions(double now);
@@ -341,7 +360,14 @@ private:
     std::unordered_map<ConnId, Connection> connections;
     std::map<uint32_t, Player> players; // by network id
     std::unordered_map<std::string, Account> accounts;
-    std::unordered_map<uint64_t, std::string> sessions;  // issued session value -> account
+    struct IssuedSession {
+        std::string account;
+        PeerTime issuedAt;
+    };
+    std::unordered_map<uint64_t, IssuedSession> sessions; // issued session value -> account
+    TokenBucket newAccounts;
+    uint64_t refusedPlayers = 0;
+    uint64_t refusedLogins = 0; // no room for their hash, or no new account allowed yet
     std::unordered_map<std::string, std::array<uint8_t, kSaveRecordSize>> presetRecords; // for accounts to come
     std::vector<Animal> animalList;
     std::map<uint32_t, uint32_t> duelChallenges; // challenged -> challenger
@@ -365,7 +391,9 @@ private:
     std::unordered_map<ConnId, LogBudget> connectionLogs;
     std::unordered_map<uint64_t, LogBudget> sourceLogs;
     LogBudget otherSourcesLog; // sources beyond kViolationSourcesKept, and connections already gone
-    uint64_t heldBackOfClosed = 0;   // lines held back on connections that have closed, not reported yet
+    LogBudget allViolationsLog; // the ceiling over every budget above
+    uint64_t violationsNotLogged = 0; // since the last count was logged
+    PeerTime notLoggedSince{};        // the first of them
 
     // Towns whose campfire changed since the last tick: only the newest level goes out.
     std::array<bool, kTownCount> campfireChanged{};
