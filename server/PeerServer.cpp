@@ -68,9 +68,6 @@ constexpr std::chrono::milliseconds kAcceptBackOff{250};
 constexpr rlim_t kSpareDescriptors = 32;
 // Password hashing runs on these threads, so a flood of logins never stalls the game.
 constexpr size_t kHashThreads = 2;
-// Passwords of open connections waiting for a hashing thread at most: about a second of work. Past it a
-// login or registration is refused at once.
-constexpr size_t kHashQueueLimit = 32;
 
 // Every loopback address is this machine: one address for the rule on places.
 asio::ip::address placeOf(const asio::ip::address& address) {
@@ -775,7 +772,7 @@ bool PeerServer::Impl::offload(ConnId conn, std::function<void()> work, std::fun
     }
     {
         std::lock_guard lock(hashMutex);
-        if (hashQueue.size() >= kHashQueueLimit) {
+        if (hashQueue.size() >= options.hashQueueLimit) {
             return false;
         }
         hashQueue.push_back(PendingHash{conn, std::move(work), std::move(done)});

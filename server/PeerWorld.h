@@ -58,6 +58,9 @@ struct PeerOptions {
     std::vector<ServerEntry> servers{{1, "Quoravel", true}};
     // Strength of the stored password hashes.
     int pbkdf2Iterations = 100000;
+    // Passwords of open connections waiting for a hashing thread at most (as many as one address may
+    // have logging in at once); past it a login or registration is refused at once.
+    size_t hashQueueLimit = 256;
     // Keep every received message for the tests (PeerServer::received); off in the executable.
     bool recordReceived = false;
     // Open WebSocket connections at most; the next one is closed as soon as it is accepted.

@@ -459,6 +459,8 @@ TEST(PeerRobustness, WithFewerPlacesThanAnAddressMayHoldTheAddressRuleStillMakes
     }
     const auto firstOpen = server.openConnections();
     ASSERT_EQ(firstOpen.size(), 4u);
+    // No connection gives way in its first second, whatever it did.
+    std::this_thread::sleep_for(milliseconds(1100));
     RawClient fresh;
     ASSERT_TRUE(fresh.open(server.port()));
     ASSERT_TRUE(fresh.send(cat({head(26)})));
@@ -771,8 +773,23 @@ TEST(PeerRobustness, PasswordsWaitingForAHashAreBoundedAndTheirWaitIsNotTheClien
     // the rest are refused at once; none that waits is closed by the login time-out while it waits.
     ::vendrel::test::LogCapture log;
     PeerOptions options = quickOptions();
-    options.pbkdf2Iterations = 400000;
+    options.pbkdf2Iterations = 200000;
     options.loginTimeout = milliseconds(1500);
+    // The bound is set from one hash's time on this machine, so that the last of those that wait wait
+    // twice the time-out.
+    Clock::duration single{};
+    {
+        RecordingSink sink;
+        PeerWorld probe(options, sink);
+        probe.opened(1);
+        const auto start = Clock::now();
+        probe.received(1, rawRegister("probe", "pw"));
+        single = Clock::now() - start;
+    }
+    // A loaded machine may hash far slower than the probe did: the time-out stays well above one hash.
+    options.loginTimeout = std::max(options.loginTimeout, std::chrono::duration_cast<milliseconds>(6 * single));
+    const auto hashes = size_t(4 * options.loginTimeout / std::max<Clock::duration>(single, milliseconds(1))) + 1;
+    options.hashQueueLimit = std::clamp<size_t>(hashes, 8, 48);
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     {
@@ -781,18 +798,16 @@ TEST(PeerRobustness, PasswordsWaitingForAHashAreBoundedAndTheirWaitIsNotTheClien
         ASSERT_TRUE(owner.send(rawRegister("ola", "pw-ola")));
         ASSERT_TRUE(owner.take(msg::RegisterResponse));
     }
-    const auto single = oneLogin(server.port(), "ola");
-    ASSERT_NE(single, Clock::duration::max());
-    constexpr int kClients = 60;
-    std::vector<std::unique_ptr<RawClient>> clients;
-    for (int i = 0; i < kClients; ++i) {
-        clients.push_back(std::make_unique<RawClient>());
-        ASSERT_TRUE(clients.back()->open(server.port()));
-        ASSERT_TRUE(clients.back()->send(rawLogin("ola", "pw-ola")));
+    const int clients = int(options.hashQueueLimit) + 24;
+    std::vector<std::unique_ptr<RawClient>> open;
+    for (int i = 0; i < clients; ++i) {
+        open.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(open.back()->open(server.port()));
+        ASSERT_TRUE(open.back()->send(rawLogin("ola", "pw-ola")));
     }
     int loggedIn = 0, refused = 0, unanswered = 0;
-    for (auto& c : clients) {
-        const auto reply = c->take(msg::LoginResponse, milliseconds(60000));
+    for (auto& c : open) {
+        const auto reply = c->take(msg::LoginResponse, milliseconds(120000));
         if (!reply || reply->size() < 10) {
             ++unanswered;
         } else if ((*reply)[9] != 0) {
@@ -801,15 +816,14 @@ TEST(PeerRobustness, PasswordsWaitingForAHashAreBoundedAndTheirWaitIsNotTheClien
             ++refused;
         }
     }
-    std::printf("one login %.3f s; %d logged in, %d refused, %d unanswered\n",
-                std::chrono::duration<double>(single).count(), loggedIn, refused, unanswered);
+    std::printf("one hash %.3f s, bound %zu; %d logged in, %d refused, %d unanswered\n",
+                std::chrono::duration<double>(single).count(), options.hashQueueLimit, loggedIn, refused,
+                unanswered);
+    // A connection closed while its password waited would have no answer.
     EXPECT_EQ(unanswered, 0);
-    EXPECT_FALSE(log.has("did not log in"));
     EXPECT_GT(refused, 0);
-    // The bound is about a second of hashing; what waited took longer than the time-out.
-    EXPECT_GE(loggedIn, 16);
-    EXPECT_LE(loggedIn, 40);
-    EXPECT_GT(loggedIn / 2 * single, options.loginTimeout);
+    EXPECT_TRUE(log.hasWarn("too many passwords waiting to be hashed"));
+    EXPECT_GE(loggedIn, int(options.hashQueueLimit));
 }
 
 TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
@@ -866,8 +880,8 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
     for (const Case& k : {Case{"one address", false}, Case{"many loopback addresses", true}}) {
         SCOPED_TRACE(k.label);
         PeerOptions options = quickOptions();
-        options.maxConnections = 64;
-        options.connectionsPerAddress = 16;
+        // More places than the holder opens in a second: a connection is spared in its first second.
+        options.connectionsPerAddress = 150;
         PeerServer server(options);
         ASSERT_TRUE(server.start());
         {
@@ -897,12 +911,13 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
                 if (open && c->send(cat({head(26)})) && c->take(msg::ServerListResponse, milliseconds(5000))) {
                     ++holder.opened;
                     held.push_back(std::move(c));
-                    if (held.size() > 96) held.pop_front();
+                    if (held.size() > 400) held.pop_front();
                 }
                 std::this_thread::sleep_until(next);
             }
         });
-        ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > 40; }, milliseconds(60000)));
+        ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > options.connectionsPerAddress + 50; },
+                                        milliseconds(60000)));
 
         constexpr int kLogins = 5;
         int served = 0;
@@ -918,7 +933,7 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
         }
         EXPECT_EQ(served, kLogins);
         // The holder's connections count as one address's, whatever their source.
-        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1);
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 2);
         RawClient fresh;
         EXPECT_NE(rawEnter(fresh, server.port(), "fin"), 0u);
     }

@@ -1011,7 +1011,7 @@ TEST_F(PeerWorldTest, ViolationLinesAreLimitedPerMinuteAndWhatWasHeldBackIsCount
 }
 
 TEST_F(PeerWorldTest, ConnectionsThatCostNothingCannotFillTheLog) {
-    // Each connection spends only part of its own budget, then closes and another comes: the ceiling
+    // Each connection spends one line of its own budget, then closes and another comes: the ceiling
     // over all budgets holds the minute's lines, and what it held back is told in one line.
     ::vendrel::test::LogCapture log;
     PeerTime now{};
@@ -1021,8 +1021,7 @@ TEST_F(PeerWorldTest, ConnectionsThatCostNothingCannotFillTheLog) {
     for (int i = 0; i < kConnections; ++i) {
         const ConnId conn = nextConn++;
         world().opened(conn);
-        in(conn, junk);
-        in(conn, junk);
+        in(conn, junk); // its first message, and its last: the connection is closed for it
         world().closed(conn);
         if (i % 10 == 0) world().tick(double(i) * 0.1);
     }
@@ -1032,8 +1031,8 @@ TEST_F(PeerWorldTest, ConnectionsThatCostNothingCannotFillTheLog) {
     world().tick(100.0);
     world().tick(100.1);
     EXPECT_EQ(log.count("more protocol violations were not logged"), 1);
-    EXPECT_TRUE(log.hasWarn(std::to_string(2 * kConnections - int(kViolationLinesPerMinuteInAll)) +
-                            " more protocol violations were not logged (600 so far)"));
+    EXPECT_TRUE(log.hasWarn(std::to_string(kConnections - int(kViolationLinesPerMinuteInAll)) +
+                            " more protocol violations were not logged (300 so far)"));
 }
 
 TEST_F(PeerWorldTest, ASessionValueNoConnectRequestTakesExpires) {
