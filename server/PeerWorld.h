@@ -43,8 +43,8 @@ public:
         done();
         return true;
     }
-    // The connection's login succeeded / it entered the game as a player. The network layer closes a
-    // login connection soon after and holds a player's connection to a larger share of its memory.
+    // The connection's login to `account` succeeded / it entered the game as a player. The network layer
+    // closes a login connection soon after and holds a player's connection to a larger share of its memory.
     virtual void loggedIn(ConnId, const std::string& /*account*/) {}
     virtual void entered(ConnId) {}
 };
@@ -73,9 +73,10 @@ struct PeerOptions {
     std::chrono::milliseconds loginTimeout{15000};
     // A login connection is closed this long after its login succeeded: the client has what it needs.
     std::chrono::milliseconds loginLinger{3000};
-    // Connections of one source address that have not entered as players; a new one beyond it closes the
-    // address's least useful one (a finished login, then one that never sent anything, then the oldest).
-    // The places beyond it are kept for players.
+    // Connections of one source address (every loopback address is one) that have not entered as players;
+    // a new one beyond it, or when every place is taken, closes the address's connection least in need
+    // (see the peer's order of displacement), or is closed itself when none may go. The places beyond it
+    // are kept for players, and players leave kPlacesKeptForLogins of maxConnections to the rest.
     size_t connectionsPerAddress = 256;
     // Replies waiting to be sent, counted as the memory they hold (message, buffer and bookkeeping): all
     // connections together, one player's connection, one connection without a player. A connection past
