@@ -321,8 +321,10 @@ public:
     // hashed), or an account's newest login before its server list has gone: that is a real client's way
     // in. First one whose requests are all answered and that has not logged in, then a login whose
     // server list has gone or that a newer login of its account replaced. A connection in its first
-    // second is spared, but for such a replaced login, and for one that has sent nothing when nothing
-    // else may go: otherwise a program reconnecting as fast as the peer accepts would hold every place.
+    // second is spared, but for a replaced login and one answered that has not logged in, which wait for
+    // nothing (a real client's first message is its login), and for one that has sent nothing when nothing
+    // else may go: otherwise a program that fills the places at once, or reconnects as fast as the peer
+    // accepts, would hold every one of them.
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
         std::chrono::steady_clock::time_point now) const {
         if (player || finished || condemned || closeStartedAt) {
@@ -338,7 +340,13 @@ public:
             return std::make_tuple(1, openedAt);
         }
         if (now - openedAt < kEvictionGrace) {
-            return spoke ? std::nullopt : std::optional(std::make_tuple(2, openedAt));
+            if (!spoke) {
+                return std::make_tuple(2, openedAt);
+            }
+            if (serving || loggedIn) {
+                return std::nullopt;
+            }
+            return std::make_tuple(0, openedAt);
         }
         if (serving) {
             return std::nullopt;

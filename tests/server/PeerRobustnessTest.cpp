@@ -869,6 +869,47 @@ TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
     }
 }
 
+TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFirstSecond) {
+    // A program fills the address's places at once, each connection asking for the server list and
+    // answered. Within the holders' first second a real client logs in and asks for its list, and one
+    // more holder arrives in between: the oldest answered holder gives way each time, never the login.
+    PeerOptions options = quickOptions();
+    options.connectionsPerAddress = 16;
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    {
+        RawClient owner;
+        ASSERT_TRUE(owner.open(server.port()));
+        ASSERT_TRUE(owner.send(rawRegister("ria", "pw-ria")));
+        ASSERT_TRUE(owner.take(msg::RegisterResponse));
+    }
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(10000)));
+    std::vector<std::unique_ptr<RawClient>> holders;
+    auto hold = [&] {
+        auto c = std::make_unique<RawClient>();
+        const bool answered = c->open(server.port()) && c->send(cat({head(26)})) && c->take(msg::ServerListResponse);
+        holders.push_back(std::move(c));
+        return answered;
+    };
+    for (size_t i = 0; i < options.connectionsPerAddress; ++i) {
+        ASSERT_TRUE(hold()) << i;
+    }
+
+    RawClient real;
+    ASSERT_TRUE(real.open(server.port()));
+    ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
+    const auto reply = real.take(msg::LoginResponse);
+    ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0);
+    EXPECT_TRUE(hold());
+    ASSERT_TRUE(real.send(cat({head(26)})));
+    EXPECT_TRUE(real.take(msg::ServerListResponse));
+
+    for (size_t i = 0; i < holders.size(); ++i) {
+        holders[i]->pumpUntil([&] { return holders[i]->closed; }, milliseconds(i < 2 ? 5000 : 100));
+        EXPECT_EQ(holders[i]->closed, i < 2) << "holder " << i;
+    }
+}
+
 TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIsOneAddress) {
     // A program opens a connection every 10 ms, asks each for the server list and keeps it, more than the
     // address's places: from 127.0.0.1, or each from another loopback address. A real client logs in,
