@@ -121,6 +121,7 @@ struct PeerServer::Impl final : PeerSink {
     void close(ConnId conn, uint16_t code) override;
     bool offload(ConnId conn, std::function<void()> work, std::function<void()> done) override;
     void loggedIn(ConnId conn, const std::string& account) override;
+    void registered(ConnId conn) override;
     void entered(ConnId conn) override;
 
     // On a hashing thread: the oldest waiting hash, if its connection is still open.
@@ -315,6 +316,7 @@ public:
         loginAccount = name;
     }
     void markEntered() { player = true; }
+    void markRegistered() { registered = true; }
 
     // Order in which connections of one address give way to a new one; within a rank, the oldest first.
     // Never a player, one the peer is serving (a reply waiting or being written, a password being
@@ -324,7 +326,8 @@ public:
     // second is spared, but for a replaced login and one answered that has not logged in, which wait for
     // nothing (a real client's first message is its login), and for one that has sent nothing when nothing
     // else may go: otherwise a program that fills the places at once, or reconnects as fast as the peer
-    // accepts, would hold every one of them.
+    // accepts, would hold every one of them. A new account's login follows on the connection that
+    // registered it, so that one is spared its first second too; new accounts have a rate, so few are.
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
         std::chrono::steady_clock::time_point now) const {
         if (player || finished || condemned || closeStartedAt) {
@@ -343,7 +346,7 @@ public:
             if (!spoke) {
                 return std::make_tuple(2, openedAt);
             }
-            if (serving || loggedIn) {
+            if (serving || loggedIn || registered) {
                 return std::nullopt;
             }
             return std::make_tuple(0, openedAt);
@@ -629,6 +632,7 @@ private:
     bool finished = false;
     bool player = false;
     bool spoke = false; // sent at least one message
+    bool registered = false; // registered a new account on this connection
 };
 
 std::shared_ptr<Session> PeerServer::Impl::session(ConnId conn) {
@@ -678,6 +682,12 @@ void PeerServer::Impl::loggedIn(ConnId conn, const std::string& account) {
     if (auto s = session(conn)) {
         newestLogin[account] = conn;
         s->markLoggedIn(account);
+    }
+}
+
+void PeerServer::Impl::registered(ConnId conn) {
+    if (auto s = session(conn)) {
+        s->markRegistered();
     }
 }
 

@@ -46,6 +46,8 @@ public:
     // The connection's login to `account` succeeded / it entered the game as a player. The network layer
     // closes a login connection soon after and holds a player's connection to a larger share of its memory.
     virtual void loggedIn(ConnId, const std::string& /*account*/) {}
+    // The connection registered a new account, whose login usually follows on it.
+    virtual void registered(ConnId) {}
     virtual void entered(ConnId) {}
 };
 

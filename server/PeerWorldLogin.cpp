@@ -141,6 +141,7 @@ void PeerWorld::finishRegister(ConnId conn, const std::string& username, const H
     Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\"");
     const Bytes reply = encodeRegisterResponse(true, 0, 0);
     sink.send(conn, reply);
+    sink.registered(conn);
 }
 
 void PeerWorld::finishLogin(ConnId conn, const std::string& username, const HashJob& job) {

@@ -871,42 +871,61 @@ TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
 
 TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFirstSecond) {
     // A program fills the address's places at once, each connection asking for the server list and
-    // answered. Within the holders' first second a real client logs in and asks for its list, and one
-    // more holder arrives in between: the oldest answered holder gives way each time, never the login.
-    PeerOptions options = quickOptions();
-    options.connectionsPerAddress = 16;
-    PeerServer server(options);
-    ASSERT_TRUE(server.start());
-    {
-        RawClient owner;
-        ASSERT_TRUE(owner.open(server.port()));
-        ASSERT_TRUE(owner.send(rawRegister("ria", "pw-ria")));
-        ASSERT_TRUE(owner.take(msg::RegisterResponse));
-    }
-    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(10000)));
-    std::vector<std::unique_ptr<RawClient>> holders;
-    auto hold = [&] {
-        auto c = std::make_unique<RawClient>();
-        const bool answered = c->open(server.port()) && c->send(cat({head(26)})) && c->take(msg::ServerListResponse);
-        holders.push_back(std::move(c));
-        return answered;
+    // answered. Within the holders' first second a real client logs in (or registered just before and
+    // logs in) and asks for its list, and holders keep arriving: the oldest answered holder gives way each
+    // time, never the real client's connection.
+    struct Case {
+        const char* label;
+        bool registerFirst;
     };
-    for (size_t i = 0; i < options.connectionsPerAddress; ++i) {
-        ASSERT_TRUE(hold()) << i;
-    }
+    for (const Case& k : {Case{"logs in", false}, Case{"registers, then logs in", true}}) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        options.connectionsPerAddress = 16;
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        if (!k.registerFirst) {
+            RawClient owner;
+            ASSERT_TRUE(owner.open(server.port()));
+            ASSERT_TRUE(owner.send(rawRegister("ria", "pw-ria")));
+            ASSERT_TRUE(owner.take(msg::RegisterResponse));
+        }
+        ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(10000)));
+        std::vector<std::unique_ptr<RawClient>> holders;
+        auto hold = [&] {
+            auto c = std::make_unique<RawClient>();
+            const bool answered =
+                c->open(server.port()) && c->send(cat({head(26)})) && c->take(msg::ServerListResponse);
+            holders.push_back(std::move(c));
+            return answered;
+        };
+        RawClient real;
+        if (k.registerFirst) {
+            // Registered before the holders came, the real connection is the oldest answered one.
+            ASSERT_TRUE(real.open(server.port()));
+            ASSERT_TRUE(real.send(rawRegister("ria", "pw-ria")));
+            const auto registered = real.take(msg::RegisterResponse);
+            ASSERT_TRUE(registered && registered->size() >= 10 && (*registered)[9] != 0);
+        }
+        for (size_t i = k.registerFirst ? 1 : 0; i < options.connectionsPerAddress; ++i) {
+            ASSERT_TRUE(hold()) << i;
+        }
+        if (k.registerFirst) {
+            EXPECT_TRUE(hold());
+        } else {
+            ASSERT_TRUE(real.open(server.port()));
+        }
+        ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
+        const auto reply = real.take(msg::LoginResponse);
+        ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0);
+        EXPECT_TRUE(hold());
+        ASSERT_TRUE(real.send(cat({head(26)})));
+        EXPECT_TRUE(real.take(msg::ServerListResponse));
 
-    RawClient real;
-    ASSERT_TRUE(real.open(server.port()));
-    ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
-    const auto reply = real.take(msg::LoginResponse);
-    ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0);
-    EXPECT_TRUE(hold());
-    ASSERT_TRUE(real.send(cat({head(26)})));
-    EXPECT_TRUE(real.take(msg::ServerListResponse));
-
-    for (size_t i = 0; i < holders.size(); ++i) {
-        holders[i]->pumpUntil([&] { return holders[i]->closed; }, milliseconds(i < 2 ? 5000 : 100));
-        EXPECT_EQ(holders[i]->closed, i < 2) << "holder " << i;
+        for (size_t i = 0; i < holders.size(); ++i) {
+            holders[i]->pumpUntil([&] { return holders[i]->closed; }, milliseconds(i < 2 ? 5000 : 100));
+            EXPECT_EQ(holders[i]->closed, i < 2) << "holder " << i;
+        }
     }
 }
 
