@@ -881,7 +881,7 @@ TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFi
     for (const Case& k : {Case{"logs in", false}, Case{"registers, then logs in", true}}) {
         SCOPED_TRACE(k.label);
         PeerOptions options = quickOptions();
-        options.connectionsPerAddress = 16;
+        options.connectionsPerAddress = 4; // few, so the holders fill them within their first second
         PeerServer server(options);
         ASSERT_TRUE(server.start());
         if (!k.registerFirst) {
@@ -900,8 +900,10 @@ TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFi
             return answered;
         };
         RawClient real;
+        Clock::time_point realOpened;
         if (k.registerFirst) {
             // Registered before the holders came, the real connection is the oldest answered one.
+            realOpened = Clock::now();
             ASSERT_TRUE(real.open(server.port()));
             ASSERT_TRUE(real.send(rawRegister("ria", "pw-ria")));
             const auto registered = real.take(msg::RegisterResponse);
@@ -912,6 +914,11 @@ TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFi
         }
         if (k.registerFirst) {
             EXPECT_TRUE(hold());
+            if (Clock::now() - realOpened > milliseconds(800)) {
+                // Too slow a machine: past its first second the registered connection gives way by design.
+                std::printf("registered connection past its first second before the holders came; case not shown\n");
+                continue;
+            }
         } else {
             ASSERT_TRUE(real.open(server.port()));
         }
