@@ -299,7 +299,12 @@ public:
             condemn();
             return;
         }
-        if (loggedInAt && !player && !closeQueued && now - *loggedInAt >= impl.options.loginLinger) {
+        // A slow client may read its login reply seconds after it was sent, so the linger runs from its
+        // server list; one that never asks for the list goes once the login rule's time has passed.
+        const bool lingered = listGoneAt ? now - *listGoneAt >= impl.options.loginLinger
+                                         : loggedInAt && now - *loggedInAt >= std::max<std::chrono::steady_clock::duration>(
+                                                                 impl.options.loginLinger, impl.options.loginTimeout);
+        if (loggedInAt && !player && !closeQueued && lingered) {
             Out out;
             out.kind = Out::Kind::Close;
             out.code = kCloseNormal;
@@ -544,6 +549,9 @@ private:
         if (!ec && loggedIn && !queue.empty() && !queue.front().bytes.empty() &&
             queue.front().bytes[0] == msg::ServerListResponse) {
             listGone = true;
+            if (!listGoneAt) {
+                listGoneAt = std::chrono::steady_clock::now();
+            }
         }
         takeFront();
         if (ec) {
@@ -625,6 +633,7 @@ private:
     std::chrono::steady_clock::time_point lastTaken; // when the socket last took any of a message
     std::chrono::steady_clock::time_point openedAt;
     std::optional<std::chrono::steady_clock::time_point> loggedInAt;
+    std::optional<std::chrono::steady_clock::time_point> listGoneAt; // first server list after its login
     bool writing = false;
     bool accepted = false;
     bool closeQueued = false;

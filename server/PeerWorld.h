@@ -73,7 +73,8 @@ struct PeerOptions {
     std::chrono::milliseconds slowReaderStall{2000};
     // A connection neither logged in nor entered as a player this long after it was accepted is closed.
     std::chrono::milliseconds loginTimeout{15000};
-    // A login connection is closed this long after its login succeeded: the client has what it needs.
+    // A login connection is closed this long after its server list was sent (the client has what it needs),
+    // or loginTimeout after its login when it never asks for the list.
     std::chrono::milliseconds loginLinger{3000};
     // Connections of one source address (every loopback address is one) that have not entered as players;
     // a new one beyond it, or when every place is taken, closes the address's connection least in need

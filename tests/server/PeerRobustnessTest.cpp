@@ -645,7 +645,7 @@ TEST(PeerRobustness, TheTickDropsAStalledConnectionWithoutAPlayerThatNothingMore
     EXPECT_TRUE(reader.take(msg::ServerListResponse));
 }
 
-TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsLoginWhileOthersStay) {
+TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsServerListWhileOthersStay) {
     ::vendrel::test::LogCapture log;
     PeerOptions options = quickOptions();
     options.loginLinger = milliseconds(1000);
@@ -664,6 +664,11 @@ TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsLoginWhileOthersStay) {
     ASSERT_TRUE(login.send(rawLogin("lou", "pw")));
     const auto reply = login.take(msg::LoginResponse);
     ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] == 1);
+    // A client that reads its login reply late (a slow frame) still gets its server list: the linger
+    // has not started while the list is not asked for.
+    EXPECT_FALSE(login.pumpUntil([&] { return login.closed; }, milliseconds(2500)));
+    ASSERT_TRUE(login.send(cat({head(26)})));
+    EXPECT_TRUE(login.take(msg::ServerListResponse));
     ASSERT_TRUE(login.pumpUntil([&] { return login.closed; }, milliseconds(30000)));
 
     // Not logged in yet (its own time-out is minutes here) and a player: both still served.
@@ -1037,6 +1042,8 @@ TEST(PeerRobustness, ALoginConnectionWhoseClientDoesNotAnswerTheCloseIsNoSlowRea
     ASSERT_TRUE(login.take(msg::RegisterResponse));
     ASSERT_TRUE(login.send(rawLogin("cia", "pw")));
     ASSERT_TRUE(login.take(msg::LoginResponse));
+    ASSERT_TRUE(login.send(cat({head(26)})));
+    ASSERT_TRUE(login.take(msg::ServerListResponse));
     // From here the client reads nothing, so it never answers the peer's close.
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(20000)));
     EXPECT_FALSE(log.has("reads too slowly"));
