@@ -229,7 +229,17 @@ public:
         armLoginTimer(openedAt + impl.options.loginTimeout +
                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(hashWaited));
     }
-    void hashDone() { hash = Hash::None; }
+    // The login's answer follows in the same handler; a hash that ran past the deadline is the peer's
+    // slowness too, so the time-out is judged only after that answer.
+    void hashDone() {
+        if (hash == Hash::None) {
+            return;
+        }
+        hash = Hash::None;
+        armLoginTimer(std::max(std::chrono::steady_clock::now(),
+                               openedAt + impl.options.loginTimeout +
+                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(hashWaited)));
+    }
 
     struct Out {
         enum class Kind : uint8_t { Binary, Text, Fragmented, Close } kind = Kind::Binary;
@@ -600,8 +610,9 @@ private:
     void armLoginTimer(std::chrono::steady_clock::time_point deadline) {
         loginTimer.expires_at(deadline);
         loginTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
-            // A password still waiting for its hash: the timer is armed again once the hash starts.
-            if (ec || self->finished || self->hash == Hash::Waiting || self->impl.world.signedIn(self->id)) {
+            // A password waiting for its hash or being hashed: the timer is armed again once the hash
+            // starts and once it is done.
+            if (ec || self->finished || self->hash != Hash::None || self->impl.world.signedIn(self->id)) {
                 return;
             }
             // A client left on its login screen is one of them: it connects again by itself.
