@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <array>
 #include <atomic>
+#include <optional>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -45,12 +47,19 @@ constexpr std::chrono::seconds kUpgradeTimeout{10};
 // A client reading slower than the peer writes: past this many waiting messages its snapshot batches
 // and sky updates are skipped (the next tick supersedes them).
 constexpr size_t kQueueSkipBatches = 64;
-// A finished login, or a connection that has sent nothing, is among the first to give way to a new
-// connection of its address once it is this old.
+// No connection gives way to a new one of its address before it is this old, but one that has sent
+// nothing when nothing else can: a client speaks within moments of opening.
 constexpr std::chrono::seconds kEvictionGrace{1};
+// A connection the peer is closing is dropped when its client has not answered the close this long after.
+constexpr std::chrono::seconds kCloseAnswerWait{2};
+// What a connection keeps of a message it has read: a larger buffer goes back once the message is handled.
+constexpr size_t kKeptReadBuffer = 4096;
+// The upgrade request's headers at most; it may carry no body.
+constexpr uint32_t kUpgradeHeaderLimit = 8 * 1024;
 // Freed memory goes back to the system at most this often, after connections have ended.
 constexpr std::chrono::seconds kTrimInterval{2};
-// Lines a minute about connections dropped or closed by the peer; the rest are counted.
+// Lines a minute about connections dropped or closed by the peer, for each reason; the rest are counted
+// and their count logged once a minute.
 constexpr uint32_t kDropLinesPerMinute = 10;
 // Out of descriptors, the acceptor waits this long before it tries again instead of spinning.
 constexpr std::chrono::milliseconds kAcceptBackOff{250};
@@ -59,6 +68,16 @@ constexpr std::chrono::milliseconds kAcceptBackOff{250};
 constexpr rlim_t kSpareDescriptors = 32;
 // Password hashing runs on these threads, so a flood of logins never stalls the game.
 constexpr size_t kHashThreads = 2;
+
+// Every loopback address is this machine: one address for the rule on places.
+asio::ip::address placeOf(const asio::ip::address& address) {
+    if (address.is_loopback() ||
+        (address.is_v6() && address.to_v6().is_v4_mapped() &&
+         asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).is_loopback())) {
+        return asio::ip::make_address_v4("127.0.0.1");
+    }
+    return address;
+}
 
 // Logs the 1st, 2nd, 4th, 8th ... occurrence of something that may repeat without end.
 bool worthLogging(uint64_t count) {
@@ -83,33 +102,49 @@ double threadCpuSeconds() {
 
 class Session;
 
+// Why the peer ended a connection; each reason has its own log budget, so one cannot hide another.
+enum class EndReason : uint8_t { NoLogin, Displaced, SlowReader, MostOfAny, Count };
+constexpr std::array<const char*, size_t(EndReason::Count)> kEndReasonNames = {
+    "did not log in", "closed for a new one", "read too slowly", "held the most"};
+
 struct PeerServer::Impl final : PeerSink {
     explicit Impl(PeerOptions opts)
         : options(std::move(opts)), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), acceptRetry(ioc),
-          world(options, *this), dropLog(kDropLinesPerMinute, std::chrono::minutes(1)) {}
+          world(options, *this),
+          endLogs{LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
+                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
+                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
+                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1))} {}
 
     // PeerSink, on the peer's thread.
     void send(ConnId conn, std::span<const uint8_t> bytes) override;
     void close(ConnId conn, uint16_t code) override;
-    void offload(std::function<void()> work, std::function<void()> done) override;
-    void loggedIn(ConnId conn) override;
+    bool offload(ConnId conn, std::function<void()> work, std::function<void()> done) override;
+    void loggedIn(ConnId conn, const std::string& account) override;
+    void registered(ConnId conn) override;
     void entered(ConnId conn) override;
+
+    // On a hashing thread: the oldest waiting hash, if its connection is still open.
+    void runHash();
+    // The connection has ended: its waiting hash is never run.
+    void forgetHash(ConnId conn);
 
     void accept();
     void receiveDatagram();
     void scheduleTick();
     void record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size);
-    // Logs how many connection-end lines the rate held back, once their minute is over.
+    // Logs in one line how many connection-end lines the budgets held back, once a minute at most.
     void reportHeldBackDrops(std::chrono::steady_clock::time_point now);
-    // A line about a connection the peer ends, at a bounded rate.
-    void logDrop(LogLevel level, const std::string& text);
+    // A line about a connection the peer ends, within the budget of its reason.
+    void logDrop(EndReason reason, LogLevel level, const std::string& text);
     std::shared_ptr<Session> session(ConnId conn);
     // Past the budget, the connections holding the most are dropped until `incoming` more fits.
     void shedQueues(size_t incoming);
     // From the tick: the stall and size rules and the end of finished logins, for every connection.
     void checkSessions(std::chrono::steady_clock::time_point now);
-    // Makes room for a new connection from `address` when it holds its share of places.
-    void limitAddress(const asio::ip::address& address);
+    // Makes room for a new connection from `place` when it holds its share of places or every place is
+    // taken; false when nothing may give way and the newcomer is to be closed.
+    bool makeRoom(const asio::ip::address& place);
     void trimMemory(std::chrono::steady_clock::time_point now);
 
     PeerOptions options;
@@ -121,6 +156,7 @@ struct PeerServer::Impl final : PeerSink {
     asio::steady_timer tickTimer;
     asio::steady_timer acceptRetry;
     uint64_t refusedConnections = 0;
+    uint64_t refusedForPlace = 0;
     uint64_t acceptFailures = 0;
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point nextTick;
@@ -136,8 +172,21 @@ struct PeerServer::Impl final : PeerSink {
     uint16_t udpPortBound = 0;
     bool udpOk = false;
     std::atomic<bool> refuseUpgrade{false};
-    LogBudget dropLog;
+    std::array<LogBudget, size_t(EndReason::Count)> endLogs;
+    std::array<uint64_t, size_t(EndReason::Count)> endsNotLogged{};
+    std::chrono::steady_clock::time_point endsNotLoggedSince;
+    // The connection of each account's newest login: an older one of the same account is no real
+    // client's last step to the server list.
+    std::unordered_map<std::string, ConnId> newestLogin;
     asio::thread_pool hashPool{kHashThreads}; // joined by stop() before the I/O thread ends
+
+    struct PendingHash {
+        ConnId conn = 0;
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+    std::mutex hashMutex;
+    std::deque<PendingHash> hashQueue; // guarded by hashMutex; only of open connections
 
     mutable std::mutex mutex; // guards the fields below
     AnswerFilter filter;
@@ -149,26 +198,47 @@ struct PeerServer::Impl final : PeerSink {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(PeerServer::Impl& impl, ConnId id, tcp::socket socket, asio::ip::address address)
-        : impl(impl), id(id), address(std::move(address)), ws(std::move(socket)), loginTimer(impl.ioc),
+    Session(PeerServer::Impl& impl, ConnId id, tcp::socket socket, asio::ip::address place)
+        : impl(impl), id(id), place(std::move(place)), ws(std::move(socket)), loginTimer(impl.ioc),
           openedAt(std::chrono::steady_clock::now()) {}
 
     void start() {
         beast::get_lowest_layer(ws).expires_after(kUpgradeTimeout);
-        http::async_read(beast::get_lowest_layer(ws), buffer, request,
+        // Headers only: a body makes the read fail, and nothing of the request outlives the accept.
+        upgrade.emplace();
+        upgrade->header_limit(kUpgradeHeaderLimit);
+        upgrade->body_limit(0);
+        http::async_read(beast::get_lowest_layer(ws), buffer, *upgrade,
                          [self = shared_from_this()](beast::error_code ec, size_t) { self->onRequest(ec); });
         // Beast's idle time-out is minutes: connections that never log in would hold every place till then.
-        loginTimer.expires_after(impl.options.loginTimeout);
-        loginTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
-            if (!ec && !self->finished && !self->impl.world.signedIn(self->id)) {
-                // A client left on its login screen is one of them: it connects again by itself.
-                self->impl.logDrop(LogLevel::Info, "quoravel-peer: connection " + std::to_string(self->id) +
-                                                       " did not log in within " +
-                                                       std::to_string(self->impl.options.loginTimeout.count()) +
-                                                       " ms, closed");
-                self->drop();
-            }
-        });
+        armLoginTimer(openedAt + impl.options.loginTimeout);
+    }
+
+    // Its password waits for a hashing thread: that wait is the peer's, not the client's, and does not
+    // count against the login time-out.
+    void hashQueued() {
+        hash = Hash::Waiting;
+        hashQueuedAt = std::chrono::steady_clock::now();
+    }
+    void hashStarted() {
+        if (hash != Hash::Waiting) {
+            return;
+        }
+        hash = Hash::Running;
+        hashWaited += std::chrono::steady_clock::now() - hashQueuedAt;
+        armLoginTimer(openedAt + impl.options.loginTimeout +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(hashWaited));
+    }
+    // The login's answer follows in the same handler; a hash that ran past the deadline is the peer's
+    // slowness too, so the time-out is judged only after that answer.
+    void hashDone() {
+        if (hash == Hash::None) {
+            return;
+        }
+        hash = Hash::None;
+        armLoginTimer(std::max(std::chrono::steady_clock::now(),
+                               openedAt + impl.options.loginTimeout +
+                                   std::chrono::duration_cast<std::chrono::steady_clock::duration>(hashWaited)));
     }
 
     struct Out {
@@ -227,11 +297,24 @@ public:
         if (finished || condemned || !accepted) {
             return;
         }
+        if (closeStartedAt) {
+            // The peer is closing it: a client that does not answer the close is no slow reader, and
+            // gets no line of its own.
+            if (now - *closeStartedAt >= kCloseAnswerWait) {
+                drop();
+            }
+            return;
+        }
         if (readsTooSlowly(now, 0)) {
             condemn();
             return;
         }
-        if (loggedInAt && !player && !closeQueued && now - *loggedInAt >= impl.options.loginLinger) {
+        // A slow client may read its login reply seconds after it was sent, so the linger runs from its
+        // server list; one that never asks for the list goes once the login rule's time has passed.
+        const bool lingered = listGoneAt ? now - *listGoneAt >= impl.options.loginLinger
+                                         : loggedInAt && now - *loggedInAt >= std::max<std::chrono::steady_clock::duration>(
+                                                                 impl.options.loginLinger, impl.options.loginTimeout);
+        if (loggedInAt && !player && !closeQueued && lingered) {
             Out out;
             out.kind = Out::Kind::Close;
             out.code = kCloseNormal;
@@ -239,33 +322,60 @@ public:
         }
     }
 
-    void markLoggedIn() {
+    void markLoggedIn(const std::string& name) {
         if (!loggedInAt) {
             loggedInAt = std::chrono::steady_clock::now();
         }
+        loggedIn = true;
+        listGone = false;
+        loginAccount = name;
     }
     void markEntered() { player = true; }
+    void markRegistered() { registered = true; }
 
-    // Order in which connections of one address give way to a new one, players never; within a rank,
-    // the oldest first. A finished login whose reply has gone, then one that never sent anything, each
-    // first once it is a moment old: a client asks for the server list right after its login, and a new
-    // connection speaks as soon as it is open. Last, one the peer is still serving (a login being
-    // checked).
+    // Order in which connections of one address give way to a new one; within a rank, the oldest first.
+    // Never a player, one the peer is serving (a reply waiting or being written, a password being
+    // hashed), or an account's newest login before its server list has gone: that is a real client's way
+    // in. First one whose requests are all answered and that has not logged in, then a login whose
+    // server list has gone or that a newer login of its account replaced. A connection in its first
+    // second is spared, but for a replaced login and one answered that has not logged in, which wait for
+    // nothing (a real client's first message is its login), and for one that has sent nothing when nothing
+    // else may go: otherwise a program that fills the places at once, or reconnects as fast as the peer
+    // accepts, would hold every one of them. A new account's login follows on the connection that
+    // registered it, so that one is spared its first second too; new accounts have a rate, so few are.
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
         std::chrono::steady_clock::time_point now) const {
-        if (player || finished || condemned) {
+        if (player || finished || condemned || closeStartedAt) {
             return std::nullopt;
         }
-        if (loggedInAt && queue.empty()) {
-            return std::make_tuple(now - *loggedInAt >= kEvictionGrace ? 0 : 2, *loggedInAt);
+        const bool serving = writing || !queue.empty() || hash != Hash::None;
+        bool replaced = false;
+        if (loggedIn) {
+            const auto newest = impl.newestLogin.find(loginAccount);
+            replaced = newest == impl.newestLogin.end() || newest->second != id;
         }
-        if (!spoke) {
-            return std::make_tuple(now - openedAt >= kEvictionGrace ? 1 : 3, openedAt);
+        if (replaced && !serving) {
+            return std::make_tuple(1, openedAt);
         }
-        return std::make_tuple(4, openedAt);
+        if (now - openedAt < kEvictionGrace) {
+            if (!spoke) {
+                return std::make_tuple(2, openedAt);
+            }
+            if (serving || loggedIn || registered) {
+                return std::nullopt;
+            }
+            return std::make_tuple(0, openedAt);
+        }
+        if (serving) {
+            return std::nullopt;
+        }
+        if (loggedIn) {
+            return listGone ? std::optional(std::make_tuple(1, openedAt)) : std::nullopt;
+        }
+        return std::make_tuple(0, openedAt);
     }
     bool holdsPlaceOf(const asio::ip::address& other) const {
-        return !player && !finished && !condemned && address == other;
+        return !player && !finished && !condemned && !closeStartedAt && place == other;
     }
     size_t queued() const { return queuedBytes; }
     bool mayShed() const { return !finished && !condemned && queuedBytes > 0; }
@@ -297,7 +407,7 @@ private:
             }
         }
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTaken).count();
-        impl.logDrop(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
+        impl.logDrop(EndReason::SlowReader, LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
                                          " reads too slowly, dropped (" + std::to_string(queue.size()) +
                                          " messages, " + std::to_string(queuedBytes) + " bytes waiting" +
                                          (overShare ? ", past its share of " + std::to_string(share()) : "") +
@@ -337,12 +447,14 @@ private:
             finish();
             return;
         }
+        const auto& request = upgrade->get();
         if (impl.refuseUpgrade || !websocket::is_upgrade(request)) {
             auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden,
                                                                                  request.version());
             response->set(http::field::connection, "close");
             response->body() = "refused\n";
             response->prepare_payload();
+            upgrade.reset();
             http::async_write(beast::get_lowest_layer(ws), *response,
                               [self = shared_from_this(), response](beast::error_code, size_t) { self->drop(); });
             return;
@@ -354,6 +466,8 @@ private:
     }
 
     void onAccept(beast::error_code ec) {
+        upgrade.reset();
+        shrinkBuffer();
         if (ec) {
             finish();
             return;
@@ -383,14 +497,25 @@ private:
             impl.world.received(id, std::span<const uint8_t>(bytes, data.size()));
         }
         buffer.consume(buffer.size());
+        shrinkBuffer();
         if (!finished) {
             read();
         }
     }
 
+    // A message of up to kMaxMessageSize is read whole; its buffer is not kept for the next one.
+    void shrinkBuffer() {
+        if (buffer.capacity() > kKeptReadBuffer) {
+            buffer.shrink_to_fit();
+        }
+    }
+
     void writeNext() {
         if (queue.empty() || finished) {
+            // A connection ended while a message was in flight (the rest of a fragmented one): what
+            // the write kept goes back to the budget now.
             writing = false;
+            release();
             return;
         }
         writing = true;
@@ -419,6 +544,7 @@ private:
             return;
         }
         case Out::Kind::Close:
+            closeStartedAt = std::chrono::steady_clock::now();
             ws.async_close(websocket::close_reason(out.code), [self = shared_from_this()](beast::error_code) {
                 self->takeFront();
                 self->writing = false;
@@ -430,6 +556,13 @@ private:
 
     // The message in flight is done with, sent or not; a drop before this kept it for the write.
     void onWrite(beast::error_code ec) {
+        if (!ec && loggedIn && !queue.empty() && !queue.front().bytes.empty() &&
+            queue.front().bytes[0] == msg::ServerListResponse) {
+            listGone = true;
+            if (!listGoneAt) {
+                listGoneAt = std::chrono::steady_clock::now();
+            }
+        }
         takeFront();
         if (ec) {
             writing = false;
@@ -453,7 +586,20 @@ private:
         }
         finished = true;
         loginTimer.cancel();
+        // Writes still pending end at once with the socket, and free what they hold.
+        beast::error_code ignored;
+        beast::get_lowest_layer(ws).socket().shutdown(tcp::socket::shutdown_both, ignored);
+        beast::get_lowest_layer(ws).socket().close(ignored);
         release();
+        upgrade.reset();
+        if (hash == Hash::Waiting) {
+            impl.forgetHash(id);
+        }
+        if (loggedIn) {
+            if (auto newest = impl.newestLogin.find(loginAccount); newest != impl.newestLogin.end() && newest->second == id) {
+                impl.newestLogin.erase(newest);
+            }
+        }
         impl.trimDue = true;
         if (accepted) {
             impl.world.closed(id);
@@ -461,18 +607,44 @@ private:
         impl.sessions.erase(id); // may release this object once the pending handlers are done
     }
 
+    void armLoginTimer(std::chrono::steady_clock::time_point deadline) {
+        loginTimer.expires_at(deadline);
+        loginTimer.async_wait([self = shared_from_this()](beast::error_code ec) {
+            // A password waiting for its hash or being hashed: the timer is armed again once the hash
+            // starts and once it is done.
+            if (ec || self->finished || self->hash != Hash::None || self->impl.world.signedIn(self->id)) {
+                return;
+            }
+            // A client left on its login screen is one of them: it connects again by itself.
+            self->impl.logDrop(EndReason::NoLogin, LogLevel::Info,
+                               "quoravel-peer: connection " + std::to_string(self->id) + " did not log in within " +
+                                   std::to_string(self->impl.options.loginTimeout.count()) + " ms, closed");
+            self->drop();
+        });
+    }
+
+    enum class Hash : uint8_t { None, Waiting, Running };
+
     PeerServer::Impl& impl;
     ConnId id;
-    asio::ip::address address;
+    asio::ip::address place; // its address, every loopback one as one
     websocket::stream<beast::tcp_stream> ws;
     beast::flat_buffer buffer;
-    http::request<http::string_body> request;
+    std::optional<http::request_parser<http::empty_body>> upgrade; // until the accept
     asio::steady_timer loginTimer;
+    Hash hash = Hash::None;
+    std::chrono::steady_clock::time_point hashQueuedAt;
+    std::chrono::steady_clock::duration hashWaited{};
+    std::optional<std::chrono::steady_clock::time_point> closeStartedAt; // its close is being written
+    std::string loginAccount; // of its login
+    bool loggedIn = false;
+    bool listGone = false; // the server list was written since its login
     std::deque<Out> queue;
     size_t queuedBytes = 0; // allocated size of the queue
     std::chrono::steady_clock::time_point lastTaken; // when the socket last took any of a message
     std::chrono::steady_clock::time_point openedAt;
     std::optional<std::chrono::steady_clock::time_point> loggedInAt;
+    std::optional<std::chrono::steady_clock::time_point> listGoneAt; // first server list after its login
     bool writing = false;
     bool accepted = false;
     bool closeQueued = false;
@@ -480,6 +652,7 @@ private:
     bool finished = false;
     bool player = false;
     bool spoke = false; // sent at least one message
+    bool registered = false; // registered a new account on this connection
 };
 
 std::shared_ptr<Session> PeerServer::Impl::session(ConnId conn) {
@@ -525,9 +698,16 @@ void PeerServer::Impl::close(ConnId conn, uint16_t code) {
     }
 }
 
-void PeerServer::Impl::loggedIn(ConnId conn) {
+void PeerServer::Impl::loggedIn(ConnId conn, const std::string& account) {
     if (auto s = session(conn)) {
-        s->markLoggedIn();
+        newestLogin[account] = conn;
+        s->markLoggedIn(account);
+    }
+}
+
+void PeerServer::Impl::registered(ConnId conn) {
+    if (auto s = session(conn)) {
+        s->markRegistered();
     }
 }
 
@@ -548,7 +728,7 @@ void PeerServer::Impl::shedQueues(size_t incoming) {
         if (!largest) {
             return;
         }
-        logDrop(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(largest->connId()) + " holds " +
+        logDrop(EndReason::MostOfAny, LogLevel::Warn, "quoravel-peer: connection " + std::to_string(largest->connId()) + " holds " +
                                     std::to_string(largest->queued()) + " bytes of the " +
                                     std::to_string(queuedTotal) +
                                     " waiting in all, the most of any: dropped to keep within " +
@@ -572,13 +752,13 @@ void PeerServer::Impl::checkSessions(std::chrono::steady_clock::time_point now) 
     }
 }
 
-void PeerServer::Impl::limitAddress(const asio::ip::address& address) {
+bool PeerServer::Impl::makeRoom(const asio::ip::address& place) {
     const auto now = std::chrono::steady_clock::now();
     size_t held = 0;
     Session* weakest = nullptr;
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> weakestRank;
     for (const auto& [id, s] : sessions) {
-        if (!s->holdsPlaceOf(address)) {
+        if (!s->holdsPlaceOf(place)) {
             continue;
         }
         ++held;
@@ -588,13 +768,29 @@ void PeerServer::Impl::limitAddress(const asio::ip::address& address) {
             weakestRank = rank;
         }
     }
-    if (held < options.connectionsPerAddress || !weakest) {
-        return;
+    // With fewer places in all than an address may hold, the address's own rule makes the room.
+    const bool full = sessions.size() >= options.maxConnections;
+    if (held < options.connectionsPerAddress && !full) {
+        return true;
     }
-    logDrop(LogLevel::Info, "quoravel-peer: " + address.to_string() + " holds " + std::to_string(held) +
-                                " connections that are not players, the most allowed; connection " +
-                                std::to_string(weakest->connId()) + " closed for a new one");
+    if (!weakest) {
+        if (full) {
+            return false; // the caller logs the cap
+        }
+        if (worthLogging(++refusedForPlace)) {
+            Logger::log(LogLevel::Warn, "quoravel-peer: " + place.to_string() + " holds " + std::to_string(held) +
+                                            " connections that are not players, the most allowed, and none may "
+                                            "give way yet; a new one closed (" +
+                                            std::to_string(refusedForPlace) + " so far)");
+        }
+        return false;
+    }
+    logDrop(EndReason::Displaced, LogLevel::Info,
+            "quoravel-peer: " + place.to_string() + " holds " + std::to_string(held) +
+                " connections that are not players" + (full ? " and every place is taken" : ", the most allowed") +
+                "; connection " + std::to_string(weakest->connId()) + " closed for a new one");
     weakest->drop();
+    return sessions.size() < options.maxConnections;
 }
 
 void PeerServer::Impl::trimMemory(std::chrono::steady_clock::time_point now) {
@@ -607,11 +803,50 @@ void PeerServer::Impl::trimMemory(std::chrono::steady_clock::time_point now) {
     malloc_trim(0);
 }
 
-void PeerServer::Impl::offload(std::function<void()> work, std::function<void()> done) {
-    asio::post(hashPool, [this, work = std::move(work), done = std::move(done)]() mutable {
-        work();
-        asio::post(ioc, std::move(done));
+bool PeerServer::Impl::offload(ConnId conn, std::function<void()> work, std::function<void()> done) {
+    auto s = session(conn);
+    if (!s) {
+        return false;
+    }
+    {
+        std::lock_guard lock(hashMutex);
+        if (hashQueue.size() >= options.hashQueueLimit) {
+            return false;
+        }
+        hashQueue.push_back(PendingHash{conn, std::move(work), std::move(done)});
+    }
+    s->hashQueued();
+    asio::post(hashPool, [this] { runHash(); });
+    return true;
+}
+
+void PeerServer::Impl::runHash() {
+    PendingHash job;
+    {
+        std::lock_guard lock(hashMutex);
+        if (hashQueue.empty()) {
+            return; // its connection ended while it waited
+        }
+        job = std::move(hashQueue.front());
+        hashQueue.pop_front();
+    }
+    asio::post(ioc, [this, conn = job.conn] {
+        if (auto s = session(conn)) {
+            s->hashStarted();
+        }
     });
+    job.work();
+    asio::post(ioc, [this, conn = job.conn, done = std::move(job.done)] {
+        if (auto s = session(conn)) {
+            s->hashDone();
+        }
+        done();
+    });
+}
+
+void PeerServer::Impl::forgetHash(ConnId conn) {
+    std::lock_guard lock(hashMutex);
+    std::erase_if(hashQueue, [conn](const PendingHash& job) { return job.conn == conn; });
 }
 
 void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size) {
@@ -623,18 +858,38 @@ void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uin
 }
 
 void PeerServer::Impl::reportHeldBackDrops(std::chrono::steady_clock::time_point now) {
-    if (const uint64_t held = dropLog.takeHeldBack(now)) {
-        Logger::log(LogLevel::Warn,
-                    "quoravel-peer: " + std::to_string(held) + " more ended connections were not logged");
+    uint64_t held = 0;
+    for (const uint64_t count : endsNotLogged) {
+        held += count;
     }
+    if (held == 0 || now - endsNotLoggedSince < std::chrono::minutes(1)) {
+        return;
+    }
+    std::string line = "quoravel-peer: " + std::to_string(held) + " more ended connections were not logged (";
+    for (size_t i = 0; i < endsNotLogged.size(); ++i) {
+        if (endsNotLogged[i] != 0) {
+            line += (line.back() == '(' ? "" : ", ") + std::to_string(endsNotLogged[i]) + " " + kEndReasonNames[i];
+        }
+    }
+    Logger::log(LogLevel::Warn, line + ")");
+    endsNotLogged.fill(0);
 }
 
-void PeerServer::Impl::logDrop(LogLevel level, const std::string& text) {
+void PeerServer::Impl::logDrop(EndReason reason, LogLevel level, const std::string& text) {
     const auto now = std::chrono::steady_clock::now();
-    reportHeldBackDrops(now);
-    if (dropLog.admit(now)) {
-        Logger::log(level, text + (dropLog.spent() ? " (more this minute are counted, not logged)" : ""));
+    LogBudget& budget = endLogs[size_t(reason)];
+    if (budget.admit(now)) {
+        Logger::log(level, text + (budget.spent() ? " (more this minute are counted, not logged)" : ""));
+        return;
     }
+    uint64_t held = 0;
+    for (const uint64_t count : endsNotLogged) {
+        held += count;
+    }
+    if (held == 0) {
+        endsNotLoggedSince = now;
+    }
+    ++endsNotLogged[size_t(reason)];
 }
 
 void PeerServer::Impl::accept() {
@@ -665,8 +920,17 @@ void PeerServer::Impl::accept() {
             accept();
             return;
         }
-        if (sessions.size() >= options.maxConnections) {
-            if (worthLogging(++refusedConnections)) {
+        beast::error_code peerError;
+        const auto remote = socket.remote_endpoint(peerError);
+        if (peerError) {
+            beast::error_code ignored;
+            socket.close(ignored);
+            accept();
+            return;
+        }
+        const auto place = placeOf(remote.address());
+        if (!makeRoom(place)) {
+            if (sessions.size() >= options.maxConnections && worthLogging(++refusedConnections)) {
                 Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(sessions.size()) +
                                                 " connections open, the most allowed; a new one closed (" +
                                                 std::to_string(refusedConnections) + " so far)");
@@ -676,17 +940,8 @@ void PeerServer::Impl::accept() {
             accept();
             return;
         }
-        beast::error_code peerError;
-        const auto remote = socket.remote_endpoint(peerError);
-        if (peerError) {
-            beast::error_code ignored;
-            socket.close(ignored);
-            accept();
-            return;
-        }
-        limitAddress(remote.address());
         const ConnId id = nextConn++;
-        auto s = std::make_shared<Session>(*this, id, std::move(socket), remote.address());
+        auto s = std::make_shared<Session>(*this, id, std::move(socket), place);
         sessions.emplace(id, s);
         s->start();
         accept();

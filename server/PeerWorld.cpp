@@ -10,7 +10,8 @@ using namespace world;
 PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
     : options(std::move(options)), sink(sink),
       randomState(this->options.seed != 0 ? this->options.seed : osRandom64()),
-      otherSourcesLog(kViolationLinesPerMinute, std::chrono::minutes(1)) {
+      otherSourcesLog(kViolationLinesPerMinute, std::chrono::minutes(1)),
+      allViolationsLog(kViolationLinesPerMinuteInAll, std::chrono::minutes(1)) {
     sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
     spawnBots();
@@ -37,18 +38,20 @@ PeerTime PeerWorld::now() const {
 
 void PeerWorld::reportHeldBackViolations(PeerTime now) {
     std::lock_guard lock(violationMutex);
-    uint64_t held = std::exchange(heldBackOfClosed, 0) + otherSourcesLog.takeHeldBack(now);
-    for (auto& [conn, budget] : connectionLogs) {
-        held += budget.takeHeldBack(now);
-    }
     for (auto it = sourceLogs.begin(); it != sourceLogs.end();) {
-        held += it->second.takeHeldBack(now);
         it = it->second.idle(now) ? sourceLogs.erase(it) : std::next(it);
     }
-    if (held != 0) {
-        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) +
-                                        " more protocol violations were not logged (" +
-                                        std::to_string(violationTotal) + " so far)");
+    if (violationsNotLogged == 0 || now - notLoggedSince < std::chrono::minutes(1)) {
+        return;
+    }
+    Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(std::exchange(violationsNotLogged, 0)) +
+                                    " more protocol violations were not logged (" + std::to_string(violationTotal) +
+                                    " so far)");
+}
+
+void PeerWorld::expireSessions(PeerTime now) {
+    for (auto it = sessions.begin(); it != sessions.end();) {
+        it = now - it->second.issuedAt >= kSessionLifetime ? sessions.erase(it) : std::next(it);
     }
 }
 
@@ -69,17 +72,16 @@ void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t 
     const PeerTime at = now();
     std::lock_guard lock(violationMutex);
     LogBudget& budget = violationBudget(conn, source);
-    // What this budget held back last minute is told before its next line.
-    if (const uint64_t held = budget.takeHeldBack(at)) {
-        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(held) +
-                                        " more protocol violations were not logged (" +
-                                        std::to_string(violationTotal) + " so far)");
-    }
     ++violationTotal;
-    if (budget.admit(at)) {
+    // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own.
+    if (budget.admit(at) && allViolationsLog.admit(at)) {
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +
-                                        (budget.spent() ? " (more this minute are counted, not logged)" : ""));
+                                        (budget.spent() || allViolationsLog.spent()
+                                             ? " (more this minute are counted, not logged)"
+                                             : ""));
+    } else if (violationsNotLogged++ == 0) {
+        notLoggedSince = at;
     }
     // A client sending junk forever must not grow the peer: only the newest few are kept.
     if (violationList.size() == kViolationsKept) {
@@ -425,6 +427,7 @@ float PeerWorld::random01() {
 
 void PeerWorld::tick(double now) {
     reportHeldBackViolations(this->now());
+    expireSessions(this->now());
     const float dt = lastTick < 0.0 ? 0.0f : float(std::clamp(now - lastTick, 0.0, kMaxTickStep));
     lastTick = now;
     moveAnimals(dt);

@@ -27,21 +27,27 @@ using ConnId = uint64_t;
 // WebSocket close codes the peer uses.
 inline constexpr uint16_t kCloseProtocolError = 1002;
 inline constexpr uint16_t kClosePolicyViolation = 1008;
+inline constexpr uint16_t kCloseTryAgainLater = 1013;
 
 class PeerSink {
 public:
     virtual ~PeerSink() = default;
     virtual void send(ConnId conn, std::span<const uint8_t> bytes) = 0;
     virtual void close(ConnId conn, uint16_t code) = 0;
-    // Runs `work` away from the thread that drives the world when the sink can, then `done` back on
-    // that thread. `work` must not touch the world. The default runs both at once.
-    virtual void offload(std::function<void()> work, std::function<void()> done) {
+    // Runs `work` for the connection away from the thread that drives the world when the sink can, then
+    // `done` back on that thread; neither runs when the connection has closed before `work`'s turn.
+    // `work` must not touch the world. False, and nothing queued, when too much already waits. The
+    // default runs both at once.
+    virtual bool offload(ConnId, std::function<void()> work, std::function<void()> done) {
         work();
         done();
+        return true;
     }
-    // The connection's login succeeded / it entered the game as a player. The network layer closes a
-    // login connection soon after and holds a player's connection to a larger share of its memory.
-    virtual void loggedIn(ConnId) {}
+    // The connection's login to `account` succeeded / it entered the game as a player. The network layer
+    // closes a login connection soon after and holds a player's connection to a larger share of its memory.
+    virtual void loggedIn(ConnId, const std::string& /*account*/) {}
+    // The connection registered a new account, whose login usually follows on it.
+    virtual void registered(ConnId) {}
     virtual void entered(ConnId) {}
 };
 
@@ -54,6 +60,9 @@ struct PeerOptions {
     std::vector<ServerEntry> servers{{1, "Quoravel", true}};
     // Strength of the stored password hashes.
     int pbkdf2Iterations = 100000;
+    // Passwords of open connections waiting for a hashing thread at most (as many as one address may
+    // have logging in at once); past it a login or registration is refused at once.
+    size_t hashQueueLimit = 256;
     // Keep every received message for the tests (PeerServer::received); off in the executable.
     bool recordReceived = false;
     // Open WebSocket connections at most; the next one is closed as soon as it is accepted.
@@ -64,11 +73,13 @@ struct PeerOptions {
     std::chrono::milliseconds slowReaderStall{2000};
     // A connection neither logged in nor entered as a player this long after it was accepted is closed.
     std::chrono::milliseconds loginTimeout{15000};
-    // A login connection is closed this long after its login succeeded: the client has what it needs.
+    // A login connection is closed this long after its server list was sent (the client has what it needs),
+    // or loginTimeout after its login when it never asks for the list.
     std::chrono::milliseconds loginLinger{3000};
-    // Connections of one source address that have not entered as players; a new one beyond it closes the
-    // address's least useful one (a finished login, then one that never sent anything, then the oldest).
-    // The places beyond it are kept for players.
+    // Connections of one source address (every loopback address is one) that have not entered as players;
+    // a new one beyond it, or when every place is taken, closes the address's connection least in need
+    // (see the peer's order of displacement), or is closed itself when none may go. The places beyond it
+    // are kept for players, and players leave kPlacesKeptForLogins of maxConnections to the rest.
     size_t connectionsPerAddress = 256;
     // Replies waiting to be sent, counted as the memory they hold (message, buffer and bookkeeping): all
     // connections together, one player's connection, one connection without a player. A connection past
@@ -91,6 +102,9 @@ struct PeerOptions {
     RateLimit pickUpLimit{20.0, 60.0};
     RateLimit shopLimit{2.0, 8.0};
     RateLimit loginLimit{2.0, 8.0};
+    // New accounts, by registration or a first login with autoRegister, over the whole peer: each stays
+    // in memory for as long as the peer runs. Past it a registration or login is refused as a failed one.
+    RateLimit accountLimit{2.0, 300.0};
     // The clock of the relay limits and of the violation log; unset: std::chrono::steady_clock.
     std::function<PeerTime()> clock;
     // Wrong passwords one login connection may send before the peer closes it.
@@ -130,8 +144,14 @@ inline constexpr uint8_t kMaxTradeOfferKind = 11;
 inline constexpr size_t kViolationsKept = 256;
 // Violation lines logged a minute at most; the rest are counted, and the count logged after the minute.
 // Each connection, and each source address of datagrams that match no connection, has its own budget,
-// so one noisy client cannot hide what another does.
+// so one noisy client cannot hide what another does; all of them share a ceiling, so connections that
+// cost nothing to open cannot fill the log either.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
+inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
+// A session value a login issued and no ConnectRequest has taken is forgotten after this long.
+inline constexpr std::chrono::seconds kSessionLifetime{120};
+// Places of maxConnections that players never take: a fresh client can always reach the login.
+inline constexpr size_t kPlacesKeptForLogins = 8;
 // Source addresses with a budget of their own at most; the ones beyond share one.
 inline constexpr size_t kViolationSourcesKept = 64;
 // A player's name is sent to the same recipient at most once this long, whatever asks for it.
@@ -280,8 +300,10 @@ private:
     void violation(ConnId conn, uint8_t type, std::string what, uint64_t source = 0);
     // The log budget of a connection, or of a datagram source when `conn` is 0.
     LogBudget& violationBudget(ConnId conn, uint64_t source);
-    // Logs how many violation lines the log budget held back, once their minute has passed.
+    // Logs in one line how many violation lines the budgets held back, once a minute at most.
     void reportHeldBackViolations(PeerTime now);
+    // Forgets the session values no ConnectRequest took within kSessionLifetime.
+    void expireSessions(PeerTime now);
     // Whether the player's message of `type` is within its rate (true for a type with none); a
     // violation when not.
     bool relayAllowed(Player& player, uint8_t type);
@@ -295,6 +317,10 @@ private:
     void finishRegister(ConnId conn, const std::string& username, const HashJob& job);
     void finishLogin(ConnId conn, const std::string& username, const HashJob& job);
     void removePlayer(uint32_t id);
+    // Players with a connection (bots are not), and the most of them: maxConnections but the places kept
+    // for logins.
+    size_t playersPlaying() const;
+    size_t maxPlayers() const;
     void handlePlayerHit(Player& player, const TargetDamage& hit);
     void advanceEnvironment(float dt);
     void botActions(double now);
@@ -341,7 +367,14 @@ private:
     std::unordered_map<ConnId, Connection> connections;
     std::map<uint32_t, Player> players; // by network id
     std::unordered_map<std::string, Account> accounts;
-    std::unordered_map<uint64_t, std::string> sessions;  // issued session value -> account
+    struct IssuedSession {
+        std::string account;
+        PeerTime issuedAt;
+    };
+    std::unordered_map<uint64_t, IssuedSession> sessions; // issued session value -> account
+    TokenBucket newAccounts;
+    uint64_t refusedPlayers = 0;
+    uint64_t refusedLogins = 0; // no room for their hash, or no new account allowed yet
     std::unordered_map<std::string, std::array<uint8_t, kSaveRecordSize>> presetRecords; // for accounts to come
     std::vector<Animal> animalList;
     std::map<uint32_t, uint32_t> duelChallenges; // challenged -> challenger
@@ -365,7 +398,9 @@ private:
     std::unordered_map<ConnId, LogBudget> connectionLogs;
     std::unordered_map<uint64_t, LogBudget> sourceLogs;
     LogBudget otherSourcesLog; // sources beyond kViolationSourcesKept, and connections already gone
-    uint64_t heldBackOfClosed = 0;   // lines held back on connections that have closed, not reported yet
+    LogBudget allViolationsLog; // the ceiling over every budget above
+    uint64_t violationsNotLogged = 0; // since the last count was logged
+    PeerTime notLoggedSince{};        // the first of them
 
     // Towns whose campfire changed since the last tick: only the newest level goes out.
     std::array<bool, kTownCount> campfireChanged{};

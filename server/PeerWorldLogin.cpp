@@ -92,21 +92,41 @@ void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
             return;
         }
     }
-    connection.hashing = true;
     const bool registering = message.header.type == msg::RegisterRequest;
-    sink.offload([job] { job->ok = hashPassword(job->password, job->salt, job->iterations, job->hash); },
-                 [this, conn, username, job, registering] {
-                     auto it = connections.find(conn);
-                     if (it == connections.end()) {
-                         return; // the client left while its password was hashed
-                     }
-                     it->second.hashing = false;
-                     if (registering) {
-                         finishRegister(conn, username, *job);
-                     } else {
-                         finishLogin(conn, username, *job);
-                     }
-                 });
+    // Refused like a failed attempt, without counting against the connection: the peer is busy, the
+    // client may try again.
+    auto refuse = [&](const char* why) {
+        if (const uint64_t refused = ++refusedLogins; (refused & (refused - 1)) == 0) {
+            Logger::log(LogLevel::Warn, "quoravel-peer: " + std::string(why) + "; a login or registration refused (" +
+                                            std::to_string(refused) + " so far)");
+        }
+        const Bytes reply = registering ? encodeRegisterResponse(false, 0, kWrongUsernameOrPassword)
+                                        : encodeLoginResponse(false, 0, 0, kWrongUsernameOrPassword, SavedLocation{});
+        sink.send(conn, reply);
+    };
+    if (job->creating && !newAccounts.take(options.accountLimit, now())) {
+        refuse("new accounts faster than their rate");
+        return;
+    }
+    connection.hashing = true;
+    const bool queued =
+        sink.offload(conn, [job] { job->ok = hashPassword(job->password, job->salt, job->iterations, job->hash); },
+                     [this, conn, username, job, registering] {
+                         auto it = connections.find(conn);
+                         if (it == connections.end()) {
+                             return; // the client left while its password was hashed
+                         }
+                         it->second.hashing = false;
+                         if (registering) {
+                             finishRegister(conn, username, *job);
+                         } else {
+                             finishLogin(conn, username, *job);
+                         }
+                     });
+    if (!queued) {
+        connections.at(conn).hashing = false;
+        refuse("too many passwords waiting to be hashed");
+    }
 }
 
 void PeerWorld::finishRegister(ConnId conn, const std::string& username, const HashJob& job) {
@@ -121,6 +141,7 @@ void PeerWorld::finishRegister(ConnId conn, const std::string& username, const H
     Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\"");
     const Bytes reply = encodeRegisterResponse(true, 0, 0);
     sink.send(conn, reply);
+    sink.registered(conn);
 }
 
 void PeerWorld::finishLogin(ConnId conn, const std::string& username, const HashJob& job) {
@@ -151,12 +172,12 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
     while (sessions.count(session) != 0) {
         session = osRandom64();
     }
-    sessions.emplace(session, username);
+    sessions.emplace(session, IssuedSession{username, now()});
     connection.loggedIn = true;
     Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
     const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);
     sink.send(conn, reply);
-    sink.loggedIn(conn);
+    sink.loggedIn(conn, username);
 }
 
 void PeerWorld::createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,

@@ -16,14 +16,20 @@ void PeerWorld::closed(ConnId conn) {
     connections.erase(it);
     {
         std::lock_guard lock(violationMutex);
-        if (auto log = connectionLogs.find(conn); log != connectionLogs.end()) {
-            heldBackOfClosed += log->second.takeAllHeldBack();
-            connectionLogs.erase(log);
-        }
+        connectionLogs.erase(conn);
     }
     if (id != 0) {
         removePlayer(id);
     }
+}
+
+size_t PeerWorld::playersPlaying() const {
+    return size_t(std::count_if(players.begin(), players.end(), [](const auto& entry) { return entry.second.conn != 0; }));
+}
+
+size_t PeerWorld::maxPlayers() const {
+    const size_t places = options.maxConnections;
+    return places > 2 * kPlacesKeptForLogins ? places - kPlacesKeptForLogins : std::max<size_t>(places / 2, 1);
 }
 
 void PeerWorld::removePlayer(uint32_t id) {
@@ -46,13 +52,31 @@ void PeerWorld::removePlayer(uint32_t id) {
 
 void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
     auto session = sessions.find(request.sessionValue);
+    if (session != sessions.end() && now() - session->second.issuedAt >= kSessionLifetime) {
+        sessions.erase(session); // the tick has not come to it yet
+        session = sessions.end();
+    }
     if (session == sessions.end()) {
         violation(conn, msg::ConnectRequest, "unknown or used session value");
         connections[conn].closing = true;
         sink.close(conn, kClosePolicyViolation);
         return;
     }
-    const std::string accountName = session->second;
+    const std::string accountName = session->second.account;
+    const bool replacing = std::any_of(players.begin(), players.end(), [&](const auto& entry) {
+        return entry.second.conn != 0 && entry.second.account == accountName;
+    });
+    if (!replacing && playersPlaying() >= maxPlayers()) {
+        // Players are never displaced, so the last places stay for clients still logging in.
+        if (const uint64_t refused = ++refusedPlayers; (refused & (refused - 1)) == 0) {
+            Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(playersPlaying()) +
+                                            " players, the most allowed; a ConnectRequest refused (" +
+                                            std::to_string(refused) + " so far)");
+        }
+        connections[conn].closing = true;
+        sink.close(conn, kCloseTryAgainLater);
+        return;
+    }
     sessions.erase(session); // one game connection per login
     const Account& account = accounts.at(accountName);
 

@@ -19,6 +19,10 @@ using vendrel::core::Logger;
 using vendrel::core::LogLevel;
 
 int main(int argc, char** argv) {
+    // Its output usually goes to a file or a pipe (scripts/run.sh keeps it), where stdio would hold the
+    // INFO lines until the peer stops: every line goes out as it is written.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::setvbuf(stderr, nullptr, _IOLBF, 0);
     Logger::init();
     const pid_t parent = getppid();
     // The parent's end stops the peer like a SIGTERM does; a parent gone before this call is caught below.

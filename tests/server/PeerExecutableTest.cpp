@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <regex>
@@ -295,7 +296,6 @@ TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndS
         }
     }
     EXPECT_GT(upgraded, 10);
-    EXPECT_LT(upgraded, 64);
     EXPECT_EQ(upgraded + refused, 80);
     const double cpuBefore = cpuSeconds(child.pid);
     const auto measured = Clock::now();
@@ -303,6 +303,16 @@ TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndS
     const double cpu = cpuSeconds(child.pid) - cpuBefore;
     const double wall = std::chrono::duration<double>(Clock::now() - measured).count();
     EXPECT_LT(cpu, 0.25 * wall) << cpu << " s of CPU in " << wall << " s";
+    // It holds no more than fits: a newcomer past the places took the place of an older silent one.
+    const auto stillOpen = std::count_if(held.begin(), held.end(), [](int fd) {
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        }
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    });
+    EXPECT_GT(stillOpen, 10);
+    EXPECT_LT(stillOpen, 64);
 
     // Once the held connections end, a new client is served at once.
     for (int fd : held) close(fd);
@@ -313,6 +323,27 @@ TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndS
     ASSERT_EQ(kill(child.pid, SIGTERM), 0);
     EXPECT_EQ(waitExit(child.pid, milliseconds(30000)), 0);
     child.pid = -1;
+}
+
+TEST(PeerExecutable, EveryLogLineReachesAPipeAsItIsWritten) {
+    // Its output on a pipe, as scripts/run.sh keeps it in a file: the INFO line of a login is there while
+    // the peer runs, not only once it stops.
+    Child child;
+    ASSERT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0", "--auto-register", "--udp-port",
+                              std::to_string(freeUdpPort())}));
+    std::smatch match;
+    const std::string ready = readLine(child.out, milliseconds(60000));
+    ASSERT_TRUE(std::regex_match(ready, match, kReadyLine)) << ready;
+    vendrel::quoravel::peer::test::RawClient client;
+    ASSERT_TRUE(client.open(uint16_t(std::stoi(match[1]))));
+    ASSERT_TRUE(client.send(vendrel::quoravel::peer::test::rawLogin("nia", "pw-nia")));
+    const auto deadline = Clock::now() + milliseconds(30000);
+    bool seen = false;
+    while (!seen && Clock::now() < deadline) {
+        seen = readLine(child.out, milliseconds(1000)).find("\"nia\" logged in") != std::string::npos;
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(waitExit(child.pid, milliseconds(0)) == -1); // still running
 }
 
 TEST(PeerExecutable, RefusesABadOption) {

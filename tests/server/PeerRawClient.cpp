@@ -32,6 +32,18 @@ bool RawClient::open(uint16_t port, int receiveBuffer) {
     return true;
 }
 
+bool RawClient::openFrom(const std::string& source, uint16_t port) {
+    boost::beast::error_code ec;
+    auto& socket = impl->ws.next_layer();
+    socket.open(asio::ip::tcp::v4(), ec);
+    if (!ec) socket.bind({asio::ip::make_address_v4(source), 0}, ec);
+    if (!ec) socket.connect({asio::ip::make_address_v4("127.0.0.1"), port}, ec);
+    if (!ec) impl->ws.handshake("127.0.0.1", "/", ec);
+    if (ec) return false;
+    impl->ws.binary(true);
+    return true;
+}
+
 bool RawClient::send(const Bytes& bytes) {
     boost::beast::error_code ec;
     impl->ws.write(asio::buffer(bytes), ec);

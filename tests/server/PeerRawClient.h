@@ -23,6 +23,8 @@ struct RawClient {
     // Opens the WebSocket; a receive buffer of `receiveBuffer` bytes when not 0 (set before connecting,
     // so the window the peer sees stays that small).
     bool open(uint16_t port, int receiveBuffer = 0);
+    // From a source address of its own (127.0.0.2, ...), as another local program may.
+    bool openFrom(const std::string& source, uint16_t port);
     bool send(const Bytes& bytes);
     // Keeps one read pending from now on; what arrives lands in `inbox` while `pump` runs.
     void startReading();

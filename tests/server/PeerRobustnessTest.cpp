@@ -89,6 +89,7 @@ struct FloodRun {
     bool readerConnected = false;
     bool readsOn = false; // the reader still gets the ticks' batches after the flood
     size_t players = 0;
+    size_t peakQueued = 0; // the most replies held at once, in bytes
 };
 
 // Two players send chat and volleys as fast as their sockets take them for 3 s while a third reads its
@@ -141,6 +142,7 @@ void runFlood(const PeerOptions& options, FloodRun& out) {
     out.volleysToReader = volleysToReader;
     out.bytesRead = reading.bytes;
     out.violations = server.violationCount();
+    out.peakQueued = server.queueStats().peakBytes;
     out.seconds = std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -151,8 +153,9 @@ TEST(PeerRobustness, AFastReaderStaysThroughAFloodAndTheFloodIsLimitedAtItsSende
         const char* label;
         RateLimit chat, volleys;
     };
-    // Unlimited, the reader's queue outgrows the limit at the peer's own pace while its socket takes
-    // everything; limited, the flood never reaches it.
+    // Unlimited, how much reaches the reader depends on how fast the peer relays against how fast the
+    // reader's socket takes it: what the budget promises is the memory, and that the reader, if it goes,
+    // goes for its share and not as a stalled one. Limited, the flood never reaches it and it stays.
     const Case cases[] = {
         {"unlimited senders", unlimited, unlimited},
         {"limited senders", defaults.chatLimit, defaults.volleyLimit},
@@ -174,14 +177,23 @@ TEST(PeerRobustness, AFastReaderStaysThroughAFloodAndTheFloodIsLimitedAtItsSende
                     (unsigned long long)run.violations);
         std::fflush(stdout);
 
+        EXPECT_LE(run.peakQueued, options.queueBudget);
+        if (k.chat.burst == unlimited.burst) {
+            EXPECT_EQ(run.violations, 0u);
+            if (!run.readerConnected) {
+                EXPECT_TRUE(log.hasWarn("past its share of " + std::to_string(options.playerQueueShare)));
+                EXPECT_EQ(run.players, 2u);
+            } else {
+                EXPECT_TRUE(run.readsOn);
+                EXPECT_EQ(run.players, 3u);
+            }
+            EXPECT_FALSE(log.hasWarn("reads too slowly") && !log.hasWarn("past its share"));
+            continue;
+        }
         EXPECT_TRUE(run.readerConnected);
         EXPECT_TRUE(run.readsOn);
         EXPECT_EQ(run.players, 3u);
         EXPECT_FALSE(log.hasWarn("reads too slowly"));
-        if (k.chat.burst == unlimited.burst) {
-            EXPECT_EQ(run.violations, 0u);
-            continue;
-        }
         // Each flooder gets its burst and its rate over the whole run, no more.
         EXPECT_LE(double(run.chatsToReader), 2 * (k.chat.burst + k.chat.perSecond * run.seconds));
         EXPECT_LE(double(run.volleysToReader), 2 * (k.volleys.burst + k.volleys.perSecond * run.seconds));
@@ -397,12 +409,20 @@ TEST(PeerRobustness, JunkDatagramsFromOneSocketDoNotHideTheViolationsOfAnother) 
 TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
     PeerOptions options = quickOptions();
     options.maxConnections = 4;
+    options.loginLinger = std::chrono::minutes(10);
     PeerServer server(options);
     ASSERT_TRUE(server.start());
+    // Four logins of four accounts, none of which has had its server list yet: none may give way.
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawClient>());
+        const std::string name = "h" + std::to_string(i);
         ASSERT_TRUE(held.back()->open(server.port())) << i;
+        ASSERT_TRUE(held.back()->send(rawRegister(name, "pw")));
+        ASSERT_TRUE(held.back()->take(msg::RegisterResponse));
+        ASSERT_TRUE(held.back()->send(rawLogin(name, "pw")));
+        const auto reply = held.back()->take(msg::LoginResponse);
+        ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] == 1) << i;
     }
     for (int i = 0; i < 3; ++i) {
         RawClient extra;
@@ -420,6 +440,35 @@ TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
     ASSERT_TRUE(next.open(server.port()));
     ASSERT_TRUE(next.send(cat({head(26)})));
     EXPECT_TRUE(next.take(msg::ServerListResponse));
+}
+
+TEST(PeerRobustness, WithFewerPlacesThanAnAddressMayHoldTheAddressRuleStillMakesRoom) {
+    // Every place held by connections that asked for the server list and were answered: a newcomer
+    // takes the place of the oldest of them.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.maxConnections = 4; // below connectionsPerAddress
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 4; ++i) {
+        held.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(held.back()->open(server.port())) << i;
+        ASSERT_TRUE(held.back()->send(cat({head(26)})));
+        ASSERT_TRUE(held.back()->take(msg::ServerListResponse));
+    }
+    const auto firstOpen = server.openConnections();
+    ASSERT_EQ(firstOpen.size(), 4u);
+    // No connection gives way in its first second, whatever it did.
+    std::this_thread::sleep_for(milliseconds(1100));
+    RawClient fresh;
+    ASSERT_TRUE(fresh.open(server.port()));
+    ASSERT_TRUE(fresh.send(cat({head(26)})));
+    EXPECT_TRUE(fresh.take(msg::ServerListResponse));
+    const auto open = server.openConnections();
+    EXPECT_EQ(open.size(), 4u);
+    EXPECT_TRUE(std::find(open.begin(), open.end(), firstOpen.front()) == open.end()); // the oldest went
+    EXPECT_EQ(log.count("closed for a new one"), 1);
 }
 
 TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
@@ -445,11 +494,14 @@ TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
     to.sin_port = htons(server.port());
     ASSERT_EQ(connect(bare, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 4; }, milliseconds(10000)));
-    RawClient lockedOut;
-    EXPECT_FALSE(lockedOut.open(server.port()));
+    // Every place taken: a newcomer takes the place of the oldest silent connection, and times out too.
+    RawClient newcomer;
+    EXPECT_TRUE(newcomer.open(server.port()));
+    EXPECT_EQ(server.openConnections().size(), 4u);
 
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(30000)));
     close(bare);
+    EXPECT_EQ(log.count("closed for a new one"), 1);
     EXPECT_EQ(log.count("did not log in within 3000 ms, closed"), 3);
     EXPECT_EQ(players(server), 1u); // the player stays past the time-out
     RawClient next;
@@ -593,7 +645,7 @@ TEST(PeerRobustness, TheTickDropsAStalledConnectionWithoutAPlayerThatNothingMore
     EXPECT_TRUE(reader.take(msg::ServerListResponse));
 }
 
-TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsLoginWhileOthersStay) {
+TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsServerListWhileOthersStay) {
     ::vendrel::test::LogCapture log;
     PeerOptions options = quickOptions();
     options.loginLinger = milliseconds(1000);
@@ -612,6 +664,11 @@ TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsLoginWhileOthersStay) {
     ASSERT_TRUE(login.send(rawLogin("lou", "pw")));
     const auto reply = login.take(msg::LoginResponse);
     ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] == 1);
+    // A client that reads its login reply late (a slow frame) still gets its server list: the linger
+    // has not started while the list is not asked for.
+    EXPECT_FALSE(login.pumpUntil([&] { return login.closed; }, milliseconds(2500)));
+    ASSERT_TRUE(login.send(cat({head(26)})));
+    EXPECT_TRUE(login.take(msg::ServerListResponse));
     ASSERT_TRUE(login.pumpUntil([&] { return login.closed; }, milliseconds(30000)));
 
     // Not logged in yet (its own time-out is minutes here) and a player: both still served.
@@ -675,6 +732,339 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
         EXPECT_EQ(players(server), 1u);
         EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1);
     }
+}
+
+// The time one login takes on an idle peer with `options`, for bounds that scale with the machine.
+Clock::duration oneLogin(uint16_t port, const std::string& name) {
+    RawClient c;
+    const auto start = Clock::now();
+    if (!c.open(port) || !c.send(rawLogin(name, "pw-" + name)) || !c.take(msg::LoginResponse)) return Clock::duration::max();
+    return Clock::now() - start;
+}
+
+TEST(PeerRobustness, PasswordsOfConnectionsThatLeftAreNeverHashedAndARealLoginIsAnsweredAtOnce) {
+    // Hundreds of connections each send a login and close at once, faster than two threads hash: their
+    // hashes are dropped with them, so a real login waits for a hash or two, not for all of theirs.
+    struct Case {
+        const char* label;
+        bool newNames; // each a first login of a new name under --auto-register
+    };
+    for (const Case& k : {Case{"new names", true}, Case{"an existing account", false}}) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        options.pbkdf2Iterations = 100000; // the executable's strength: tens of milliseconds per attempt
+        options.autoRegister = true;
+        options.accountLimit = RateLimit{1e9, 1e9}; // the hashing alone is in question here
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        ASSERT_NE(oneLogin(server.port(), "real"), Clock::duration::max());
+        const auto single = oneLogin(server.port(), "real");
+        constexpr int kLeaving = 300;
+        for (int i = 0; i < kLeaving; ++i) {
+            RawClient c;
+            ASSERT_TRUE(c.open(server.port()));
+            ASSERT_TRUE(c.send(rawLogin(k.newNames ? "gone" + std::to_string(i) : "real", "pw-real")));
+        }
+        // Hashing all of theirs takes a hundred and fifty logins' time; a few are allowed.
+        const auto flooded = oneLogin(server.port(), "real");
+        EXPECT_LT(flooded, 20 * single + milliseconds(500))
+            << std::chrono::duration<double>(flooded).count() << " s against "
+            << std::chrono::duration<double>(single).count() << " s for one";
+    }
+}
+
+TEST(PeerRobustness, PasswordsWaitingForAHashAreBoundedAndTheirWaitIsNotTheClients) {
+    // Logins on connections that stay open, all at once: the first wait for their hash, past the bound
+    // the rest are refused at once; none that waits is closed by the login time-out while it waits.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.pbkdf2Iterations = 200000;
+    options.loginTimeout = milliseconds(1500);
+    // The bound is set from one hash's time on this machine, so that the last of those that wait wait
+    // twice the time-out.
+    Clock::duration single{};
+    {
+        RecordingSink sink;
+        PeerWorld probe(options, sink);
+        probe.opened(1);
+        const auto start = Clock::now();
+        probe.received(1, rawRegister("probe", "pw"));
+        single = Clock::now() - start;
+    }
+    // A loaded machine may hash far slower than the probe did: the time-out stays well above one hash.
+    options.loginTimeout = std::max(options.loginTimeout, std::chrono::duration_cast<milliseconds>(6 * single));
+    const auto hashes = size_t(4 * options.loginTimeout / std::max<Clock::duration>(single, milliseconds(1))) + 1;
+    options.hashQueueLimit = std::clamp<size_t>(hashes, 8, 48);
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    {
+        RawClient owner;
+        ASSERT_TRUE(owner.open(server.port()));
+        ASSERT_TRUE(owner.send(rawRegister("ola", "pw-ola")));
+        ASSERT_TRUE(owner.take(msg::RegisterResponse));
+    }
+    const int clients = int(options.hashQueueLimit) + 24;
+    std::vector<std::unique_ptr<RawClient>> open;
+    for (int i = 0; i < clients; ++i) {
+        open.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(open.back()->open(server.port()));
+        ASSERT_TRUE(open.back()->send(rawLogin("ola", "pw-ola")));
+    }
+    int loggedIn = 0, refused = 0, unanswered = 0;
+    for (auto& c : open) {
+        const auto reply = c->take(msg::LoginResponse, milliseconds(120000));
+        if (!reply || reply->size() < 10) {
+            ++unanswered;
+        } else if ((*reply)[9] != 0) {
+            ++loggedIn;
+        } else {
+            ++refused;
+        }
+    }
+    std::printf("one hash %.3f s, bound %zu; %d logged in, %d refused, %d unanswered\n",
+                std::chrono::duration<double>(single).count(), options.hashQueueLimit, loggedIn, refused,
+                unanswered);
+    // A connection closed while its password waited would have no answer.
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_GT(refused, 0);
+    EXPECT_TRUE(log.hasWarn("too many passwords waiting to be hashed"));
+    EXPECT_GE(loggedIn, int(options.hashQueueLimit));
+}
+
+TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
+    PeerOptions options = quickOptions();
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    struct Case {
+        const char* label;
+        std::string request;
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"no body", head + "\r\n", true},
+        {"a body of 16 bytes", head + "Content-Length: 16\r\n\r\n0123456789abcdef", false},
+        {"a chunked body", head + "Transfer-Encoding: chunked\r\n\r\n10\r\n0123456789abcdef\r\n0\r\n\r\n", false},
+        {"a body of 1000 KiB announced", head + "Content-Length: 1024000\r\n\r\n", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(server.port());
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        ASSERT_EQ(write(fd, k.request.data(), k.request.size()), ssize_t(k.request.size()));
+        // Whatever comes back until the peer closes or answers.
+        std::string reply;
+        const auto deadline = Clock::now() + milliseconds(20000);
+        while (Clock::now() < deadline && reply.find("\r\n\r\n") == std::string::npos) {
+            pollfd ready{fd, POLLIN, 100};
+            if (poll(&ready, 1, 100) <= 0) continue;
+            char buffer[1024];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            reply.append(buffer, size_t(n));
+        }
+        EXPECT_EQ(reply.rfind("HTTP/1.1 101", 0) == 0, k.upgraded) << reply;
+        close(fd);
+    }
+}
+
+TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFirstSecond) {
+    // A program fills the address's places at once, each connection asking for the server list and
+    // answered. Within the holders' first second a real client logs in (or registered just before and
+    // logs in) and asks for its list, and holders keep arriving: the oldest answered holder gives way each
+    // time, never the real client's connection.
+    struct Case {
+        const char* label;
+        bool registerFirst;
+    };
+    for (const Case& k : {Case{"logs in", false}, Case{"registers, then logs in", true}}) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        options.connectionsPerAddress = 4; // few, so the holders fill them within their first second
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        if (!k.registerFirst) {
+            RawClient owner;
+            ASSERT_TRUE(owner.open(server.port()));
+            ASSERT_TRUE(owner.send(rawRegister("ria", "pw-ria")));
+            ASSERT_TRUE(owner.take(msg::RegisterResponse));
+        }
+        ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(10000)));
+        std::vector<std::unique_ptr<RawClient>> holders;
+        auto hold = [&] {
+            auto c = std::make_unique<RawClient>();
+            const bool answered =
+                c->open(server.port()) && c->send(cat({head(26)})) && c->take(msg::ServerListResponse);
+            holders.push_back(std::move(c));
+            return answered;
+        };
+        RawClient real;
+        Clock::time_point realOpened;
+        if (k.registerFirst) {
+            // Registered before the holders came, the real connection is the oldest answered one.
+            realOpened = Clock::now();
+            ASSERT_TRUE(real.open(server.port()));
+            ASSERT_TRUE(real.send(rawRegister("ria", "pw-ria")));
+            const auto registered = real.take(msg::RegisterResponse);
+            ASSERT_TRUE(registered && registered->size() >= 10 && (*registered)[9] != 0);
+        }
+        for (size_t i = k.registerFirst ? 1 : 0; i < options.connectionsPerAddress; ++i) {
+            ASSERT_TRUE(hold()) << i;
+        }
+        if (k.registerFirst) {
+            EXPECT_TRUE(hold());
+            if (Clock::now() - realOpened > milliseconds(800)) {
+                // Too slow a machine: past its first second the registered connection gives way by design.
+                std::printf("registered connection past its first second before the holders came; case not shown\n");
+                continue;
+            }
+        } else {
+            ASSERT_TRUE(real.open(server.port()));
+        }
+        ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
+        const auto reply = real.take(msg::LoginResponse);
+        ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0);
+        EXPECT_TRUE(hold());
+        ASSERT_TRUE(real.send(cat({head(26)})));
+        EXPECT_TRUE(real.take(msg::ServerListResponse));
+
+        for (size_t i = 0; i < holders.size(); ++i) {
+            holders[i]->pumpUntil([&] { return holders[i]->closed; }, milliseconds(i < 2 ? 5000 : 100));
+            EXPECT_EQ(holders[i]->closed, i < 2) << "holder " << i;
+        }
+    }
+}
+
+TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIsOneAddress) {
+    // A program opens a connection every 10 ms, asks each for the server list and keeps it, more than the
+    // address's places: from 127.0.0.1, or each from another loopback address. A real client logs in,
+    // waits past its first second, and asks for the server list: it gets it every time.
+    struct Case {
+        const char* label;
+        bool manySources;
+    };
+    for (const Case& k : {Case{"one address", false}, Case{"many loopback addresses", true}}) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        // More places than the holder opens in a second: a connection is spared in its first second.
+        options.connectionsPerAddress = 150;
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        {
+            RawClient owner;
+            ASSERT_TRUE(owner.open(server.port()));
+            ASSERT_TRUE(owner.send(rawRegister("ria", "pw-ria")));
+            ASSERT_TRUE(owner.take(msg::RegisterResponse));
+        }
+        struct Holder {
+            std::atomic<bool> holding{true};
+            std::atomic<uint64_t> opened{0};
+            std::thread thread;
+            ~Holder() {
+                holding = false;
+                if (thread.joinable()) thread.join();
+            }
+        } holder;
+        holder.thread = std::thread([&] {
+            std::deque<std::unique_ptr<RawClient>> held;
+            uint32_t source = 2;
+            while (holder.holding) {
+                const auto next = Clock::now() + milliseconds(10);
+                auto c = std::make_unique<RawClient>();
+                const std::string from = "127.0." + std::to_string(source / 250) + "." + std::to_string(2 + source % 250);
+                ++source;
+                const bool open = k.manySources ? c->openFrom(from, server.port()) : c->open(server.port());
+                if (open && c->send(cat({head(26)})) && c->take(msg::ServerListResponse, milliseconds(5000))) {
+                    ++holder.opened;
+                    held.push_back(std::move(c));
+                    if (held.size() > 400) held.pop_front();
+                }
+                std::this_thread::sleep_until(next);
+            }
+        });
+        ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > options.connectionsPerAddress + 50; },
+                                        milliseconds(60000)));
+
+        constexpr int kLogins = 5;
+        int served = 0;
+        for (int i = 0; i < kLogins; ++i) {
+            RawClient real;
+            const auto opened = Clock::now();
+            if (!real.open(server.port()) || !real.send(rawLogin("ria", "pw-ria"))) continue;
+            const auto reply = real.take(msg::LoginResponse);
+            if (!reply || reply->size() < 10 || (*reply)[9] == 0) continue;
+            // A player reads the login reply and picks a server: past the first second.
+            real.pumpUntil([&] { return real.closed || Clock::now() - opened > milliseconds(1200); }, milliseconds(5000));
+            if (!real.closed && real.send(cat({head(26)})) && real.take(msg::ServerListResponse)) ++served;
+        }
+        EXPECT_EQ(served, kLogins);
+        // The holder's connections count as one address's, whatever their source.
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 2);
+        RawClient fresh;
+        EXPECT_NE(rawEnter(fresh, server.port(), "fin"), 0u);
+    }
+}
+
+TEST(PeerRobustness, EachKindOfConnectionEndHasItsOwnLogBudget) {
+    // A dozen connections each displaced by the next fill the budget of that kind; the last one's time-out
+    // is still logged.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.connectionsPerAddress = 1;
+    options.loginTimeout = milliseconds(1500);
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 12; ++i) {
+        clients.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(clients.back()->open(server.port())) << i;
+    }
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(30000)));
+    EXPECT_EQ(log.count("closed for a new one"), int(kViolationLinesPerMinute));
+    EXPECT_EQ(log.count("did not log in within 1500 ms, closed"), 1);
+}
+
+TEST(PeerRobustness, ALoginConnectionWhoseClientDoesNotAnswerTheCloseIsNoSlowReader) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.loginLinger = milliseconds(300);
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient login;
+    ASSERT_TRUE(login.open(server.port()));
+    ASSERT_TRUE(login.send(rawRegister("cia", "pw")));
+    ASSERT_TRUE(login.take(msg::RegisterResponse));
+    ASSERT_TRUE(login.send(rawLogin("cia", "pw")));
+    ASSERT_TRUE(login.take(msg::LoginResponse));
+    ASSERT_TRUE(login.send(cat({head(26)})));
+    ASSERT_TRUE(login.take(msg::ServerListResponse));
+    // From here the client reads nothing, so it never answers the peer's close.
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(20000)));
+    EXPECT_FALSE(log.has("reads too slowly"));
+}
+
+TEST(PeerRobustness, AFragmentedMessageInFlightWhenItsConnectionEndsIsCountedBack) {
+    PeerOptions options = quickOptions();
+    options.loginQueueShare = 8 * 1024 * 1024; // the message alone is in question here
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    RawClient client;
+    ASSERT_TRUE(client.open(server.port(), 4096));
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
+    const ConnId conn = server.openConnections().front();
+    server.sendFragmented(conn, std::vector<uint8_t>(1 << 20, 7), 512);
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.queueStats().queuedBytes > (1u << 20); }, milliseconds(10000)));
+    // The client stops sending without a close (its socket's writing half shut) and reads nothing more.
+    ASSERT_EQ(shutdown(client.socketHandle(), SHUT_WR), 0);
+    EXPECT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(20000)));
+    EXPECT_TRUE(PeerServer::waitFor([&] { return server.queueStats().queuedBytes == 0; }, milliseconds(20000)))
+        << server.queueStats().queuedBytes << " bytes still counted";
 }
 
 } // namespace

@@ -988,25 +988,151 @@ TEST_F(PeerWorldTest, ViolationLinesAreLimitedPerMinuteAndWhatWasHeldBackIsCount
     now += std::chrono::seconds(59);
     in(a, deadlyHit); // still the same minute
     EXPECT_FALSE(log.has("PlayerHit damage outside"));
+    world().tick(1.0);
+    EXPECT_FALSE(log.has("more protocol violations were not logged"));
 
-    // The next minute logs again, after the count of what was held back.
+    // The next minute logs again, and the tick tells what was held back, in one line.
     now += std::chrono::seconds(2);
     in(a, deadlyHit);
-    EXPECT_TRUE(log.hasWarn("41 more protocol violations were not logged (51 so far)"));
     EXPECT_TRUE(log.hasWarn("message type 8: PlayerHit damage outside (0, 250]"));
-    const std::string all = log.all();
-    EXPECT_LT(all.find("41 more protocol violations"), all.find("PlayerHit damage outside"));
+    world().tick(2.0);
+    EXPECT_TRUE(log.hasWarn("41 more protocol violations were not logged (52 so far)"));
 
-    // A count held back is reported by the tick once its minute is over, with no violation to carry it.
+    // The next count waits for its own minute.
     for (int i = 0; i < 20; ++i) in(a, junk);
-    world().tick(1.0);
+    world().tick(3.0);
     EXPECT_FALSE(log.has("11 more protocol violations"));
     now += std::chrono::seconds(61);
-    world().tick(2.0);
+    world().tick(4.0);
     EXPECT_TRUE(log.hasWarn("11 more protocol violations were not logged (72 so far)"));
-    world().tick(3.0);
+    world().tick(5.0);
     EXPECT_EQ(log.count("more protocol violations were not logged"), 2);
     EXPECT_EQ(world().violationCount(), 72u);
+}
+
+TEST_F(PeerWorldTest, ConnectionsThatCostNothingCannotFillTheLog) {
+    // Each connection spends one line of its own budget, then closes and another comes: the ceiling
+    // over all budgets holds the minute's lines, and what it held back is told in one line.
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    constexpr int kConnections = 300;
+    for (int i = 0; i < kConnections; ++i) {
+        const ConnId conn = nextConn++;
+        world().opened(conn);
+        in(conn, junk); // its first message, and its last: the connection is closed for it
+        world().closed(conn);
+        if (i % 10 == 0) world().tick(double(i) * 0.1);
+    }
+    EXPECT_EQ(log.count("protocol violation on connection"), int(kViolationLinesPerMinuteInAll));
+    EXPECT_FALSE(log.has("more protocol violations were not logged"));
+    now += std::chrono::seconds(61);
+    world().tick(100.0);
+    world().tick(100.1);
+    EXPECT_EQ(log.count("more protocol violations were not logged"), 1);
+    EXPECT_TRUE(log.hasWarn(std::to_string(kConnections - int(kViolationLinesPerMinuteInAll)) +
+                            " more protocol violations were not logged (300 so far)"));
+}
+
+TEST_F(PeerWorldTest, ASessionValueNoConnectRequestTakesExpires) {
+    options.autoRegister = true;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    struct Case {
+        const char* label;
+        std::chrono::seconds after;
+        bool tickBetween;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"within its lifetime", kSessionLifetime - std::chrono::seconds(1), true, true},
+        {"past it, forgotten by the tick", kSessionLifetime, true, false},
+        {"past it, before a tick", kSessionLifetime + std::chrono::seconds(1), false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart();
+        const uint64_t session = login("ivo", "pw");
+        ASSERT_NE(session, 0u);
+        now += k.after;
+        if (k.tickBetween) world().tick(1.0);
+        const ConnId conn = nextConn++;
+        world().opened(conn);
+        in(conn, connectRequest("Ivo", session));
+        EXPECT_EQ(last(conn, msg::ConnectResponse).size() == 21, k.taken);
+        EXPECT_EQ(sink.closed.count(conn) != 0, !k.taken);
+    }
+}
+
+TEST_F(PeerWorldTest, NewAccountsHaveARateAndTheRestAreRefusedAsFailedAttempts) {
+    options.autoRegister = true;
+    options.accountLimit = RateLimit{1.0, 3.0};
+    options.maxLoginFailures = 1; // a refusal for the rate is no failure of the connection
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    struct Case {
+        const char* label;
+        bool registering;
+    };
+    for (const Case& k : {Case{"RegisterRequest", true}, Case{"a first login with auto-register", false}}) {
+        SCOPED_TRACE(k.label);
+        restart();
+        const ConnId conn = nextConn++;
+        world().opened(conn);
+        const uint8_t replyType = k.registering ? msg::RegisterResponse : msg::LoginResponse;
+        auto ask = [&](const std::string& name) {
+            sink.clear();
+            in(conn, k.registering ? registerRequest(name, "pw") : loginRequest(name, "pw"));
+            const Bytes reply = last(conn, replyType);
+            return !reply.empty() && reply[9] != 0;
+        };
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(ask("new" + std::to_string(i))) << i;
+        EXPECT_FALSE(ask("new3"));
+        EXPECT_EQ(last(conn, replyType)[k.registering ? 18 : 26], 1); // the answer of a failed attempt
+        EXPECT_FALSE(ask("new4"));
+        EXPECT_EQ(sink.closed.count(conn), 0u);
+        now += std::chrono::seconds(1);
+        EXPECT_TRUE(ask("new5"));
+        EXPECT_FALSE(ask("new6"));
+        // An account that exists logs in whatever the rate.
+        if (!k.registering) EXPECT_TRUE(ask("new0"));
+    }
+}
+
+TEST_F(PeerWorldTest, PlayersLeaveSomePlacesForClientsStillLoggingIn) {
+    options.maxConnections = 20;
+    const size_t most = options.maxConnections - kPlacesKeptForLogins;
+    for (size_t i = 0; i < most; ++i) ASSERT_NE(enter("p" + std::to_string(i)).second, 0u) << i;
+    EXPECT_EQ(world().playerCount(), most);
+
+    // One more is refused, with a code that tells it to come back; its session value stays good.
+    const ConnId loginConn = nextConn++;
+    world().opened(loginConn);
+    in(loginConn, registerRequest("late", "pw"));
+    const uint64_t session = login("late", "pw");
+    ASSERT_NE(session, 0u);
+    const ConnId refused = nextConn++;
+    world().opened(refused);
+    in(refused, connectRequest("Late", session));
+    EXPECT_TRUE(sink.of(refused, msg::ConnectResponse).empty());
+    EXPECT_EQ(sink.closed[refused], kCloseTryAgainLater);
+    world().closed(refused);
+
+    // The same account signing in again replaces its player rather than adding one.
+    const uint64_t again = login("p0", "pw-p0");
+    const ConnId replacing = nextConn++;
+    world().opened(replacing);
+    in(replacing, connectRequest("P0", again));
+    EXPECT_EQ(last(replacing, msg::ConnectResponse).size(), 21u);
+    EXPECT_EQ(world().playerCount(), most);
+
+    // A place a player frees is taken.
+    world().closed(replacing);
+    const ConnId next = nextConn++;
+    world().opened(next);
+    in(next, connectRequest("Late", session));
+    EXPECT_EQ(last(next, msg::ConnectResponse).size(), 21u);
 }
 
 } // namespace
