@@ -37,6 +37,24 @@ PeerOptions quickOptions() {
     return options;
 }
 
+// A thread that opens connections until the test is done with it; `opened` counts those it kept.
+struct Holder {
+    std::atomic<bool> holding{true};
+    std::atomic<uint64_t> opened{0};
+    std::thread thread;
+    ~Holder() {
+        holding = false;
+        if (thread.joinable()) thread.join();
+    }
+};
+
+// Registers an account on a connection of its own, closed again once the answer is in.
+bool registerAccount(PeerServer& server, const std::string& name, const std::string& password) {
+    RawClient owner;
+    return owner.open(server.port()) && owner.send(rawRegister(name, password)) &&
+           owner.take(msg::RegisterResponse).has_value();
+}
+
 size_t players(PeerServer& server) {
     size_t count = 0;
     server.withWorld([&](PeerWorld& world) { count = world.playerCount(); });
@@ -695,20 +713,9 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
         PeerServer server(options);
         ASSERT_TRUE(server.start());
         if (k.logIn) {
-            RawClient owner;
-            ASSERT_TRUE(owner.open(server.port()));
-            ASSERT_TRUE(owner.send(rawRegister("hol", "pw-hol")));
-            ASSERT_TRUE(owner.take(msg::RegisterResponse));
+            ASSERT_TRUE(registerAccount(server, "hol", "pw-hol"));
         }
-        struct Holder {
-            std::atomic<bool> holding{true};
-            std::atomic<uint64_t> opened{0};
-            std::thread thread;
-            ~Holder() {
-                holding = false;
-                if (thread.joinable()) thread.join();
-            }
-        } holder;
+        Holder holder;
         holder.thread = std::thread([&] {
             std::deque<std::unique_ptr<RawClient>> held;
             while (holder.holding) {
@@ -797,12 +804,7 @@ TEST(PeerRobustness, PasswordsWaitingForAHashAreBoundedAndTheirWaitIsNotTheClien
     options.hashQueueLimit = std::clamp<size_t>(hashes, 8, 48);
     PeerServer server(options);
     ASSERT_TRUE(server.start());
-    {
-        RawClient owner;
-        ASSERT_TRUE(owner.open(server.port()));
-        ASSERT_TRUE(owner.send(rawRegister("ola", "pw-ola")));
-        ASSERT_TRUE(owner.take(msg::RegisterResponse));
-    }
+    ASSERT_TRUE(registerAccount(server, "ola", "pw-ola"));
     const int clients = int(options.hashQueueLimit) + 24;
     std::vector<std::unique_ptr<RawClient>> open;
     for (int i = 0; i < clients; ++i) {
@@ -890,10 +892,7 @@ TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFi
         PeerServer server(options);
         ASSERT_TRUE(server.start());
         if (!k.registerFirst) {
-            RawClient owner;
-            ASSERT_TRUE(owner.open(server.port()));
-            ASSERT_TRUE(owner.send(rawRegister("ria", "pw-ria")));
-            ASSERT_TRUE(owner.take(msg::RegisterResponse));
+            ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
         }
         ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(10000)));
         std::vector<std::unique_ptr<RawClient>> holders;
@@ -956,21 +955,8 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
         options.connectionsPerAddress = 150;
         PeerServer server(options);
         ASSERT_TRUE(server.start());
-        {
-            RawClient owner;
-            ASSERT_TRUE(owner.open(server.port()));
-            ASSERT_TRUE(owner.send(rawRegister("ria", "pw-ria")));
-            ASSERT_TRUE(owner.take(msg::RegisterResponse));
-        }
-        struct Holder {
-            std::atomic<bool> holding{true};
-            std::atomic<uint64_t> opened{0};
-            std::thread thread;
-            ~Holder() {
-                holding = false;
-                if (thread.joinable()) thread.join();
-            }
-        } holder;
+        ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+        Holder holder;
         holder.thread = std::thread([&] {
             std::deque<std::unique_ptr<RawClient>> held;
             uint32_t source = 2;
