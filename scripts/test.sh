@@ -7,6 +7,13 @@ cd "$root"
 
 bash scripts/setup.sh
 
+# The sanitizer build, its fuzz build and the compiler cache take about 10 GB. A full disk shows up
+# late as a linker crash far from its cause, so name the cause up front.
+free_mb=$(df -Pm "$root" | awk 'NR == 2 {print $4}')
+if [ "${free_mb:-0}" -lt 12000 ]; then
+  echo "test.sh: only ${free_mb} MB free beside $root; the build needs about 10 GB and may fail" >&2
+fi
+
 jobs=$(nproc)
 # Line tables are all a sanitizer report needs; full debug information makes every compile, archive
 # and link of this from-scratch build slower. Unity batches parse the headers of the largest targets
