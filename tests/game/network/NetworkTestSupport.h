@@ -126,18 +126,17 @@ protected:
     // snapshot batch applied by one update of dt 0. With `entity` given, plain entities are created
     // first so that it gets that entity (the registry hands out indices in order). Returns its entity.
     uint32_t showAvatar(uint32_t networkId, uint32_t entity = 0) {
-        fillEntitiesBefore(entity);
-        receive(avatarSnapshotBatch(1.0f, {networkId}));
-        update(0.0f);
-        const uint32_t shown = network.remoteAvatars.findEntityForNetworkId(networkId);
-        EXPECT_TRUE(entity == 0 || shown == entity) << shown;
-        return shown;
+        return show(avatarSnapshotBatch(1.0f, {networkId}), network.remoteAvatars, networkId, entity);
     }
     uint32_t showAnimal(uint32_t networkId, uint32_t entity = 0) {
+        return show(animalSnapshotBatch(1.0f, {networkId}), network.remoteAnimals, networkId, entity);
+    }
+    template <typename Remotes>
+    uint32_t show(const Bytes& batch, Remotes& remotes, uint32_t networkId, uint32_t entity) {
         fillEntitiesBefore(entity);
-        receive(animalSnapshotBatch(1.0f, {networkId}));
+        receive(batch);
         update(0.0f);
-        const uint32_t shown = network.remoteAnimals.findEntityForNetworkId(networkId);
+        const uint32_t shown = remotes.findEntityForNetworkId(networkId);
         EXPECT_TRUE(entity == 0 || shown == entity) << shown;
         return shown;
     }

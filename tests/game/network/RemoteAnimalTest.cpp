@@ -77,6 +77,20 @@ AnimalDiedRecord death(uint32_t animalId, uint8_t species, float x, float z, uin
 
 class RemoteAnimals : public test::RemoteWorldFixture {
 protected:
+    // The inbound event handler of a connection that is this client, with the queues it fills.
+    struct Inbox {
+        Inbox(ecs::Registry& registry, GameplayState& state)
+            : handler(&registry, state, connection, arrowEventQueue, deathQueue, harvestQueue, pickUpQueue) {
+            connection.assignedEntityId = kOwnId;
+        }
+        NetworkConnectionState connection;
+        std::vector<ArrowVolleyEventRecord> arrowEventQueue;
+        std::vector<AnimalDiedRecord> deathQueue;
+        std::vector<ResourceNodeHarvestedRecord> harvestQueue;
+        std::vector<DropPickUpRecord> pickUpQueue;
+        InboundGameplayEventPacketHandler handler;
+    };
+
     void writeSpecies(std::initializer_list<size_t> skip = {}) {
         for (size_t i = 0; i < kRemoteAnimalSpeciesFiles.size(); ++i) {
             if (std::find(skip.begin(), skip.end(), i) == skip.end()) {
@@ -402,14 +416,9 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
             frame({animalBatch(1.0f, {{12, 1, 4.0f, 5.0f}})});
             ASSERT_NE(world.animalEntityOf(12), 0u);
         }
-        NetworkConnectionState connection;
-        connection.assignedEntityId = kOwnId;
-        std::vector<ArrowVolleyEventRecord> arrowEventQueue;
-        std::vector<AnimalDiedRecord> deathQueue;
-        std::vector<ResourceNodeHarvestedRecord> harvestQueue;
-        std::vector<DropPickUpRecord> pickUpQueue;
-        InboundGameplayEventPacketHandler handler(&registry, state, connection, arrowEventQueue, deathQueue,
-                                                  harvestQueue, pickUpQueue);
+        Inbox inbox(registry, state);
+        InboundGameplayEventPacketHandler& handler = inbox.handler;
+        std::vector<AnimalDiedRecord>& deathQueue = inbox.deathQueue;
         vendrel::test::LogCapture log;
         const AnimalDiedRecord message = death(12, 1, 4.0f, 5.0f, 99, 0, 0);
         for (int i = 0; i < c.deaths; ++i) {
@@ -442,14 +451,9 @@ TEST_F(RemoteAnimals, UnknownRepeatedAndNormalDeathsAllBurnSoundAndDrop) {
 TEST_F(RemoteAnimals, EndlessDeathsStayWithinTheQueueAndDropCaps) {
     writeSpecies();
     init();
-    NetworkConnectionState connection;
-    connection.assignedEntityId = kOwnId;
-    std::vector<ArrowVolleyEventRecord> arrowEventQueue;
-    std::vector<AnimalDiedRecord> deathQueue;
-    std::vector<ResourceNodeHarvestedRecord> harvestQueue;
-    std::vector<DropPickUpRecord> pickUpQueue;
-    InboundGameplayEventPacketHandler handler(&registry, state, connection, arrowEventQueue, deathQueue,
-                                              harvestQueue, pickUpQueue);
+    Inbox inbox(registry, state);
+    InboundGameplayEventPacketHandler& handler = inbox.handler;
+    std::vector<AnimalDiedRecord>& deathQueue = inbox.deathQueue;
     vendrel::test::LogCapture log;
     for (uint32_t id = 1000; id < 11000; ++id) {
         const AnimalDiedRecord message = death(id, uint8_t(id % 9), 3.0f, 3.0f, 98, 2, id);
