@@ -36,7 +36,19 @@ PeerTime PeerWorld::now() const {
     return options.clock ? options.clock() : std::chrono::steady_clock::now();
 }
 
+void PeerWorld::logAccount(LogLevel level, const std::string& line) {
+    if (accountLog.admit(now())) {
+        Logger::log(level, accountLog.spent() ? line + " (more login and registration lines this minute are counted, "
+                                                       "not logged)"
+                                              : line);
+    }
+}
+
 void PeerWorld::reportHeldBackViolations(PeerTime now) {
+    if (const uint64_t heldBack = accountLog.takeHeldBack(now); heldBack != 0) {
+        Logger::log(LogLevel::Info, "quoravel-peer: " + std::to_string(heldBack) +
+                                        " more login and registration lines were not logged");
+    }
     std::lock_guard lock(violationMutex);
     for (auto it = sourceLogs.begin(); it != sourceLogs.end();) {
         it = it->second.idle(now) ? sourceLogs.erase(it) : std::next(it);

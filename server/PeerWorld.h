@@ -3,6 +3,7 @@
 // The peer's game and login logic, free of any socket: the network layer hands it what arrives and
 // carries out what it sends through PeerSink. Runs on one thread.
 
+#include "engine/core/Logger.h"
 #include "server/PeerRateLimit.h"
 #include "server/PeerWire.h"
 
@@ -148,6 +149,10 @@ inline constexpr size_t kViolationsKept = 256;
 // cost nothing to open cannot fill the log either.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
 inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
+// Login and registration lines logged a minute at most, for every connection together: a program that
+// knows a password, or tries names, logs in as often as it likes. The rest are counted, and the count
+// logged after the minute.
+inline constexpr uint32_t kAccountLinesPerMinute = 60;
 // A session value a login issued and no ConnectRequest has taken is forgotten after this long.
 inline constexpr std::chrono::seconds kSessionLifetime{120};
 // Places of maxConnections that players never take: a fresh client can always reach the login.
@@ -302,6 +307,8 @@ private:
     LogBudget& violationBudget(ConnId conn, uint64_t source);
     // Logs in one line how many violation lines the budgets held back, once a minute at most.
     void reportHeldBackViolations(PeerTime now);
+    // A login or registration line, within the budget all of them share.
+    void logAccount(core::LogLevel level, const std::string& line);
     // Forgets the session values no ConnectRequest took within kSessionLifetime.
     void expireSessions(PeerTime now);
     // Whether the player's message of `type` is within its rate (true for a type with none); a
@@ -401,6 +408,7 @@ private:
     LogBudget allViolationsLog; // the ceiling over every budget above
     uint64_t violationsNotLogged = 0; // since the last count was logged
     PeerTime notLoggedSince{};        // the first of them
+    LogBudget accountLog{kAccountLinesPerMinute, std::chrono::minutes(1)}; // world thread only
 
     // Towns whose campfire changed since the last tick: only the newest level goes out.
     std::array<bool, kTownCount> campfireChanged{};

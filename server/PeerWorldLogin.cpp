@@ -67,8 +67,8 @@ void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
         const auto& request = std::get<RegisterRequest>(message.payload);
         username = request.username;
         if (request.username.empty() || request.password.empty() || accounts.count(request.username) != 0) {
-            Logger::log(LogLevel::Info, "quoravel-peer: registration refused for \"" +
-                                            escapeForLog(request.username) + "\"");
+            logAccount(LogLevel::Info,
+                       "quoravel-peer: registration refused for \"" + escapeForLog(request.username) + "\"");
             const Bytes reply = encodeRegisterResponse(false, 0, kUsernameTaken);
             sink.send(conn, reply);
             return;
@@ -132,13 +132,13 @@ void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
 void PeerWorld::finishRegister(ConnId conn, const std::string& username, const HashJob& job) {
     // Another connection may have taken the name while this password was hashed.
     if (!job.ok || accounts.count(username) != 0) {
-        Logger::log(LogLevel::Info, "quoravel-peer: registration refused for \"" + escapeForLog(username) + "\"");
+        logAccount(LogLevel::Info, "quoravel-peer: registration refused for \"" + escapeForLog(username) + "\"");
         const Bytes reply = encodeRegisterResponse(false, 0, job.ok ? kUsernameTaken : kWrongUsernameOrPassword);
         sink.send(conn, reply);
         return;
     }
     createAccount(username, job.salt, job.hash);
-    Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\"");
+    logAccount(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\"");
     const Bytes reply = encodeRegisterResponse(true, 0, 0);
     sink.send(conn, reply);
     sink.registered(conn);
@@ -150,19 +150,19 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
     if (job.ok && job.creating && account == accounts.end()) {
         createAccount(username, job.salt, job.hash);
         account = accounts.find(username);
-        Logger::log(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\" at its first login");
+        logAccount(LogLevel::Info, "quoravel-peer: registered \"" + escapeForLog(username) + "\" at its first login");
         ok = true;
     } else if (job.ok && account != accounts.end() && account->second.salt == job.salt) {
         ok = CRYPTO_memcmp(job.hash.data(), account->second.hash.data(), job.hash.size()) == 0;
     }
     Connection& connection = connections.at(conn);
     if (!ok) {
-        Logger::log(LogLevel::Info, "quoravel-peer: login refused for \"" + escapeForLog(username) + "\"");
+        logAccount(LogLevel::Info, "quoravel-peer: login refused for \"" + escapeForLog(username) + "\"");
         const Bytes reply = encodeLoginResponse(false, 0, 0, kWrongUsernameOrPassword, SavedLocation{});
         sink.send(conn, reply);
         if (++connection.loginFailures >= options.maxLoginFailures && !connection.closing) {
-            Logger::log(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(conn) + " closed after " +
-                                            std::to_string(connection.loginFailures) + " failed logins");
+            logAccount(LogLevel::Warn, "quoravel-peer: connection " + std::to_string(conn) + " closed after " +
+                                           std::to_string(connection.loginFailures) + " failed logins");
             connection.closing = true;
             sink.close(conn, kClosePolicyViolation);
         }
@@ -174,7 +174,7 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
     }
     sessions.emplace(session, IssuedSession{username, now()});
     connection.loggedIn = true;
-    Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
+    logAccount(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
     const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);
     sink.send(conn, reply);
     sink.loggedIn(conn, username);

@@ -1035,6 +1035,39 @@ TEST_F(PeerWorldTest, ConnectionsThatCostNothingCannotFillTheLog) {
                             " more protocol violations were not logged (300 so far)"));
 }
 
+TEST_F(PeerWorldTest, LoginAndRegistrationLinesShareOneBudgetAMinute) {
+    // A program churning connections, each with a login of an unknown name and a registration without
+    // a password: both are refused at once, with no hash to pay for. The minute logs its budget, the tick
+    // after it tells what was held back, and the next minute logs again.
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    constexpr int kConnections = 200;
+    for (int i = 0; i < kConnections; ++i) {
+        const ConnId conn = nextConn++;
+        world().opened(conn);
+        in(conn, loginRequest("nobody" + std::to_string(i), "pw"));
+        in(conn, registerRequest("nopassword", ""));
+        world().closed(conn);
+        if (i % 10 == 0) world().tick(double(i) * 0.1);
+    }
+    const auto accountLines = [&] { return log.count("login refused for") + log.count("registration refused for"); };
+    EXPECT_EQ(accountLines(), int(kAccountLinesPerMinute));
+    EXPECT_EQ(log.count("(more login and registration lines this minute are counted, not logged)"), 1);
+    EXPECT_FALSE(log.has("more login and registration lines were not logged"));
+
+    now += std::chrono::seconds(61);
+    world().tick(100.0);
+    world().tick(100.1);
+    EXPECT_EQ(log.count("more login and registration lines were not logged"), 1);
+    EXPECT_TRUE(log.has(std::to_string(2 * kConnections - int(kAccountLinesPerMinute)) +
+                        " more login and registration lines were not logged"))
+        << log.all();
+    world().opened(nextConn);
+    in(nextConn, loginRequest("latecomer", "pw"));
+    EXPECT_TRUE(log.has("login refused for \"latecomer\""));
+}
+
 TEST_F(PeerWorldTest, ASessionValueNoConnectRequestTakesExpires) {
     options.autoRegister = true;
     PeerTime now{};
