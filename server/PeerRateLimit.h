@@ -44,52 +44,56 @@ private:
     bool started = false;
 };
 
-// The first `perWindow` lines of each window are written; the rest are only counted, and the count is
-// handed out once that window has passed.
+// The first `perWindow` lines of each window are written; the caller counts the rest (HeldBackLines).
 class LogBudget {
 public:
     LogBudget(uint32_t perWindow, std::chrono::steady_clock::duration window) : perWindow(perWindow), window(window) {}
 
     // Whether one more line may be written at `now`.
     bool admit(PeerTime now) {
-        roll(now);
+        if (!started || now - windowStart >= window) {
+            started = true;
+            windowStart = now;
+            used = 0;
+        }
         if (used < perWindow) {
             ++used;
             return true;
         }
-        ++heldBack;
         return false;
     }
     // The line just admitted was the window's last.
     bool spent() const { return used == perWindow; }
-    // How many were held back in windows that have passed by `now` and not reported yet; 0 when none.
-    uint64_t takeHeldBack(PeerTime now) {
-        roll(now);
-        return std::exchange(heldBackDue, 0);
-    }
-    // Everything held back, its window over or not: for a budget about to go.
-    uint64_t takeAllHeldBack() { return std::exchange(heldBackDue, 0) + std::exchange(heldBack, 0); }
-    // Whether its window has passed with nothing left to report: the budget may go.
-    bool idle(PeerTime now) const { return !started || (now - windowStart >= window && heldBack == 0 && heldBackDue == 0); }
+    // Whether its window has passed: the budget may go, a new one would admit the same.
+    bool idle(PeerTime now) const { return !started || now - windowStart >= window; }
 
 private:
-    void roll(PeerTime now) {
-        if (started && now - windowStart < window) {
-            return;
-        }
-        started = true;
-        windowStart = now;
-        used = 0;
-        heldBackDue += std::exchange(heldBack, 0);
-    }
-
     uint32_t perWindow;
     std::chrono::steady_clock::duration window;
     PeerTime windowStart{};
     bool started = false;
     uint32_t used = 0;
-    uint64_t heldBack = 0;
-    uint64_t heldBackDue = 0;
+};
+
+// Lines the budgets held back, told in one line once the first of them is a minute old.
+class HeldBackLines {
+public:
+    void add(PeerTime now) {
+        if (count++ == 0) {
+            since = now;
+        }
+    }
+    // The count to tell at `now`, and from then on none; 0 while the first is less than a minute old.
+    uint64_t take(PeerTime now) {
+        if (count == 0 || now - since < std::chrono::minutes(1)) {
+            return 0;
+        }
+        return std::exchange(count, 0);
+    }
+
+private:
+    uint64_t count = 0;
+    PeerTime since{};
 };
 
 } // namespace vendrel::quoravel::peer

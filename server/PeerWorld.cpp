@@ -37,15 +37,18 @@ PeerTime PeerWorld::now() const {
 }
 
 void PeerWorld::logAccount(LogLevel level, const std::string& line) {
-    if (accountLog.admit(now())) {
-        Logger::log(level, accountLog.spent() ? line + " (more login and registration lines this minute are counted, "
-                                                       "not logged)"
-                                              : line);
+    const PeerTime at = now();
+    if (!accountLog.admit(at)) {
+        accountLinesNotLogged.add(at);
+        return;
     }
+    Logger::log(level, accountLog.spent() ? line + " (more login and registration lines this minute are counted, "
+                                                   "not logged)"
+                                          : line);
 }
 
-void PeerWorld::reportHeldBackViolations(PeerTime now) {
-    if (const uint64_t heldBack = accountLog.takeHeldBack(now); heldBack != 0) {
+void PeerWorld::reportHeldBackLines(PeerTime now) {
+    if (const uint64_t heldBack = accountLinesNotLogged.take(now); heldBack != 0) {
         Logger::log(LogLevel::Info, "quoravel-peer: " + std::to_string(heldBack) +
                                         " more login and registration lines were not logged");
     }
@@ -53,12 +56,11 @@ void PeerWorld::reportHeldBackViolations(PeerTime now) {
     for (auto it = sourceLogs.begin(); it != sourceLogs.end();) {
         it = it->second.idle(now) ? sourceLogs.erase(it) : std::next(it);
     }
-    if (violationsNotLogged == 0 || now - notLoggedSince < std::chrono::minutes(1)) {
-        return;
+    if (const uint64_t heldBack = violationsNotLogged.take(now); heldBack != 0) {
+        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(heldBack) +
+                                        " more protocol violations were not logged (" + std::to_string(violationTotal) +
+                                        " so far)");
     }
-    Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(std::exchange(violationsNotLogged, 0)) +
-                                    " more protocol violations were not logged (" + std::to_string(violationTotal) +
-                                    " so far)");
 }
 
 void PeerWorld::expireSessions(PeerTime now) {
@@ -92,8 +94,8 @@ void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t 
                                         (budget.spent() || allViolationsLog.spent()
                                              ? " (more this minute are counted, not logged)"
                                              : ""));
-    } else if (violationsNotLogged++ == 0) {
-        notLoggedSince = at;
+    } else {
+        violationsNotLogged.add(at);
     }
     // A client sending junk forever must not grow the peer: only the newest few are kept.
     if (violationList.size() == kViolationsKept) {
@@ -438,7 +440,7 @@ float PeerWorld::random01() {
 }
 
 void PeerWorld::tick(double now) {
-    reportHeldBackViolations(this->now());
+    reportHeldBackLines(this->now());
     expireSessions(this->now());
     const float dt = lastTick < 0.0 ? 0.0f : float(std::clamp(now - lastTick, 0.0, kMaxTickStep));
     lastTick = now;

@@ -305,8 +305,9 @@ private:
     void violation(ConnId conn, uint8_t type, std::string what, uint64_t source = 0);
     // The log budget of a connection, or of a datagram source when `conn` is 0.
     LogBudget& violationBudget(ConnId conn, uint64_t source);
-    // Logs in one line how many violation lines the budgets held back, once a minute at most.
-    void reportHeldBackViolations(PeerTime now);
+    // Logs in one line each how many violation lines and how many login and registration lines the
+    // budgets held back, once a minute at most.
+    void reportHeldBackLines(PeerTime now);
     // A login or registration line, within the budget all of them share.
     void logAccount(core::LogLevel level, const std::string& line);
     // Forgets the session values no ConnectRequest took within kSessionLifetime.
@@ -406,9 +407,10 @@ private:
     std::unordered_map<uint64_t, LogBudget> sourceLogs;
     LogBudget otherSourcesLog; // sources beyond kViolationSourcesKept, and connections already gone
     LogBudget allViolationsLog; // the ceiling over every budget above
-    uint64_t violationsNotLogged = 0; // since the last count was logged
-    PeerTime notLoggedSince{};        // the first of them
-    LogBudget accountLog{kAccountLinesPerMinute, std::chrono::minutes(1)}; // world thread only
+    HeldBackLines violationsNotLogged;
+    // World thread only.
+    LogBudget accountLog{kAccountLinesPerMinute, std::chrono::minutes(1)};
+    HeldBackLines accountLinesNotLogged;
 
     // Towns whose campfire changed since the last tick: only the newest level goes out.
     std::array<bool, kTownCount> campfireChanged{};

@@ -1035,6 +1035,22 @@ TEST_F(PeerWorldTest, ConnectionsThatCostNothingCannotFillTheLog) {
                             " more protocol violations were not logged (300 so far)"));
 }
 
+TEST(PeerLogBudget, ABudgetThatHeldLinesBackMayGoOnceItsWindowHasPassed) {
+    // A datagram source's budget goes when idle; one that once held lines back must go as well, or the
+    // kept sources fill for good and every new source shares the one budget beyond them.
+    const PeerTime start{};
+    LogBudget budget(2, std::chrono::minutes(1));
+    HeldBackLines held;
+    for (int i = 0; i < 5; ++i) {
+        if (!budget.admit(start)) held.add(start);
+    }
+    EXPECT_FALSE(budget.idle(start + std::chrono::seconds(59)));
+    EXPECT_TRUE(budget.idle(start + std::chrono::seconds(60)));
+    EXPECT_EQ(held.take(start + std::chrono::seconds(59)), 0u);
+    EXPECT_EQ(held.take(start + std::chrono::seconds(60)), 3u);
+    EXPECT_EQ(held.take(start + std::chrono::seconds(200)), 0u);
+}
+
 TEST_F(PeerWorldTest, LoginAndRegistrationLinesShareOneBudgetAMinute) {
     // A program churning connections, each with a login of an unknown name and a registration without
     // a password: both are refused at once, with no hash to pay for. The minute logs its budget, the tick
