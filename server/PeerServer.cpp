@@ -21,10 +21,10 @@
 
 #include <array>
 #include <atomic>
-#include <optional>
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -173,8 +173,8 @@ struct PeerServer::Impl final : PeerSink {
     bool udpOk = false;
     std::atomic<bool> refuseUpgrade{false};
     std::array<LogBudget, size_t(EndReason::Count)> endLogs;
-    std::array<uint64_t, size_t(EndReason::Count)> endsNotLogged{};
-    std::chrono::steady_clock::time_point endsNotLoggedSince;
+    std::array<uint64_t, size_t(EndReason::Count)> endsNotLogged{}; // by reason, for the held-back line
+    HeldBackLines endsHeldBack;
     // The connection of each account's newest login: an older one of the same account is no real
     // client's last step to the server list.
     std::unordered_map<std::string, ConnId> newestLogin;
@@ -407,11 +407,11 @@ private:
             }
         }
         const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - lastTaken).count();
-        impl.logDrop(EndReason::SlowReader, LogLevel::Warn, "quoravel-peer: connection " + std::to_string(id) +
-                                         " reads too slowly, dropped (" + std::to_string(queue.size()) +
-                                         " messages, " + std::to_string(queuedBytes) + " bytes waiting" +
-                                         (overShare ? ", past its share of " + std::to_string(share()) : "") +
-                                         "; its last message was taken " + std::to_string(idle) + " ms ago)");
+        impl.logDrop(EndReason::SlowReader, LogLevel::Warn,
+                     "quoravel-peer: connection " + std::to_string(id) + " reads too slowly, dropped (" +
+                         std::to_string(queue.size()) + " messages, " + std::to_string(queuedBytes) +
+                         " bytes waiting" + (overShare ? ", past its share of " + std::to_string(share()) : "") +
+                         "; its last message was taken " + std::to_string(idle) + " ms ago)");
         return true;
     }
 
@@ -728,11 +728,11 @@ void PeerServer::Impl::shedQueues(size_t incoming) {
         if (!largest) {
             return;
         }
-        logDrop(EndReason::MostOfAny, LogLevel::Warn, "quoravel-peer: connection " + std::to_string(largest->connId()) + " holds " +
-                                    std::to_string(largest->queued()) + " bytes of the " +
-                                    std::to_string(queuedTotal) +
-                                    " waiting in all, the most of any: dropped to keep within " +
-                                    std::to_string(options.queueBudget));
+        logDrop(EndReason::MostOfAny, LogLevel::Warn,
+                "quoravel-peer: connection " + std::to_string(largest->connId()) + " holds " +
+                    std::to_string(largest->queued()) + " bytes of the " + std::to_string(queuedTotal) +
+                    " waiting in all, the most of any: dropped to keep within " +
+                    std::to_string(options.queueBudget));
         const size_t before = queuedTotal;
         largest->condemn();
         if (queuedTotal == before) {
@@ -858,11 +858,8 @@ void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uin
 }
 
 void PeerServer::Impl::reportHeldBackDrops(std::chrono::steady_clock::time_point now) {
-    uint64_t held = 0;
-    for (const uint64_t count : endsNotLogged) {
-        held += count;
-    }
-    if (held == 0 || now - endsNotLoggedSince < std::chrono::minutes(1)) {
+    const uint64_t held = endsHeldBack.take(now);
+    if (held == 0) {
         return;
     }
     std::string line = "quoravel-peer: " + std::to_string(held) + " more ended connections were not logged (";
@@ -882,13 +879,7 @@ void PeerServer::Impl::logDrop(EndReason reason, LogLevel level, const std::stri
         Logger::log(level, text + (budget.spent() ? " (more this minute are counted, not logged)" : ""));
         return;
     }
-    uint64_t held = 0;
-    for (const uint64_t count : endsNotLogged) {
-        held += count;
-    }
-    if (held == 0) {
-        endsNotLoggedSince = now;
-    }
+    endsHeldBack.add(now);
     ++endsNotLogged[size_t(reason)];
 }
 
