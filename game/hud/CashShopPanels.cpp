@@ -134,7 +134,7 @@ bool drawCashShopListingCard(HudCanvas& c, HudPointer& pointer, const HudRect& r
 }
 
 void drawCashShopListingGrid(HudCanvas& c, HudPointer& pointer, GameplayState& state, const CashShopPlacement& p,
-                             const std::vector<CashShopListingView>& listings)
+                             const std::vector<const CashShopListingView*>& listings)
 {
     const int n = static_cast<int>(listings.size());
     const int pages = std::max(1, (n + 8) / kCardsPerPage);
@@ -145,7 +145,7 @@ void drawCashShopListingGrid(HudCanvas& c, HudPointer& pointer, GameplayState& s
     outline(c, grid, kHudPanelBorder, 2.0f * c.scale);
     const float k = p.scale;
     for (int i = 0; i < kCardsPerPage && page * kCardsPerPage + i < n; ++i) {
-        const CashShopListingView& listing = listings[static_cast<size_t>(page * kCardsPerPage + i)];
+        const CashShopListingView& listing = *listings[static_cast<size_t>(page * kCardsPerPage + i)];
         const HudRect card{p.originX + k * (p.gridRect.x + 10.0f + static_cast<float>(i % 3) * 122.0f),
                            p.originY + k * (p.gridRect.y + 10.0f + static_cast<float>(i / 3) * 138.0f), 112.0f * k,
                            128.0f * k};
@@ -331,25 +331,18 @@ void drawCashShopStatusView(HudCanvas& c, HudPointer& pointer, GameplayState& st
 void drawCashShopBody(HudCanvas& shopCanvas, HudCanvas& topCanvas, HudPointer& pointer, GameplayState& state,
                       const CashShopPlacement& p, const HudRect& shopRect, bool escapePressed)
 {
-    // Kept across frames: copying a category into the same elements reuses their strings.
-    static std::vector<CashShopListingView> listings;
-    const auto inCategory = [&state](const CashShopListingView& l) {
-        return l.category == state.cashShopSelectedCategory;
-    };
-    listings.resize(static_cast<size_t>(
-        std::count_if(state.cashShopListings.begin(), state.cashShopListings.end(), inCategory)));
-    size_t filled = 0;
+    std::vector<const CashShopListingView*> listings;
     for (const CashShopListingView& listing : state.cashShopListings) {
-        if (inCategory(listing)) {
-            listings[filled++] = listing;
+        if (listing.category == state.cashShopSelectedCategory) {
+            listings.push_back(&listing);
         }
     }
     if (listings.empty()) {
         state.cashShopSelectedListingId = 0;
-    } else if (std::none_of(listings.begin(), listings.end(), [&](const CashShopListingView& l) {
-                   return l.listingId == state.cashShopSelectedListingId;
+    } else if (std::none_of(listings.begin(), listings.end(), [&](const CashShopListingView* l) {
+                   return l->listingId == state.cashShopSelectedListingId;
                })) {
-        state.cashShopSelectedListingId = listings.front().listingId;
+        state.cashShopSelectedListingId = listings.front()->listingId;
     }
     const CashShopListingView* selected = nullptr;
     for (const CashShopListingView& listing : state.cashShopListings) {

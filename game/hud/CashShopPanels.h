@@ -56,7 +56,7 @@ bool drawCashShopListingCard(HudCanvas& canvas, HudPointer& pointer, const HudRe
 // Nine cards a page, the page clamped into range first; a pager under them when there is more than one.
 void drawCashShopListingGrid(HudCanvas& canvas, HudPointer& pointer, quoravel::GameplayState& state,
                              const CashShopPlacement& placement,
-                             const std::vector<quoravel::CashShopListingView>& listings);
+                             const std::vector<const quoravel::CashShopListingView*>& listings);
 
 // The selected listing's preview, name, rarity, description, price against the balance, and Buy, which
 // opens the confirmation.

@@ -37,15 +37,19 @@ CashShopListingView listing(uint32_t id, uint64_t price, uint8_t category = 0)
     return view;
 }
 
-// `count` listings priced 10, ids from 1.
+// `count` listings priced 10, ids from 1, with the pointer list the grid takes.
 struct Catalogue {
     explicit Catalogue(int count)
     {
         for (int i = 0; i < count; ++i) {
             views.push_back(listing(static_cast<uint32_t>(i + 1), 10));
         }
+        for (const CashShopListingView& v : views) {
+            pointers.push_back(&v);
+        }
     }
     std::vector<CashShopListingView> views;
+    std::vector<const CashShopListingView*> pointers;
 };
 
 struct ShopPanels : test::PanelFixture {
@@ -78,7 +82,7 @@ TEST_F(ShopPanels, PagerAppearsFromTheTenthListing)
         SCOPED_TRACE(count);
         clearLayers();
         const Catalogue catalogue(count);
-        const std::vector<CashShopListingView>& listings = catalogue.views;
+        const std::vector<const CashShopListingView*>& listings = catalogue.pointers;
         HudCanvas c = canvas();
         HudPointer p = at(0.0f, 0.0f, false);
         state.cashShopGridPage = 0;
@@ -100,7 +104,7 @@ TEST_F(ShopPanels, PagerAppearsFromTheTenthListing)
 TEST_F(ShopPanels, StoredPageIsClampedAndTheLastPageShowsOneCardTopLeft)
 {
     const Catalogue catalogue(10);
-    const std::vector<CashShopListingView>& listings = catalogue.views;
+    const std::vector<const CashShopListingView*>& listings = catalogue.pointers;
     HudCanvas c = canvas();
     HudPointer p = at(0.0f, 0.0f, false);
     state.cashShopGridPage = -3;
