@@ -41,8 +41,6 @@ class NetworkSystem {
 public:
     // Own position messages per second.
     static constexpr float kPositionInterval = 1.0f / 30.0f;
-    // Remote players and animals are shown this far behind the estimated server clock.
-    static constexpr float kRemoteRenderDelay = quoravel::network::RemoteWorldSnapshotIngestor::kRenderDelay;
     // Other players' arrows (shown only, no damage) in flight at once; later volleys are dropped while
     // this many fly.
     static constexpr size_t kMaxVisualArrows = 256;
