@@ -64,13 +64,18 @@ void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, con
     // is decoded once by the texture loader's cache.
     std::vector<std::shared_ptr<rhi::Texture>> textureOf(names.size());
     rhi::Device* const target = device;
-    runStartupLoads<std::shared_ptr<rhi::Texture>>(
+    runStartupLoads(
         "IconSpriteSet", names,
         [target](const std::string& name) {
-            return std::shared_ptr<rhi::Texture>(core::TextureLoader::loadTexture(target, iconImagePath(name)));
+            return [target, name] {
+                return std::pair{name, std::shared_ptr<rhi::Texture>(
+                                           core::TextureLoader::loadTexture(target, iconImagePath(name)))};
+            };
         },
-        [&](size_t i, std::optional<std::shared_ptr<rhi::Texture>> texture) {
-            textureOf[i] = texture.value_or(nullptr);
+        [&](size_t i, std::optional<std::pair<std::string, std::shared_ptr<rhi::Texture>>> loaded) {
+            if (loaded) {
+                textureOf[i] = std::move(loaded->second);
+            }
         });
 
     for (size_t i = 0; i < names.size(); ++i) {

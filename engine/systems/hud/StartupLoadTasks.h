@@ -11,26 +11,32 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vendrel::systems::hud {
 
-// Starts load(names[i]) for every name before waiting for the first, then hands each outcome to
-// take(i, result) on the calling thread in name order; every task has ended on return. A thread that
-// cannot be started runs its load on the calling thread when it is awaited (one WARN line); a load
-// that throws gives nullopt (one ERROR line) and the others go on. Returns how many loads threw.
-template <typename Result, typename Load, typename Take>
-size_t runStartupLoads(const char* component, const std::vector<std::string>& names, Load load, Take take)
+// taskFor(names[i]) makes the load of one name: a parameterless callable that captures what it needs.
+// Starts every task before waiting for the first, then hands each outcome to take(i, result) on the
+// calling thread in name order; every task has ended on return. A thread that cannot be started runs
+// its task on the calling thread when it is awaited (one WARN line); a task that throws gives nullopt
+// (one ERROR line) and the others go on. Returns how many tasks threw.
+template <typename TaskFor, typename Take>
+size_t runStartupLoads(const char* component, const std::vector<std::string>& names, TaskFor taskFor, Take take)
 {
+    using Task = std::invoke_result_t<TaskFor&, const std::string&>;
+    using Result = std::invoke_result_t<Task&>;
     std::vector<std::future<Result>> tasks;
     tasks.reserve(names.size());
     bool startFailed = false;
     for (const std::string& name : names) {
+        Task task = taskFor(name);
         try {
-            tasks.push_back(std::async(std::launch::async, load, name));
+            tasks.push_back(std::async(std::launch::async, task));
         } catch (const std::exception&) {
             // Out of threads: nothing is lost, the load just does not overlap the others.
-            tasks.push_back(std::async(std::launch::deferred, load, name));
+            tasks.push_back(std::async(std::launch::deferred, std::move(task)));
             startFailed = true;
         }
     }

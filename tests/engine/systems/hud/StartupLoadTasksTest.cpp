@@ -8,6 +8,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,17 +21,26 @@ TEST(StartupLoadTasks, AThrowingTaskCountsAsOneFailedLoadAndTheOthersLoad)
     vendrel::test::LogCapture log;
     const std::vector<std::string> names = {"a", "broken", "c", "d", "e"};
     std::vector<int> taken(names.size(), -1);
-    const size_t failed = runStartupLoads<int>(
+    std::vector<std::string> takenNames(names.size());
+    const size_t failed = runStartupLoads(
         "HudTextBatchSet", names,
         [](const std::string& name) {
-            if (name == "broken") {
-                throw std::runtime_error("decoder blew up");
-            }
-            return static_cast<int>(name[0]);
+            return [name] {
+                if (name == "broken") {
+                    throw std::runtime_error("decoder blew up");
+                }
+                return std::pair{name, static_cast<int>(name[0])};
+            };
         },
-        [&](size_t i, std::optional<int> result) { taken[i] = result.value_or(0); });
+        [&](size_t i, std::optional<std::pair<std::string, int>> result) {
+            if (result) {
+                takenNames[i] = result->first;
+                taken[i] = result->second;
+            }
+        });
     EXPECT_EQ(failed, 1u);
-    EXPECT_EQ(taken, (std::vector<int>{'a', 0, 'c', 'd', 'e'}));
+    EXPECT_EQ(taken, (std::vector<int>{'a', -1, 'c', 'd', 'e'}));
+    EXPECT_EQ(takenNames, (std::vector<std::string>{"a", "", "c", "d", "e"})) << "each result names its load";
     EXPECT_TRUE(log.hasError("HudTextBatchSet: loading broken failed on its worker task (decoder blew up)"));
 }
 
@@ -43,14 +55,16 @@ TEST(StartupLoadTasks, EveryLoadOfAStepRunsAtOnce)
     const std::vector<std::string> names(kLoads, "icon");
     std::vector<size_t> order;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    const size_t failed = runStartupLoads<bool>(
+    const size_t failed = runStartupLoads(
         "IconSpriteSet", names,
         [&](const std::string&) {
-            std::unique_lock lock(mutex);
-            if (++started == kLoads) {
-                allStarted.notify_all();
-            }
-            return allStarted.wait_until(lock, deadline, [&] { return started == kLoads; });
+            return [&] {
+                std::unique_lock lock(mutex);
+                if (++started == kLoads) {
+                    allStarted.notify_all();
+                }
+                return allStarted.wait_until(lock, deadline, [&] { return started == kLoads; });
+            };
         },
         [&](size_t i, std::optional<bool> together) {
             EXPECT_TRUE(together.value_or(false)) << i;
