@@ -137,8 +137,10 @@ void IconSpriteSet::drawIcon(const char* name, float cx, float cy, float size, u
 void IconSpriteSet::drawIcon(std::string_view name, float cx, float cy, float size, uint32_t screenWidth,
                              uint32_t screenHeight, bool unused, float alpha)
 {
-    lookupName_.assign(name);
-    drawIcon(lookupName_, cx, cy, size, screenWidth, screenHeight, unused, alpha);
+    // Icons are drawn on the game thread only; the kept text makes a warm frame allocate nothing.
+    static std::string lookupName;
+    lookupName.assign(name);
+    drawIcon(lookupName, cx, cy, size, screenWidth, screenHeight, unused, alpha);
 }
 
 void IconSpriteSet::setAllIconsUiSortOrder(int order)

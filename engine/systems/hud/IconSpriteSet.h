@@ -54,8 +54,8 @@ public:
     // a layer without an entity, or a zero screen width or height. `unused` has no effect.
     void drawIcon(const std::string& name, float cx, float cy, float size, uint32_t screenWidth,
                   uint32_t screenHeight, bool unused, float alpha);
-    // The same for a name that is not a std::string: looked up through a string kept by the set, so
-    // drawing it every frame allocates nothing.
+    // The same for a name that is not a std::string: looked up through a kept string, so drawing it
+    // every frame allocates nothing. Game thread only.
     void drawIcon(std::string_view name, float cx, float cy, float size, uint32_t screenWidth,
                   uint32_t screenHeight, bool unused, float alpha);
     void drawIcon(const char* name, float cx, float cy, float size, uint32_t screenWidth, uint32_t screenHeight,
@@ -63,9 +63,6 @@ public:
 
     // Sets the MeshRenderer uiSortOrder of every icon layer with an entity and of the atlas layer.
     void setAllIconsUiSortOrder(int order);
-
-private:
-    std::string lookupName_;
 };
 
 // The item icon atlas of `device`, loaded on first use and shared while anyone holds it; null (with the
