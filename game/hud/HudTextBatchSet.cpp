@@ -9,7 +9,6 @@
 #include "engine/systems/hud/StartupLoadTasks.h"
 #include "game/i18n/I18n.h"
 
-#include <optional>
 #include <utility>
 
 namespace vendrel::systems::hud {
@@ -66,13 +65,11 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
     // A background that does not load leaves its handle empty (the loader has said why) and its
     // layers show the fallbacks.
     runStartupLoads(
-        "HudTextBatchSet", backgroundPaths,
+        backgroundPaths,
         [device](const std::string& path) {
             return [device, path] { return core::TextureLoader::loadTexture(device, path); };
         },
-        [&](size_t i, std::optional<rhi::Texture*> texture) {
-            backgrounds[i]->reset(texture.value_or(nullptr));
-        });
+        [&](size_t i, rhi::Texture* texture) { backgrounds[i]->reset(texture); });
 
     const std::shared_ptr<rhi::Texture>& grain = set.panelGrainTexture;
     const std::shared_ptr<rhi::Texture>& pattern = set.travelPatternTexture;
@@ -90,7 +87,7 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
 
     // An unreadable file registers its empty mesh, which leaves that name without a 3D icon.
     runStartupLoads(
-        "HudTextBatchSet", kHudIconNamesWithObjMesh,
+        kHudIconNamesWithObjMesh,
         [](const std::string& name) {
             return [name] {
                 core::MeshData mesh;
@@ -98,12 +95,8 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
                 return std::pair{name, std::move(mesh)};
             };
         },
-        [&](size_t i, std::optional<std::pair<std::string, core::MeshData>> loaded) {
-            if (loaded) {
-                set.iconRenderer->registerIconData(loaded->first, loaded->second);
-            } else {
-                set.iconRenderer->registerIconData(kHudIconNamesWithObjMesh[i], core::MeshData{});
-            }
+        [&](size_t, const std::pair<std::string, core::MeshData>& loaded) {
+            set.iconRenderer->registerIconData(loaded.first, loaded.second);
         });
 
     const std::vector<std::string> allNames =

@@ -7,7 +7,6 @@
 #include "engine/systems/hud/ItemIconAtlas.h"
 #include "engine/systems/hud/StartupLoadTasks.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -65,17 +64,15 @@ void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, con
     std::vector<std::shared_ptr<rhi::Texture>> textureOf(names.size());
     rhi::Device* const target = device;
     runStartupLoads(
-        "IconSpriteSet", names,
+        names,
         [target](const std::string& name) {
             return [target, name] {
                 return std::pair{name, std::shared_ptr<rhi::Texture>(
                                            core::TextureLoader::loadTexture(target, iconImagePath(name)))};
             };
         },
-        [&](size_t i, std::optional<std::pair<std::string, std::shared_ptr<rhi::Texture>>> loaded) {
-            if (loaded) {
-                textureOf[i] = std::move(loaded->second);
-            }
+        [&](size_t i, std::pair<std::string, std::shared_ptr<rhi::Texture>> loaded) {
+            textureOf[i] = std::move(loaded.second);
         });
 
     for (size_t i = 0; i < names.size(); ++i) {

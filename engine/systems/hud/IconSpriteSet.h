@@ -43,7 +43,8 @@ public:
     // per loaded image at uiSortOrder, with the glyph atlas texture as "diffuse" and the icon as
     // "roughness". The item atlas is shared with
     // every other set on the same device while any set holds it. A missing image is logged by the
-    // texture loader and leaves the name without a layer.
+    // texture loader and leaves the name without a layer. An exception of a load task leaves init
+    // once all of its tasks have ended.
     void init(ecs::Registry& registry, rhi::Device* device, const core::FontAtlas& atlas,
               std::shared_ptr<rhi::Texture> atlasTexture, const std::shared_ptr<rhi::Texture>& normalFallback,
               const std::shared_ptr<rhi::Texture>& roughnessFallback, const std::vector<std::string>& names,
