@@ -1,16 +1,12 @@
 #include "game/auth/FileRememberedLoginStore.h"
 
 #include "engine/core/AtomicFileWrite.h"
-#include "engine/core/Logger.h"
 
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 namespace vendrel::quoravel::auth {
-
-using core::Logger;
-using core::LogLevel;
 
 std::string FileRememberedLoginStore::loadRememberedUsername() {
     std::ifstream file(kRememberedLoginFileName, std::ios::binary);
@@ -23,17 +19,13 @@ std::string FileRememberedLoginStore::loadRememberedUsername() {
 }
 
 void FileRememberedLoginStore::saveRememberedUsername(const std::string& username) {
-    // A failure keeps the name remembered before and logs a WARN naming the file.
-    core::writeFileAtomically(kRememberedLoginFileName, username);
+    // A failure keeps the name remembered before; the flow has nothing to do about it, so it stays quiet.
+    core::writeFileAtomicallySilently(kRememberedLoginFileName, username);
 }
 
 void FileRememberedLoginStore::clearRememberedUsername() {
-    std::error_code error;
-    std::filesystem::remove(kRememberedLoginFileName, error);
-    if (error) {
-        Logger::log(LogLevel::Warn, std::string("FileRememberedLoginStore: cannot remove ") +
-                                        kRememberedLoginFileName + ": " + error.message());
-    }
+    std::error_code ignored; // a file that cannot be removed is left as it is
+    std::filesystem::remove(kRememberedLoginFileName, ignored);
 }
 
 } // namespace vendrel::quoravel::auth

@@ -1,6 +1,5 @@
 #include "game/combat/ArrowSpawnHelper.h"
 
-#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/systems/PickBounds.h"
@@ -97,10 +96,8 @@ void spawnArrowVolley(ecs::Registry& registry, GameplayState& state, rhi::Device
         return;
     }
 
+    // Without a device the arrows fly without a mesh; a volley reports nothing.
     const bool templateHasMesh = meshTemplate != 0 && registry.hasComponent<ecs::MeshRenderer>(meshTemplate);
-    if (templateHasMesh && device == nullptr) {
-        core::Logger::log(core::LogLevel::Warn, "spawnArrowVolley: no device, arrows fly without a mesh");
-    }
     const SkillPhaseLight& flightLight = profile.phases[static_cast<size_t>(SkillVfxPhase::Flight)].light;
     const float damage = projectile.damage * params.damageScale;
 

@@ -48,7 +48,7 @@ inline constexpr std::array<WuxiaShootPreset, kWuxiaSkillCount> kWuxiaShootPrese
 // Registers the fifteen skills of the game, in order: the four core actions (normal shot, cluster
 // shot, jump, normal attack) and wuxia_skill_1 to wuxia_skill_11, each with its built-in effect
 // profile, its behaviour and a profile-driven effect provider. A skill already registered is refused
-// by the registry (one log line) and the rest still register.
+// by the registry without a line and the rest still register.
 void registerCoreActionSkills(SkillRegistry& registry);
 
 } // namespace vendrel::quoravel::combat

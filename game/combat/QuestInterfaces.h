@@ -37,7 +37,7 @@ public:
     virtual std::vector<QuestObjective> getObjectives(const GameplayState&) const { return {}; }
 };
 
-// The quests in mission order; the game state's activeMissionIndex selects one.
+// The quests in mission order; the game state's activeQuestIndex selects one.
 struct QuestManager {
     std::vector<std::unique_ptr<IQuest>> quests;
 

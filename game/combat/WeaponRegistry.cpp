@@ -1,20 +1,12 @@
 #include "game/combat/WeaponRegistry.h"
 
-#include "engine/core/Logger.h"
-
-#include <cstdio>
-#include <string>
-
 namespace vendrel::quoravel::combat {
 
 bool WeaponRegistry::registerWeapon(const WeaponDefinition& definition)
 {
     const uint32_t id = static_cast<uint32_t>(definition.id);
+    // Refused without a line; the result tells the caller.
     if (id == 0 || weapons.contains(id)) {
-        char idText[16];
-        std::snprintf(idText, sizeof idText, "0x%08X", id);
-        core::Logger::log(core::LogLevel::Warn, std::string("WeaponRegistry: refused weapon with id ") + idText +
-                                                    (id == 0 ? " (0 names no weapon)" : " (already registered)"));
         return false;
     }
     weapons.emplace(id, definition);

@@ -141,9 +141,6 @@ void drawDebugInfoPanel(UITextSystem& ui, ecs::Registry& registry, ecs::Entity p
                         quoravel::GameplayState& state, const platform::InputState& input, platform::Window* window,
                         uint32_t screenWidth, uint32_t screenHeight)
 {
-    if (state.debugInfoOpen == 0) {
-        return;
-    }
     const uint32_t w = screenWidth;
     const uint32_t h = screenHeight;
     float px = state.debugInfoX < 0.0f ? 20.0f : state.debugInfoX;

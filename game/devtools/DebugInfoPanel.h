@@ -28,7 +28,7 @@ struct DebugUIBuilder;
 // Panel height on a screen this high: min(height - 40, 520).
 float debugInfoPanelHeight(uint32_t screenHeight);
 
-// Draws the panel while debugInfoOpen is set and applies its clicks.
+// Draws the panel and applies its clicks; the HUD calls it only while debugInfoOpen is set.
 void drawDebugInfoPanel(UITextSystem& ui, ecs::Registry& registry, ecs::Entity player, ecs::Entity camera,
                         quoravel::GameplayState& state, const platform::InputState& input, platform::Window* window,
                         uint32_t screenWidth, uint32_t screenHeight);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The keys that open the developer panels: Ctrl with a letter toggles one panel. Letters that the
-// game already uses on their own (movement, guild, shop, the director's scout key) are left out, since
-// Ctrl does not hide the plain letter from them.
+// The keys that open the developer panels: Ctrl with a letter toggles one panel (the colour-grade key
+// only opens its panel, which closes by its own button). Letters that the game already uses on their
+// own (movement, guild, shop, the director's scout key) are left out, since Ctrl does not hide the
+// plain letter from them.
 
 #include "engine/platform/InputState.h"
 

@@ -39,14 +39,12 @@ std::string spacedTitleText(std::string_view text, int spacing)
 
 namespace {
 
+// Best effort: a file that cannot be written shows later, when ffmpeg cannot read it.
 void writeTitleFile(const std::string& path, const std::string& contents)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (file) {
         file.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    }
-    if (!file) {
-        core::Logger::log(core::LogLevel::Error, "Director: cannot write title file " + path);
     }
 }
 

@@ -118,7 +118,7 @@ void HudSystem::toggleDeveloperPanel(DeveloperPanel panel, quoravel::GameplaySta
         state.characterDebugStudioOpen = state.characterDebugStudioOpen ? 0 : 1;
         break;
     case DeveloperPanel::ColorGrade:
-        colorGradePanelOpen = colorGradePanelOpen ? 0 : 1;
+        colorGradePanelOpen = 1; // only the panel's own close button closes it
         break;
     }
 }
@@ -288,7 +288,9 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
                 h);
     // The panel keys come first, so a key that opens a panel shows it in the same frame.
     applyDeveloperPanelKeys(state, input);
-    drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state, input, window, w, h);
+    if (state.debugInfoOpen) {
+        drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state, input, window, w, h);
+    }
     if (colorGradePanelOpen) {
         drawColorGradePanel(batchSet.hudLayer,
                             ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
@@ -334,6 +336,10 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     }
     cameraTuningPanel.update(batchSet.hudLayer, state, input, window,
                              CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
+    // A travel that began during this frame covers the panels already drawn.
+    if (state.travelActive) {
+        drawTravelOverlay(state, w, h);
+    }
     drawDragGhost(state, input, w, h);
     batchSet.endFrame(registry, device);
 }

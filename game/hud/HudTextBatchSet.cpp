@@ -9,7 +9,6 @@
 #include "engine/systems/hud/StartupLoadTasks.h"
 #include "game/i18n/I18n.h"
 
-#include <optional>
 #include <utility>
 
 namespace vendrel::systems::hud {
@@ -65,12 +64,12 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
     // The textures are created and uploaded on the worker threads: the device serialises its calls.
     // A background that does not load leaves its handle empty (the loader has said why) and its
     // layers show the fallbacks.
-    runStartupLoads<rhi::Texture*>(
-        "HudTextBatchSet", backgroundPaths,
-        [device](const std::string& path) { return core::TextureLoader::loadTexture(device, path); },
-        [&](size_t i, std::optional<rhi::Texture*> texture) {
-            backgrounds[i]->reset(texture.value_or(nullptr));
-        });
+    runStartupLoads(
+        backgroundPaths,
+        [device](const std::string& path) {
+            return [device, path] { return core::TextureLoader::loadTexture(device, path); };
+        },
+        [&](size_t i, rhi::Texture* texture) { backgrounds[i]->reset(texture); });
 
     const std::shared_ptr<rhi::Texture>& grain = set.panelGrainTexture;
     const std::shared_ptr<rhi::Texture>& pattern = set.travelPatternTexture;
@@ -87,15 +86,17 @@ void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device,
     set.iconRenderer = std::make_unique<renderer::IconRenderer>(device, std::string());
 
     // An unreadable file registers its empty mesh, which leaves that name without a 3D icon.
-    runStartupLoads<core::MeshData>(
-        "HudTextBatchSet", kHudIconNamesWithObjMesh,
+    runStartupLoads(
+        kHudIconNamesWithObjMesh,
         [](const std::string& name) {
-            core::MeshData mesh;
-            core::MeshLoader::loadOBJ(kHudIconMeshFolder + name + ".obj", mesh);
-            return mesh;
+            return [name] {
+                core::MeshData mesh;
+                core::MeshLoader::loadOBJ(kHudIconMeshFolder + name + ".obj", mesh);
+                return std::pair{name, std::move(mesh)};
+            };
         },
-        [&](size_t i, std::optional<core::MeshData> mesh) {
-            set.iconRenderer->registerIconData(kHudIconNamesWithObjMesh[i], mesh ? *mesh : core::MeshData{});
+        [&](size_t, const std::pair<std::string, core::MeshData>& loaded) {
+            set.iconRenderer->registerIconData(loaded.first, loaded.second);
         });
 
     const std::vector<std::string> allNames =

@@ -89,7 +89,8 @@ public:
 // kHudIconNamesWithObjMesh (parsed on worker threads, registered in name order); the six icon sets.
 // A failed bake leaves every layer without a "diffuse" texture and the atlas unbaked (the bake's
 // ERROR line is the report); a missing image is logged by the texture loader and its member stays
-// null. Instantiated for HudTextBatchSet only.
+// null. An exception of a load task leaves this call once that step's tasks have ended; later steps
+// do not run. Instantiated for HudTextBatchSet only.
 template <typename Set>
 void initHudTextBatchSet(Set& set, ecs::Registry& registry, rhi::Device* device, const std::string& fontPath,
                          const std::shared_ptr<rhi::Texture>& normalFallback,

@@ -22,7 +22,7 @@ std::string mmoItemSetBonusPreambleMessage(const std::string& setName)
     return text;
 }
 
-float computeMmoItemTooltipHeight(const UITextSystem& layer, const MockMmoItem& item, float scale)
+float computeMmoItemTooltipHeight(UITextSystem& layer, const MockMmoItem& item, float scale)
 {
     const float s = scale;
     const float row = 24.0f * s;

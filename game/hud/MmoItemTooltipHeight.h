@@ -23,6 +23,6 @@ void appendMmoItemSetBonusPreamble(std::string& out, std::string_view setName);
 
 // Tooltip height in pixels for `item` at UI scale `scale`, measured with the layer's font atlas. Draws
 // and changes nothing.
-float computeMmoItemTooltipHeight(const UITextSystem& layer, const MockMmoItem& item, float scale);
+float computeMmoItemTooltipHeight(UITextSystem& layer, const MockMmoItem& item, float scale);
 
 } // namespace vendrel::systems::hud

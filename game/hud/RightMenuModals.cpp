@@ -145,7 +145,8 @@ void drawCashShopModal(const RightMenuLayers& layers, GameplayState& state, uint
     placement.originY = g.y;
     placement.scale = s;
     const HudRect shopRect{g.x, g.y, g.width, g.height};
-    drawCashShopBody(shopCanvas, topCanvas, pointer, state, placement, shopRect, input.keys[platform::kKeyEscape] != 0);
+    drawCashShopBody(shopCanvas, topCanvas, pointer, state, placement, shopRect,
+                     input.keyPresses[platform::kKeyEscape] != 0);
     const bool inside = input.mouseX >= g.x && input.mouseX < g.x + g.width && input.mouseY >= g.y &&
                         input.mouseY < g.y + g.height;
     if (inside || state.cashShopConfirmOpen || pointer.hovered) {

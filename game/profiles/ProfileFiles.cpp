@@ -60,6 +60,7 @@ bool readTextFile(const fs::path& path, std::string& text)
 }
 
 // Replaces the file through a flushed temporary file, so a failed write never leaves a truncated profile.
+// Quiet: the caller turns the result into its own message.
 bool writeTextFile(const fs::path& path, const std::string& text)
 {
     if (path.empty()) {
@@ -71,7 +72,7 @@ bool writeTextFile(const fs::path& path, const std::string& text)
     if (fs::exists(path, error) && ::access(path.c_str(), W_OK) != 0) {
         return false;
     }
-    return core::writeFileAtomically(path.string(), text + '\n');
+    return core::writeFileAtomicallySilently(path.string(), text + '\n');
 }
 
 template <typename Profile, typename Parse>

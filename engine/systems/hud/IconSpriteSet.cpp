@@ -7,7 +7,6 @@
 #include "engine/systems/hud/ItemIconAtlas.h"
 #include "engine/systems/hud/StartupLoadTasks.h"
 
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -64,13 +63,16 @@ void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, con
     // is decoded once by the texture loader's cache.
     std::vector<std::shared_ptr<rhi::Texture>> textureOf(names.size());
     rhi::Device* const target = device;
-    runStartupLoads<std::shared_ptr<rhi::Texture>>(
-        "IconSpriteSet", names,
+    runStartupLoads(
+        names,
         [target](const std::string& name) {
-            return std::shared_ptr<rhi::Texture>(core::TextureLoader::loadTexture(target, iconImagePath(name)));
+            return [target, name] {
+                return std::pair{name, std::shared_ptr<rhi::Texture>(
+                                           core::TextureLoader::loadTexture(target, iconImagePath(name)))};
+            };
         },
-        [&](size_t i, std::optional<std::shared_ptr<rhi::Texture>> texture) {
-            textureOf[i] = texture.value_or(nullptr);
+        [&](size_t i, std::pair<std::string, std::shared_ptr<rhi::Texture>> loaded) {
+            textureOf[i] = std::move(loaded.second);
         });
 
     for (size_t i = 0; i < names.size(); ++i) {
@@ -132,8 +134,10 @@ void IconSpriteSet::drawIcon(const char* name, float cx, float cy, float size, u
 void IconSpriteSet::drawIcon(std::string_view name, float cx, float cy, float size, uint32_t screenWidth,
                              uint32_t screenHeight, bool unused, float alpha)
 {
-    lookupName_.assign(name);
-    drawIcon(lookupName_, cx, cy, size, screenWidth, screenHeight, unused, alpha);
+    // Icons are drawn on the game thread only; the kept text makes a warm frame allocate nothing.
+    static std::string lookupName;
+    lookupName.assign(name);
+    drawIcon(lookupName, cx, cy, size, screenWidth, screenHeight, unused, alpha);
 }
 
 void IconSpriteSet::setAllIconsUiSortOrder(int order)

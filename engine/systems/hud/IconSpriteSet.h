@@ -43,7 +43,8 @@ public:
     // per loaded image at uiSortOrder, with the glyph atlas texture as "diffuse" and the icon as
     // "roughness". The item atlas is shared with
     // every other set on the same device while any set holds it. A missing image is logged by the
-    // texture loader and leaves the name without a layer.
+    // texture loader and leaves the name without a layer. An exception of a load task leaves init
+    // once all of its tasks have ended.
     void init(ecs::Registry& registry, rhi::Device* device, const core::FontAtlas& atlas,
               std::shared_ptr<rhi::Texture> atlasTexture, const std::shared_ptr<rhi::Texture>& normalFallback,
               const std::shared_ptr<rhi::Texture>& roughnessFallback, const std::vector<std::string>& names,
@@ -54,8 +55,8 @@ public:
     // a layer without an entity, or a zero screen width or height. `unused` has no effect.
     void drawIcon(const std::string& name, float cx, float cy, float size, uint32_t screenWidth,
                   uint32_t screenHeight, bool unused, float alpha);
-    // The same for a name that is not a std::string: looked up through a string kept by the set, so
-    // drawing it every frame allocates nothing.
+    // The same for a name that is not a std::string: looked up through a kept string, so drawing it
+    // every frame allocates nothing. Game thread only.
     void drawIcon(std::string_view name, float cx, float cy, float size, uint32_t screenWidth,
                   uint32_t screenHeight, bool unused, float alpha);
     void drawIcon(const char* name, float cx, float cy, float size, uint32_t screenWidth, uint32_t screenHeight,
@@ -63,9 +64,6 @@ public:
 
     // Sets the MeshRenderer uiSortOrder of every icon layer with an entity and of the atlas layer.
     void setAllIconsUiSortOrder(int order);
-
-private:
-    std::string lookupName_;
 };
 
 // The item icon atlas of `device`, loaded on first use and shared while anyone holds it; null (with the

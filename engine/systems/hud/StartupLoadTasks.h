@@ -4,56 +4,33 @@
 // time on a thread of its own while the calling thread waits, so image decoding, texture uploads and
 // mesh parsing overlap.
 
-#include "engine/core/Logger.h"
-
 #include <cstddef>
-#include <exception>
 #include <future>
-#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vendrel::systems::hud {
 
-// Starts load(names[i]) for every name before waiting for the first, then hands each outcome to
-// take(i, result) on the calling thread in name order; every task has ended on return. A thread that
-// cannot be started runs its load on the calling thread when it is awaited (one WARN line); a load
-// that throws gives nullopt (one ERROR line) and the others go on. Returns how many loads threw.
-template <typename Result, typename Load, typename Take>
-size_t runStartupLoads(const char* component, const std::vector<std::string>& names, Load load, Take take)
+// taskFor(names[i]) makes the load of one name: a parameterless callable that captures what it needs.
+// Starts every task before waiting for the first, then hands each result to take(i, result) on the
+// calling thread in name order. Nothing is caught or logged here: the loaders report their own
+// failures through their results, and an exception of a task (or of starting one) leaves this call
+// once every task already started has ended, so none outlives it.
+template <typename TaskFor, typename Take>
+void runStartupLoads(const std::vector<std::string>& names, TaskFor taskFor, Take take)
 {
+    using Task = std::invoke_result_t<TaskFor&, const std::string&>;
+    using Result = std::invoke_result_t<Task&>;
     std::vector<std::future<Result>> tasks;
     tasks.reserve(names.size());
-    bool startFailed = false;
     for (const std::string& name : names) {
-        try {
-            tasks.push_back(std::async(std::launch::async, load, name));
-        } catch (const std::exception&) {
-            // Out of threads: nothing is lost, the load just does not overlap the others.
-            tasks.push_back(std::async(std::launch::deferred, load, name));
-            startFailed = true;
-        }
+        tasks.push_back(std::async(std::launch::async, taskFor(name)));
     }
-    if (startFailed) {
-        core::Logger::log(core::LogLevel::Warn, std::string(component) +
-                                                    ": could not start every load task; the rest load one by one");
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        take(i, tasks[i].get());
     }
-    size_t failed = 0;
-    for (size_t i = 0; i < names.size(); ++i) {
-        std::optional<Result> result;
-        try {
-            result = tasks[i].get();
-        } catch (const std::exception& e) {
-            core::Logger::log(core::LogLevel::Error, std::string(component) + ": loading " + names[i] +
-                                                         " failed on its worker task (" + e.what() + ")");
-        } catch (...) {
-            core::Logger::log(core::LogLevel::Error, std::string(component) + ": loading " + names[i] +
-                                                         " failed on its worker task (unknown error)");
-        }
-        failed += result ? 0 : 1;
-        take(i, std::move(result));
-    }
-    return failed;
 }
 
 } // namespace vendrel::systems::hud

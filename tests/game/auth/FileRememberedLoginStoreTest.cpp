@@ -90,7 +90,7 @@ TEST_F(FileRememberedLoginStoreTest, ClearRemovesTheFileAndAMissingFileIsNoError
     EXPECT_EQ(log.count("FileRememberedLoginStore:"), 0);
 }
 
-TEST_F(FileRememberedLoginStoreTest, UnwritableDirectoryIsSkippedWithAWarning) {
+TEST_F(FileRememberedLoginStoreTest, UnwritableDirectoryIsSkippedSilently) {
     if (::geteuid() == 0) {
         // root writes through directory permissions; a directory in the file's place blocks it instead.
         fs::create_directory(kRememberedLoginFileName);
@@ -99,9 +99,8 @@ TEST_F(FileRememberedLoginStoreTest, UnwritableDirectoryIsSkippedWithAWarning) {
     }
     vendrel::test::LogCapture log;
     store.saveRememberedUsername("mina");
-    EXPECT_TRUE(log.hasWarn("AtomicFileWrite: failed to"));
-    EXPECT_TRUE(log.hasWarn("for quoravel_remembered_login.txt, the old file is kept"));
     EXPECT_EQ(store.loadRememberedUsername(), "");
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(FileRememberedLoginStoreTest, AFullDiskKeepsTheNameRememberedBefore) {
@@ -113,18 +112,18 @@ TEST_F(FileRememberedLoginStoreTest, AFullDiskKeepsTheNameRememberedBefore) {
         store.saveRememberedUsername("Trần Minh");
     }
     EXPECT_EQ(readFile(), "Mina");
-    EXPECT_TRUE(log.hasWarn("for quoravel_remembered_login.txt, the old file is kept"));
+    EXPECT_EQ(log.all(), "");
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 1) << "no temporary left";
 }
 
-TEST_F(FileRememberedLoginStoreTest, UnremovableFileIsLeftWithAWarning) {
+TEST_F(FileRememberedLoginStoreTest, UnremovableFileIsLeftSilently) {
     // A non-empty directory under the file's name cannot be removed as a file.
     fs::create_directory(kRememberedLoginFileName);
     std::ofstream(fs::path(kRememberedLoginFileName) / "inside") << "x";
     vendrel::test::LogCapture log;
     store.clearRememberedUsername();
-    EXPECT_TRUE(log.hasWarn("FileRememberedLoginStore: cannot remove quoravel_remembered_login.txt"));
     EXPECT_TRUE(fs::exists(kRememberedLoginFileName));
+    EXPECT_EQ(log.all(), "");
 }
 
 } // namespace

@@ -248,7 +248,7 @@ TEST_F(ArrowVolley, WithoutAModelOrADeviceArrowsStillFly)
     LogCapture log;
     spawnArrowVolley(registry, state, nullptr, {0, 0, 0}, {0, 0, 10}, 0, volley(1, 0.0f));
     EXPECT_FALSE(registry.hasComponent<ecs::MeshRenderer>(arrows().back()));
-    EXPECT_TRUE(log.hasWarn("spawnArrowVolley: no device"));
+    EXPECT_EQ(log.all(), "") << "a volley reports nothing";
     EXPECT_EQ(arrows().size(), 3u);
 }
 

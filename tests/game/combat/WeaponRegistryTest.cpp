@@ -19,7 +19,7 @@ TEST(WeaponRegistryTest, RegistersLooksUpAndRefusesDuplicates)
     EXPECT_TRUE(registry.registerWeapon(blade));
     EXPECT_FALSE(registry.registerWeapon({blade.id, 1, {}, 9.0f, "other.glb"}));
     EXPECT_FALSE(registry.registerWeapon({WeaponId{0}, 1, {}, 1.0f, "none.glb"}));
-    EXPECT_TRUE(log.hasWarn("WeaponRegistry: refused weapon with id 0x00000000"));
+    EXPECT_EQ(log.all(), "") << "a refused weapon is not logged";
     EXPECT_EQ(registry.registeredWeaponCount(), 1u);
 
     const WeaponDefinition* found = registry.find(blade.id);

@@ -530,7 +530,8 @@ TEST_F(KeysFixture, CtrlLetterTogglesItsPanelOncePerPressHoweverLongItIsHeld)
         EXPECT_TRUE(isOpen(key.panel)) << key.name << ": held";
         step([&] { up(letter); });
         step([&] { down(letter); });
-        EXPECT_FALSE(isOpen(key.panel)) << key.name << ": pressed again";
+        // The colour-grade key only opens its panel; the panel's close button closes it.
+        EXPECT_EQ(isOpen(key.panel), key.panel == DeveloperPanel::ColorGrade) << key.name << ": pressed again";
         step([&] {
             up(letter);
             up(platform::kKeyCtrl);

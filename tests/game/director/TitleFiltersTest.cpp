@@ -201,7 +201,7 @@ TEST_F(TitleFiltersTest, HostileTextAndOutputPathStayData)
     }
 }
 
-TEST_F(TitleFiltersTest, UnwritableFileIsLoggedAndStillListed)
+TEST_F(TitleFiltersTest, UnwritableFileIsStillListedWithoutALine)
 {
     vendrel::test::LogCapture log;
     TitleSpec title;
@@ -211,7 +211,8 @@ TEST_F(TitleFiltersTest, UnwritableFileIsLoggedAndStillListed)
     const std::string filters = director::titleFilters(oneTitle(title), missingDir, files);
     EXPECT_EQ(files, std::vector<std::string>{missingDir + ".title0.txt"});
     EXPECT_NE(filters.find("textfile='" + files[0] + "'"), std::string::npos);
-    EXPECT_TRUE(log.hasError("Director: cannot write title file " + files[0]));
+    EXPECT_FALSE(fs::exists(files[0]));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST(TitleSpacing, SpacedTextTable)

@@ -97,6 +97,24 @@ TEST_F(HudFrameFixture, TheColourGradeKeyShowsThePanelInTheFrameOfThePress)
     EXPECT_GT(hud.batchSet.hudLayer.vertices.size(), closed) << "drawn in the frame of the key";
 }
 
+// The key only opens the panel; its close button is the one way to close it.
+TEST_F(HudFrameFixture, TheColourGradeKeyNeverClosesThePanel)
+{
+    for (int press = 1; press <= 3; ++press) {
+        pressWithCtrl(input, 'l');
+        frame();
+        EXPECT_EQ(hud.colorGradePanelOpen, 1) << "press " << press;
+        input.keyPressEventCount = 0;
+        frame();
+    }
+    input.mouseX = hud.colorGradePanelFrame.x + 380.0f - 18.0f; // the close disc
+    input.mouseY = hud.colorGradePanelFrame.y + 18.0f;
+    input.mouseLeftDown = true;
+    frame();
+    EXPECT_EQ(hud.colorGradePanelOpen, 0);
+    EXPECT_EQ(state.colorGradePanelOpen, 0);
+}
+
 // Every developer panel open: each leaves its whole-panel hit rectangle when it draws, so the order of
 // those rectangles is the HUD's drawing order of the panels.
 TEST_F(HudFrameFixture, TheDeveloperPanelsAreDrawnInTheirFixedOrder)
@@ -226,6 +244,43 @@ TEST_F(HudFrameFixture, TravelDrawsOnlyTheOverlayAndTheDragGhost)
         EXPECT_TRUE(layer->vertices.empty());
     }
     EXPECT_TRUE(state.uiButtons.empty()) << "no panel, no result card";
+}
+
+// Stands for whatever starts a travel while the HUD draws: the chat box hands the window its focus change.
+struct TravelStartingWindow final : platform::RecordingWindow {
+    explicit TravelStartingWindow(GameplayState& state) : state(state) {}
+    void setTextInputActive(bool active) override
+    {
+        RecordingWindow::setTextInputActive(active);
+        state.travelActive = 1;
+        state.travelSeconds = 1.2f;
+    }
+    GameplayState& state;
+};
+
+TEST_F(HudFrameFixture, ATravelThatBeginsDuringTheFrameCoversThePanelsDrawnBeforeIt)
+{
+    state.dragActive = 1;
+    input.mouseLeftDown = true;
+    state.chatInputFocused = 1;
+    input.escapePressed = true; // the chat box lets go of the keyboard, mid-frame
+    TravelStartingWindow travelWindow(state);
+    hud.update(ui.registry, &ui.device, kW, kH, environment.state, environment, state, state.playerEntity, camera,
+               input, &travelWindow, renderer, quests, elapsed);
+    ASSERT_EQ(state.travelActive, 1);
+
+    UITextSystem expected;
+    expected.initWithSharedAtlas(ui.registry, &ui.device, test::uiTestAtlas(), ui.glyphTexture, ui.normalFallback,
+                                 ui.roughnessFallback, nullptr, false, nullptr, 0);
+    drawFullscreenOrnateTransitionOverlay(expected, 0.4f, i18n::get(i18n::StringKey{121}), kW, kH);
+    const std::vector<core::Vertex>& drawn = hud.batchSet.hudLayer.vertices;
+    ASSERT_GT(drawn.size(), expected.vertices.size()) << "the panels came first";
+    const size_t tail = drawn.size() - expected.vertices.size();
+    for (size_t i = 0; i < expected.vertices.size(); ++i) {
+        ASSERT_EQ(drawn[tail + i].position.x, expected.vertices[i].position.x) << i;
+        ASSERT_EQ(drawn[tail + i].position.y, expected.vertices[i].position.y) << i;
+    }
+    EXPECT_EQ(test::quadCount(hud.batchSet.topLayer.vertices), 1u) << "the drag ghost still on top";
 }
 
 TEST_F(HudFrameFixture, ModalTiersFollowTheOpeningOrder)

@@ -238,6 +238,37 @@ TEST_F(RightMenu, OnlyTheFirstOpeningRequestsTheCatalogue)
     EXPECT_EQ(state.cashShopCatalogRequested, 0);
 }
 
+// Escape closes the purchase confirmation in the frame it goes down, not in every frame it is held:
+// the dialog opened while Escape is still down stays open.
+TEST_F(RightMenu, EscapeClosesTheConfirmationOnlyInTheFrameOfItsPress)
+{
+    state.merchantShopOpen = 1;
+    frame(); // the first opening
+    state.cashShopCatalogReceived = 1;
+    state.cashShopListings = {listing(7, 300)};
+    state.cashShopSelectedListingId = 7;
+    struct Case {
+        const char* name;
+        uint8_t held;
+        uint8_t presses;
+        uint8_t open;
+    };
+    const Case cases[] = {
+        {"held from an earlier frame", 1, 0, 1},
+        {"up", 0, 0, 1},
+        {"pressed this frame and still down", 1, 1, 0},
+        {"pressed twice in one slow frame", 1, 2, 0},
+    };
+    for (const Case& c : cases) {
+        state.cashShopConfirmOpen = 1;
+        input.keys[platform::kKeyEscape] = c.held;
+        input.keyPresses[platform::kKeyEscape] = c.presses;
+        frame();
+        EXPECT_EQ(state.cashShopConfirmOpen, c.open) << c.name;
+        EXPECT_EQ(state.merchantShopOpen, 1) << c.name;
+    }
+}
+
 TEST_F(RightMenu, PlayerShopDocksBesideTheBagOrStandsCentred)
 {
     const ModalGeometry alone = playerShopGeometry(state, kShopScreenW, kShopScreenH, nullptr);

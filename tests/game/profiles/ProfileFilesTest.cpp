@@ -217,6 +217,7 @@ TEST_F(ProfileFilesTest, SecondSaveReplacesTheFirstCompletely)
 
 TEST_F(ProfileFilesTest, FailedSaveReportsFalseAndKeepsThePreviousFile)
 {
+    vendrel::test::LogCapture log;
     // The target path is a folder: nothing can be written there.
     fs::create_directories(dir / "assets/skills/blocked.vfx.json");
     EXPECT_FALSE(saveSkillVfxProfile(locations, "blocked", combat::SkillVfxProfile{}));
@@ -240,6 +241,7 @@ TEST_F(ProfileFilesTest, FailedSaveReportsFalseAndKeepsThePreviousFile)
     }
     EXPECT_EQ(readFile(dir / "assets/weapons/bow_default.json"), serializeWeaponProfile(bow) + "\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "assets/weapons"), fs::directory_iterator()), 1);
+    EXPECT_EQ(log.all(), "") << "a failed save is reported by its result alone";
 }
 
 TEST_F(ProfileFilesTest, RefusedIdsNeitherReadNorWrite)
