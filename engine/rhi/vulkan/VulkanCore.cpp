@@ -95,6 +95,7 @@ void VulkanCore::createSharedObjects()
     memoryAllocator.init(physicalDevice, device);
     descriptorSets.setDevice(device);
     renderPasses.setDevice(device);
+    depthKeepingPasses.setDevice(device);
 
     VkPipelineCacheCreateInfo cacheInfo{};
 
@@ -121,6 +122,7 @@ VulkanCore::~VulkanCore()
             vkDestroyPipelineCache(device, pipelineCache, nullptr);
         }
         renderPasses.destroy();
+        depthKeepingPasses.destroy();
         descriptorSets.destroy();
         memoryAllocator.destroy();
         vkDestroyDevice(device, nullptr);
