@@ -105,12 +105,11 @@ inline constexpr uint32_t kShadowMapSize = 2048;
 inline constexpr uint32_t kSceneSampleCount = 4;
 
 // Counters of the last vegetation pass, reported every 300 passes. The first four count each batch that
-// passes the batch tests as drawn whole at its level; culledInstances says how many of those instances
-// the draws left out one by one.
+// passes the batch tests as drawn whole at its level (the renderer's vegetationCulledInstances says how
+// many of those instances the draws left out one by one).
 struct VegetationFrameStats {
     uint32_t batches = 0;
     uint64_t instances = 0;
-    uint64_t culledInstances = 0;
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
     uint32_t framesSinceReport = 0;
@@ -327,7 +326,6 @@ public:
     CpuClusterLightCuller cpuCuller; // culls when the device has no compute shaders
     std::vector<LightData> pointLights;
     VegetationFrameStats vegetationStats;
-    ShadowMapCache shadowCache;
     UiModelPreviewRequest uiModelPreviewRequest;
     std::vector<UiModelPreviewDrawEntry> uiModelPreviewDrawList; // rebuilt every frame
     std::vector<std::unique_ptr<rhi::Buffer>> uiModelPreviewUniformBuffers; // grown on demand, kept
@@ -343,9 +341,12 @@ public:
     uint32_t topDownMapFramesSinceCapture = kTopDownMapMinFramesBetweenCaptures; // saturates at 600
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
+    ShadowMapCache shadowCache; // the shadow pass's state between frames (still casters, kept depth)
     // Off: every visible vegetation batch is drawn whole from its own instance buffer, nearest batch first
     // (for measuring what culling instances one by one saves).
     bool vegetationInstanceCullingEnabled = true;
+    // Of the last vegetation pass: instances counted in vegetationStats that the draws left out one by one.
+    uint64_t vegetationCulledInstances = 0;
     // Off: the opaque and vegetation passes always shade with the point-light loop (for measuring and
     // comparing what the sun-only pipelines save).
     bool sunlitPipelinesEnabled = true;

@@ -92,7 +92,7 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
     }
     vegetationStats.batches = 0;
     vegetationStats.instances = 0;
-    vegetationStats.culledInstances = 0;
+    vegetationCulledInstances = 0;
     vegetationStats.drawCalls = 0;
     vegetationStats.triangles = 0;
 
@@ -143,7 +143,7 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
             visibleInstances.resize(batch.instanceCount);
             const size_t count =
                 cullVegetationInstances(visibleInstances, batch.instanceSpheres, frustum, batch.maxDrawDistance);
-            vegetationStats.culledInstances += batch.instanceCount - count;
+            vegetationCulledInstances += batch.instanceCount - count;
             if (count == 0) {
                 continue;
             }
@@ -173,7 +173,7 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         const bool compacted = draw.compacted && compactedInstances != nullptr;
         const uint32_t instanceCount = compacted ? draw.instanceCount : batch.instanceCount;
         if (draw.compacted && !compacted) {
-            vegetationStats.culledInstances -= batch.instanceCount - draw.instanceCount;
+            vegetationCulledInstances -= batch.instanceCount - draw.instanceCount;
         }
         // Bound again only where a batch needs another of them.
         rhi::Pipeline* pipeline = litSurfacePipeline(gpu.vegetationPipeline.get(), fast.vegetationSunlitPipeline.get(),

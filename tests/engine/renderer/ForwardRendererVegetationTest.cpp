@@ -228,7 +228,7 @@ TEST_P(VegetationInstanceCullTest, InstanceIsDrawnOnlyWhereItsSphereCanBeSeen)
     EXPECT_EQ(xs, expected);
     // The counters take the batch whole: both instances, 4 triangles each, whichever the draw keeps.
     EXPECT_EQ(renderer->vegetationStats.instances, 2u);
-    EXPECT_EQ(renderer->vegetationStats.culledInstances, 2u - kept);
+    EXPECT_EQ(renderer->vegetationCulledInstances, 2u - kept);
     EXPECT_EQ(renderer->vegetationStats.triangles, 8u);
 }
 
@@ -274,7 +274,7 @@ TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
     EXPECT_EQ(renderer->vegetationStats.instances, 8u);
     EXPECT_EQ(renderer->vegetationStats.drawCalls, 3u);
     EXPECT_EQ(renderer->vegetationStats.triangles, 32u);
-    EXPECT_EQ(renderer->vegetationStats.culledInstances, 3u);
+    EXPECT_EQ(renderer->vegetationCulledInstances, 3u);
 
     // Later frames rewrite the same buffer: nothing is created once it is large enough.
     const size_t buffersBefore = device->callsStartingWith("createBuffer").size();
@@ -298,7 +298,7 @@ TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
               }));
     EXPECT_EQ(startingWith(calls, "drawIndexed"),
               (std::vector<std::string>{"drawIndexed 12 2 0 0 0", "drawIndexed 12 2 0 0 0", "drawIndexed 12 4 0 0 0"}));
-    EXPECT_EQ(renderer->vegetationStats.culledInstances, 0u);
+    EXPECT_EQ(renderer->vegetationCulledInstances, 0u);
 }
 
 // A device that refuses the frame's shared instance buffer (a vertex buffer of 64 KiB or more).
