@@ -95,7 +95,6 @@ void VulkanCore::createSharedObjects()
     memoryAllocator.init(physicalDevice, device);
     descriptorSets.setDevice(device);
     renderPasses.setDevice(device);
-    depthKeepingPasses.setDevice(device);
 
     VkPipelineCacheCreateInfo cacheInfo{};
 
@@ -122,7 +121,6 @@ VulkanCore::~VulkanCore()
             vkDestroyPipelineCache(device, pipelineCache, nullptr);
         }
         renderPasses.destroy();
-        depthKeepingPasses.destroy();
         descriptorSets.destroy();
         memoryAllocator.destroy();
         vkDestroyDevice(device, nullptr);

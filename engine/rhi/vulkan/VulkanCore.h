@@ -6,7 +6,6 @@
 
 #include "engine/core/Logger.h"
 #include "engine/rhi/vulkan/VulkanApi.h"
-#include "engine/rhi/vulkan/VulkanDepthKeepingRenderPasses.h"
 #include "engine/rhi/vulkan/VulkanDescriptorSets.h"
 #include "engine/rhi/vulkan/VulkanMemoryAllocator.h"
 #include "engine/rhi/vulkan/VulkanRenderPassCache.h"
@@ -110,9 +109,6 @@ public:
     uint64_t firstUnfinishedFrame = 0;
     // Ids of buffers, textures and swapchain images (descriptor-set cache keys); never 0, never reused.
     std::atomic<uint64_t> nextObjectId{1};
-    // The depth-only passes that load instead of clearing, for command buffers that keep depth between
-    // passes; destroyed with the render-pass cache.
-    VulkanDepthKeepingRenderPasses depthKeepingPasses;
 };
 
 // Opens the system's Vulkan loader ("libvulkan.so.1", else "libvulkan.so") and hands its

@@ -3,8 +3,8 @@
 // The render passes of depth-only passes that start from what the depth texture holds instead of
 // clearing it (the command buffer's beginDepthRenderPassKeepingContents). Kept apart from
 // VulkanRenderPassCache, whose passes all clear their targets. Each is compatible with the clearing pass
-// of the same key, so it draws into that pass's framebuffer and with its pipeline variants' layouts.
-// No lock of its own: every caller holds the device mutex.
+// of the same key, so it draws into that pass's framebuffer with that pass's pipeline variants. The
+// device owns it and destroys it in its teardown. No lock of its own: every caller holds the device mutex.
 
 #include "engine/rhi/vulkan/VulkanApi.h"
 #include "engine/rhi/vulkan/VulkanRenderPassCache.h"
@@ -26,7 +26,7 @@ public:
     // loaded from, and left in, `depthFinalLayout`. Null for any other key, and, with ERROR "Vulkan RHI:
     // failed to create render pass", when the driver refuses it (not cached).
     VkRenderPass renderPassFor(const VulkanRenderPassKey& key);
-    // Destroys every pass; called by the core's teardown next to the render-pass cache.
+    // Destroys every pass; called by the device's teardown once the GPU is idle.
     void destroy();
 
     size_t renderPassCount() const { return passes.size(); }

@@ -434,7 +434,7 @@ TEST_F(CommandRecording, ADepthKeepingPassLoadsThroughItsOwnPassAndTheClearingFr
     finish(clearing);
     const size_t clearingPasses = core().renderPasses.renderPassCount();
     const size_t framebuffers = core().renderPasses.framebufferCount();
-    const size_t keepingPasses = core().depthKeepingPasses.renderPassCount();
+    const size_t keepingPasses = device->depthKeepingRenderPasses().renderPassCount();
 
     for (int frame = 0; frame < 2; ++frame) {
         auto* keeping = static_cast<VulkanCommandBuffer*>(device->createCommandBuffer());
@@ -445,7 +445,7 @@ TEST_F(CommandRecording, ADepthKeepingPassLoadsThroughItsOwnPassAndTheClearingFr
 
     EXPECT_EQ(core().renderPasses.renderPassCount(), clearingPasses);
     EXPECT_EQ(core().renderPasses.framebufferCount(), framebuffers);
-    EXPECT_EQ(core().depthKeepingPasses.renderPassCount(), keepingPasses + 1);
+    EXPECT_EQ(device->depthKeepingRenderPasses().renderPassCount(), keepingPasses + 1);
     ASSERT_EQ(recorded.passesBegun.size(), 3u);
     EXPECT_NE(recorded.passesBegun[1], recorded.passesBegun[0]);
     EXPECT_EQ(recorded.passesBegun[2], recorded.passesBegun[1]);
