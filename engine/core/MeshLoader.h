@@ -25,7 +25,7 @@ struct ObjFaceVertexIndices {
 
 // Splits "v", "v/t", "v//n" or "v/t/n". Trailing characters after a part's digits are ignored
 // ("2.9" reads 2).
-ObjFaceVertexIndices parseObjFaceVertexToken(std::string_view token);
+ObjFaceVertexIndices parseObjFaceVertexToken(const std::string& token);
 
 class MeshLoader {
 public:

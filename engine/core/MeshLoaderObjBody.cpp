@@ -44,6 +44,7 @@ struct BodyState {
     std::string roughnessPath;
     uint32_t rangeStart = 0;
     std::vector<uint32_t> corners;
+    std::string cornerWord; // the corner being split, reused so that a warm parse allocates nothing
 };
 
 void closeRange(BodyState& state, MeshData& out)
@@ -103,7 +104,8 @@ bool parseFace(BodyState& state, std::string_view line, size_t pos, MeshData& ou
 {
     state.corners.clear();
     for (std::string_view word = nextWord(line, pos); !word.empty(); word = nextWord(line, pos)) {
-        const ObjFaceVertexIndices corner = parseObjFaceVertexToken(word);
+        state.cornerWord.assign(word);
+        const ObjFaceVertexIndices corner = parseObjFaceVertexToken(state.cornerWord);
         if (corner.malformed) {
             return false;
         }
@@ -186,8 +188,10 @@ void reserveForFaces(std::string_view text, MeshData& out, Array<uint32_t>* posi
 
 } // namespace
 
-ObjFaceVertexIndices parseObjFaceVertexToken(std::string_view token)
+ObjFaceVertexIndices parseObjFaceVertexToken(const std::string& token)
 {
+    // Split as a view: the parts are read in place, never copied.
+    const std::string_view word(token);
     ObjFaceVertexIndices result;
     auto part = [&](std::string_view text, int32_t& out) {
         if (!readCornerInt(text, out)) {
@@ -195,21 +199,21 @@ ObjFaceVertexIndices parseObjFaceVertexToken(std::string_view token)
             out = 0;
         }
     };
-    const size_t s1 = token.find('/');
+    const size_t s1 = word.find('/');
     if (s1 == std::string_view::npos) {
-        part(token, result.position);
+        part(word, result.position);
         return result;
     }
-    part(token.substr(0, s1), result.position);
-    const size_t s2 = s1 + 1 < token.size() ? token.find('/', s1 + 1) : std::string_view::npos;
+    part(word.substr(0, s1), result.position);
+    const size_t s2 = s1 + 1 < word.size() ? word.find('/', s1 + 1) : std::string_view::npos;
     if (s2 == std::string_view::npos) {
-        part(token.substr(s1 + 1), result.texcoord);
+        part(word.substr(s1 + 1), result.texcoord);
         return result;
     }
     if (s2 > s1 + 1) {
-        part(token.substr(s1 + 1, s2 - s1 - 1), result.texcoord);
+        part(word.substr(s1 + 1, s2 - s1 - 1), result.texcoord);
     }
-    part(token.substr(s2 + 1), result.normal);
+    part(word.substr(s2 + 1), result.normal);
     return result;
 }
 

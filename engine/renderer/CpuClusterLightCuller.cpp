@@ -3,6 +3,7 @@
 #include "engine/renderer/ClusterBoundsBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vendrel::renderer {
 
@@ -60,14 +61,25 @@ uint32_t CpuClusterLightCuller::cullLights(const ClusterParams& clusterParams, c
 
     params.view = clusterParams.view;
     params.lightCount = count;
+    constexpr float kLastSlice = static_cast<float>(kClusterZSlices - 1);
     if (!grid.empty()) {
         for (uint32_t i = 0; i < count; ++i) {
             const core::Vec3 v = params.view.transformPoint(lights[i].position);
             const float z = -v.z;
             const float r = lights[i].range;
             const float p = 1.001f * r + 0.001f;
-            const uint32_t s0 = clusterSliceOfViewDepth(params, z - p);
-            const uint32_t s1 = clusterSliceOfViewDepth(params, z + p);
+            // The slices of the padded span's two ends: floor(ln(max(near, depth)) x scale + bias), clamped to
+            // 0..15, written so that NaN lands in slice 0.
+            const float nearSlice =
+                std::floor(std::log(std::max(params.nearPlane, z - p)) * params.logDepthScale + params.logDepthBias);
+            const float farSlice =
+                std::floor(std::log(std::max(params.nearPlane, z + p)) * params.logDepthScale + params.logDepthBias);
+            const uint32_t s0 = !(nearSlice > 0.0f) ? 0
+                                : nearSlice >= kLastSlice ? kClusterZSlices - 1
+                                                          : static_cast<uint32_t>(nearSlice);
+            const uint32_t s1 = !(farSlice > 0.0f) ? 0
+                                : farSlice >= kLastSlice ? kClusterZSlices - 1
+                                                         : static_cast<uint32_t>(farSlice);
             const uint32_t first = s0 > 0 ? s0 - 1 : 0;
             const uint32_t last = std::min(kClusterZSlices - 1, s1 + 1);
             for (uint32_t slice = first; slice <= last; ++slice) {

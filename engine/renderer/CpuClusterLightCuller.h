@@ -25,7 +25,8 @@ public:
 
     // Lists light `lightIndex` (view-space centre `viewPosition`, range `range`) in the clusters of
     // depth slice `slice` its sphere touches; `paddedRadius` picks the candidate columns and rows. The
-    // column scan, row scan and append are done inline here, as the slice choice is in cullLights.
+    // column scan, row scan and append are written out here, as the slice formula is written out in
+    // cullLights: neither calls the separate steps below.
     void assignLightWithinSlice(uint32_t lightIndex, const core::Vec3& viewPosition, float range,
                                 float paddedRadius, uint32_t slice);
 

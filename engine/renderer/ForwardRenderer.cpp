@@ -32,6 +32,7 @@ void ForwardRenderer::init()
     createForwardPipelines();
     createPostProcessPipelines();
     createComputePipelinesAndBuffers();
+    createFastPathPipelines();
 }
 
 void ForwardRenderer::createPipelines()
@@ -39,6 +40,7 @@ void ForwardRenderer::createPipelines()
     createForwardPipelines();
     createPostProcessPipelines();
     createComputePipelinesAndBuffers();
+    createFastPathPipelines();
 }
 
 // The order of one frame. Later passes slot in here and nowhere else.

@@ -47,24 +47,12 @@ struct ForwardRendererGpuResources {
     std::unique_ptr<rhi::Texture> msaaDepthTarget;
     std::unique_ptr<rhi::Texture> msaaColorTarget;
     std::unique_ptr<rhi::Texture> shadowMap;
-    std::unique_ptr<rhi::Texture> keptShadowCasters; // the still casters' depth, made on first use
     std::unique_ptr<rhi::Pipeline> bloomBrightPipeline;
     std::unique_ptr<rhi::Pipeline> bloomBlurHPipeline;
     std::unique_ptr<rhi::Pipeline> bloomBlurVPipeline;
     std::unique_ptr<rhi::Pipeline> compositePipeline;
     std::unique_ptr<rhi::Pipeline> vegetationPipeline;
     std::unique_ptr<rhi::Pipeline> vegetationShadowPipeline;
-    // The main and vegetation pipelines without the point-light loop, for frames with no point light in view.
-    std::unique_ptr<rhi::Pipeline> mainSunlitPipeline;
-    std::unique_ptr<rhi::Pipeline> vegetationSunlitPipeline;
-    // The two vegetation pipelines again with back faces culled, for levels whose back faces never show.
-    std::unique_ptr<rhi::Pipeline> vegetationClosedPipeline;
-    std::unique_ptr<rhi::Pipeline> vegetationSunlitClosedPipeline;
-    // The main, vegetation and closed vegetation pipelines looping over all of the frame's point lights
-    // instead of the pixel's cluster list, for frames with no more lights than a cluster can list.
-    std::unique_ptr<rhi::Pipeline> mainAllLightsPipeline;
-    std::unique_ptr<rhi::Pipeline> vegetationAllLightsPipeline;
-    std::unique_ptr<rhi::Pipeline> vegetationAllLightsClosedPipeline;
     std::unique_ptr<rhi::Texture> sceneColorTarget;
     std::unique_ptr<rhi::Texture> bloomTargetA;
     std::unique_ptr<rhi::Texture> bloomTargetB;
@@ -84,6 +72,23 @@ struct ForwardRendererGpuResources {
     std::unique_ptr<rhi::Buffer> groundDetailBuffer;  // 16 bytes
     uint32_t tilesX = 0;
     uint32_t tilesY = 0;
+};
+
+// What the renderer keeps beside its resource set only to save work; the same ownership rules hold.
+// Every pass works without any of it: a missing object sends the pass down its plain path.
+struct ForwardRendererFastPaths {
+    std::unique_ptr<rhi::Texture> keptShadowCasters; // the still casters' depth, made on first use
+    // The main and vegetation pipelines without the point-light loop, for surfaces no point light reaches.
+    std::unique_ptr<rhi::Pipeline> mainSunlitPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationSunlitPipeline;
+    // The two vegetation pipelines again with back faces culled, for levels whose back faces never show.
+    std::unique_ptr<rhi::Pipeline> vegetationClosedPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationSunlitClosedPipeline;
+    // The main, vegetation and closed vegetation pipelines looping over all of the frame's point lights
+    // instead of the pixel's cluster list, for frames with no more lights than a cluster can list.
+    std::unique_ptr<rhi::Pipeline> mainAllLightsPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationAllLightsPipeline;
+    std::unique_ptr<rhi::Pipeline> vegetationAllLightsClosedPipeline;
     // The vegetation pass's visible instance matrices, rewritten every frame; grown on demand, kept.
     std::unique_ptr<rhi::Buffer> vegetationInstanceBuffer;
     uint64_t vegetationInstanceCapacity = 0; // matrices it holds
@@ -100,12 +105,11 @@ inline constexpr uint32_t kShadowMapSize = 2048;
 inline constexpr uint32_t kSceneSampleCount = 4;
 
 // Counters of the last vegetation pass, reported every 300 passes. The first four count each batch that
-// passes the batch tests as drawn whole at its level; culledInstances says how many of those instances
-// the draws left out one by one.
+// passes the batch tests as drawn whole at its level (the renderer's vegetationCulledInstances says how
+// many of those instances the draws left out one by one).
 struct VegetationFrameStats {
     uint32_t batches = 0;
     uint64_t instances = 0;
-    uint64_t culledInstances = 0;
     uint64_t drawCalls = 0;
     uint64_t triangles = 0;
     uint32_t framesSinceReport = 0;
@@ -115,7 +119,7 @@ struct VegetationFrameStats {
 enum class ShadowCasterSet : uint8_t { All, Still, Moving };
 
 // What the shadow pass carries from frame to frame: which casters move, and what the kept depth
-// (gpu.keptShadowCasters) and the shadow map hold.
+// (the fast paths' keptShadowCasters) and the shadow map hold.
 struct ShadowMapCache {
     std::vector<ShadowCasterMotion> motion; // per MeshRenderer in dense order, kept for its capacity
     uint64_t keptSignature = 0;             // of the still casters drawn into the kept depth
@@ -177,7 +181,7 @@ public:
     ForwardRenderer(const ForwardRenderer&) = delete;
     ForwardRenderer& operator=(const ForwardRenderer&) = delete;
 
-    // Creates every pipeline and fixed buffer; a second call replaces them all.
+    // Creates every pipeline and fixed buffer, then the fast-path pipelines; a second call replaces them all.
     void init();
     void createPipelines();
 
@@ -322,7 +326,6 @@ public:
     CpuClusterLightCuller cpuCuller; // culls when the device has no compute shaders
     std::vector<LightData> pointLights;
     VegetationFrameStats vegetationStats;
-    ShadowMapCache shadowCache;
     UiModelPreviewRequest uiModelPreviewRequest;
     std::vector<UiModelPreviewDrawEntry> uiModelPreviewDrawList; // rebuilt every frame
     std::vector<std::unique_ptr<rhi::Buffer>> uiModelPreviewUniformBuffers; // grown on demand, kept
@@ -338,9 +341,12 @@ public:
     uint32_t topDownMapFramesSinceCapture = kTopDownMapMinFramesBetweenCaptures; // saturates at 600
     bool previousFrameValid = false;
     bool drawDistanceFadeEnabled = true;
+    ShadowMapCache shadowCache; // the shadow pass's state between frames (still casters, kept depth)
     // Off: every visible vegetation batch is drawn whole from its own instance buffer, nearest batch first
     // (for measuring what culling instances one by one saves).
     bool vegetationInstanceCullingEnabled = true;
+    // Of the last vegetation pass: instances counted in vegetationStats that the draws left out one by one.
+    uint64_t vegetationCulledInstances = 0;
     // Off: the opaque and vegetation passes always shade with the point-light loop (for measuring and
     // comparing what the sun-only pipelines save).
     bool sunlitPipelinesEnabled = true;
@@ -358,6 +364,12 @@ public:
     FrameProfiler profiler; // timestamps around every pass while enabled
 
 private:
+    friend struct ForwardRendererInternals; // tests' window onto the fast paths
+
+    // The fast-path pipelines, after the three creation calls: "main_sunlit" and "main_all_lights" and
+    // the variants of "main". Each result replaces its slot.
+    void createFastPathPipelines();
+
     // A visible renderer or batch (index in its component array) and its distance from the camera.
     struct DrawDistance {
         float distance;
@@ -368,10 +380,10 @@ private:
     // Clears `target` and draws the set's mesh casters and all vegetation casters into it.
     void renderShadowCastersInto(rhi::CommandBuffer* commandBuffer, rhi::Texture* target, ecs::Registry& registry,
                                  const ShadowCasterView& view, ShadowCasterSet set);
-    // Still and Moving follow the classification summarizeShadowCasters made this frame.
     // The sprite and cursor passes without their pipeline checks: renderHudPasses checks and runs them.
     void drawSpriteInstances(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
     void drawCursors(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry);
+    // Still and Moving follow the classification summarizeShadowCasters made this frame.
     void renderMeshShadowCasterSet(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,
                                    const ShadowCasterView& view, ShadowCasterSet set);
     void uploadClusterGridDirtyRange();
@@ -393,6 +405,7 @@ private:
     std::vector<VisibleInstance> visibleInstances; // one batch's culling result
     std::vector<core::Mat4> visibleInstanceMatrices;
     uint64_t vegetationInstanceBufferFailedCount = 0; // no buffer for this many could be had: not asked again
+    ForwardRendererFastPaths fast;
 };
 
 namespace detail {

@@ -31,32 +31,43 @@ std::string loadForwardRendererShaderSource(const char* name, const std::string&
 
 } // namespace detail
 
-void ForwardRenderer::createForwardPipelines()
+namespace {
+
+// Loads `shaders` in order, then creates `specs` in order into `slots`, each from its shader's source.
+template <typename Slots, size_t ShaderCount, size_t SpecCount>
+void createPipelinesFromShaders(rhi::Device& device, const std::string& shaderDirectory,
+                                const std::string_view (&shaders)[ShaderCount],
+                                const PipelineSpec<Slots> (&specs)[SpecCount], Slots& slots)
 {
-    // The sun-only and all-lights builds of "main" load last, after the shaders of the fourteen scene
-    // pipelines.
-    static constexpr const char* kShaderNames[] = {"shadow", "main",          "water",
-                                                   "sky",    "rain",          "unlit_weather_fx",
-                                                   "text",   "ui",            "sprite_instanced",
-                                                   "main_sunlit", "main_all_lights"};
-    std::array<std::string, std::size(kShaderNames)> sources;
-    for (size_t i = 0; i < sources.size(); ++i) {
-        sources[i] = detail::loadForwardRendererShaderSource(kShaderNames[i], shaderDirectory);
+    std::array<std::string, ShaderCount> sources;
+    for (size_t i = 0; i < ShaderCount; ++i) {
+        sources[i] = detail::loadForwardRendererShaderSource(std::string(shaders[i]).c_str(), shaderDirectory);
     }
     auto sourceOf = [&](std::string_view shader) -> const std::string& {
-        for (size_t i = 0; i < sources.size(); ++i) {
-            if (shader == kShaderNames[i]) {
+        for (size_t i = 0; i < ShaderCount; ++i) {
+            if (shader == shaders[i]) {
                 return sources[i];
             }
         }
-        return sources[0]; // unreachable: the table names only loaded shaders
+        return sources[0]; // unreachable: each table names only its own shaders
     };
-
-    for (const ScenePipelineSpec& spec : kScenePipelineSpecs) {
+    for (const PipelineSpec<Slots>& spec : specs) {
         rhi::PipelineDesc desc = spec.desc;
         desc.spirv = sourceOf(spec.shader);
-        gpu.*spec.slot = std::unique_ptr<rhi::Pipeline>(device->createPipeline(desc));
+        slots.*spec.slot = std::unique_ptr<rhi::Pipeline>(device.createPipeline(desc));
     }
+}
+
+} // namespace
+
+void ForwardRenderer::createForwardPipelines()
+{
+    createPipelinesFromShaders(*device, shaderDirectory, kScenePipelineShaders, kScenePipelineSpecs, gpu);
+}
+
+void ForwardRenderer::createFastPathPipelines()
+{
+    createPipelinesFromShaders(*device, shaderDirectory, kFastPathPipelineShaders, kFastPathPipelineSpecs, fast);
 }
 
 } // namespace vendrel::renderer

@@ -244,7 +244,7 @@ void ForwardRenderer::drawLitSubMeshPieces(rhi::CommandBuffer* commandBuffer, co
             if (!detail::sphereInFrustum(frustum, centre, radius)) {
                 continue;
             }
-            pipeline = litSurfacePipeline(gpu.mainPipeline.get(), gpu.mainSunlitPipeline.get(), &centre, radius);
+            pipeline = litSurfacePipeline(gpu.mainPipeline.get(), fast.mainSunlitPipeline.get(), &centre, radius);
         }
         if (!pipeline || subMesh.indexCount == 0) {
             continue;
@@ -304,9 +304,9 @@ rhi::Pipeline* ForwardRenderer::lightLoopPipeline(rhi::Pipeline* clustered) cons
         return clustered;
     }
     const std::pair<rhi::Pipeline*, rhi::Pipeline*> twins[] = {
-        {gpu.mainPipeline.get(), gpu.mainAllLightsPipeline.get()},
-        {gpu.vegetationPipeline.get(), gpu.vegetationAllLightsPipeline.get()},
-        {gpu.vegetationClosedPipeline.get(), gpu.vegetationAllLightsClosedPipeline.get()},
+        {gpu.mainPipeline.get(), fast.mainAllLightsPipeline.get()},
+        {gpu.vegetationPipeline.get(), fast.vegetationAllLightsPipeline.get()},
+        {fast.vegetationClosedPipeline.get(), fast.vegetationAllLightsClosedPipeline.get()},
     };
     for (const auto& [from, to] : twins) {
         if (clustered == from) {
@@ -389,7 +389,7 @@ void ForwardRenderer::renderOpaquePass(rhi::CommandBuffer* commandBuffer, ecs::R
             core::Vec3 centre;
             float radius = 0.0f;
             const bool bounded = detail::rendererBounds(renderer, transforms, entity, centre, radius);
-            pipeline = litSurfacePipeline(gpu.mainPipeline.get(), gpu.mainSunlitPipeline.get(),
+            pipeline = litSurfacePipeline(gpu.mainPipeline.get(), fast.mainSunlitPipeline.get(),
                                           bounded ? &centre : nullptr, radius);
             // A large mesh in pieces: one lamp near a corner must not put the light loop on all of it.
             if (detail::hasSubMeshBounds(renderer) && transforms && transforms->hasData(entity)) {

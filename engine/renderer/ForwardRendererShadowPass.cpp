@@ -121,18 +121,18 @@ void ForwardRenderer::renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::R
 
     const bool keptCurrent = shadowCache.keptValid && shadowCache.keptSignature == casters.stillSignature;
     if (!keptCurrent) {
-        if (settled && casters.still > 0 && shadowCache.deviceKeepsDepth && !gpu.keptShadowCasters) {
-            gpu.keptShadowCasters.reset(device->createTexture(kShadowMapSize, kShadowMapSize, rhi::Format::Depth32F,
+        if (settled && casters.still > 0 && shadowCache.deviceKeepsDepth && !fast.keptShadowCasters) {
+            fast.keptShadowCasters.reset(device->createTexture(kShadowMapSize, kShadowMapSize, rhi::Format::Depth32F,
                                                               rhi::TextureUsage::DepthTarget |
                                                                   rhi::TextureUsage::Sampled,
                                                               1));
         }
-        if (!settled || casters.still == 0 || !shadowCache.deviceKeepsDepth || !gpu.keptShadowCasters) {
+        if (!settled || casters.still == 0 || !shadowCache.deviceKeepsDepth || !fast.keptShadowCasters) {
             renderShadowCastersInto(commandBuffer, gpu.shadowMap.get(), registry, view, ShadowCasterSet::All);
             shadowCache.mapHoldsKeptOnly = false;
             return;
         }
-        renderShadowCastersInto(commandBuffer, gpu.keptShadowCasters.get(), registry, view, ShadowCasterSet::Still);
+        renderShadowCastersInto(commandBuffer, fast.keptShadowCasters.get(), registry, view, ShadowCasterSet::Still);
         shadowCache.keptSignature = casters.stillSignature;
         shadowCache.keptValid = true;
         shadowCache.mapHoldsKeptOnly = false;
@@ -140,7 +140,7 @@ void ForwardRenderer::renderShadowPass(rhi::CommandBuffer* commandBuffer, ecs::R
     if (casters.movingInBox == 0 && shadowCache.mapHoldsKeptOnly) {
         return; // the map already holds exactly the kept depth
     }
-    if (!rhi::copyDepthTexture(commandBuffer, gpu.keptShadowCasters.get(), gpu.shadowMap.get()) ||
+    if (!rhi::copyDepthTexture(commandBuffer, fast.keptShadowCasters.get(), gpu.shadowMap.get()) ||
         (casters.movingInBox > 0 && !rhi::beginDepthRenderPassKeepingContents(commandBuffer, gpu.shadowMap.get()))) {
         // The device cannot keep depth: from now on every frame draws everything.
         renderShadowCastersInto(commandBuffer, gpu.shadowMap.get(), registry, view, ShadowCasterSet::All);

@@ -71,7 +71,7 @@ bool ForwardRenderer::culledVegetationLevel(const ecs::InstancedVegetationBatch&
                                             const ecs::VegetationLodMesh& lod) const
 {
     return backFaceCullingEnabled && lod.cullBackFaces && effectiveMaxDrawDistance(batch.maxDrawDistance) <= 0.0f &&
-           gpu.vegetationClosedPipeline && gpu.vegetationSunlitClosedPipeline;
+           fast.vegetationClosedPipeline && fast.vegetationSunlitClosedPipeline;
 }
 
 namespace {
@@ -92,7 +92,7 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
     }
     vegetationStats.batches = 0;
     vegetationStats.instances = 0;
-    vegetationStats.culledInstances = 0;
+    vegetationCulledInstances = 0;
     vegetationStats.drawCalls = 0;
     vegetationStats.triangles = 0;
 
@@ -143,7 +143,7 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
             visibleInstances.resize(batch.instanceCount);
             const size_t count =
                 cullVegetationInstances(visibleInstances, batch.instanceSpheres, frustum, batch.maxDrawDistance);
-            vegetationStats.culledInstances += batch.instanceCount - count;
+            vegetationCulledInstances += batch.instanceCount - count;
             if (count == 0) {
                 continue;
             }
@@ -173,14 +173,14 @@ void ForwardRenderer::renderVegetationPass(rhi::CommandBuffer* commandBuffer, ec
         const bool compacted = draw.compacted && compactedInstances != nullptr;
         const uint32_t instanceCount = compacted ? draw.instanceCount : batch.instanceCount;
         if (draw.compacted && !compacted) {
-            vegetationStats.culledInstances -= batch.instanceCount - draw.instanceCount;
+            vegetationCulledInstances -= batch.instanceCount - draw.instanceCount;
         }
         // Bound again only where a batch needs another of them.
-        rhi::Pipeline* pipeline = litSurfacePipeline(gpu.vegetationPipeline.get(), gpu.vegetationSunlitPipeline.get(),
+        rhi::Pipeline* pipeline = litSurfacePipeline(gpu.vegetationPipeline.get(), fast.vegetationSunlitPipeline.get(),
                                                      &batch.boundsCenter, batch.boundsRadius);
         if (culledVegetationLevel(batch, lod)) {
-            pipeline = pipeline == gpu.vegetationSunlitPipeline.get() ? gpu.vegetationSunlitClosedPipeline.get()
-                                                                     : lightLoopPipeline(gpu.vegetationClosedPipeline.get());
+            pipeline = pipeline == fast.vegetationSunlitPipeline.get() ? fast.vegetationSunlitClosedPipeline.get()
+                                                                     : lightLoopPipeline(fast.vegetationClosedPipeline.get());
         }
         if (pipeline != bound) {
             commandBuffer->bindPipeline(pipeline);
@@ -221,23 +221,23 @@ rhi::Buffer* ForwardRenderer::uploadVisibleVegetationInstances()
     if (count == 0) {
         return nullptr;
     }
-    if (count > gpu.vegetationInstanceCapacity) {
+    if (count > fast.vegetationInstanceCapacity) {
         if (vegetationInstanceBufferFailedCount != 0 && count >= vegetationInstanceBufferFailedCount) {
             return nullptr;
         }
-        const uint64_t capacity = std::max<uint64_t>({count, gpu.vegetationInstanceCapacity * 2, 1024});
-        gpu.vegetationInstanceBuffer.reset(device->createBuffer(capacity * sizeof(core::Mat4), rhi::BufferUsage::Vertex));
-        gpu.vegetationInstanceCapacity = gpu.vegetationInstanceBuffer ? capacity : 0;
-        if (!gpu.vegetationInstanceBuffer) {
+        const uint64_t capacity = std::max<uint64_t>({count, fast.vegetationInstanceCapacity * 2, 1024});
+        fast.vegetationInstanceBuffer.reset(device->createBuffer(capacity * sizeof(core::Mat4), rhi::BufferUsage::Vertex));
+        fast.vegetationInstanceCapacity = fast.vegetationInstanceBuffer ? capacity : 0;
+        if (!fast.vegetationInstanceBuffer) {
             // Silent: the batches are drawn whole from their own buffers, and the size is not asked for
             // again.
             vegetationInstanceBufferFailedCount = count;
             return nullptr;
         }
     }
-    device->updateBuffer(gpu.vegetationInstanceBuffer.get(), visibleInstanceMatrices.data(),
+    device->updateBuffer(fast.vegetationInstanceBuffer.get(), visibleInstanceMatrices.data(),
                          count * sizeof(core::Mat4), 0);
-    return gpu.vegetationInstanceBuffer.get();
+    return fast.vegetationInstanceBuffer.get();
 }
 
 void ForwardRenderer::renderVegetationShadowPass(rhi::CommandBuffer* commandBuffer, ecs::Registry& registry,

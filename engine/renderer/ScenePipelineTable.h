@@ -1,6 +1,7 @@
 #pragma once
 
-// The scene pipelines and the placeholder values written into every renderer shader.
+// The scene pipelines, the fast-path pipelines and the placeholder values written into every renderer
+// shader.
 
 #include "engine/renderer/ForwardRenderer.h"
 #include "engine/rhi/Pipeline.h"
@@ -21,11 +22,14 @@ inline constexpr ShaderPlaceholder kShaderPlaceholders[] = {
     {"MAX_LIGHTS_PER_CLUSTER", "8"}, {"MAX_LIGHTS", "64"},
 };
 
-struct ScenePipelineSpec {
+template <typename Slots>
+struct PipelineSpec {
     std::string_view shader; // file name without ".spv"
-    std::unique_ptr<rhi::Pipeline> ForwardRendererGpuResources::*slot;
+    std::unique_ptr<rhi::Pipeline> Slots::*slot;
     rhi::PipelineDesc desc; // everything but `spirv`
 };
+using ScenePipelineSpec = PipelineSpec<ForwardRendererGpuResources>;
+using FastPathPipelineSpec = PipelineSpec<ForwardRendererFastPaths>;
 
 constexpr rhi::PipelineDesc scenePipeline(std::string_view name, uint8_t fragmentStage, uint8_t depthWrite,
                                           uint8_t depthTest, uint8_t colorWrite, uint32_t sampleCount,
@@ -47,6 +51,10 @@ constexpr rhi::PipelineDesc scenePipeline(std::string_view name, uint8_t fragmen
     desc.cullBackFaces = cullBackFaces;
     return desc;
 }
+
+// Loaded in this order before the scene pipelines are made.
+inline constexpr std::string_view kScenePipelineShaders[] = {
+    "shadow", "main", "water", "sky", "rain", "unlit_weather_fx", "text", "ui", "sprite_instanced"};
 
 // In creation order. Lit surfaces are exactly the pipelines of the "main" shader.
 inline constexpr ScenePipelineSpec kScenePipelineSpecs[] = {
@@ -71,19 +79,24 @@ inline constexpr ScenePipelineSpec kScenePipelineSpecs[] = {
      scenePipeline("unlit-weather-fx", 1, 0, 1, 1, 4, 1, 0, 0, 0)},
     {"unlit_weather_fx", &ForwardRendererGpuResources::unlitAdditivePipeline,
      scenePipeline("unlit-additive", 1, 0, 1, 1, 4, 2, 0, 0, 0)},
-    {"main_sunlit", &ForwardRendererGpuResources::mainSunlitPipeline,
+};
+
+// The lit pipelines' variants, made after the renderer's other pipelines; every one is a lit surface.
+inline constexpr std::string_view kFastPathPipelineShaders[] = {"main", "main_sunlit", "main_all_lights"};
+inline constexpr FastPathPipelineSpec kFastPathPipelineSpecs[] = {
+    {"main_sunlit", &ForwardRendererFastPaths::mainSunlitPipeline,
      scenePipeline("main-sunlit", 1, 1, 1, 1, 4, 0, 1, 0, 0)},
-    {"main_sunlit", &ForwardRendererGpuResources::vegetationSunlitPipeline,
+    {"main_sunlit", &ForwardRendererFastPaths::vegetationSunlitPipeline,
      scenePipeline("main-sunlit-vegetation-instanced", 1, 1, 1, 1, 4, 0, 1, 0, 1)},
-    {"main", &ForwardRendererGpuResources::vegetationClosedPipeline,
+    {"main", &ForwardRendererFastPaths::vegetationClosedPipeline,
      scenePipeline("main-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
-    {"main_sunlit", &ForwardRendererGpuResources::vegetationSunlitClosedPipeline,
+    {"main_sunlit", &ForwardRendererFastPaths::vegetationSunlitClosedPipeline,
      scenePipeline("main-sunlit-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
-    {"main_all_lights", &ForwardRendererGpuResources::mainAllLightsPipeline,
+    {"main_all_lights", &ForwardRendererFastPaths::mainAllLightsPipeline,
      scenePipeline("main-all-lights", 1, 1, 1, 1, 4, 0, 1, 0, 0)},
-    {"main_all_lights", &ForwardRendererGpuResources::vegetationAllLightsPipeline,
+    {"main_all_lights", &ForwardRendererFastPaths::vegetationAllLightsPipeline,
      scenePipeline("main-all-lights-vegetation-instanced", 1, 1, 1, 1, 4, 0, 1, 0, 1)},
-    {"main_all_lights", &ForwardRendererGpuResources::vegetationAllLightsClosedPipeline,
+    {"main_all_lights", &ForwardRendererFastPaths::vegetationAllLightsClosedPipeline,
      scenePipeline("main-all-lights-vegetation-instanced-closed", 1, 1, 1, 1, 4, 0, 1, 0, 1, 1)},
 };
 

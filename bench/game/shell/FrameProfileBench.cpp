@@ -161,7 +161,7 @@ VegetationCounts vegetationCounts(const renderer::ForwardRenderer& renderer, ecs
 {
     VegetationCounts counts;
     counts.batchesRecorded = renderer.vegetationStats.batches;
-    counts.instancesRecorded = renderer.vegetationStats.instances - renderer.vegetationStats.culledInstances;
+    counts.instancesRecorded = renderer.vegetationStats.instances - renderer.vegetationCulledInstances;
     counts.drawCalls = renderer.vegetationStats.drawCalls;
     counts.triangles = renderer.vegetationStats.triangles;
     if (ecs::ComponentArray<ecs::InstancedVegetationBatch>* batches = registry.storeOf<ecs::InstancedVegetationBatch>()) {

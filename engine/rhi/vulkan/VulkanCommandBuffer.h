@@ -97,6 +97,9 @@ public:
 
     std::array<BoundSet, 8> boundSets{};
     VkRenderPass renderPass = VK_NULL_HANDLE;
+    // The clearing pass of the open pass's key, which pipeline variants are built for: the same as
+    // renderPass except in a depth-keeping pass, which is compatible with it.
+    VkRenderPass pipelinePass = VK_NULL_HANDLE;
     VulkanRenderPassKey renderPassKey{};
     Pipeline* pipeline = nullptr;
     ComputePipeline* computePipeline = nullptr;

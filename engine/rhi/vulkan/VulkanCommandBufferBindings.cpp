@@ -135,7 +135,7 @@ void VulkanCommandBuffer::bindPipeline(Pipeline* newPipeline)
         return;
     }
     auto* vulkanPipeline = static_cast<VulkanPipeline*>(pipeline);
-    const VkPipeline variant = vulkanPipeline->variantFor(renderPass, renderPassKey);
+    const VkPipeline variant = vulkanPipeline->variantFor(pipelinePass, renderPassKey);
     if (variant == VK_NULL_HANDLE) {
         pipeline = nullptr;
         return;

@@ -74,7 +74,6 @@ bool VulkanCommandBuffer::beginPass(Texture* colourTarget, Texture* depthTarget,
     if (depth != nullptr) {
         key.depthFormat = depth->format;
         key.depthFinalLayout = depth->layoutBetweenRenderPasses();
-        key.depthKeepsContents = keepDepth ? 1 : 0;
         framebufferKey.depthView = depth->view;
         VkClearValue clear{};
         clear.depthStencil = {1.0f, 0};
@@ -85,15 +84,22 @@ bool VulkanCommandBuffer::beginPass(Texture* colourTarget, Texture* depthTarget,
     VkRenderPass pass = VK_NULL_HANDLE;
     {
         std::lock_guard<std::recursive_mutex> lock(core->mutex);
-        pass = core->renderPasses.renderPassFor(key);
-        framebufferKey.renderPass = pass;
+        // The framebuffer and the pipeline variants are always the clearing pass's: a depth-keeping pass
+        // is compatible with it.
+        framebufferKey.renderPass = core->renderPasses.renderPassFor(key);
         framebuffer = core->renderPasses.framebufferFor(framebufferKey, width, height);
+        if (!keepDepth) {
+            pass = framebufferKey.renderPass;
+        } else if (ownerDevice != nullptr) {
+            pass = ownerDevice->depthKeepingRenderPasses().renderPassFor(key);
+        }
     }
     if (pass == VK_NULL_HANDLE || framebuffer == VK_NULL_HANDLE) {
         return false;
     }
 
     renderPass = pass;
+    pipelinePass = framebufferKey.renderPass;
     renderPassKey = key;
     VkRenderPassBeginInfo info{};
     info.sType = VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO;

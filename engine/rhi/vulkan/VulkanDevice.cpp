@@ -61,6 +61,7 @@ void VulkanDevice::init(void* window, uint32_t width, uint32_t height, std::func
     }
 
     timestamps.create(*core);
+    depthKeepingPasses.setDevice(core->device);
     swapchain.init(core, surface);
     swapchain.requestExtent(width, height);
     core::Logger::log(core::LogLevel::Info, "Vulkan RHI: Initialized");
@@ -114,6 +115,7 @@ VulkanDevice::~VulkanDevice()
     flatDetailNormal = nullptr;
     presentedFrames.destroy();
     timestamps.destroy(core->device);
+    depthKeepingPasses.destroy();
     swapchain.destroy();
     for (FrameSlot& slot : frameSlots) {
         if (slot.fence != VK_NULL_HANDLE) {

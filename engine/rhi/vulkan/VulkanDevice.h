@@ -8,6 +8,7 @@
 #include "engine/rhi/Device.h"
 #include "engine/rhi/DeviceExtensions.h"
 #include "engine/rhi/vulkan/VulkanCore.h"
+#include "engine/rhi/vulkan/VulkanDepthKeepingRenderPasses.h"
 #include "engine/rhi/vulkan/VulkanFrameTimestamps.h"
 #include "engine/rhi/vulkan/VulkanPresentedFrames.h"
 #include "engine/rhi/vulkan/VulkanSwapchain.h"
@@ -57,6 +58,8 @@ public:
     bool setPresentedFrameReader(std::function<void(const PresentedFramePixels&)> reader) override;
     bool finishedFrameTimestamps(FrameTimestamps& out) const override;
     const VulkanFrameTimestamps& frameTimestamps() const { return timestamps; }
+    // The passes of beginDepthRenderPassKeepingContents; callers hold the device mutex.
+    VulkanDepthKeepingRenderPasses& depthKeepingRenderPasses() { return depthKeepingPasses; }
 
     // The device-owned 1 x 1 flat tangent-space normal (128, 128, 255, 255), made on first use.
     VulkanTexture* flatDetailNormalTexture();
@@ -114,6 +117,7 @@ private:
     // submitAndPresent returns.
     VkFence copiedFrameFence = VK_NULL_HANDLE;
     VulkanFrameTimestamps timestamps;
+    VulkanDepthKeepingRenderPasses depthKeepingPasses; // destroyed by the teardown, once the GPU is idle
 };
 
 // The reason the fatal box gives when the device is lost.

@@ -51,11 +51,8 @@ VulkanRenderPassCache::~VulkanRenderPassCache()
     destroy();
 }
 
-VkRenderPass VulkanRenderPassCache::renderPassFor(const VulkanRenderPassKey& key)
+VkRenderPass createVulkanRenderPass(VkDevice device, const VulkanRenderPassKey& key, bool depthLoadsContents)
 {
-    if (const auto cached = passes.find(key); cached != passes.end()) {
-        return cached->second;
-    }
     const bool hasColor = key.colorFormat != 0;
     const bool hasResolve = key.resolveFormat != 0;
     const bool hasDepth = key.depthFormat != 0;
@@ -78,11 +75,10 @@ VkRenderPass VulkanRenderPassCache::renderPassFor(const VulkanRenderPassKey& key
     }
     if (hasDepth) {
         depthReference.attachment = static_cast<uint32_t>(attachments.size());
-        const bool keep = key.depthKeepsContents != 0;
         attachments.push_back(attachment(key.depthFormat, key.samples,
-                                         keep ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR,
+                                         depthLoadsContents ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR,
                                          VK_ATTACHMENT_STORE_OP_STORE, key.depthFinalLayout));
-        if (keep) {
+        if (depthLoadsContents) {
             // Loaded contents must come from a defined layout: the one the texture rests in.
             attachments.back().initialLayout = static_cast<VkImageLayout>(key.depthFinalLayout);
         }
@@ -117,7 +113,19 @@ VkRenderPass VulkanRenderPassCache::renderPassFor(const VulkanRenderPassKey& key
     info.dependencyCount = 2;
     info.pDependencies = dependencies;
     VkRenderPass pass = VK_NULL_HANDLE;
-    if (vkCreateRenderPass(device, &info, nullptr, &pass) != VK_SUCCESS || pass == VK_NULL_HANDLE) {
+    if (vkCreateRenderPass(device, &info, nullptr, &pass) != VK_SUCCESS) {
+        return VK_NULL_HANDLE;
+    }
+    return pass;
+}
+
+VkRenderPass VulkanRenderPassCache::renderPassFor(const VulkanRenderPassKey& key)
+{
+    if (const auto cached = passes.find(key); cached != passes.end()) {
+        return cached->second;
+    }
+    const VkRenderPass pass = createVulkanRenderPass(device, key, false);
+    if (pass == VK_NULL_HANDLE) {
         core::Logger::log(core::LogLevel::Error, "Vulkan RHI: failed to create render pass");
         return VK_NULL_HANDLE;
     }

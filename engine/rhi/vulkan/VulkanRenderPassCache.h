@@ -22,7 +22,6 @@ struct VulkanRenderPassKey {
     int32_t depthFormat = 0;
     int32_t depthFinalLayout = 0;
     int32_t samples = 1;
-    int32_t depthKeepsContents = 0; // 1: the depth target is loaded from its rest layout, not cleared
 
     auto operator<=>(const VulkanRenderPassKey&) const = default;
 };
@@ -38,6 +37,12 @@ struct VulkanFramebufferKey {
     bool operator==(const VulkanFramebufferKey& other) const = default;
 };
 
+// Creates the render pass of `key`: attachments colour, resolve, depth (each present when its format is
+// not 0), one subpass, and the two dependencies that order consecutive passes. With
+// `depthLoadsContents` the depth attachment is loaded from `depthFinalLayout` instead of cleared, which
+// keeps the pass compatible with the clearing one. Null when the driver refuses it; logs nothing.
+VkRenderPass createVulkanRenderPass(VkDevice device, const VulkanRenderPassKey& key, bool depthLoadsContents);
+
 class VulkanRenderPassCache {
 public:
     VulkanRenderPassCache() = default;
@@ -47,10 +52,9 @@ public:
 
     void setDevice(VkDevice logicalDevice) { device = logicalDevice; }
 
-    // Created on first use: every target cleared at the start (the depth target loaded instead when the
-    // key keeps its contents) and left in its final layout; a multisampled colour target with a resolve
-    // target is not stored. Null, with ERROR "Vulkan RHI:
-    // failed to create render pass", when refused; refusals are not cached.
+    // Created on first use: every target cleared at the start and left in its final layout; a multisampled
+    // colour target with a resolve target is not stored. Null, with ERROR "Vulkan RHI: failed to create
+    // render pass", when refused; refusals are not cached.
     VkRenderPass renderPassFor(const VulkanRenderPassKey& key);
     // Created on first use with the extent of the colour target (or of the depth target without one).
     // Null, with ERROR "Vulkan RHI: failed to create framebuffer", when refused (not cached); null

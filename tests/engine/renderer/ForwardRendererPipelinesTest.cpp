@@ -15,11 +15,19 @@ const RecordingPipeline* pipelineNamed(const renderer::ForwardRenderer& r, std::
         &r.gpu.uiPipeline,             &r.gpu.mainAlphaBlendPipeline, &r.gpu.mainAdditivePipeline,
         &r.gpu.unlitWeatherFxPipeline, &r.gpu.unlitAdditivePipeline, &r.gpu.spriteInstancedPipeline,
         &r.gpu.bloomBrightPipeline,    &r.gpu.bloomBlurHPipeline,    &r.gpu.bloomBlurVPipeline,
-        &r.gpu.compositePipeline,      &r.gpu.vegetationPipeline,    &r.gpu.vegetationShadowPipeline,
-        &r.gpu.mainSunlitPipeline,     &r.gpu.vegetationSunlitPipeline, &r.gpu.vegetationClosedPipeline,
-        &r.gpu.vegetationSunlitClosedPipeline, &r.gpu.mainAllLightsPipeline, &r.gpu.vegetationAllLightsPipeline,
-        &r.gpu.vegetationAllLightsClosedPipeline};
+        &r.gpu.compositePipeline,      &r.gpu.vegetationPipeline,    &r.gpu.vegetationShadowPipeline};
     for (const std::unique_ptr<rhi::Pipeline>* slot : slots) {
+        const RecordingPipeline* p = recorded(*slot);
+        if (p && p->recorded.name == pipelineName) {
+            return p;
+        }
+    }
+    const renderer::ForwardRendererFastPaths& fast = fastPaths(r);
+    const std::unique_ptr<rhi::Pipeline>* fastSlots[] = {
+        &fast.mainSunlitPipeline,     &fast.vegetationSunlitPipeline, &fast.vegetationClosedPipeline,
+        &fast.vegetationSunlitClosedPipeline, &fast.mainAllLightsPipeline, &fast.vegetationAllLightsPipeline,
+        &fast.vegetationAllLightsClosedPipeline};
+    for (const std::unique_ptr<rhi::Pipeline>* slot : fastSlots) {
         const RecordingPipeline* p = recorded(*slot);
         if (p && p->recorded.name == pipelineName) {
             return p;
@@ -28,14 +36,17 @@ const RecordingPipeline* pipelineNamed(const renderer::ForwardRenderer& r, std::
     return nullptr;
 }
 
+using G = renderer::ForwardRendererGpuResources;
+using F = renderer::ForwardRendererFastPaths;
+
+// A row names its slot in the resource set or, for a fast-path pipeline, in the fast paths.
 struct PipelineRow {
     const char* name;
     const char* shader;
-    std::unique_ptr<rhi::Pipeline> renderer::ForwardRendererGpuResources::*slot;
+    std::unique_ptr<rhi::Pipeline> G::*slot;
     int fragment, depthWrite, depthTest, colorWrite, samples, blend, scene, lit, sprite, matrices, cull = 0;
+    std::unique_ptr<rhi::Pipeline> F::*fastSlot = nullptr;
 };
-
-using G = renderer::ForwardRendererGpuResources;
 const PipelineRow kExpectedPipelines[] = {
     {"shadow", "shadow", &G::shadowPipeline, 0, 1, 1, 0, 1, 0, 1, 0, 0, 0},
     {"main", "main", &G::mainPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0},
@@ -51,33 +62,37 @@ const PipelineRow kExpectedPipelines[] = {
     {"main-additive", "main", &G::mainAdditivePipeline, 1, 0, 1, 1, 4, 2, 1, 1, 0, 0},
     {"unlit-weather-fx", "unlit_weather_fx", &G::unlitWeatherFxPipeline, 1, 0, 1, 1, 4, 1, 1, 0, 0, 0},
     {"unlit-additive", "unlit_weather_fx", &G::unlitAdditivePipeline, 1, 0, 1, 1, 4, 2, 1, 0, 0, 0},
-    {"main-sunlit", "main_sunlit", &G::mainSunlitPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0},
-    {"main-sunlit-vegetation-instanced", "main_sunlit", &G::vegetationSunlitPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1},
-    {"main-vegetation-instanced-closed", "main", &G::vegetationClosedPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
-    {"main-sunlit-vegetation-instanced-closed", "main_sunlit", &G::vegetationSunlitClosedPipeline,
-     1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
-    {"main-all-lights", "main_all_lights", &G::mainAllLightsPipeline, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0},
-    {"main-all-lights-vegetation-instanced", "main_all_lights", &G::vegetationAllLightsPipeline,
-     1, 1, 1, 1, 4, 0, 1, 1, 0, 1},
-    {"main-all-lights-vegetation-instanced-closed", "main_all_lights", &G::vegetationAllLightsClosedPipeline,
-     1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1},
     {"post_bright", "post_bright", &G::bloomBrightPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_h", "post_blur_h", &G::bloomBlurHPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_blur_v", "post_blur_v", &G::bloomBlurVPipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
     {"post_composite", "post_composite", &G::compositePipeline, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0},
+    {"main-sunlit", "main_sunlit", nullptr, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0, 0, &F::mainSunlitPipeline},
+    {"main-sunlit-vegetation-instanced", "main_sunlit", nullptr, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 0,
+     &F::vegetationSunlitPipeline},
+    {"main-vegetation-instanced-closed", "main", nullptr, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1,
+     &F::vegetationClosedPipeline},
+    {"main-sunlit-vegetation-instanced-closed", "main_sunlit", nullptr, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1,
+     &F::vegetationSunlitClosedPipeline},
+    {"main-all-lights", "main_all_lights", nullptr, 1, 1, 1, 1, 4, 0, 1, 1, 0, 0, 0, &F::mainAllLightsPipeline},
+    {"main-all-lights-vegetation-instanced", "main_all_lights", nullptr, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 0,
+     &F::vegetationAllLightsPipeline},
+    {"main-all-lights-vegetation-instanced-closed", "main_all_lights", nullptr, 1, 1, 1, 1, 4, 0, 1, 1, 0, 1, 1,
+     &F::vegetationAllLightsClosedPipeline},
 };
 
 TEST_F(RendererFixture, PipelineDescriptionsMatchTheTableFieldByField)
 {
     makeRenderer();
-    // Created in table order: the twenty-one scene pipelines, then the four post pipelines.
+    // Created in table order: the fourteen scene pipelines, the four post pipelines, then the seven
+    // fast-path pipelines.
     const std::vector<std::string> creations = device->callsStartingWith("createPipeline ");
     ASSERT_EQ(creations.size(), std::size(kExpectedPipelines));
     for (size_t i = 0; i < std::size(kExpectedPipelines); ++i) {
         const PipelineRow& row = kExpectedPipelines[i];
         SCOPED_TRACE(row.name);
         EXPECT_EQ(creations[i].substr(0, creations[i].find(" ->")), std::string("createPipeline '") + row.name + "'");
-        const RecordingPipeline* p = recorded(renderer->gpu.*row.slot);
+        const RecordingPipeline* p =
+            recorded(row.slot != nullptr ? renderer->gpu.*row.slot : fastPaths(*renderer).*row.fastSlot);
         ASSERT_NE(p, nullptr);
         const rhi::PipelineDesc& d = p->recorded.desc;
         EXPECT_EQ(p->recorded.name, row.name);
@@ -93,6 +108,43 @@ TEST_F(RendererFixture, PipelineDescriptionsMatchTheTableFieldByField)
         EXPECT_EQ(d.spriteInstanceInput, row.sprite);
         EXPECT_EQ(d.instanceMatrixInput, row.matrices);
         EXPECT_EQ(d.cullBackFaces, row.cull);
+    }
+}
+
+// The scene pipelines' own step reads its nine shaders, in order, and makes its fourteen pipelines and
+// nothing else: with every shader file gone, each missing file is named once, in load order.
+TEST_F(RendererFixture, ForwardPipelineStepLoadsNineShadersAndMakesFourteenPipelines)
+{
+    std::filesystem::remove_all("assets/shaders");
+    renderer = std::make_unique<renderer::ForwardRenderer>(device.get(), "");
+    LogCapture log;
+    renderer->createForwardPipelines();
+
+    const char* const loadOrder[] = {"shadow", "main", "water", "sky", "rain", "unlit_weather_fx", "text", "ui",
+                                     "sprite_instanced"};
+    EXPECT_EQ(log.count("Failed to open shader file"), 9);
+    size_t previous = 0;
+    for (const char* shader : loadOrder) {
+        const size_t at = log.all().find(std::string("Failed to open shader file: assets/shaders/") + shader + ".spv\n");
+        ASSERT_NE(at, std::string::npos) << shader;
+        EXPECT_GE(at, previous) << shader << " was loaded out of order";
+        previous = at;
+    }
+
+    std::vector<std::string> made;
+    for (const std::string& call : device->callsStartingWith("createPipeline ")) {
+        made.push_back(call.substr(0, call.find(" ->")));
+    }
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < 14; ++i) {
+        expected.push_back(std::string("createPipeline '") + kExpectedPipelines[i].name + "'");
+    }
+    EXPECT_EQ(made, expected);
+    const renderer::ForwardRendererFastPaths& fast = fastPaths(*renderer);
+    for (const PipelineRow& row : kExpectedPipelines) {
+        if (row.fastSlot != nullptr) {
+            EXPECT_EQ(fast.*row.fastSlot, nullptr) << row.name;
+        }
     }
 }
 

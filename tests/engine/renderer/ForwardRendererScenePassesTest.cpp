@@ -294,9 +294,9 @@ TEST_F(ScenePassFixture, SurfacesNoPointLightReachesDrawWithTheSunOnlyPipelines)
     addBatch(batch({40, 0, 3}, 1.0f));
 
     const std::string full = "bindPipeline " + name(renderer->gpu.mainPipeline);
-    const std::string sunlit = "bindPipeline " + name(renderer->gpu.mainSunlitPipeline);
+    const std::string sunlit = "bindPipeline " + name(fastPaths(*renderer).mainSunlitPipeline);
     const std::string fullVegetation = "bindPipeline " + name(renderer->gpu.vegetationPipeline);
-    const std::string sunlitVegetation = "bindPipeline " + name(renderer->gpu.vegetationSunlitPipeline);
+    const std::string sunlitVegetation = "bindPipeline " + name(fastPaths(*renderer).vegetationSunlitPipeline);
 
     // A lamp of 4 m 2 m beyond the first mesh: it reaches that mesh and the first batch only. Nearest
     // first, the instances without bounds count as at the eye.
@@ -338,40 +338,41 @@ TEST_F(ScenePassFixture, FramesWithFewLightsDrawTheLightLoopWithTheAllLightsTwin
     renderer->pointLightsInView = true;
 
     const renderer::ForwardRendererGpuResources& gpu = renderer->gpu;
+    const renderer::ForwardRendererFastPaths& fast = fastPaths(*renderer);
     const auto bind = [this](const std::unique_ptr<rhi::Pipeline>& p) { return "bindPipeline " + name(p); };
     renderer->allLightsLoop = true;
     EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
-              (std::vector<std::string>{bind(gpu.mainAllLightsPipeline), bind(gpu.mainSunlitPipeline)}));
+              (std::vector<std::string>{bind(fast.mainAllLightsPipeline), bind(fast.mainSunlitPipeline)}));
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
-              (std::vector<std::string>{bind(gpu.vegetationAllLightsClosedPipeline), bind(gpu.vegetationAllLightsPipeline),
-                                        bind(gpu.vegetationSunlitPipeline)}));
+              (std::vector<std::string>{bind(fast.vegetationAllLightsClosedPipeline), bind(fast.vegetationAllLightsPipeline),
+                                        bind(fast.vegetationSunlitPipeline)}));
     for (const int32_t view : {1, 2}) {
         renderer->shadow.debugViewMode = view;
         EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
                   (std::vector<std::string>{bind(gpu.mainPipeline), bind(gpu.mainPipeline)}))
             << view;
         EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
-                  (std::vector<std::string>{bind(gpu.vegetationClosedPipeline), bind(gpu.vegetationPipeline)}))
+                  (std::vector<std::string>{bind(fast.vegetationClosedPipeline), bind(gpu.vegetationPipeline)}))
             << view;
     }
     renderer->shadow.debugViewMode = 0;
 
     renderer->allLightsLoop = false;
     EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
-              (std::vector<std::string>{bind(gpu.mainPipeline), bind(gpu.mainSunlitPipeline)}));
+              (std::vector<std::string>{bind(gpu.mainPipeline), bind(fast.mainSunlitPipeline)}));
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
-              (std::vector<std::string>{bind(gpu.vegetationClosedPipeline), bind(gpu.vegetationPipeline),
-                                        bind(gpu.vegetationSunlitPipeline)}));
+              (std::vector<std::string>{bind(fast.vegetationClosedPipeline), bind(gpu.vegetationPipeline),
+                                        bind(fast.vegetationSunlitPipeline)}));
 
     // Without the twins (a device that could not build them) the clustered pipelines draw.
     renderer->allLightsLoop = true;
-    renderer->gpu.mainAllLightsPipeline.reset();
-    renderer->gpu.vegetationAllLightsClosedPipeline.reset();
+    fastPaths(*renderer).mainAllLightsPipeline.reset();
+    fastPaths(*renderer).vegetationAllLightsClosedPipeline.reset();
     EXPECT_EQ(startingWith(opaque(), "bindPipeline"),
-              (std::vector<std::string>{bind(gpu.mainPipeline), bind(gpu.mainSunlitPipeline)}));
+              (std::vector<std::string>{bind(gpu.mainPipeline), bind(fast.mainSunlitPipeline)}));
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"),
-              (std::vector<std::string>{bind(gpu.vegetationClosedPipeline), bind(gpu.vegetationAllLightsPipeline),
-                                        bind(gpu.vegetationSunlitPipeline)}));
+              (std::vector<std::string>{bind(fast.vegetationClosedPipeline), bind(fast.vegetationAllLightsPipeline),
+                                        bind(fast.vegetationSunlitPipeline)}));
 }
 
 // A mesh in pieces with bounds of their own: each visible piece binds the pipeline its own sphere calls
@@ -406,7 +407,7 @@ TEST_F(ScenePassFixture, PiecesOfAMeshDrawWithThePipelineTheirOwnBoundsCallFor)
         return out;
     };
     const std::string full = "bindPipeline " + name(renderer->gpu.mainPipeline);
-    const std::string sunlit = "bindPipeline " + name(renderer->gpu.mainSunlitPipeline);
+    const std::string sunlit = "bindPipeline " + name(fastPaths(*renderer).mainSunlitPipeline);
 
     // A lamp of 4 m at x = 13 reaches the first piece and the whole mesh's sphere, not the second or third.
     renderer->pointLights = {renderer::LightData{{13, 0, 0}, 4.0f, {1, 1, 1}, 1.0f}};

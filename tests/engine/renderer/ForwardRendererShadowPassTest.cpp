@@ -233,7 +233,7 @@ protected:
         if (texture == name(renderer->gpu.shadowMap)) {
             return "map";
         }
-        return texture == name(renderer->gpu.keptShadowCasters) ? "kept" : texture;
+        return texture == name(fastPaths(*renderer).keptShadowCasters) ? "kept" : texture;
     }
 
     std::vector<std::string> steps(const core::Mat4& lightSpace)

@@ -184,7 +184,7 @@ ecs::InstancedVegetationBatch withInstances(ecs::InstancedVegetationBatch b, con
 // Translations (x of each matrix) written to the frame's instance buffer from `first`, `count` of them.
 std::vector<float> keptX(const renderer::ForwardRenderer& r, uint32_t first, uint32_t count)
 {
-    const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(r.gpu.vegetationInstanceBuffer.get());
+    const auto* buffer = dynamic_cast<const rhi::RecordingBuffer*>(fastPaths(r).vegetationInstanceBuffer.get());
     std::vector<float> xs;
     for (uint32_t i = first; buffer != nullptr && i < first + count; ++i) {
         core::Mat4 m;
@@ -215,7 +215,7 @@ TEST_P(VegetationInstanceCullTest, InstanceIsDrawnOnlyWhereItsSphereCanBeSeen)
     const uint32_t kept = c.drawn ? 2 : 1;
     EXPECT_EQ(startingWith(calls, "drawIndexed"),
               std::vector<std::string>{"drawIndexed 12 " + std::to_string(kept) + " 0 0 0"});
-    EXPECT_TRUE(contains(calls, "bindVertexBuffer " + name(renderer->gpu.vegetationInstanceBuffer) +
+    EXPECT_TRUE(contains(calls, "bindVertexBuffer " + name(fastPaths(*renderer).vegetationInstanceBuffer) +
                                     " offset=0 binding=2"));
     EXPECT_FALSE(contains(calls, "bindVertexBuffer " + name(b.instanceBuffer) + " offset=0 binding=2"));
     std::vector<float> xs = keptX(*renderer, 0, kept);
@@ -228,7 +228,7 @@ TEST_P(VegetationInstanceCullTest, InstanceIsDrawnOnlyWhereItsSphereCanBeSeen)
     EXPECT_EQ(xs, expected);
     // The counters take the batch whole: both instances, 4 triangles each, whichever the draw keeps.
     EXPECT_EQ(renderer->vegetationStats.instances, 2u);
-    EXPECT_EQ(renderer->vegetationStats.culledInstances, 2u - kept);
+    EXPECT_EQ(renderer->vegetationCulledInstances, 2u - kept);
     EXPECT_EQ(renderer->vegetationStats.triangles, 8u);
 }
 
@@ -263,7 +263,7 @@ TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
     addBatch(near);
 
     std::vector<std::string> calls = vegetation();
-    const std::string frameBuffer = "bindVertexBuffer " + name(renderer->gpu.vegetationInstanceBuffer);
+    const std::string frameBuffer = "bindVertexBuffer " + name(fastPaths(*renderer).vegetationInstanceBuffer);
     EXPECT_EQ(startingWith(calls, frameBuffer),
               (std::vector<std::string>{frameBuffer + " offset=192 binding=2", frameBuffer + " offset=0 binding=2"}));
     EXPECT_EQ(startingWith(calls, "drawIndexed"),
@@ -274,7 +274,7 @@ TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
     EXPECT_EQ(renderer->vegetationStats.instances, 8u);
     EXPECT_EQ(renderer->vegetationStats.drawCalls, 3u);
     EXPECT_EQ(renderer->vegetationStats.triangles, 32u);
-    EXPECT_EQ(renderer->vegetationStats.culledInstances, 3u);
+    EXPECT_EQ(renderer->vegetationCulledInstances, 3u);
 
     // Later frames rewrite the same buffer: nothing is created once it is large enough.
     const size_t buffersBefore = device->callsStartingWith("createBuffer").size();
@@ -298,7 +298,7 @@ TEST_F(VegetationTest, VisibleInstancesShareTheFramesBufferNearestFirst)
               }));
     EXPECT_EQ(startingWith(calls, "drawIndexed"),
               (std::vector<std::string>{"drawIndexed 12 2 0 0 0", "drawIndexed 12 2 0 0 0", "drawIndexed 12 4 0 0 0"}));
-    EXPECT_EQ(renderer->vegetationStats.culledInstances, 0u);
+    EXPECT_EQ(renderer->vegetationCulledInstances, 0u);
 }
 
 // A device that refuses the frame's shared instance buffer (a vertex buffer of 64 KiB or more).
@@ -394,9 +394,10 @@ TEST_P(VegetationClosedLevelTest, ClosedLevelsBindTheCullingTwin)
     addBatch(b);
 
     const renderer::ForwardRendererGpuResources& gpu = renderer->gpu;
+    const renderer::ForwardRendererFastPaths& fast = fastPaths(*renderer);
     const std::unique_ptr<rhi::Pipeline>& expected =
-        c.culled ? (c.lampReaches ? gpu.vegetationClosedPipeline : gpu.vegetationSunlitClosedPipeline)
-                 : (c.lampReaches ? gpu.vegetationPipeline : gpu.vegetationSunlitPipeline);
+        c.culled ? (c.lampReaches ? fast.vegetationClosedPipeline : fast.vegetationSunlitClosedPipeline)
+                 : (c.lampReaches ? gpu.vegetationPipeline : fast.vegetationSunlitPipeline);
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), (std::vector<std::string>{"bindPipeline " + name(expected)}));
 }
 
@@ -418,7 +419,7 @@ TEST_F(VegetationTest, ClosedLevelsKeepTheirBackFacesWithCullingOffOrWithoutTheC
     renderer->backFaceCullingEnabled = false;
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), full);
     renderer->backFaceCullingEnabled = true;
-    renderer->gpu.vegetationClosedPipeline.reset();
+    fastPaths(*renderer).vegetationClosedPipeline.reset();
     EXPECT_EQ(startingWith(vegetation(), "bindPipeline"), full);
 }
 

@@ -19,7 +19,26 @@
 #include <vector>
 #include <unistd.h>
 
+namespace vendrel::renderer {
+
+// The renderer's private fast paths, opened for tests.
+struct ForwardRendererInternals {
+    static ForwardRendererFastPaths& fastPaths(ForwardRenderer& r) { return r.fast; }
+    static const ForwardRendererFastPaths& fastPaths(const ForwardRenderer& r) { return r.fast; }
+};
+
+} // namespace vendrel::renderer
+
 namespace vendrel::test {
+
+inline renderer::ForwardRendererFastPaths& fastPaths(renderer::ForwardRenderer& r)
+{
+    return renderer::ForwardRendererInternals::fastPaths(r);
+}
+inline const renderer::ForwardRendererFastPaths& fastPaths(const renderer::ForwardRenderer& r)
+{
+    return renderer::ForwardRendererInternals::fastPaths(r);
+}
 
 inline const rhi::RecordingTexture* recorded(const std::unique_ptr<rhi::Texture>& texture)
 {

@@ -56,6 +56,9 @@ struct Recorded {
     std::vector<SetBind> setBinds;
     std::vector<Write> writes;
     std::vector<std::vector<VkClearValue>> passClears;
+    std::vector<VkRenderPass> passesBegun;
+    // The depth attachment's load operation of every render pass created, by handle.
+    std::vector<std::pair<VkRenderPass, VkAttachmentLoadOp>> createdDepthLoads;
     struct Barrier {
         VkPipelineStageFlags source;
         VkPipelineStageFlags destination;
@@ -79,6 +82,7 @@ struct Recorded {
     PFN_vkCmdBeginRenderPass beginPass = nullptr;
     PFN_vkCmdBindPipeline bindPipeline = nullptr;
     PFN_vkCreateGraphicsPipelines createGraphics = nullptr;
+    PFN_vkCreateRenderPass createRenderPass = nullptr;
 };
 Recorded recorded;
 
@@ -153,6 +157,7 @@ VKAPI_ATTR void VKAPI_CALL spyBeginPass(VkCommandBuffer commands, const VkRender
                                         VkSubpassContents contents)
 {
     recorded.passClears.emplace_back(info->pClearValues, info->pClearValues + info->clearValueCount);
+    recorded.passesBegun.push_back(info->renderPass);
     recorded.beginPass(commands, info, contents);
 }
 
@@ -173,6 +178,17 @@ VKAPI_ATTR VkResult VKAPI_CALL spyCreateGraphics(VkDevice device, VkPipelineCach
     return recorded.createGraphics(device, cache, count, infos, allocator, pipelines);
 }
 
+VKAPI_ATTR VkResult VKAPI_CALL spyCreateRenderPass(VkDevice device, const VkRenderPassCreateInfo* info,
+                                                  const VkAllocationCallbacks* allocator, VkRenderPass* pass)
+{
+    const VkResult result = recorded.createRenderPass(device, info, allocator, pass);
+    const VkSubpassDescription& subpass = info->pSubpasses[0];
+    if (result == VK_SUCCESS && subpass.pDepthStencilAttachment != nullptr) {
+        recorded.createdDepthLoads.emplace_back(*pass, info->pAttachments[subpass.pDepthStencilAttachment->attachment].loadOp);
+    }
+    return result;
+}
+
 // Keeps the driver's entry points before the spies replace them (members initialise in order).
 bool keepDriverEntryPoints()
 {
@@ -187,6 +203,7 @@ bool keepDriverEntryPoints()
     recorded.beginPass = vkCmdBeginRenderPass;
     recorded.bindPipeline = vkCmdBindPipeline;
     recorded.createGraphics = vkCreateGraphicsPipelines;
+    recorded.createRenderPass = vkCreateRenderPass;
     return true;
 }
 
@@ -202,6 +219,7 @@ struct Spies {
     ScopedVulkanSpy<PFN_vkCmdBeginRenderPass> beginPass{vkCmdBeginRenderPass, spyBeginPass};
     ScopedVulkanSpy<PFN_vkCmdBindPipeline> bindPipeline{vkCmdBindPipeline, spyBindPipeline};
     ScopedVulkanSpy<PFN_vkCreateGraphicsPipelines> createGraphics{vkCreateGraphicsPipelines, spyCreateGraphics};
+    ScopedVulkanSpy<PFN_vkCreateRenderPass> createRenderPass{vkCreateRenderPass, spyCreateRenderPass};
 };
 
 // The 88-byte engine vertex: position, normal, texture coordinate, colour, tangent, joints, weights.
@@ -403,6 +421,43 @@ TEST_F(CommandRecording, ClearValuesFollowTheAttachments)
         EXPECT_EQ(channel, 0.0f);
     }
     EXPECT_EQ(resolved[2].depthStencil.depth, 1.0f);
+}
+
+// A depth pass that keeps what the texture holds loads through a pass of its own; the clearing passes'
+// cache gains neither a pass nor a framebuffer for it, and the kept pass is made once.
+TEST_F(CommandRecording, ADepthKeepingPassLoadsThroughItsOwnPassAndTheClearingFramebuffer)
+{
+    VulkanTexture* shadowMap = texture(16, Format::Depth32F, TextureUsage::DepthTarget | TextureUsage::Sampled);
+    CommandBuffer* clearing = device->createCommandBuffer();
+    clearing->beginRenderPass(nullptr, shadowMap, nullptr, 0, 0, 0, 1);
+    clearing->endRenderPass();
+    finish(clearing);
+    const size_t clearingPasses = core().renderPasses.renderPassCount();
+    const size_t framebuffers = core().renderPasses.framebufferCount();
+    const size_t keepingPasses = device->depthKeepingRenderPasses().renderPassCount();
+
+    for (int frame = 0; frame < 2; ++frame) {
+        auto* keeping = static_cast<VulkanCommandBuffer*>(device->createCommandBuffer());
+        ASSERT_TRUE(keeping->beginDepthRenderPassKeepingContents(shadowMap));
+        keeping->endRenderPass();
+        finish(keeping);
+    }
+
+    EXPECT_EQ(core().renderPasses.renderPassCount(), clearingPasses);
+    EXPECT_EQ(core().renderPasses.framebufferCount(), framebuffers);
+    EXPECT_EQ(device->depthKeepingRenderPasses().renderPassCount(), keepingPasses + 1);
+    ASSERT_EQ(recorded.passesBegun.size(), 3u);
+    EXPECT_NE(recorded.passesBegun[1], recorded.passesBegun[0]);
+    EXPECT_EQ(recorded.passesBegun[2], recorded.passesBegun[1]);
+    auto loadOf = [](VkRenderPass pass) {
+        for (const auto& [created, load] : recorded.createdDepthLoads) {
+            if (created == pass) {
+                return load;
+            }
+        }
+        return VK_ATTACHMENT_LOAD_OP_MAX_ENUM;
+    };
+    EXPECT_EQ(loadOf(recorded.passesBegun[1]), VK_ATTACHMENT_LOAD_OP_LOAD);
 }
 
 // --- pipelines and sets ------------------------------------------------------------------------------------
