@@ -1,5 +1,6 @@
 #include "game/i18n/I18n.h"
 #include "game/sfx/CueQueue.h"
+#include "game/state/GameplayComponents.h"
 #include "tests/game/network/NetworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -327,7 +328,7 @@ TEST_F(NetworkSession, TownTravelDropsTheRemotesAndEveryQueueOfTheTownLeft) {
     }
 
     update(0.0f);
-    const auto* arrows = registry.storeOf<VisualProjectile>();
+    const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
     EXPECT_TRUE(arrows == nullptr || arrows->entities.empty()) << "no arrow of the town left";
     EXPECT_TRUE(fire.particles.empty()) << "no death of the town left";
     EXPECT_EQ(state.treeEntities, std::vector<uint32_t>{tree});
