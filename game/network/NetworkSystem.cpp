@@ -56,7 +56,7 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     }
     transport.reset(transportFactory ? transportFactory() : platform::createNetworkTransport());
     if (!transport) {
-        core::Logger::log(core::LogLevel::Error, "NetworkSystem: no transport, the session stays offline");
+        core::Logger::log(core::LogLevel::Info, "NetworkSystem: no transport, the session stays offline");
         return;
     }
     transport->onConnected = [this] { onTransportConnected(); };

@@ -27,6 +27,18 @@ TEST_F(NetworkSession, OfflineMakesNoTransportAndUpdateDoesNothingButTheNameIsGe
     EXPECT_EQ(state.pendingChatMessages.size(), 1u) << "offline never drains the queues";
 }
 
+// The connection's lines are all at INFO, this one too: without a transport the game goes on locally.
+TEST_F(NetworkSession, NoTransportFromTheFactoryLeavesTheSessionOfflineWithAnInfoLine) {
+    network.setTransportFactory([] { return nullptr; });
+    LogCapture log;
+    initOnline();
+    EXPECT_FALSE(network.online());
+    EXPECT_TRUE(log.hasInfo("NetworkSystem: no transport, the session stays offline"));
+    EXPECT_EQ(log.err(), "");
+    update(1.0f);
+    EXPECT_EQ(network.sessionClock, 0.0f);
+}
+
 TEST_F(NetworkSession, OpeningSendsConnectRequestWithTheNameAndLoginSessionValue) {
     LogCapture log;
     initOnline();
