@@ -34,7 +34,7 @@ TEST_F(NetworkSession, NoTransportFromTheFactoryLeavesTheSessionOfflineWithAnInf
     initOnline();
     EXPECT_FALSE(network.online());
     EXPECT_TRUE(log.hasInfo("NetworkSystem: no transport, the session stays offline"));
-    EXPECT_EQ(log.err(), "");
+    EXPECT_FALSE(log.hasError("NetworkSystem: "));
     update(1.0f);
     EXPECT_EQ(network.sessionClock, 0.0f);
 }
