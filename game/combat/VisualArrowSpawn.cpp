@@ -31,23 +31,23 @@ core::Vec3 visualArrowRotation(const core::Vec3& direction)
     return {std::asin(std::clamp(n.z, -1.0f, 1.0f)), 0.0f, std::atan2(-n.x, n.y)};
 }
 
-ecs::Entity spawnVisualArrow(GameContext& context, const core::Vec3& origin, const core::Vec3& velocity,
-                             uint32_t targetEntity)
+void spawnVisualArrow(GameContext& context, const core::Vec3& origin, const core::Vec3& velocity,
+                      uint32_t targetEntity)
 {
     if (!context.registry) {
         core::Logger::log(core::LogLevel::Error, "Visual arrows: no registry to spawn into");
-        return 0;
+        return;
     }
     if (!finite(origin) || !finite(velocity)) {
         core::Logger::log(core::LogLevel::Warn,
                           "Visual arrows: dropped a shot with a non-finite origin or velocity");
-        return 0;
+        return;
     }
     ecs::Registry& registry = *context.registry;
     const ecs::Entity arrow = registry.createEntity();
     if (arrow == 0) {
         core::Logger::log(core::LogLevel::Error, "Visual arrows: no free entity for a shot");
-        return 0;
+        return;
     }
 
     ecs::Transform transform;
@@ -62,7 +62,6 @@ ecs::Entity spawnVisualArrow(GameContext& context, const core::Vec3& origin, con
     registry.addComponent(arrow, std::move(renderer));
 
     registry.addComponent(arrow, VisualProjectile{velocity, origin, targetEntity});
-    return arrow;
 }
 
 } // namespace vendrel::quoravel

@@ -1,9 +1,8 @@
 #pragma once
 
-// The keys that open the developer panels: Ctrl with a letter toggles one panel (the colour-grade key
-// only opens its panel, which closes by its own button). Letters that the game already uses on their
-// own (movement, guild, shop, the director's scout key) are left out, since Ctrl does not hide the
-// plain letter from them.
+// The keys that open the developer panels: Ctrl with a letter opens one panel. Letters that the
+// game already uses on their own (movement, guild, shop, the director's scout key) are left out, since
+// Ctrl does not hide the plain letter from them.
 
 #include "engine/platform/InputState.h"
 
@@ -41,12 +40,11 @@ inline constexpr DeveloperPanelKey kDeveloperPanelKeys[] = {
 };
 inline constexpr size_t kDeveloperPanelKeyCount = sizeof(kDeveloperPanelKeys) / sizeof(kDeveloperPanelKeys[0]);
 
-// Bit i set: the panel of entry i of kDeveloperPanelKeys toggles this frame, its letter having gone
-// down an odd number of times during the frame with Ctrl held at that press. Each press is read with
-// the modifiers of its own moment, not with the keys' levels when the frame reads them: a press toggles
-// once however long it is held, two presses that one slow frame gathers toggle twice, and a Ctrl let go
-// before the frame starts still counts for the letter it was held for. Nothing toggles while text is
-// being typed or a director run drives the game, and a press made then never toggles later.
-uint32_t developerPanelToggles(const platform::InputState& input, bool textInputActive, bool directorRun);
+// Bit i set: the letter of entry i of kDeveloperPanelKeys went down at least once during the frame with
+// Ctrl held at that press. Each press is read with the modifiers of its own moment, not with the keys'
+// levels when the frame reads them: a press counts once however long it is held, and a Ctrl let go
+// before the frame starts still counts for the letter it was held for. Nothing counts while text is
+// being typed or a director run drives the game, and a press made then never counts later.
+uint32_t developerPanelKeysPressed(const platform::InputState& input, bool textInputActive, bool directorRun);
 
 } // namespace vendrel::systems::hud

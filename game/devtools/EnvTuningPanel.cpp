@@ -113,13 +113,13 @@ std::string formatEnvTuningRockFiller(const EnvTuningRockFillerEdited& r)
                   d(r.selectedIndex), d(rotation.x), d(rotation.y), d(rotation.z));
 }
 
-void appendEnvTuningPromptSection(std::string& text, const char* name, const std::string& body, bool last)
+void appendEnvTuningPromptSection(std::string& text, const char* name, const std::string& body)
 {
     text += "[State of ";
     text += name;
     text += "]\n";
     text += body;
-    text += last ? "\n" : "\n\n";
+    text += "\n\n";
 }
 
 } // namespace
@@ -270,32 +270,28 @@ std::string formatEnvTuningPrompt(const EnvTuningPanelState& p)
                d(w.wave1.x), d(w.wave1.y), d(w.wave1.z), d(w.wave2.x), d(w.wave2.y), d(w.wave2.z), d(w.wave3.x),
                d(w.wave3.y), d(w.wave3.z), d(w.chop1.x), d(w.chop1.y), d(w.chop1.z), d(w.chop2.x), d(w.chop2.y),
                d(w.chop2.z), d(w.deepColor.x), d(w.deepColor.y), d(w.deepColor.z), d(w.deepColor.w),
-               d(w.shallowColor.x), d(w.shallowColor.y), d(w.shallowColor.z), d(w.shallowColor.w)),
-        false);
+               d(w.shallowColor.x), d(w.shallowColor.y), d(w.shallowColor.z), d(w.shallowColor.w)));
     appendEnvTuningPromptSection(text, kEnvTuningTabLabels[1],
                                  format(256,
                                         "Town edge to river transition width, %.3f\nDetail tile scale, %.3f\nDetail "
                                         "blend strength, %.3f",
-                                        d(p.townEdgeToRiverTransitionWidth), d(p.groundDetail.x), d(p.groundDetail.y)),
-                                 false);
+                                        d(p.townEdgeToRiverTransitionWidth), d(p.groundDetail.x), d(p.groundDetail.y)));
     const quoravel::TownTheme& theme = quoravel::config::g_activeTownTheme;
     appendEnvTuningPromptSection(text, kEnvTuningTabLabels[2],
                                  format(128, "Chasm drop depth, %.3f\nChasm transition width, %.3f",
-                                        d(theme.chasmDropDepth), d(theme.chasmTransitionWidth)),
-                                 false);
-    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[3], formatEnvTuningRockFiller(p.rockFiller01), false);
-    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[4], formatEnvTuningRockFiller(p.rockFiller02), false);
-    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[5], formatEnvTuningRockFiller(p.scatteredRock01), false);
-    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[6], formatEnvTuningRockFiller(p.scatteredRock02), false);
+                                        d(theme.chasmDropDepth), d(theme.chasmTransitionWidth)));
+    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[3], formatEnvTuningRockFiller(p.rockFiller01));
+    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[4], formatEnvTuningRockFiller(p.rockFiller02));
+    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[5], formatEnvTuningRockFiller(p.scatteredRock01));
+    appendEnvTuningPromptSection(text, kEnvTuningTabLabels[6], formatEnvTuningRockFiller(p.scatteredRock02));
     appendEnvTuningPromptSection(text, kEnvTuningTabLabels[7],
                                  format(256, "Position, %.3f, %.3f, %.3f\nColor, %.3f, %.3f, %.3f\nIntensity, %.3f",
                                         d(p.sun.position.x), d(p.sun.position.y), d(p.sun.position.z),
-                                        d(p.sun.color.x), d(p.sun.color.y), d(p.sun.color.z), d(p.sun.intensity)),
-                                 false);
+                                        d(p.sun.color.x), d(p.sun.color.y), d(p.sun.color.z), d(p.sun.intensity)));
     appendEnvTuningPromptSection(text, kEnvTuningTabLabels[8],
                                  format(128, "Time of day, %.3f\nWeather intensity, %.3f", d(p.timeOfDay),
-                                        d(p.weatherIntensity)),
-                                 true);
+                                        d(p.weatherIntensity)));
+    text.pop_back(); // the last section ends in a single line feed
     return text;
 }
 

@@ -114,7 +114,7 @@ bool FrameEncoder::takeOutputFrame(const uint8_t* frame, uint64_t size)
     if (size != expected || (frame == nullptr && size > 0)) {
         Logger::log(LogLevel::Error, "FrameEncoder: frame of " + std::to_string(size) + " bytes ignored, expected " +
                                          std::to_string(expected));
-        return false;
+        return true;
     }
     // Held frames are the only ones a transition can reach.
     transitionLeft = std::min<int32_t>(transitionLeft, static_cast<int32_t>(std::min<size_t>(pending.size(), 1u << 30)));

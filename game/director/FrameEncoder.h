@@ -35,9 +35,9 @@ struct FrameEncoder {
     // next frames into the held ones, never reaching back further than the frames held.
     void armTransition(const ShotTransition& transition, int32_t fps);
 
-    // Takes one output frame of `size` bytes. Returns false when a write to the pipe was short (the
-    // frame written is dropped all the same), when no pipe is open for a frame that must be written,
-    // or when `size` is not frameWidth x frameHeight x 4 (the frame is then ignored); each logs a line.
+    // Takes one output frame of `size` bytes. Returns false only when a write to the pipe was short (the
+    // frame written is dropped all the same), no pipe open counting as nothing written. A frame whose
+    // `size` is not frameWidth x frameHeight x 4 is ignored and the pipe stays usable. Each logs a line.
     bool takeOutputFrame(const uint8_t* frame, uint64_t size);
 
     // out[i] = (in[i] x level) >> 8 with level = trunc(brightness x 256), brightness clamped to [0, 1].

@@ -93,29 +93,30 @@ void HudSystem::applyKeyShortcuts(quoravel::GameplayState& state, const platform
     cashShopKeyLatch = shopKey ? 1 : 0;
 }
 
-void HudSystem::toggleDeveloperPanel(DeveloperPanel panel, quoravel::GameplayState& state)
+// A key only opens its panel; the panel's close button is what closes it.
+void HudSystem::openDeveloperPanel(DeveloperPanel panel, quoravel::GameplayState& state)
 {
     switch (panel) {
     case DeveloperPanel::DebugInfo:
-        state.debugInfoOpen = state.debugInfoOpen ? 0 : 1;
+        state.debugInfoOpen = 1;
         break;
     case DeveloperPanel::Environment:
-        envTuningPanel.panel.open = !envTuningPanel.panel.open;
+        envTuningPanel.panel.open = true;
         break;
     case DeveloperPanel::Shadow:
-        shadowDebugPanel.open = !shadowDebugPanel.open;
+        shadowDebugPanel.open = true;
         break;
     case DeveloperPanel::Wings:
-        state.wingsPanelOpen = state.wingsPanelOpen ? 0 : 1;
+        state.wingsPanelOpen = 1;
         break;
     case DeveloperPanel::ParticleGlow:
-        state.glowPanelOpen = state.glowPanelOpen ? 0 : 1;
+        state.glowPanelOpen = 1;
         break;
     case DeveloperPanel::CameraTuning:
-        cameraTuningPanel.open = !cameraTuningPanel.open;
+        cameraTuningPanel.open = true;
         break;
     case DeveloperPanel::CharacterStudio:
-        state.characterDebugStudioOpen = state.characterDebugStudioOpen ? 0 : 1;
+        state.characterDebugStudioOpen = 1;
         break;
     case DeveloperPanel::ColorGrade:
         colorGradePanelOpen = 1; // only the panel's own close button closes it
@@ -125,11 +126,11 @@ void HudSystem::toggleDeveloperPanel(DeveloperPanel panel, quoravel::GameplaySta
 
 void HudSystem::applyDeveloperPanelKeys(quoravel::GameplayState& state, const platform::InputState& input)
 {
-    const uint32_t toggles =
-        developerPanelToggles(input, state.chatInputFocused != 0, directorRunUnderWay(state));
+    const uint32_t pressed =
+        developerPanelKeysPressed(input, state.chatInputFocused != 0, directorRunUnderWay(state));
     for (size_t i = 0; i < kDeveloperPanelKeyCount; ++i) {
-        if (toggles & (1u << i)) {
-            toggleDeveloperPanel(kDeveloperPanelKeys[i].panel, state);
+        if (pressed & (1u << i)) {
+            openDeveloperPanel(kDeveloperPanelKeys[i].panel, state);
         }
     }
 }

@@ -70,8 +70,8 @@ private:
     void clearFrame(quoravel::GameplayState& state);
     void applyKeyShortcuts(quoravel::GameplayState& state, const platform::InputState& input);
     void applyDeveloperPanelKeys(quoravel::GameplayState& state, const platform::InputState& input);
-    // Flips the open flag of one developer panel, wherever that flag lives.
-    void toggleDeveloperPanel(hud::DeveloperPanel panel, quoravel::GameplayState& state);
+    // Opens one developer panel, wherever its open flag lives.
+    void openDeveloperPanel(hud::DeveloperPanel panel, quoravel::GameplayState& state);
     void drawEnvironmentPanel(const quoravel::EnvironmentState& environment, quoravel::GameplayState& state,
                               uint32_t w, uint32_t h);
     void drawChatPanel(quoravel::GameplayState& state, const platform::InputState& input, platform::Window* window,

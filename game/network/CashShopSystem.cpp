@@ -72,11 +72,11 @@ MessageBytes<kCashShopTopUpSize> buildCashShopTopUp(uint32_t senderId, uint32_t 
 }
 
 void CashShopSystem::handleCatalogResult(const uint8_t* data, size_t size) {
-    if (state == nullptr || data == nullptr || size < minimumReceivedPacketSize(PacketType::CashShopCatalog)) {
+    if (data == nullptr || size < minimumReceivedPacketSize(PacketType::CashShopCatalog)) {
         return;
     }
-    state->diamondBalance = balanceFromWire(readU64Le(data + 9));
-    state->cashShopListings.clear();
+    state.diamondBalance = balanceFromWire(readU64Le(data + 9));
+    state.cashShopListings.clear();
     const uint32_t count = std::min(readU32Le(data + 17), kCashShopMaxListings);
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* record = data + kListingsOffset + kCashShopListingRecordSize * i;
@@ -89,41 +89,41 @@ void CashShopSystem::handleCatalogResult(const uint8_t* data, size_t size) {
         listing.durationDays = uint16_t(record[18] | record[19] << 8);
         listing.guaranteeRolls = uint16_t(record[20] | record[21] << 8);
         listing.name = readPacketText(std::span<const uint8_t>(record + 22, kCashShopListingNameSize));
-        state->cashShopListings.push_back(std::move(listing));
+        state.cashShopListings.push_back(std::move(listing));
     }
-    state->cashShopCatalogReceived = 1;
+    state.cashShopCatalogReceived = 1;
 }
 
 void CashShopSystem::handlePurchaseResult(const uint8_t* data, size_t size) {
-    if (state == nullptr || data == nullptr ||
+    if (data == nullptr ||
         size < minimumReceivedPacketSize(PacketType::CashShopPurchaseResult)) {
         return;
     }
-    state->cashShopPurchaseInFlight = 0;
+    state.cashShopPurchaseInFlight = 0;
     const uint8_t result = data[kPurchaseResultOffset];
     if (result == 0) {
-        state->diamondBalance = balanceFromWire(readU64Le(data + kPurchaseBalanceOffset));
+        state.diamondBalance = balanceFromWire(readU64Le(data + kPurchaseBalanceOffset));
         sfx::requestCue(sfx::SfxCue::Purchase);
         // Kinds other than a chest opening read as a plain purchase rather than some unrelated text.
         const int32_t key = kPurchasedTextKey + (data[kPurchaseKindOffset] == kChestOpeningKind ? 1 : 0);
         const std::string item =
             readPacketText(std::span<const uint8_t>(data + kPurchaseNameOffset, kPurchaseNameSize));
-        showNotice(*state, i18n::format(i18n::StringKey{key}, {item}), false);
+        showNotice(state, i18n::format(i18n::StringKey{key}, {item}), false);
         return;
     }
     std::string text;
     if (result <= kLastKnownPurchaseError) {
         text = i18n::get(i18n::StringKey{kFirstPurchaseErrorTextKey + result - 1});
     }
-    showNotice(*state, std::move(text), true);
+    showNotice(state, std::move(text), true);
     sfx::requestCue(sfx::SfxCue::UiError);
 }
 
 void CashShopSystem::handleBalance(const uint8_t* data, size_t size) {
-    if (state == nullptr || data == nullptr || size < minimumReceivedPacketSize(PacketType::CashShopBalance)) {
+    if (data == nullptr || size < minimumReceivedPacketSize(PacketType::CashShopBalance)) {
         return;
     }
-    state->diamondBalance = balanceFromWire(readU64Le(data + 9));
+    state.diamondBalance = balanceFromWire(readU64Le(data + 9));
 }
 
 void sendCashShopRequests(platform::NetworkTransport& transport, const NetworkConnectionState& connection,

@@ -34,9 +34,8 @@ MessageBytes<kCashShopTopUpSize> buildCashShopTopUp(uint32_t senderId, uint32_t 
 
 class CashShopSystem {
 public:
-    // An unbound system applies nothing.
-    CashShopSystem() = default;
-    explicit CashShopSystem(GameplayState& state) : state(&state) {}
+    // `state` outlives the system.
+    explicit CashShopSystem(GameplayState& state) : state(state) {}
 
     // CashShopCatalog, at least 2773 bytes: the balance, then the first min(count, 32) listings replace
     // the list whole; the catalogue is marked received even when it is empty.
@@ -50,7 +49,7 @@ public:
     void handleBalance(const uint8_t* data, size_t size);
 
 private:
-    GameplayState* state = nullptr;
+    GameplayState& state;
 };
 
 // Inside the game-connection update, in this order: the catalogue request, the purchase of

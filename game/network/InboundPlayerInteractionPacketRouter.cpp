@@ -3,6 +3,7 @@
 #include "game/network/PacketBytes.h"
 #include "game/network/PacketCatalogue.h"
 #include "game/network/PacketType.h"
+#include "game/network/RemoteAvatarSnapshotSystem.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 
@@ -45,47 +46,50 @@ bool InboundPlayerInteractionPacketRouter::route(const uint8_t* data, size_t siz
     case PacketType::TradePartnerReady: handler = &Router::onTradePartnerReady; break;
     case PacketType::TradeCompleted: handler = &Router::onTradeCompleted; break;
     case PacketType::TradeCancelled: handler = &Router::onTradeCancelled; break;
+    case PacketType::CashShopCatalog: cashShop.handleCatalogResult(data, size); return true;
+    case PacketType::CashShopPurchaseResult: cashShop.handlePurchaseResult(data, size); return true;
+    case PacketType::CashShopBalance: cashShop.handleBalance(data, size); return true;
     default: return false;
     }
     // The catalogue's minimum covers the header and every field read below.
-    if (state != nullptr && connection != nullptr && size >= minimumReceivedPacketSize(type)) {
+    if (size >= minimumReceivedPacketSize(type)) {
         (this->*handler)(data);
     }
     return true;
 }
 
 uint32_t InboundPlayerInteractionPacketRouter::entityFor(uint32_t networkId) const {
-    return avatarEntityOf ? avatarEntityOf(networkId) : 0;
+    return avatars.findEntityForNetworkId(networkId);
 }
 
 // Before ConnectResponse the own id is 0, which names nobody.
 bool InboundPlayerInteractionPacketRouter::isOwnId(uint32_t networkId) const {
-    return connection->assignedEntityId != 0 && networkId == connection->assignedEntityId;
+    return connection.assignedEntityId != 0 && networkId == connection.assignedEntityId;
 }
 
 bool InboundPlayerInteractionPacketRouter::isOpenTrade(uint32_t tradeId) const {
-    return state->tradeId != 0 && tradeId == state->tradeId;
+    return state.tradeId != 0 && tradeId == state.tradeId;
 }
 
 void InboundPlayerInteractionPacketRouter::onDuelChallengeReceived(const uint8_t* data) {
     const uint32_t challenger = readU32Le(data + 9);
-    if (state->playerInteractionState == kDuelNone) {
-        state->playerInteractionState = kDuelChallengePending;
+    if (state.playerInteractionState == kDuelNone) {
+        state.playerInteractionState = kDuelChallengePending;
     }
     sfx::requestCue(SfxCue::DuelRequest);
-    state->duelChallengeIncoming = true;
-    state->duelChallengerId = challenger;
-    state->duelChallengerEntity = entityFor(challenger);
-    state->duelChallengerName = playerNameOf ? playerNameOf(challenger) : std::string{};
+    state.duelChallengeIncoming = true;
+    state.duelChallengerId = challenger;
+    state.duelChallengerEntity = entityFor(challenger);
+    state.duelChallengerName = playerNameOf ? playerNameOf(challenger) : std::string{};
 }
 
 void InboundPlayerInteractionPacketRouter::onDuelAnswerResult(const uint8_t* data) {
     if (data[9] != 0) {
         return; // DuelStarted follows
     }
-    state->duelOpponent = 0;
-    if (state->playerInteractionState == kDuelChallengePending) {
-        state->playerInteractionState = kDuelNone;
+    state.duelOpponent = 0;
+    if (state.playerInteractionState == kDuelChallengePending) {
+        state.playerInteractionState = kDuelNone;
     }
 }
 
@@ -101,60 +105,60 @@ void InboundPlayerInteractionPacketRouter::onDuelStarted(const uint8_t* data) {
     } else {
         return; // someone else's duel
     }
-    state->playerInteractionState = kDuelFighting;
+    state.playerInteractionState = kDuelFighting;
     sfx::requestCue(SfxCue::DuelStart);
-    state->duelId = duelId;
-    state->duelOpponent = entityFor(opponent);
+    state.duelId = duelId;
+    state.duelOpponent = entityFor(opponent);
 }
 
 void InboundPlayerInteractionPacketRouter::onDuelEnded(const uint8_t* data) {
     const uint32_t duelId = readU32Le(data + 9);
-    if (state->duelId == 0 || duelId != state->duelId) {
+    if (state.duelId == 0 || duelId != state.duelId) {
         return;
     }
     // Byte 13 is not read.
-    state->duelWon = isOwnId(readU32Le(data + 14));
-    sfx::requestCue(state->duelWon ? SfxCue::DuelWin : SfxCue::DuelLose);
-    state->duelChallengerEntity = 0;
-    state->duelOpponent = 0;
-    state->duelChallengeIncoming = false;
-    state->duelId = 0;
-    if (state->playerInteractionState == kDuelFighting || state->playerInteractionState == kDuelEnded) {
-        state->playerInteractionState = kDuelNone;
+    state.duelWon = isOwnId(readU32Le(data + 14));
+    sfx::requestCue(state.duelWon ? SfxCue::DuelWin : SfxCue::DuelLose);
+    state.duelChallengerEntity = 0;
+    state.duelOpponent = 0;
+    state.duelChallengeIncoming = false;
+    state.duelId = 0;
+    if (state.playerInteractionState == kDuelFighting || state.playerInteractionState == kDuelEnded) {
+        state.playerInteractionState = kDuelNone;
     }
 }
 
 void InboundPlayerInteractionPacketRouter::onTradeRequestReceived(const uint8_t* data) {
     const uint32_t requester = readU32Le(data + 9);
-    if (state->tradeState == kTradeNone) {
-        state->tradeState = kTradeRequestPending;
+    if (state.tradeState == kTradeNone) {
+        state.tradeState = kTradeRequestPending;
     }
     sfx::requestCue(SfxCue::Notify);
-    state->tradeRequestIncoming = true;
-    state->tradeRequesterId = requester;
-    state->tradeRequesterEntity = entityFor(requester);
-    state->tradeRequesterName = playerNameOf ? playerNameOf(requester) : std::string{};
+    state.tradeRequestIncoming = true;
+    state.tradeRequesterId = requester;
+    state.tradeRequesterEntity = entityFor(requester);
+    state.tradeRequesterName = playerNameOf ? playerNameOf(requester) : std::string{};
 }
 
 void InboundPlayerInteractionPacketRouter::onTradeAnswerResult(const uint8_t* data) {
     if (data[17] == 0) {
-        state->tradePartnerEntity = 0;
-        if (state->tradeState == kTradeRequestPending) {
-            state->tradeState = kTradeNone;
+        state.tradePartnerEntity = 0;
+        if (state.tradeState == kTradeRequestPending) {
+            state.tradeState = kTradeNone;
         }
         return;
     }
-    state->tradeId = readU32Le(data + 9);
-    if (state->tradeState == kTradeRequestPending) {
-        state->tradeState = kTradeOpen;
+    state.tradeId = readU32Le(data + 9);
+    if (state.tradeState == kTradeRequestPending) {
+        state.tradeState = kTradeOpen;
     }
-    state->tradePartnerEntity = entityFor(readU32Le(data + 13));
-    state->tradeOwnOfferKind = 0;
-    state->tradeOwnOfferValue = 0;
-    state->tradePartnerOfferKind = 0;
-    state->tradePartnerOfferValue = 0;
-    state->tradeOwnReady = false;
-    state->tradePartnerReady = false;
+    state.tradePartnerEntity = entityFor(readU32Le(data + 13));
+    state.tradeOwnOfferKind = 0;
+    state.tradeOwnOfferValue = 0;
+    state.tradePartnerOfferKind = 0;
+    state.tradePartnerOfferValue = 0;
+    state.tradeOwnReady = false;
+    state.tradePartnerReady = false;
 }
 
 void InboundPlayerInteractionPacketRouter::onTradePartnerOffer(const uint8_t* data) {
@@ -163,13 +167,13 @@ void InboundPlayerInteractionPacketRouter::onTradePartnerOffer(const uint8_t* da
     }
     // A changed offer withdraws readiness, including a confirmation not yet sent: nobody confirms an
     // offer they have not seen.
-    state->tradeOwnReady = false;
-    state->tradePartnerReady = false;
-    state->tradeSendConfirm = false;
-    state->tradePartnerOfferKind = data[13];
-    state->tradePartnerOfferValue = readU32Le(data + 14);
-    if (state->tradeState == kTradeOwnReady || state->tradeState == kTradeBothReady) {
-        state->tradeState = kTradeOpen;
+    state.tradeOwnReady = false;
+    state.tradePartnerReady = false;
+    state.tradeSendConfirm = false;
+    state.tradePartnerOfferKind = data[13];
+    state.tradePartnerOfferValue = readU32Le(data + 14);
+    if (state.tradeState == kTradeOwnReady || state.tradeState == kTradeBothReady) {
+        state.tradeState = kTradeOpen;
     }
 }
 
@@ -177,11 +181,11 @@ void InboundPlayerInteractionPacketRouter::onTradePartnerReady(const uint8_t* da
     if (!isOpenTrade(readU32Le(data + 9))) {
         return;
     }
-    state->tradePartnerReady = true;
-    if (state->tradeOwnReady) {
-        state->tradeSendConfirm = true;
-        if (state->tradeState == kTradeOwnReady) {
-            state->tradeState = kTradeBothReady;
+    state.tradePartnerReady = true;
+    if (state.tradeOwnReady) {
+        state.tradeSendConfirm = true;
+        if (state.tradeState == kTradeOwnReady) {
+            state.tradeState = kTradeBothReady;
         }
     }
 }
@@ -190,37 +194,37 @@ void InboundPlayerInteractionPacketRouter::onTradeCompleted(const uint8_t* data)
     if (!isOpenTrade(readU32Le(data + 9))) {
         return;
     }
-    if (state->tradeState == kTradeBothReady) {
-        state->tradeState = kTradeCompleted;
+    if (state.tradeState == kTradeBothReady) {
+        state.tradeState = kTradeCompleted;
     }
     sfx::requestCue(SfxCue::Purchase);
-    state->tradeCancelled = false;
-    state->tradeRequesterEntity = 0;
-    state->tradePartnerEntity = 0;
-    state->tradeRequestIncoming = false;
-    state->tradeId = 0;
-    state->tradeOwnReady = false;
-    state->tradePartnerReady = false;
+    state.tradeCancelled = false;
+    state.tradeRequesterEntity = 0;
+    state.tradePartnerEntity = 0;
+    state.tradeRequestIncoming = false;
+    state.tradeId = 0;
+    state.tradeOwnReady = false;
+    state.tradePartnerReady = false;
     // A completed trade ends here; any other state keeps its value (the server decided, not us).
-    if (state->tradeState == kTradeCompleted || state->tradeState == kTradeCompletedLate) {
-        state->tradeState = kTradeNone;
+    if (state.tradeState == kTradeCompleted || state.tradeState == kTradeCompletedLate) {
+        state.tradeState = kTradeNone;
     }
 }
 
 void InboundPlayerInteractionPacketRouter::onTradeCancelled(const uint8_t* data) {
     const uint32_t tradeId = readU32Le(data + 9);
-    if (tradeId != 0 && tradeId != state->tradeId) {
+    if (tradeId != 0 && tradeId != state.tradeId) {
         return;
     }
-    state->tradeCancelled = true;
-    state->tradeCancelReason = data[13];
-    state->tradeState = kTradeNone;
-    state->tradeRequesterEntity = 0;
-    state->tradePartnerEntity = 0;
-    state->tradeId = 0;
-    state->tradeRequestIncoming = false;
-    state->tradeOwnReady = false;
-    state->tradePartnerReady = false;
+    state.tradeCancelled = true;
+    state.tradeCancelReason = data[13];
+    state.tradeState = kTradeNone;
+    state.tradeRequesterEntity = 0;
+    state.tradePartnerEntity = 0;
+    state.tradeId = 0;
+    state.tradeRequestIncoming = false;
+    state.tradeOwnReady = false;
+    state.tradePartnerReady = false;
 }
 
 } // namespace vendrel::quoravel::network

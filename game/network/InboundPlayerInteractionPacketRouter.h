@@ -1,7 +1,8 @@
 #pragma once
 
-// The receive side of duels and trades: moves the duel and trade state machines of GameplayState as
-// the server's messages arrive, inside the receive callback.
+// The receive side of duels, trades and the cash shop: moves the duel and trade state machines of
+// GameplayState as the server's messages arrive, inside the receive callback, and hands the cash shop's
+// three replies to its CashShopSystem.
 //
 // Duel (playerInteractionState): 0 -(challenge received)-> 1 -(answer declined)-> 0;
 //   0 or 1 -(started, naming the own player)-> 2 -(ended, for the own duel)-> 0.
@@ -14,6 +15,7 @@
 // no shown remote player gives entity 0; the state still changes. A challenge or request keeps the
 // sender's name as well, since its avatar may only show after the message.
 
+#include "game/network/CashShopSystem.h"
 #include "game/network/NetworkConnectionState.h"
 
 #include <cstddef>
@@ -27,22 +29,18 @@ struct GameplayState;
 
 namespace vendrel::quoravel::network {
 
+class RemoteAvatarSnapshotSystem;
+
 class InboundPlayerInteractionPacketRouter {
 public:
-    // The local entity showing a remote player's network id; 0 when unknown.
-    using AvatarEntityLookup = std::function<uint32_t(uint32_t networkId)>;
+    // All three outlive the router; the avatars name the local entity of a remote player's network id.
+    InboundPlayerInteractionPacketRouter(GameplayState& state, const NetworkConnectionState& connection,
+                                         const RemoteAvatarSnapshotSystem& avatars)
+        : state(state), connection(connection), avatars(avatars), cashShop(state) {}
 
-    // An unbound router takes its message types and applies nothing.
-    InboundPlayerInteractionPacketRouter() = default;
-    InboundPlayerInteractionPacketRouter(GameplayState& state, const NetworkConnectionState& connection)
-        : state(&state), connection(&connection) {}
-
-    // Applies one received message when it is a duel or trade message the client reads and returns
-    // true (also when its rules ignore it); returns false for every other type.
+    // Applies one received message when it is a duel, trade or cash-shop message the client reads and
+    // returns true (also when its rules ignore it); returns false for every other type.
     bool route(const uint8_t* data, size_t size);
-
-    // Unset, every network id gives entity 0.
-    AvatarEntityLookup avatarEntityOf;
 
     // A remote player's name by network id, known from the server's names whether or not the player is
     // shown yet; empty when unknown. Unset, every name is empty.
@@ -65,8 +63,10 @@ private:
     bool isOwnId(uint32_t networkId) const;
     bool isOpenTrade(uint32_t tradeId) const;
 
-    GameplayState* state = nullptr;
-    const NetworkConnectionState* connection = nullptr;
+    GameplayState& state;
+    const NetworkConnectionState& connection;
+    const RemoteAvatarSnapshotSystem& avatars;
+    CashShopSystem cashShop;
 };
 
 } // namespace vendrel::quoravel::network

@@ -66,15 +66,6 @@ void NetworkHandlerTable::dispatch(const uint8_t* data, size_t size) {
     case PacketType::CharacterSaveStateSync:
         account.handleCharacterSaveStateSync(data, size);
         return;
-    case PacketType::CashShopCatalog:
-        cashShop.handleCatalogResult(data, size);
-        return;
-    case PacketType::CashShopPurchaseResult:
-        cashShop.handlePurchaseResult(data, size);
-        return;
-    case PacketType::CashShopBalance:
-        cashShop.handleBalance(data, size);
-        return;
     default:
         interaction.route(data, size);
         return;

@@ -12,6 +12,7 @@
 #include "game/network/OutboundEventSenders.h"
 #include "game/network/ReceivedWorldEvents.h"
 #include "game/network/PacketType.h"
+#include "game/network/RemoteAnimalDeathApplier.h"
 #include "game/render/GameContext.h"
 #include "game/state/GameplayComponents.h"
 #include "game/state/GameplayState.h"
@@ -39,14 +40,9 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
         InboundGameplayEventPacketHandler(context.registry, state, connection, arrowEventQueue, deathQueue,
                                           harvestQueue, pickUpQueue),
         InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports),
-        RemoteAnimalDeathApplier(deathQueue, remoteAnimals.refusedLoot));
-    handlers->cashShop = CashShopSystem(state);
-    handlers->interaction = InboundPlayerInteractionPacketRouter(state, connection);
+        InboundPlayerInteractionPacketRouter(state, connection, remoteAvatars));
     handlers->system.playerShown = [this](uint32_t networkId) {
         return remoteAvatars.findEntityForNetworkId(networkId) != 0;
-    };
-    handlers->interaction.avatarEntityOf = [this](uint32_t networkId) {
-        return remoteAvatars.findEntityForNetworkId(networkId);
     };
     handlers->interaction.playerNameOf = [this](uint32_t networkId) {
         const auto known = playerNames.find(networkId);
@@ -60,7 +56,7 @@ void NetworkSystem::init(quoravel::GameContext& context, quoravel::GameplayState
     }
     transport.reset(transportFactory ? transportFactory() : platform::createNetworkTransport());
     if (!transport) {
-        core::Logger::log(core::LogLevel::Error, "NetworkSystem: no transport, the session stays offline");
+        core::Logger::log(core::LogLevel::Info, "NetworkSystem: no transport, the session stays offline");
         return;
     }
     transport->onConnected = [this] { onTransportConnected(); };
@@ -157,7 +153,8 @@ void NetworkSystem::applyReceived(ecs::Registry& registry, float dt, quoravel::G
     applyReceivedArrowVolleys(arrowEventQueue, *ingestor, connection.assignedEntityId, state.playerEntity, spawn,
                               flying < kMaxVisualArrows ? kMaxVisualArrows - flying : 0);
     arrowEventQueue.clear();
-    handlers->deaths.applyPendingDeaths(registry, state, particles, connection.assignedEntityId, remoteAnimals);
+    RemoteAnimalDeathApplier(deathQueue, remoteAnimals.refusedLoot)
+        .applyPendingDeaths(registry, state, particles, connection.assignedEntityId, remoteAnimals);
     applyReceivedHarvests(registry, state, harvestQueue);
     harvestQueue.clear();
     applyReceivedPickUps(registry, state, pickUpQueue);

@@ -1,8 +1,9 @@
 // The panels of the real program in town (Xvfb, lavapipe, validation on) against an in-process peer:
 // the bag, the character sheet with the player's model, the skill tree, the guild panel and the settings
 // opened with the right menu's buttons, then each developer panel with its Ctrl+letter key. Each is
-// compared inside its own rectangle with the frame taken right before it opened, and closed again the
-// way it was opened; Ctrl+I typed into the chat row opens nothing. The run goes on with the trades of
+// compared inside its own rectangle with the frame taken right before it opened, and closed again: a
+// right-menu panel with its button, a developer panel with its close button; Ctrl+I typed into the chat
+// row opens nothing. The run goes on with the trades of
 // TradeInTownTest.cpp (TownRun.h). The open panels' screenshots stay under build-tests/screenshots/<test name>/.
 
 #include "tests/e2e/TownRun.h"
@@ -57,17 +58,28 @@ struct DeveloperPanelCase {
     const char* key; // xdotool's name of the letter
     const char* name;
     Area area;
+    int closeX; // the centre of its close button, in screen pixels
+    int closeY;
 };
 
-// Each panel's first place and size.
+// A developer panel at its first place and size; its round close button sits 8 px inside the top-right
+// corner, 20 px across.
+constexpr DeveloperPanelCase developerPanel(const char* key, const char* name, double x, double y, double width,
+                                            double height)
+{
+    return DeveloperPanelCase{key, name, panelArea(x, y, width, height),
+                              static_cast<int>((x + width - 18.0) * kDpiScale),
+                              static_cast<int>((y + 18.0) * kDpiScale)};
+}
+
 constexpr DeveloperPanelCase kDeveloperPanels[] = {
-    {"i", "system_debug_info", panelArea(20.0, 20.0, 500.0, 520.0)},
-    {"e", "environment_tuning", panelArea(kLogicalWidth - 420.0, centredY(560.0), 400.0, 560.0)},
-    {"h", "shadow_debug", panelArea(40.0, centredY(620.0), 400.0, 620.0)},
-    {"k", "wings_tuning", panelArea(40.0, 40.0, 400.0, kLogicalHeight - 40.0)}, // 750 high, cut by the screen
-    {"j", "particle_glow_tuning", panelArea(40.0, 40.0, 450.0, 600.0)},
-    {"o", "camera_tuning", panelArea(40.0, centredY(600.0), 420.0, 600.0)},
-    {"b", "character_debug_studio", panelArea(kLogicalWidth - 460.0, 20.0, 440.0, 640.0)},
+    developerPanel("i", "system_debug_info", 20.0, 20.0, 500.0, 520.0),
+    developerPanel("e", "environment_tuning", kLogicalWidth - 420.0, centredY(560.0), 400.0, 560.0),
+    developerPanel("h", "shadow_debug", 40.0, centredY(620.0), 400.0, 620.0),
+    developerPanel("k", "wings_tuning", 40.0, 40.0, 400.0, kLogicalHeight - 40.0), // 750 high, cut by the screen
+    developerPanel("j", "particle_glow_tuning", 40.0, 40.0, 450.0, 600.0),
+    developerPanel("o", "camera_tuning", 40.0, centredY(600.0), 420.0, 600.0),
+    developerPanel("b", "character_debug_studio", kLogicalWidth - 460.0, 20.0, 440.0, 640.0),
 };
 
 // A panel covers at least this share of its area's pixels with a different colour.
@@ -113,11 +125,11 @@ protected:
         run(std::string("xdotool keyup ") + key + " keyup ctrl");
     }
 
-    // Opens a panel with `toggle`, keeps the screenshot of it open as `name`, and closes it with `toggle`
-    // again. Open: the panel's area differs from the frame taken right before. Closed: the area differs
-    // again from the open frame. Returns the open frame.
-    template <typename Toggle>
-    Image openAndClose(const std::string& name, const Area& a, Toggle toggle)
+    // Opens a panel with `open`, keeps the screenshot of it open as `name`, and closes it with `close`.
+    // Open: the panel's area differs from the frame taken right before. Closed: the area differs again
+    // from the open frame. Returns the open frame.
+    template <typename Open, typename Close>
+    Image openAndClose(const std::string& name, const Area& a, Open open, Close close)
     {
         const auto start = std::chrono::steady_clock::now();
         const int box[4] = {a.x0, a.y0, a.x1, a.y1};
@@ -125,22 +137,22 @@ protected:
         const auto inArea = [&a](const Image& x, const Image& y) {
             return differingShareIn(x, y, a.x0, a.y0, a.x1, a.y1);
         };
-        toggle();
-        const Image open = game->awaitChange(before, box, kCovered, name, 300s);
+        open();
+        const Image shown = game->awaitChange(before, box, kCovered, name, 300s);
         const double opened = seconds(start);
-        EXPECT_GT(inArea(open, before), kCovered) << name << " opens over the frame before it";
-        if (inArea(open, before) <= kCovered) {
+        EXPECT_GT(inArea(shown, before), kCovered) << name << " opens over the frame before it";
+        if (inArea(shown, before) <= kCovered) {
             keepScratch(name + "_before");
         }
-        toggle();
-        const Image closed = game->awaitChange(open, box, kCovered, "scratch", 300s);
-        EXPECT_GT(inArea(closed, open), kCovered) << name << " closes when toggled again";
-        if (inArea(closed, open) <= kCovered) {
+        close();
+        const Image closed = game->awaitChange(shown, box, kCovered, "scratch", 300s);
+        EXPECT_GT(inArea(closed, shown), kCovered) << name << " closes";
+        if (inArea(closed, shown) <= kCovered) {
             keepScratch(name + "_not_closed");
         }
         std::printf("%-24s open after %5.1f s (%.2f of its area changed), closed after %5.1f s (%.2f)\n",
-                    name.c_str(), opened, inArea(open, before), seconds(start), inArea(closed, open));
-        return open;
+                    name.c_str(), opened, inArea(shown, before), seconds(start), inArea(closed, shown));
+        return shown;
     }
 
     TownRun* game = nullptr;
@@ -182,28 +194,32 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     const auto button = [&](int index) {
         return [this, index] { pressAt(rightMenuButtonX(index), kRightMenuButtonY); };
     };
-    openAndClose("bag", kBag, button(1));
-    const Image sheet = openAndClose("character_sheet", kCharacterSheet, button(0));
+    openAndClose("bag", kBag, button(1), button(1));
+    const Image sheet = openAndClose("character_sheet", kCharacterSheet, button(0), button(0));
     // The renderer draws the player's body into the model box: a figure against the box's own colour.
     const double figure = shareUnlikeItsBackground(sheet, kCharacterPreview);
     std::printf("character sheet model box: %.3f unlike its background\n", figure);
     EXPECT_GT(figure, 0.03) << "the model preview shows the player's body";
     EXPECT_LT(figure, 0.6) << "the box keeps its background around the body";
-    openAndClose("skill_tree", kSkillTree, button(2));
-    openAndClose("guild_panel", kGuild, button(6));
-    openAndClose("settings", kSettings, button(9));
+    openAndClose("skill_tree", kSkillTree, button(2), button(2));
+    openAndClose("guild_panel", kGuild, button(6), button(6));
+    openAndClose("settings", kSettings, button(9), button(9));
     game.phase("right menu panels");
 
-    // The developer panels, each with its Ctrl+letter key.
+    // The developer panels, each opened with its Ctrl+letter key and closed with its close button.
+    const auto closeButton = [this](const DeveloperPanelCase& panel) {
+        return [this, &panel] { pressAt(panel.closeX, panel.closeY); };
+    };
     for (const DeveloperPanelCase& panel : kDeveloperPanels) {
         openAndClose(std::string("ctrl_") + panel.key + "_" + panel.name, panel.area,
-                     [&] { holdCtrlWith(panel.key); });
+                     [&] { holdCtrlWith(panel.key); }, closeButton(panel));
     }
 
     // With the chat row focused Ctrl+I is typing: nothing opens. Escape leaves the row, and the same key
     // then opens the panel, so the key did reach the program.
     game.phase("developer panels");
-    const Area& info = kDeveloperPanels[0].area;
+    const DeveloperPanelCase& infoPanel = kDeveloperPanels[0];
+    const Area& info = infoPanel.area;
     pressAt(60, 720 - 74); // the chat row's text field
     game.waitFrames(3);
     const Image focused = game.screenshot("chat_focused");
@@ -212,7 +228,8 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     const Image typed = game.screenshot("ctrl_i_in_chat_row");
     const double changed = differingShareIn(typed, focused, info.x0, info.y0, info.x1, info.y1);
     game.pressKey("Escape");
-    const Image opened = openAndClose("ctrl_i_after_chat", info, [&] { holdCtrlWith("i"); });
+    const Image opened =
+        openAndClose("ctrl_i_after_chat", info, [&] { holdCtrlWith("i"); }, closeButton(infoPanel));
     // An animal wandering through the area also changes it: the picture after the typed key must then be
     // unlike the open panel's.
     const double unlikeOpen = differingShareIn(typed, opened, info.x0, info.y0, info.x1, info.y1);

@@ -464,8 +464,9 @@ TEST_F(QuoravelGameTest, EscapeHeldIntoTheFirstPlayingFrameTogglesPauseOnce)
 }
 
 // A Ctrl+H tap shorter than a frame, as a newcomer types it at two frames a second: the shadow panel
-// opens once, stays open, and the next quick tap closes it, even when Ctrl goes down a frame early.
-TEST_F(QuoravelGameTest, CtrlHTapsShorterThanAFrameToggleTheShadowPanelOnceEach)
+// opens and stays open, and a quick tap opens it again after its close button closed it, even when Ctrl
+// goes down a frame early.
+TEST_F(QuoravelGameTest, CtrlHTapsShorterThanAFrameOpenTheShadowPanel)
 {
     QuoravelGame& g = start();
     ASSERT_GT(connectUntilInGame(g, 40), 0);
@@ -479,8 +480,11 @@ TEST_F(QuoravelGameTest, CtrlHTapsShorterThanAFrameToggleTheShadowPanelOnceEach)
     EXPECT_EQ(g.gameplayState.shadowPanelOpen, 1);
     playFrame(window, g);
     playFrame(window, g);
-    EXPECT_EQ(g.gameplayState.shadowPanelOpen, 1) << "one tap toggles once";
+    EXPECT_EQ(g.gameplayState.shadowPanelOpen, 1) << "one tap opens it once";
 
+    g.systems.hud.shadowDebugPanel.open = false; // as its close button does
+    playFrame(window, g);
+    ASSERT_EQ(g.gameplayState.shadowPanelOpen, 0);
     keys.frames.push_back([](platform::InputGatherer& in) { ScriptedKeys::down(in, platform::kKeyCtrl); });
     keys.frames.push_back([](platform::InputGatherer& in) {
         ScriptedKeys::tap(in, 'h');
@@ -488,7 +492,7 @@ TEST_F(QuoravelGameTest, CtrlHTapsShorterThanAFrameToggleTheShadowPanelOnceEach)
     });
     playFrame(window, g);
     playFrame(window, g);
-    EXPECT_EQ(g.gameplayState.shadowPanelOpen, 0) << "Ctrl let go before the frame read the tap";
+    EXPECT_EQ(g.gameplayState.shadowPanelOpen, 1) << "Ctrl let go before the frame read the tap";
     EXPECT_EQ(g.paused, 0);
 }
 

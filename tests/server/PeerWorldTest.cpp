@@ -2,6 +2,7 @@
 
 #include "game/network/InboundPlayerInteractionPacketRouter.h"
 #include "game/network/RemoteAnimalDeathApplier.h"
+#include "game/network/RemoteAvatarSnapshotSystem.h"
 #include "game/sfx/CueQueue.h"
 #include "game/state/GameplayState.h"
 #include "tests/server/PeerTestSupport.h"
@@ -105,7 +106,8 @@ protected:
         GameplayState state;
         network::NetworkConnectionState connection;
         connection.assignedEntityId = ownId;
-        network::InboundPlayerInteractionPacketRouter router(state, connection);
+        network::RemoteAvatarSnapshotSystem avatars; // none shown: every entity is 0
+        network::InboundPlayerInteractionPacketRouter router(state, connection, avatars);
         for (const Bytes& message : sink.sent[conn]) router.route(message.data(), message.size());
         sfx::cueRequests().pending.clear();
         return state;

@@ -335,6 +335,13 @@ protected:
         context = resources.makeGameContext(registry, &device, &assets);
     }
 
+    // The arrows spawned so far, in spawn order.
+    std::vector<uint32_t> arrows()
+    {
+        const auto* store = registry.storeOf<VisualProjectile>();
+        return store ? std::vector<uint32_t>(store->entities.begin(), store->entities.end()) : std::vector<uint32_t>{};
+    }
+
     void placeArrowModel()
     {
         const std::vector<char> glb = oneTriangleGlb();
@@ -351,8 +358,9 @@ TEST_F(VisualArrowSpawning, ASpawnedArrowHoldsTheRecordFacesItsFlightAndHidesFro
 {
     placeArrowModel();
     const quoravel::combat::VisualArrowRecord record{{1, 2, 3}, {0, 0, 25}, 77};
-    const uint32_t arrow = quoravel::spawnVisualArrow(context, record.start, record.velocity, record.targetEntity);
-    ASSERT_NE(arrow, 0u);
+    quoravel::spawnVisualArrow(context, record.start, record.velocity, record.targetEntity);
+    ASSERT_EQ(arrows().size(), 1u);
+    const uint32_t arrow = arrows()[0];
     const VisualProjectile& projectile = registry.getComponent<VisualProjectile>(arrow);
     EXPECT_EQ(projectile.velocity, record.velocity);
     EXPECT_EQ(projectile.origin, record.start);
@@ -385,8 +393,9 @@ TEST_F(VisualArrowSpawning, TheRotationTurnsTheModelsUpAxisAlongTheFlight)
 TEST_F(VisualArrowSpawning, AMissingModelStillSpawnsAnArrowThatFlies)
 {
     LogCapture log;
-    const uint32_t arrow = quoravel::spawnVisualArrow(context, {0, 2, 0}, {30, 0, 0}, 0);
-    ASSERT_NE(arrow, 0u);
+    quoravel::spawnVisualArrow(context, {0, 2, 0}, {30, 0, 0}, 0);
+    ASSERT_EQ(arrows().size(), 1u);
+    const uint32_t arrow = arrows()[0];
     EXPECT_FALSE(registry.getComponent<ecs::MeshRenderer>(arrow).vertexBuffer);
     update(0.1f);
     expectVecNear(positionOf(arrow), {3, 2, 0});
@@ -399,14 +408,16 @@ TEST_F(VisualArrowSpawning, ADamagedShotOrNoRegistrySpawnsNothing)
     for (const auto& [origin, velocity] : {std::pair{core::Vec3{nan, 0, 0}, core::Vec3{1, 0, 0}},
                                            std::pair{core::Vec3{0, 0, 0}, core::Vec3{0, INFINITY, 0}}}) {
         LogCapture log;
-        EXPECT_EQ(quoravel::spawnVisualArrow(context, origin, velocity, 0), 0u);
+        const uint32_t entities = registry.aliveCount;
+        quoravel::spawnVisualArrow(context, origin, velocity, 0);
         EXPECT_TRUE(log.hasWarn("Visual arrows: "));
+        EXPECT_EQ(registry.aliveCount, entities) << "a damaged shot makes no entity";
     }
-    EXPECT_EQ(registry.storeOf<VisualProjectile>()->entities.size(), 0u);
+    EXPECT_TRUE(arrows().empty());
 
     LogCapture log;
     quoravel::GameContext empty;
-    EXPECT_EQ(quoravel::spawnVisualArrow(empty, {0, 0, 0}, {1, 0, 0}, 0), 0u);
+    quoravel::spawnVisualArrow(empty, {0, 0, 0}, {1, 0, 0}, 0);
     EXPECT_TRUE(log.hasError("Visual arrows: "));
 }
 

@@ -511,7 +511,7 @@ struct KeysFixture : HudFrameFixture {
     platform::InputGatherer gatherer;
 };
 
-TEST_F(KeysFixture, CtrlLetterTogglesItsPanelOncePerPressHoweverLongItIsHeld)
+TEST_F(KeysFixture, CtrlLetterOpensItsPanelAndPressingItAgainLeavesItOpen)
 {
     for (const DeveloperPanelKey& key : kDeveloperPanelKeys) {
         const char letter = key.letter;
@@ -530,39 +530,35 @@ TEST_F(KeysFixture, CtrlLetterTogglesItsPanelOncePerPressHoweverLongItIsHeld)
         EXPECT_TRUE(isOpen(key.panel)) << key.name << ": held";
         step([&] { up(letter); });
         step([&] { down(letter); });
-        // The colour-grade key only opens its panel; the panel's close button closes it.
-        EXPECT_EQ(isOpen(key.panel), key.panel == DeveloperPanel::ColorGrade) << key.name << ": pressed again";
+        EXPECT_TRUE(isOpen(key.panel)) << key.name << ": pressed again, only the close button closes it";
         step([&] {
             up(letter);
             up(platform::kKeyCtrl);
         });
     }
+    hud.shadowDebugPanel.open = false;
+    step();
     EXPECT_EQ(state.shadowPanelOpen, 0);
     step([&] { tap('h'); });
     EXPECT_EQ(state.shadowPanelOpen, 1) << "mirrored for the open-panel count";
 }
 
-// A loaded machine draws a frame every few seconds: the presses a slow frame gathers all count, so a
-// second press closes the panel even when it lands in the frame of the first.
-TEST_F(KeysFixture, PressesGatheredByOneSlowFrameToggleOncePerPress)
+// A loaded machine draws a frame every few seconds: any number of presses that a slow frame gathers
+// opens the panel, and so do presses in consecutive frames.
+TEST_F(KeysFixture, PressesGatheredByOneSlowFrameOpenThePanel)
 {
-    struct Case {
-        int taps;
-        bool open;
-    };
-    const Case cases[] = {{1, true}, {2, false}, {3, true}};
-    for (const Case& c : cases) {
+    for (int taps = 1; taps <= 3; ++taps) {
         step([&] {
-            for (int i = 0; i < c.taps; ++i) {
+            for (int i = 0; i < taps; ++i) {
                 tap('i');
             }
         });
-        EXPECT_EQ(state.debugInfoOpen != 0, c.open) << c.taps << " presses";
+        EXPECT_EQ(state.debugInfoOpen, 1) << taps << " presses";
         state.debugInfoOpen = 0;
     }
     step([&] { tap('i'); });
     step([&] { tap('i'); });
-    EXPECT_EQ(state.debugInfoOpen, 0) << "one press per frame: opened, then closed";
+    EXPECT_EQ(state.debugInfoOpen, 1) << "one press per frame: opened and left open";
 }
 
 // At two frames a second a Ctrl+letter tap often ends before the frame that reads it: Ctrl counts as it
@@ -609,7 +605,7 @@ TEST_F(KeysFixture, CtrlCountsAsItWasAtTheLettersOwnPress)
         step();
         EXPECT_EQ(isOpen(DeveloperPanel::Shadow), c.open) << c.name << ": the next frame changes nothing";
     }
-    // A second quick tap, in the frame right after the first, closes the panel again.
+    // A second quick tap, in the frame right after the first, leaves the panel open.
     hud.shadowDebugPanel.open = false;
     step([&] { down(platform::kKeyCtrl); });
     step([&] {
@@ -621,7 +617,44 @@ TEST_F(KeysFixture, CtrlCountsAsItWasAtTheLettersOwnPress)
         up('h');
         up(platform::kKeyCtrl);
     });
-    EXPECT_FALSE(isOpen(DeveloperPanel::Shadow));
+    EXPECT_TRUE(isOpen(DeveloperPanel::Shadow));
+}
+
+// Opened by its key, each panel closes through the round button 8 px inside its top-right corner.
+TEST_F(KeysFixture, EachPanelOpenedByItsKeyClosesThroughItsCloseButton)
+{
+    struct Case {
+        char letter;
+        DeveloperPanel panel;
+        float x, y, width; // where the panel first opens on a 1280 x 720 screen
+    };
+    const Case cases[] = {
+        {'i', DeveloperPanel::DebugInfo, 20.0f, 20.0f, 500.0f},
+        {'e', DeveloperPanel::Environment, 1280.0f - 420.0f, (720.0f - 560.0f) / 2.0f, 400.0f},
+        {'h', DeveloperPanel::Shadow, 40.0f, (720.0f - 620.0f) / 2.0f, 400.0f},
+        {'k', DeveloperPanel::Wings, 40.0f, 40.0f, 400.0f},
+        {'j', DeveloperPanel::ParticleGlow, 40.0f, 40.0f, 450.0f},
+        {'o', DeveloperPanel::CameraTuning, 40.0f, (720.0f - 600.0f) / 2.0f, 420.0f},
+        {'b', DeveloperPanel::CharacterStudio, 1280.0f - 460.0f, 20.0f, 440.0f},
+    };
+    quoravel::combat::SkillRegistry skills; // the studio is drawn only with one
+    hud.skillRegistry = &skills;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        step([&] { tap(c.letter); });
+        ASSERT_TRUE(isOpen(c.panel));
+        input.mouseX = c.x + c.width - 18.0f;
+        input.mouseY = c.y + 18.0f;
+        step();
+        EXPECT_TRUE(isOpen(c.panel)) << "the pointer over the button alone";
+        input.mouseLeftDown = true;
+        step();
+        EXPECT_FALSE(isOpen(c.panel));
+        input.mouseLeftDown = false;
+        step();
+        input.mouseX = 640.0f;
+        input.mouseY = 360.0f;
+    }
 }
 
 TEST_F(KeysFixture, KeysAreIgnoredWhileTypingOrDuringADirectorRun)

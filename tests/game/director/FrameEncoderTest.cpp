@@ -245,16 +245,20 @@ TEST(FrameEncoder, ShortWriteFailsAfterDroppingTheFrame)
     EXPECT_EQ(f.encoder.pending.front()[0], 2);
 }
 
-TEST(FrameEncoder, RefusesFramesOfTheWrongSizeAndWritesWithoutAPipe)
+// A frame of the wrong size is ignored with a line but does not fail the recording: only a short write
+// to the pipe does.
+TEST(FrameEncoder, IgnoresFramesOfTheWrongSizeAndFailsWithoutAPipe)
 {
     vendrel::test::LogCapture log;
     EncoderFixture f(2, 2, 0);
     const std::vector<uint8_t> small(15, 0);
-    EXPECT_FALSE(f.push(small));
+    EXPECT_TRUE(f.push(small));
     EXPECT_TRUE(log.hasError("FrameEncoder: frame of 15 bytes ignored, expected 16"));
-    EXPECT_FALSE(f.encoder.takeOutputFrame(nullptr, 16));
+    EXPECT_TRUE(f.encoder.takeOutputFrame(nullptr, 16));
     EXPECT_TRUE(f.encoder.pending.empty());
     EXPECT_TRUE(f.sink->frames.empty());
+    EXPECT_TRUE(f.push(4)) << "the pipe is still usable";
+    EXPECT_EQ(f.sink->frames.size(), 1u);
 
     f.encoder.pipe.reset();
     EXPECT_FALSE(f.push(3));

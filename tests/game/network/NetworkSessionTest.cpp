@@ -1,5 +1,6 @@
 #include "game/i18n/I18n.h"
 #include "game/sfx/CueQueue.h"
+#include "game/state/GameplayComponents.h"
 #include "tests/game/network/NetworkTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -24,6 +25,18 @@ TEST_F(NetworkSession, OfflineMakesNoTransportAndUpdateDoesNothingButTheNameIsGe
     update(1.0f);
     EXPECT_EQ(network.sessionClock, 0.0f);
     EXPECT_EQ(state.pendingChatMessages.size(), 1u) << "offline never drains the queues";
+}
+
+// The connection's lines are all at INFO, this one too: without a transport the game goes on locally.
+TEST_F(NetworkSession, NoTransportFromTheFactoryLeavesTheSessionOfflineWithAnInfoLine) {
+    network.setTransportFactory([] { return nullptr; });
+    LogCapture log;
+    initOnline();
+    EXPECT_FALSE(network.online());
+    EXPECT_TRUE(log.hasInfo("NetworkSystem: no transport, the session stays offline"));
+    EXPECT_FALSE(log.hasError("NetworkSystem: "));
+    update(1.0f);
+    EXPECT_EQ(network.sessionClock, 0.0f);
 }
 
 TEST_F(NetworkSession, OpeningSendsConnectRequestWithTheNameAndLoginSessionValue) {
@@ -270,6 +283,71 @@ TEST_F(NetworkSession, ASecondInitReplacesTheHandlersAndShutdownDropsTheTranspor
     network.shutdown();
     EXPECT_TRUE(transportDestroyed);
     EXPECT_FALSE(network.online());
+}
+
+// Town travel: what was shown or received in the town being left is gone, and an update afterwards
+// applies nothing of it. The animals' entities belong to the town's own lists, which travel clears.
+TEST_F(NetworkSession, TownTravelDropsTheRemotesAndEveryQueueOfTheTownLeft) {
+    connect();
+    const uint32_t animal = showAnimal(41);
+    ASSERT_NE(animal, 0u);
+    const uint32_t aliveWithoutAvatars = registry.aliveCount;
+    receive(bytes({header(7), u32(31), text("Mai", 64)}));
+    const uint32_t avatar = showAvatar(31);
+    ASSERT_NE(avatar, 0u);
+    ASSERT_EQ(state.remotePlayerNames.count(avatar), 1u);
+    const uint32_t tree = registry.createEntity();
+    state.treeEntities.push_back(tree);
+    const uint32_t aliveBeforeTravel = registry.aliveCount;
+
+    // Received in this frame's poll but not yet applied.
+    for (const Bytes& message :
+         {bytes({header(12), f32(0.0f), f32(2.0f), f32(0.0f), f32(0.0f), f32(0.0f), f32(30.0f), {0}, u32(0)}),
+          bytes({header(13), u32(41), {1}, f32(1.0f), f32(0.0f), f32(2.0f), u32(99), {0}, u32(5)}),
+          bytes({header(19), {0}, u32(tree)}), bytes({header(21), u32(0)}), avatarSnapshotBatch(2.0f, {32}),
+          animalSnapshotBatch(2.0f, {42})}) {
+        network.handlers->dispatch(message.data(), message.size());
+    }
+    const size_t queueCapacities[] = {network.arrowEventQueue.capacity(), network.deathQueue.capacity(),
+                                      network.harvestQueue.capacity(), network.pickUpQueue.capacity(),
+                                      network.handlers->avatarSnapshots.capacity(),
+                                      network.handlers->animalSnapshots.capacity()};
+
+    network.dropTownRecords(registry, state);
+
+    EXPECT_FALSE(registry.isAlive(avatar));
+    EXPECT_LT(aliveWithoutAvatars + 2, aliveBeforeTravel) << "an avatar holds gear entities";
+    EXPECT_EQ(registry.aliveCount, aliveWithoutAvatars + 1)
+        << "the avatar goes with its gear; the animal and the tree stay for the town's own lists";
+    EXPECT_TRUE(state.remotePlayerNames.empty());
+    EXPECT_EQ(network.remoteAvatars.findEntityForNetworkId(31), 0u);
+    EXPECT_EQ(network.remoteAnimals.findEntityForNetworkId(41), 0u);
+    EXPECT_EQ(network.remoteAnimals.findNetworkIdForEntity(animal), 0u);
+    EXPECT_EQ(network.playerNames.at(31), "Mai") << "the server's names outlive the town";
+    const size_t keptCapacities[] = {network.arrowEventQueue.capacity(), network.deathQueue.capacity(),
+                                     network.harvestQueue.capacity(), network.pickUpQueue.capacity(),
+                                     network.handlers->avatarSnapshots.capacity(),
+                                     network.handlers->animalSnapshots.capacity()};
+    EXPECT_TRUE(network.arrowEventQueue.empty());
+    EXPECT_TRUE(network.deathQueue.empty());
+    EXPECT_TRUE(network.harvestQueue.empty());
+    EXPECT_TRUE(network.pickUpQueue.empty());
+    EXPECT_TRUE(network.handlers->avatarSnapshots.empty());
+    EXPECT_TRUE(network.handlers->animalSnapshots.empty());
+    for (size_t i = 0; i < std::size(queueCapacities); ++i) {
+        EXPECT_GT(queueCapacities[i], 0u) << i;
+        EXPECT_EQ(keptCapacities[i], queueCapacities[i]) << i;
+    }
+
+    update(0.0f);
+    const auto* arrows = registry.storeOf<quoravel::VisualProjectile>();
+    EXPECT_TRUE(arrows == nullptr || arrows->entities.empty()) << "no arrow of the town left";
+    EXPECT_TRUE(fire.particles.empty()) << "no death of the town left";
+    EXPECT_EQ(state.treeEntities, std::vector<uint32_t>{tree});
+    EXPECT_TRUE(registry.isAlive(tree));
+    EXPECT_EQ(network.remoteAvatars.findEntityForNetworkId(32), 0u);
+    EXPECT_EQ(network.remoteAnimals.findEntityForNetworkId(42), 0u);
+    EXPECT_TRUE(sfx::cueRequests().pending.empty());
 }
 
 } // namespace

@@ -427,7 +427,7 @@ TEST_P(PlayerInteractionTransitions, EveryTruncatedPrefixChangesNothing) {
         SCOPED_TRACE(length);
         write(state, c.before);
         // Straight to the router as well as through the framing: neither may read past the end.
-        network::InboundPlayerInteractionPacketRouter router(state, network.connection);
+        network::InboundPlayerInteractionPacketRouter router(state, network.connection, network.remoteAvatars);
         const Bytes cut = prefix(c.message, length);
         EXPECT_EQ(router.route(cut.data(), cut.size()), length > 0);
         dispatch(cut);
@@ -448,15 +448,21 @@ std::string caseName(const ::testing::TestParamInfo<TransitionCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Duel, PlayerInteractionTransitions, ::testing::ValuesIn(kDuelCases), caseName);
 INSTANTIATE_TEST_SUITE_P(Trade, PlayerInteractionTransitions, ::testing::ValuesIn(kTradeCases), caseName);
 
-TEST_F(PlayerInteraction, RouterTakesOnlyTheDuelAndTradeMessagesItReads) {
-    network::InboundPlayerInteractionPacketRouter router(state, network.connection);
+TEST_F(PlayerInteraction, RouterTakesOnlyTheDuelTradeAndCashShopMessagesItReads) {
+    network::InboundPlayerInteractionPacketRouter router(state, network.connection, network.remoteAvatars);
     for (int type = 0; type < 256; ++type) {
         const Bytes message = bytes({header(uint8_t(type)), zeros(20)});
         const bool expected = (type >= 29 && type <= 33 && type != 30) || type == 36 ||
-                              (type >= 38 && type <= 46 && type % 2 == 0);
+                              (type >= 38 && type <= 46 && type % 2 == 0) || type == 52 || type == 54 ||
+                              type == 56;
         EXPECT_EQ(router.route(message.data(), message.size()), expected) << type;
     }
     EXPECT_FALSE(router.route(nullptr, 0));
+
+    // The cash shop's replies are applied by the router itself.
+    const Bytes balance = bytes({header(56), u64(1234)});
+    EXPECT_TRUE(router.route(balance.data(), balance.size()));
+    EXPECT_EQ(state.diamondBalance, 1234);
 }
 
 // Duel and trade messages are handled without a line; a number the client sends (20, 28) is dropped
@@ -472,18 +478,14 @@ TEST_F(PlayerInteraction, DuelAndTradeMessagesAndClientNumbersLogNothing) {
 TEST(PlayerInteractionUnbound, BeforeTheServerAssignsAnIdNoDuelNamesUs) {
     GameplayState state;
     network::NetworkConnectionState connection; // assignedEntityId 0
-    network::InboundPlayerInteractionPacketRouter router(state, connection);
+    network::RemoteAvatarSnapshotSystem avatars;
+    network::InboundPlayerInteractionPacketRouter router(state, connection, avatars);
     for (const Bytes& message : {duelStarted(5, 0, 31), duelStarted(5, 31, 0)}) {
         EXPECT_TRUE(router.route(message.data(), message.size()));
         EXPECT_EQ(state.playerInteractionState, 0);
         EXPECT_EQ(state.duelId, 0u);
     }
     sfx::cueRequests().pending.clear();
-
-    network::InboundPlayerInteractionPacketRouter unbound;
-    const Bytes message = challengeReceived(31);
-    EXPECT_TRUE(unbound.route(message.data(), message.size()));
-    EXPECT_TRUE(sfx::cueRequests().pending.empty());
 }
 
 // A challenge or request that arrives before the sender's avatar is shown still names the sender: the

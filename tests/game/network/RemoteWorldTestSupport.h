@@ -7,6 +7,7 @@
 #include "game/effects/EnvironmentSystem.h"
 #include "game/network/InboundEventRecords.h"
 #include "game/network/NetworkHandlerTable.h"
+#include "game/network/RemoteAnimalDeathApplier.h"
 #include "game/network/RemoteWorldSnapshotIngestor.h"
 #include "tests/game/network/NetworkTestSupport.h"
 #include "tests/game/spawn/SpawnTestSupport.h"
@@ -29,7 +30,7 @@ public:
                    network::InboundGameplayEventPacketHandler(&registry, state, connection, arrowEventQueue, deathQueue,
                                                               harvestQueue, pickUpQueue),
                    network::InboundAccountSessionPacketHandler(state, connection, levelReports, saveStateReports),
-                   network::RemoteAnimalDeathApplier(deathQueue, animals.refusedLoot)),
+                   network::InboundPlayerInteractionPacketRouter(state, connection, avatars)),
           ingestor(handlers, serverClock, playerNames, avatars, animals) {}
 
     void init(GameContext& context) {
@@ -54,7 +55,8 @@ public:
     void applyAnimalDeaths(ecs::Registry& registry, GameplayState& state, uint32_t ownId,
                            std::span<const network::AnimalDiedRecord> deaths, systems::ParticleSystem& particles) {
         deathQueue.assign(deaths.begin(), deaths.end());
-        handlers.deaths.applyPendingDeaths(registry, state, particles, ownId, animals);
+        network::RemoteAnimalDeathApplier(deathQueue, animals.refusedLoot)
+            .applyPendingDeaths(registry, state, particles, ownId, animals);
     }
 
     uint32_t avatarNetworkIdOf(uint32_t entity) const { return ingestor.avatarNetworkIdOf(entity); }
