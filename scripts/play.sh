@@ -39,7 +39,7 @@ if [ -z "${QUORAVEL_SERVER_URL:-}" ]; then
   # The server tells why it has no UDP socket before its ready line. The game sends its position only
   # as datagrams to UDP 9002 of the server's host, whoever holds that port.
   if grep -q 'quoravel-peer: UDP 127\.0\.0\.1:9002 unavailable (Address already in use)' "$peer_log"; then
-    echo "run.sh: another program holds UDP 9002: the game still sends its position there, that program receives it (another quoravel-peer logs each as a protocol violation), and this run's server, which takes positions over the WebSocket only, gets none: its bots and other players do not see you"
+    echo "run.sh: another program holds UDP 9002: the game still sends its position there, that program receives it (another quoravel-peer counts each as a protocol violation), and this run's server, which takes positions over the WebSocket only, gets none: its bots and other players do not see you"
   fi
 fi
 

@@ -63,8 +63,9 @@ ScriptRun runPlayScript(const fs::path& scratch)
     fs::permissions(scratch / "runtime", fs::perms::owner_all, fs::perm_options::replace);
     const std::string command = "cd '" + scratch.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORAVEL_SERVER_URL"
-                                " TMPDIR='" + scratch.string() + "' XDG_RUNTIME_DIR='" + (scratch / "runtime").string() +
-                                "' timeout 240 bash '" QUORAVEL_PLAY_SCRIPT "' '" + build.string() + "' 2>&1";
+                                " TMPDIR='" + scratch.string() + "' XDG_RUNTIME_DIR='" +
+                                (scratch / "runtime").string() + "' timeout 240 bash '" QUORAVEL_PLAY_SCRIPT "' '" +
+                                build.string() + "' 2>&1";
     ScriptRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
