@@ -21,8 +21,8 @@ if [ -z "${QUORAVEL_SERVER_URL:-}" ]; then
   "$build/quoravel-peer" --port 0 --auto-register --animals 12 --bots 2 >"$peer_log" 2>&1 &
   peer_pid=$!
   trap 'kill "$peer_pid" 2>/dev/null || true; wait "$peer_pid" 2>/dev/null || true' EXIT
-  ready=""
-  for _ in $(seq 50); do
+  ready="" # a sanitized build on a busy machine can take seconds to come up
+  for _ in $(seq 300); do
     ready=$(grep -m1 '^quoravel-peer: listening on ws://127\.0\.0\.1:[0-9]*/$' "$peer_log" || true)
     if [ -n "$ready" ] || ! kill -0 "$peer_pid" 2>/dev/null; then
       break
@@ -30,7 +30,7 @@ if [ -z "${QUORAVEL_SERVER_URL:-}" ]; then
     sleep 0.1
   done
   if [ -z "$ready" ]; then
-    echo "run.sh: the local server did not start within 5 s; its log:" >&2
+    echo "run.sh: the local server did not start within 30 s; its log:" >&2
     cat "$peer_log" >&2
     exit 1
   fi

@@ -64,7 +64,7 @@ ScriptRun runPlayScript(const fs::path& scratch)
     const std::string command = "cd '" + scratch.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORAVEL_SERVER_URL"
                                 " TMPDIR='" + scratch.string() + "' XDG_RUNTIME_DIR='" +
-                                (scratch / "runtime").string() + "' timeout 240 bash '" QUORAVEL_PLAY_SCRIPT "' '" +
+                                (scratch / "runtime").string() + "' timeout 180 bash '" QUORAVEL_PLAY_SCRIPT "' '" +
                                 build.string() + "' 2>&1";
     ScriptRun run;
     FILE* pipe = popen(command.c_str(), "r");
