@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -59,8 +60,9 @@ struct ScriptRun {
 ScriptRun runPlayScript(const fs::path& scratch)
 {
     const fs::path build = fs::path(QUORAVEL_EXECUTABLE_PATH).parent_path();
-    fs::create_directories(scratch / "runtime");
-    fs::permissions(scratch / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::error_code error;
+    fs::create_directories(scratch / "runtime", error);
+    fs::permissions(scratch / "runtime", fs::perms::owner_all, fs::perm_options::replace, error);
     const std::string command = "cd '" + scratch.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORAVEL_SERVER_URL"
                                 " TMPDIR='" + scratch.string() + "' XDG_RUNTIME_DIR='" +
@@ -122,7 +124,8 @@ TEST(PlayScript, SaysInOneLineAtStartWhenAnotherProgramHoldsUdp9002)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path scratch = fs::path(testing::TempDir()) / ("quoravel-play-script-" + std::to_string(getpid()));
-        fs::remove_all(scratch);
+        std::error_code error;
+        fs::remove_all(scratch, error);
         std::optional<HeldPort> held;
         if (c.hold) {
             held.emplace(c.address);
@@ -159,7 +162,7 @@ TEST(PlayScript, SaysInOneLineAtStartWhenAnotherProgramHoldsUdp9002)
         held.reset();
         // The run's server has ended with the program, so the port is free again whoever held it.
         EXPECT_GE(HeldPort(INADDR_ANY).fd, 0) << "a server of the run still holds UDP 9002";
-        fs::remove_all(scratch);
+        fs::remove_all(scratch, error);
     }
 }
 
