@@ -7,9 +7,12 @@
 // BM_ResidentMemory: the program's VmRSS and its peak (VmHWM) after a minute on the login screen and after
 // a minute in the first town (QUORAVEL_BENCH_SETTLE_S changes the minute), as counters in MB. The first
 // town is the peer's default one; QUORAVEL_BENCH_TOWN (0 to 7) starts the character at that town's spawn.
+// QUORAVEL_BENCH_TRAVEL (town digits, such as "27") travels on from the world map to each of those towns in
+// turn and measures each a minute after its HUD shows again, as the images of every town seen stay held.
 // Run it under tests/support/with-xvfb.sh, with UDP port 9002 free (the peer binds it).
 
 #include "game/network/CharacterSaveState.h"
+#include "game/world/WorldMapLandmarks.h"
 #include "server/PeerWorldInternal.h"
 #include "tests/e2e/GameProcess.h"
 
@@ -133,6 +136,55 @@ std::array<uint8_t, vendrel::quoravel::peer::kSaveRecordSize> townStartRecord(ui
     return record;
 }
 
+// Opens the world map from the minimap and travels to `town`; true once the program asked the peer for
+// the travel and the new town's HUD shows again (the chat row, dark, at the bottom left). A frame of the
+// software renderer can take seconds, so the waits are long.
+bool travelFromWorldMap(GameProcess& game, uint8_t town)
+{
+    constexpr uint8_t kTravelRequest = 20;
+    constexpr int kWholeScreen[4] = {0, 0, 1280, 720};
+    const int minimap[2] = {1280 - 60, 100};
+    const auto dark = [](const uint8_t* p) { return p[0] < 70 && p[1] < 70 && p[2] < 70; };
+    const auto chatRowShown = [&] { return share(game.screenshot("travel"), 180, 640, 250, 654, dark) >= 0.8; };
+    const auto requested = [&] {
+        for (const vendrel::quoravel::peer::ReceivedMessage& m : game.server->received()) {
+            if (m.kind != vendrel::quoravel::peer::ReceivedMessage::Kind::Text && m.bytes.size() > 9 &&
+                m.bytes[0] == kTravelRequest && m.bytes[9] == town) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const vendrel::quoravel::worldmap::WorldMapLandmark* landmark = nullptr;
+    for (const auto& candidate : vendrel::quoravel::worldmap::kWorldMapLandmarks) {
+        if (static_cast<uint8_t>(candidate.townId) == town) {
+            landmark = &candidate;
+        }
+    }
+    if (landmark == nullptr) {
+        return false;
+    }
+    const Image before = game.screenshot("before_world_map");
+    Image map;
+    const Clock::time_point mapUntil = Clock::now() + 300s;
+    do {
+        game.click(minimap);
+        map = game.awaitChange(before, kWholeScreen, 0.3, "world_map", 60s);
+    } while (differingShare(map, before) <= 0.3 && Clock::now() < mapUntil);
+    if (differingShare(map, before) <= 0.3) {
+        return false;
+    }
+    // The landmark on the 720 x 512 map panel centred on the screen.
+    const float pictureX = (1280.0f - 720.0f) / 2.0f + 12.8f;
+    const float pictureY = (720.0f - 512.0f) / 2.0f + 35.2f;
+    const int at[2] = {static_cast<int>(pictureX + landmark->mapU * 694.4f),
+                       static_cast<int>(pictureY + landmark->mapV * 464.0f)};
+    game.click(at);
+    // The travel overlay covers the chat row for its 3 s at least, then the new town shows it again.
+    return pollUntil(requested, 60s) && pollUntil([&] { return !chatRowShown(); }, 120s, 200ms) &&
+           pollUntil(chatRowShown, 900s, 1000ms);
+}
+
 void BM_ResidentMemory(benchmark::State& bench)
 {
     const char* settleText = std::getenv("QUORAVEL_BENCH_SETTLE_S");
@@ -187,6 +239,24 @@ void BM_ResidentMemory(benchmark::State& bench)
         std::fprintf(stderr, "startup_bench: VmRSS in town %d after %d s: %.0f MB (peak %.0f MB)\n",
                      town >= 0 ? town : int(vendrel::quoravel::peer::world::kDefaultTown), int(settle.count()),
                      townMb, townPeakMb);
+        const char* travelText = std::getenv("QUORAVEL_BENCH_TRAVEL");
+        const std::string travel = travelText != nullptr ? travelText : "";
+        for (size_t i = 0; i < travel.size(); ++i) {
+            if (travel[i] < '0' || travel[i] > '7' ||
+                !travelFromWorldMap(game, static_cast<uint8_t>(travel[i] - '0'))) {
+                game.finish();
+                bench.SkipWithError("a travel from the world map did not finish");
+                return;
+            }
+            std::this_thread::sleep_for(settle);
+            const double rssMb = statusMegabytes(game.child, "VmRSS:");
+            const double peakMb = statusMegabytes(game.child, "VmHWM:");
+            std::fprintf(stderr,
+                         "startup_bench: VmRSS in town %c, the %zu. town seen, after %d s: %.0f MB (peak %.0f MB)\n",
+                         travel[i], i + 2, int(settle.count()), rssMb, peakMb);
+            bench.counters["travel" + std::to_string(i + 1) + "_rss_mb"] = rssMb;
+            bench.counters["travel" + std::to_string(i + 1) + "_hwm_mb"] = peakMb;
+        }
         game.finish();
         bench.counters["login_rss_mb"] = loginMb;
         bench.counters["login_hwm_mb"] = loginPeakMb;

@@ -1,0 +1,169 @@
+// scripts/play.sh (the start of scripts/run.sh) with this build's programs, while this test holds UDP port
+// 9002 and while nothing does. The program gets no display, so it ends at once with status 1 and the run's
+// server is stopped behind it.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kHeldPrefix = "run.sh: another program holds UDP 9002:";
+
+// A UDP socket bound to `address`:9002, closed with the object; `fd` is -1 when the bind failed.
+struct HeldPort {
+    int fd = -1;
+    explicit HeldPort(uint32_t address)
+    {
+        fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(9002);
+        where.sin_addr.s_addr = htonl(address);
+        if (fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof(where)) != 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~HeldPort()
+    {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+};
+
+struct ScriptRun {
+    std::vector<std::string> lines; // standard output and error, in the order written
+    int status = -1;
+};
+
+// The script in a scratch folder of its own (its temporary files land there too), without a display or a
+// named server.
+ScriptRun runPlayScript(const fs::path& scratch)
+{
+    const fs::path build = fs::path(QUORAVEL_EXECUTABLE_PATH).parent_path();
+    std::error_code error;
+    fs::create_directories(scratch / "runtime", error);
+    fs::permissions(scratch / "runtime", fs::perms::owner_all, fs::perm_options::replace, error);
+    const std::string command = "cd '" + scratch.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u QUORAVEL_SERVER_URL"
+                                " TMPDIR='" + scratch.string() + "' XDG_RUNTIME_DIR='" +
+                                (scratch / "runtime").string() + "' timeout 180 bash '" QUORAVEL_PLAY_SCRIPT "' '" +
+                                build.string() + "' 2>&1";
+    ScriptRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    std::string text;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        text.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        run.lines.push_back(line);
+    }
+    return run;
+}
+
+std::optional<size_t> firstLineWith(const ScriptRun& run, const std::string& text)
+{
+    for (size_t i = 0; i < run.lines.size(); ++i) {
+        if (run.lines[i].find(text) != std::string::npos) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string joined(const ScriptRun& run)
+{
+    std::string all;
+    for (const std::string& line : run.lines) {
+        all += line + "\n";
+    }
+    return all;
+}
+
+TEST(PlayScript, SaysInOneLineAtStartWhenAnotherProgramHoldsUdp9002)
+{
+    ASSERT_EQ(fs::path(QUORAVEL_PEER_PATH).parent_path(), fs::path(QUORAVEL_EXECUTABLE_PATH).parent_path())
+        << "the script starts both programs from one folder";
+    struct Case {
+        const char* name;
+        bool hold;
+        uint32_t address;
+    };
+    const Case cases[] = {
+        {"held on 127.0.0.1", true, INADDR_LOOPBACK},
+        {"held on every address", true, INADDR_ANY},
+        {"free", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path scratch = fs::path(testing::TempDir()) / ("quoravel-play-script-" + std::to_string(getpid()));
+        std::error_code error;
+        fs::remove_all(scratch, error);
+        std::optional<HeldPort> held;
+        if (c.hold) {
+            held.emplace(c.address);
+            ASSERT_GE(held->fd, 0) << "this test could not take UDP 9002";
+        } else if (HeldPort probe(INADDR_ANY); probe.fd < 0) {
+            GTEST_SKIP() << "another program on this machine holds UDP 9002";
+        }
+
+        const ScriptRun run = runPlayScript(scratch);
+        const std::string output = joined(run);
+        EXPECT_EQ(run.status, 1) << "the program's own status without a display\n" << output;
+        const std::optional<size_t> playing = firstLineWith(run, "run.sh: playing against the local server at ws://");
+        const std::optional<size_t> windowFailed = firstLineWith(run, "The game window could not be opened.");
+        ASSERT_TRUE(playing.has_value()) << output;
+        ASSERT_TRUE(windowFailed.has_value()) << output;
+
+        size_t heldLines = 0;
+        for (size_t i = 0; i < run.lines.size(); ++i) {
+            const std::string& line = run.lines[i];
+            if (line.find("UDP 9002") == std::string::npos || line.find("run.sh:") != 0) {
+                continue;
+            }
+            ++heldLines;
+            EXPECT_EQ(line.rfind(kHeldPrefix, 0), 0u) << line;
+            // What follows for the run, on the same line: where the game's positions go and what this
+            // run's server gets of them.
+            EXPECT_NE(line.find("the game still sends its position there"), std::string::npos) << line;
+            EXPECT_NE(line.find("this run's server"), std::string::npos) << line;
+            EXPECT_NE(line.find("gets none"), std::string::npos) << line;
+            EXPECT_LT(i, *windowFailed) << "said before the program starts\n" << output;
+        }
+        EXPECT_EQ(heldLines, c.hold ? 1u : 0u) << output;
+
+        held.reset();
+        // The run's server has ended with the program, so the port is free again whoever held it.
+        EXPECT_GE(HeldPort(INADDR_ANY).fd, 0) << "a server of the run still holds UDP 9002";
+        fs::remove_all(scratch, error);
+    }
+}
+
+} // namespace
