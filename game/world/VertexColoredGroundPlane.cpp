@@ -1,11 +1,9 @@
 #include "game/world/VertexColoredGroundPlane.h"
 
-#include "engine/core/Logger.h"
 #include "game/world/FlatGroundGridVertexEmitter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace vendrel::quoravel::groundcover {
 
@@ -142,9 +140,6 @@ bool buildVertexColoredGroundPlane(const GroundCoverColorField& field, float out
     mesh.indices.clear();
     const std::vector<float> axis = groundPlaneAxisValues(outerHalfExtent, innerHalfExtent);
     if (axis.empty()) {
-        core::Logger::log(core::LogLevel::Error,
-                          "buildVertexColoredGroundPlane: refused half-extents outer=" +
-                              std::to_string(outerHalfExtent) + " inner=" + std::to_string(innerHalfExtent));
         return false;
     }
     if (axis.size() < 2)

@@ -192,10 +192,10 @@ TEST(VertexColoredGroundPlane, ReplacesWhatTheMeshHeld)
     EXPECT_TRUE(buildVertexColoredGroundPlane(field, 0.0f, 0.0f, mesh));
     EXPECT_EQ(mesh.vertices.size, 0u);
     EXPECT_EQ(mesh.indices.size, 0u);
-    EXPECT_FALSE(log.hasError("buildVertexColoredGroundPlane"));
+    EXPECT_EQ(log.all(), "");
 }
 
-TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshAndReport)
+TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshSilently)
 {
     const GroundCoverColorField field(kMistVillageGroundCoverRecipe);
     const float refused[][2] = {{-250.0f, 100.0f}, {250.0f, std::nanf("")}, {3e7f, 100.0f}};
@@ -204,7 +204,7 @@ TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshAndReport)
         mesh.vertices.resize(3);
         test::LogCapture log;
         EXPECT_FALSE(buildVertexColoredGroundPlane(field, extents[0], extents[1], mesh));
-        EXPECT_TRUE(log.hasError("buildVertexColoredGroundPlane: refused half-extents"));
+        EXPECT_EQ(log.all(), "");
         EXPECT_EQ(mesh.vertices.size, 0u);
         EXPECT_EQ(mesh.indices.size, 0u);
     }
