@@ -98,12 +98,13 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
         resources.lodCount = 2;
         if (resources.lods[1].vertexBuffer) {
             farMesh = context.assets->getMesh(spec.lodModelPath); // the copy the level was made from
-            if (!resources.uniformBuffer) {
-                // Only the far level is drawable: it still needs the block the batches share.
-                resources.uniformBuffer.reset(context.device->createBuffer(sizeof(renderer::UniformData),
-                                                                           rhi::BufferUsage::Uniform));
-            }
         }
+    }
+
+    // Every kind owns its block, also one with no drawable level; the near upload's serves when it made one.
+    if (!resources.uniformBuffer && context.device != nullptr) {
+        resources.uniformBuffer.reset(
+            context.device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
     }
 
     const std::initializer_list<const core::MeshData*> levels{resources.hasNearModel() ? mesh.get() : nullptr,
