@@ -148,7 +148,9 @@ bool buildVertexColoredGroundPlane(const GroundCoverColorField& field, float out
     const uint64_t cells = axis.size() - 1;
     mesh.vertices.reserve(axis.size() * axis.size());
     mesh.indices.reserve(cells * cells * 6);
-    detail::FlatGroundGridVertexEmitter emitter(axis, axis, kGroundUvScale, mesh);
+    const FlatGroundGridSpec grid{axis, axis, kGroundUvScale};
+    detail::FlatGroundGridVertexEmitter emitter{&grid, &mesh.vertices, {}};
+    emitter.cache.assign(axis.size() * axis.size(), -1);
     for (uint64_t r = 1; r < axis.size(); ++r) {
         for (uint64_t c = 1; c < axis.size(); ++c) {
             const uint32_t nearLeft = emitter.vertexIndexAt(c - 1, r - 1);

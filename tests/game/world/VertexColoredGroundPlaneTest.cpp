@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace vendrel::quoravel::groundcover {
 namespace {
@@ -212,14 +213,15 @@ TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshSilently)
 
 TEST(FlatGroundGridVertexEmitter, CreatesEachCornerOnceOnFirstRequest)
 {
-    const float xs[] = {-1.0f, 0.5f, 4.0f};
-    const float zs[] = {2.0f, 3.0f};
+    const FlatGroundGridSpec grid{{-1.0f, 0.5f, 4.0f}, {2.0f, 3.0f}, 0.5f};
     core::MeshData mesh;
-    quoravel::detail::FlatGroundGridVertexEmitter emitter(xs, zs, 0.5f, mesh);
+    quoravel::detail::FlatGroundGridVertexEmitter emitter{&grid, &mesh.vertices, std::vector<int32_t>(6, -1)};
     EXPECT_EQ(emitter.vertexIndexAt(2, 1), 0u);
     EXPECT_EQ(emitter.vertexIndexAt(0, 0), 1u);
     EXPECT_EQ(emitter.vertexIndexAt(2, 1), 0u);
     ASSERT_EQ(mesh.vertices.size, 2u); // untouched corners get no vertex
+    // The cache is indexed column + row × column count.
+    EXPECT_EQ(emitter.cache, (std::vector<int32_t>{1, -1, -1, -1, -1, 0}));
     const core::Vertex& v = mesh.vertices[0];
     EXPECT_EQ(v.position, (core::Vec3{4.0f, 0.0f, 3.0f}));
     EXPECT_EQ(v.uv.x, 2.0f);
