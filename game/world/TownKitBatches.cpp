@@ -1,7 +1,6 @@
 #include "game/world/TownKitBatches.h"
 
 #include "engine/core/AssetManager.h"
-#include "engine/core/Logger.h"
 #include "engine/core/MeshTopology.h"
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/UniformData.h"
@@ -19,9 +18,6 @@
 namespace vendrel::quoravel::detail {
 
 namespace {
-
-using core::Logger;
-using core::LogLevel;
 
 // The bound of larger magnitude (the lower one on a tie).
 float fartherBound(float low, float high)
@@ -183,7 +179,6 @@ size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekong
         return 0;
     }
     if (context.registry == nullptr) {
-        Logger::log(LogLevel::Error, "spawnVillageKindBatches: no registry");
         return 0;
     }
     // A kind whose model is missing still gets its batches: they draw nothing at the missing levels.

@@ -453,7 +453,8 @@ TEST_F(KitTownSpawnTest, SpawnsBatchesAndAppendsColliders)
         EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
         EXPECT_EQ(state.colliders[i].owner, 0u) << i;
     }
-    EXPECT_TRUE(log.hasWarn("spawnTestTown: placement 5 has kind 4 outside the catalog of 4; left out"));
+    // The kind outside the catalog is left out; the summary stays the spawner's one line.
+    EXPECT_EQ(linesBesideTheLoaders(log).size(), 1u) << log.all();
     EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=6 colliders=12"));
 }
 
