@@ -30,19 +30,17 @@ long long roundedClamped(float value)
     return std::llround(std::min(value, kLimit));
 }
 
+// Best effort: a file that cannot be opened or written is skipped without a line; the run goes on
+// and the encoder simply finds no soundtrack.
 bool writeTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        return false; // a file that cannot be opened is skipped without a line
+        return false;
     }
     file << text;
     file.close();
-    if (!file) {
-        Logger::log(LogLevel::Warn, "Director: cannot write " + path);
-        return false;
-    }
-    return true;
+    return static_cast<bool>(file);
 }
 
 } // namespace

@@ -18,8 +18,8 @@ std::string soundtrackFilterGraph(const Sequence& sequence);
 
 // Writes soundtrackPath (the graph) and soundtrackPath + ".loudness" (the sequence's loudness target)
 // when both the sequence and output paths are set, the soundtrack path is set, `job` is 0 and some shot
-// has a sound. Returns whether both files were written; a file that cannot be opened is skipped without
-// a line, one that fails while being written logs a warning.
+// has a sound. Returns whether both files were written; a file that cannot be opened or written is
+// skipped without a line.
 bool writeSoundtrackFiles(const Sequence& sequence, const LaunchRequest& launch);
 
 namespace detail {

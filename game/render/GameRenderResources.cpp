@@ -1,7 +1,6 @@
 #include "game/render/GameRenderResources.h"
 
 #include "engine/core/AssetManager.h"
-#include "engine/core/Logger.h"
 #include "engine/core/TileableNormalMap.h"
 #include "game/render/ProceduralRoughnessMap.h"
 #include "game/world/TownTheme.h"
@@ -47,7 +46,6 @@ std::shared_ptr<rhi::Texture> GameRenderResources::createSolidTexture(rhi::Devic
                                                                       uint8_t b, uint8_t a)
 {
     if (device == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "GameRenderResources: no device for a solid texture");
         return {};
     }
     std::shared_ptr<rhi::Texture> texture(
@@ -83,7 +81,6 @@ void GameRenderResources::createDefaultTextures(rhi::Device* device, core::Asset
 void GameRenderResources::createProceduralMaterials(rhi::Device* device)
 {
     if (device == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "GameRenderResources: no device for the procedural maps");
         return;
     }
     std::shared_ptr<rhi::Texture>* normals[4] = {&proceduralNormal1, &proceduralNormal2, &proceduralNormal3,

@@ -87,9 +87,6 @@ void SfxDirector::update(audio::SfxPlayer& player, const SfxFrame& frame)
                 soundIds[i] = player.loadSound(std::string(kSfxCueSounds[i].path), kSfxCueSounds[i].voices);
             }
             rainLoopId = player.loadLoop(std::string(kRainLoopPath));
-        } else {
-            // Id 0 is a real sound of a player that other code may start later; this director has none.
-            soundIds.fill(-1);
         }
     }
 

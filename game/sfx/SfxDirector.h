@@ -38,7 +38,7 @@ struct SfxDirector {
     void update(audio::SfxPlayer& player, const SfxFrame& frame);
 
     // The player's sound id of each cue, 0 until loaded; -1 (ignored by the player) for a cue whose
-    // file failed and for every cue once the player failed to start.
+    // file failed. A player that failed to start loads nothing and never plays, so the ids stay 0.
     std::array<int32_t, kSfxCueCount> soundIds{};
     int32_t rainLoopId = -1;
     bool loadAttempted = false;

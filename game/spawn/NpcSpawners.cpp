@@ -42,7 +42,7 @@ constexpr NpcRig kBossRig{kBossRigPath, "boss_idle", false, "Failed to load boss
 ecs::Entity spawnNpc(GameContext& context, const NpcRig& rig, core::Vec3 position)
 {
     if (context.registry == nullptr) {
-        Logger::log(LogLevel::Error, std::string(rig.spawnFailure) + ": no registry");
+        Logger::log(LogLevel::Error, rig.spawnFailure);
         return 0;
     }
     asset::SkinData skin;

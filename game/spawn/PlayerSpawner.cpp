@@ -17,7 +17,7 @@ namespace vendrel::quoravel {
 void spawnPlayer(GameContext& context, GameplayState& state)
 {
     if (context.registry == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "spawnPlayer: no registry");
+        core::Logger::log(core::LogLevel::Error, "Failed to spawn skinned player");
         return;
     }
     ecs::Registry& registry = *context.registry;

@@ -1,6 +1,5 @@
 #include "game/spawn/SunAndCamera.h"
 
-#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/ecs/View.h"
@@ -26,7 +25,6 @@ ecs::Entity createAt(ecs::Registry& registry, core::Vec3 position)
 void spawnSunAndCamera(GameContext& context, GameplayState& state, ecs::Entity& camera, ecs::Entity& fillLight)
 {
     if (context.registry == nullptr) {
-        core::Logger::log(core::LogLevel::Error, "spawnSunAndCamera: no registry");
         return;
     }
     ecs::Registry& registry = *context.registry;

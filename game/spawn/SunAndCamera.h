@@ -1,7 +1,7 @@
 #pragma once
 
 // The scene's sun, the gameplay camera with its orbit controller, and the light that travels with the
-// camera. Made anew by every town spawn; nothing here can fail but a missing registry.
+// camera. Made anew by every town spawn; nothing here fails or logs (a missing registry makes nothing).
 
 #include "engine/core/Math.h"
 #include "engine/ecs/Entity.h"

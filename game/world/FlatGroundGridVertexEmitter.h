@@ -7,27 +7,31 @@
 #include "engine/core/MeshData.h"
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
-namespace vendrel::quoravel::detail {
+namespace vendrel::quoravel {
 
-class FlatGroundGridVertexEmitter {
-public:
-    // The line lists must outlive the emitter; vertices are appended to `mesh`. The grid must have
-    // fewer than 2^32 corners.
-    FlatGroundGridVertexEmitter(std::span<const float> xLines, std::span<const float> zLines, float uvScale,
-                                core::MeshData& mesh);
+// The lines of a flat ground grid.
+struct FlatGroundGridSpec {
+    std::vector<float> xLines; // ascending
+    std::vector<float> zLines; // ascending
+    float uvPerMetre = 0.0f;   // texture coordinate per metre
+};
+
+namespace detail {
+
+// The grid and the vertex array are the owner's and must outlive the emitter. Before the first
+// vertexIndexAt the owner sizes `cache` to xLines count × zLines count (at most 2^31 entries) and fills
+// it with -1; entry column + row × xLines count then holds the crossing's vertex index once it exists.
+struct FlatGroundGridVertexEmitter {
+    const FlatGroundGridSpec* spec = nullptr;
+    core::Array<core::Vertex>* vertices = nullptr;
+    std::vector<int32_t> cache;
 
     // Index of the vertex at (xLines[column], 0, zLines[row]); column and row must be in range.
     uint32_t vertexIndexAt(uint64_t column, uint64_t row);
-
-private:
-    std::span<const float> xLines;
-    std::span<const float> zLines;
-    float uvScale;
-    core::MeshData& mesh;
-    std::vector<int64_t> indexOfCorner; // row-major, -1 until the corner's vertex exists
 };
 
-} // namespace vendrel::quoravel::detail
+} // namespace detail
+
+} // namespace vendrel::quoravel

@@ -1,12 +1,10 @@
 #include "game/world/GroundCoverColorField.h"
 
-#include "engine/core/Logger.h"
 #include "game/world/ValueNoise.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <string>
 
 namespace vendrel::quoravel::groundcover {
 
@@ -40,19 +38,6 @@ GroundCoverColorField::GroundCoverColorField(const GroundCoverRecipe& source) : 
             palettes.push_back({linearColorFromSrgb(surface.colorLow), linearColorFromSrgb(surface.colorMid),
                                 linearColorFromSrgb(surface.colorHigh)});
         }
-    }
-    const uint64_t zoneCount = source.zones != nullptr ? source.zoneCount : 0;
-    uint64_t unusable = 0;
-    for (uint64_t i = 0; i < zoneCount; ++i) {
-        if (!zoneUsable(i))
-            ++unusable;
-    }
-    if (zoneCount == 0) {
-        core::Logger::log(core::LogLevel::Error, "GroundCoverColorField: recipe has no zones, ground stays white");
-    } else if (unusable > 0) {
-        core::Logger::log(core::LogLevel::Error,
-                          "GroundCoverColorField: " + std::to_string(unusable) +
-                              " zone(s) name a surface the recipe does not have; they are ignored");
     }
 }
 

@@ -21,7 +21,7 @@ struct GroundCoverPalette {
 
 // A recipe with its palettes converted from sRGB to linear light, one per surface in surface order.
 // The recipe is not owned and must outlive the field. A zone naming a surface the recipe does not
-// have is reported once here and ignored everywhere; without a usable base zone the ground is white.
+// have is ignored everywhere; without a usable base zone the ground is white. Nothing is logged.
 class GroundCoverColorField {
 public:
     explicit GroundCoverColorField(const GroundCoverRecipe& recipe);

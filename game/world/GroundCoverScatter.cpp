@@ -1,10 +1,7 @@
 #include "game/world/GroundCoverScatter.h"
 
-#include "engine/core/Logger.h"
-
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace vendrel::quoravel::groundcover {
 
@@ -77,8 +74,6 @@ std::vector<GroundScatterTilePlacement> planGroundScatterTiles(const GroundCover
 {
     std::vector<GroundScatterTilePlacement> tiles;
     if (!(std::fabs(extent) <= kMaxExtent)) {
-        core::Logger::log(core::LogLevel::Error,
-                          "planGroundScatterTiles: extent " + std::to_string(extent) + " is out of range");
         return tiles;
     }
     const auto first = static_cast<int32_t>(std::ceil(-extent / kGroundScatterCellSize));

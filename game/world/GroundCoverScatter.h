@@ -41,8 +41,8 @@ using GroundScatterBlockedQuad = std::array<mekongtown::GroundPoint, 4>;
 // of increasing z, each of increasing x). Every cell whose square meets the bounding box of a blocked quad
 // is left out, and so is every cell whose surface has no tile model. Each tile's variant and quarter-turn
 // yaw (yaw 0 on a surface with a fixed orientation) come from a hash of its cell and the recipe's seed, so a
-// town always gets the same tiles. An extent that is not a finite number up to 4096 m gives no tile, with
-// an ERROR line; a quad with a corner that is not finite blocks nothing.
+// town always gets the same tiles. An extent that is not a finite number up to 4096 m gives no tile; a quad
+// with a corner that is not finite blocks nothing. Nothing is logged.
 std::vector<GroundScatterTilePlacement> planGroundScatterTiles(const GroundCoverColorField& field,
                                                                const GroundCoverRecipe& recipe, float extent,
                                                                const std::vector<GroundScatterBlockedQuad>& blockedQuads);

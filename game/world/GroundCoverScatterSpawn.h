@@ -19,11 +19,11 @@ namespace groundcover {
 // spawner flags, in content order), walked in each placement table's order.
 std::vector<GroundScatterBlockedQuad> groundScatterBlockedQuads(const TownTheme& theme);
 
-// Nothing for a theme without a ground-cover recipe (no log line). Otherwise plans the tiles of the
-// square ±250 m around the blocked quads, and turns each group into batch entities of 32 m cells (at the
-// town ground height, drawn up to the surface's draw distance, casting no shadow), listed in
-// state.townEntities so that town teardown destroys them. A group whose tile model cannot be had is not
-// drawn (the kit warns). Logs "spawnTownGroundCoverScatter: town=<slug> tiles=<planned tiles>" at INFO.
+// Nothing for a theme without a ground-cover recipe (no log line). Otherwise plans the tiles of the square
+// ±250 m around the blocked quads, and turns each group into batch entities of 32 m cells (at the town ground
+// height, drawn up to the surface's draw distance, casting no shadow), listed in state.townEntities so that
+// town teardown destroys them. A group whose tile model cannot be had is not drawn (the model loader reports
+// it). Logs "spawnTownGroundCoverScatter: town=<slug> tiles=<planned tiles>" at INFO.
 void spawnTownGroundCoverScatter(GameContext& context, GameplayState& state, const TownTheme& theme);
 
 } // namespace groundcover

@@ -1,11 +1,9 @@
 #include "game/world/PlacementChunks.h"
 
-#include "engine/core/Logger.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <string>
 
 namespace vendrel::quoravel::mekongtown {
 
@@ -71,15 +69,7 @@ std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(const std::vector<W
                                                              float cellSize)
 {
     std::vector<PlacementChunk> chunks;
-    if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) {
-        core::Logger::log(core::LogLevel::Error,
-                          "groupPlacementsIntoSpatialChunks: cell size " + std::to_string(cellSize) +
-                              " is not a positive finite number");
-        return chunks;
-    }
-    if (placements.size() > UINT32_MAX) {
-        core::Logger::log(core::LogLevel::Error, "groupPlacementsIntoSpatialChunks: " +
-                                                     std::to_string(placements.size()) + " placements are too many");
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize) || placements.size() > UINT32_MAX) {
         return chunks;
     }
     std::vector<KeyedPlacement> keys;
@@ -87,10 +77,6 @@ std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(const std::vector<W
     for (size_t i = 0; i < placements.size(); ++i) {
         KeyedPlacement key{0, 0, static_cast<uint32_t>(i)};
         if (!cellIndex(placements[i].x, cellSize, key.cellX) || !cellIndex(placements[i].z, cellSize, key.cellZ)) {
-            core::Logger::log(core::LogLevel::Warn, "groupPlacementsIntoSpatialChunks: placement " +
-                                                        std::to_string(i) + " at (" +
-                                                        std::to_string(placements[i].x) + ", " +
-                                                        std::to_string(placements[i].z) + ") has no cell; left out");
             continue;
         }
         keys.push_back(key);

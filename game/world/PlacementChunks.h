@@ -23,8 +23,8 @@ struct PlacementChunk {
 
 // One chunk per occupied cell (floor(x / cellSize), floor(z / cellSize)), in ascending order of cell x,
 // then cell z. Empty input gives an empty result. A cell size that is not a positive finite number
-// gives an empty result with an ERROR line; a placement whose position is not finite, or whose cell
-// index does not fit 32 bits, is left out with a WARN line.
+// gives an empty result; a placement whose position is not finite, or whose cell index does not fit
+// 32 bits, is left out. Nothing is logged.
 std::vector<PlacementChunk> groupPlacementsIntoSpatialChunks(const std::vector<WorldPlacement>& placements,
                                                              float cellSize);
 

@@ -51,9 +51,8 @@ bool belongsToDir(const std::string& line, const std::string& dir)
     return line.size() > dir.size() && line.compare(0, dir.size(), dir) == 0 && line[dir.size()] == '/';
 }
 
-} // namespace
-
-const std::vector<std::string>& deferredModelDirsForTown(shared::TownId town)
+// The table behind deferredModelDirsForTown, read in place by the per-frame status checks.
+const std::vector<std::string>& deferredModelDirsTable(shared::TownId town)
 {
     static const std::vector<std::string> kByTown[] = {
         {kMekongTownDir},                          // CoconutGroveTown
@@ -68,6 +67,13 @@ const std::vector<std::string>& deferredModelDirsForTown(shared::TownId town)
     static const std::vector<std::string> kNone;
     const auto index = static_cast<size_t>(town);
     return index < std::size(kByTown) ? kByTown[index] : kNone;
+}
+
+} // namespace
+
+std::vector<std::string> deferredModelDirsForTown(shared::TownId town)
+{
+    return deferredModelDirsTable(town);
 }
 
 TownAssetDownloads::TownAssetDownloads()
@@ -87,7 +93,7 @@ const std::vector<std::string>& TownAssetDownloads::allDeferredDirs()
         using shared::TownId;
         for (TownId town : {TownId::CoconutGroveTown, TownId::MistTown, TownId::GoldenSandTown, TownId::StormTown,
                             TownId::WhiteStoneTown, TownId::GoldenContinent}) {
-            for (const std::string& dir : deferredModelDirsForTown(town)) {
+            for (const std::string& dir : deferredModelDirsTable(town)) {
                 if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) {
                     dirs.push_back(dir);
                 }
@@ -135,7 +141,7 @@ TownDownloadStatus TownAssetDownloads::status(shared::TownId town)
 {
     loadManifestOnce();
     TownDownloadStatus result = TownDownloadStatus::Ready;
-    for (const std::string& dir : deferredModelDirsForTown(town)) {
+    for (const std::string& dir : deferredModelDirsTable(town)) {
         const auto found = entries.find(dir);
         if (found == entries.end()) {
             continue;
@@ -153,7 +159,7 @@ TownDownloadStatus TownAssetDownloads::status(shared::TownId town)
 void TownAssetDownloads::request(shared::TownId town)
 {
     loadManifestOnce();
-    for (const std::string& dir : deferredModelDirsForTown(town)) {
+    for (const std::string& dir : deferredModelDirsTable(town)) {
         const auto found = entries.find(dir);
         if (found == entries.end()) {
             continue;

@@ -17,8 +17,8 @@ namespace vendrel::quoravel {
 inline constexpr const char* kDeferredTownAssetManifestPath = "assets/deferred_town_assets.txt";
 
 // The deferred model directories a town needs, in order; empty for BlueDragonContinent, PineForest
-// and every value above 7. The reference stays valid for the whole run.
-const std::vector<std::string>& deferredModelDirsForTown(shared::TownId town);
+// and every value above 7.
+std::vector<std::string> deferredModelDirsForTown(shared::TownId town);
 
 enum class TownDirDownloadState : uint32_t {
     Idle = 0,        // never requested

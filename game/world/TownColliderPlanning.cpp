@@ -1,10 +1,7 @@
 #include "game/world/TownColliderPlanning.h"
 
-#include "engine/core/Logger.h"
-
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace vendrel::quoravel {
 
@@ -27,19 +24,6 @@ Collider placedCapsule(float localX, float localZ, float halfX, float halfZ, flo
     collider.owner = 0;
     collider.halfSegment = {half.x, 0.0f, half.y};
     return collider;
-}
-
-std::string describe(const mekongtown::LocalFootprintRectangle& r)
-{
-    std::string text = "(";
-    for (float bound : {r.minX, r.maxX, r.minZ, r.maxZ}) {
-        if (text.size() > 1) {
-            text += ", ";
-        }
-        text += std::to_string(bound);
-    }
-    text += ")";
-    return text;
 }
 
 } // namespace
@@ -67,8 +51,6 @@ std::vector<Collider> planRectangularFootprintColliders(const LocalFootprintRect
     const bool finite = std::isfinite(rect.minX) && std::isfinite(rect.maxX) && std::isfinite(rect.minZ) &&
                         std::isfinite(rect.maxZ);
     if (!finite || rect.maxX < rect.minX || rect.maxZ < rect.minZ) {
-        core::Logger::log(core::LogLevel::Warn,
-                          "planRectangularFootprintColliders: footprint " + describe(rect) + " is not a rectangle");
         return colliders;
     }
     const float hx = (rect.maxX - rect.minX) * 0.5f;
@@ -78,9 +60,6 @@ std::vector<Collider> planRectangularFootprintColliders(const LocalFootprintRect
     const float longHalf = alongX ? hx : hz;
     const float strips = std::ceil(shortHalf / kFootprintCapsuleMaxRadius);
     if (strips > static_cast<float>(kMaxCapsulesPerFootprint)) {
-        core::Logger::log(core::LogLevel::Warn, "planRectangularFootprintColliders: footprint " + describe(rect) +
-                                                    " needs more than " +
-                                                    std::to_string(kMaxCapsulesPerFootprint) + " capsules");
         return colliders;
     }
     const uint32_t n = std::max(1u, static_cast<uint32_t>(strips));
@@ -140,9 +119,6 @@ size_t appendCollidersForSpec(std::vector<Collider>& out, const MekongTownAssetS
         }
         break;
     default:
-        core::Logger::log(core::LogLevel::Warn, "appendCollidersForSpec: unknown collider mode " +
-                                                    std::to_string(spec.colliderMode) + " of '" +
-                                                    (spec.modelPath != nullptr ? spec.modelPath : "") + "'");
         break;
     }
     return out.size() - before;

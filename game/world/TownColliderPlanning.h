@@ -30,7 +30,7 @@ std::array<GroundPoint, 4> worldFootprintCorners(const LocalFootprintRectangle& 
 // short side (s = the short half side; along X when the sides are equal), each running along the long
 // side with half length max(0, long half − radius). The placement's yaw and position apply, its scale
 // does not. Centres at height y. A rectangle with min above max or a non-finite bound, or one needing
-// more than kMaxCapsulesPerFootprint capsules, gives none with a WARN line.
+// more than kMaxCapsulesPerFootprint capsules, gives none; nothing is logged.
 std::vector<Collider> planRectangularFootprintColliders(const LocalFootprintRectangle& rect,
                                                         const WorldPlacement& placement, float y);
 
@@ -40,7 +40,7 @@ std::array<Collider, 4> planGatePostColliders(const WorldPlacement& placement, f
 
 // Appends the capsules of one placement by its kind's collider mode: none, the footprint, the gate posts,
 // or the footprint capsules of each of `compoundRectangles` (mode 3; an empty list gives none). An
-// unknown mode appends nothing and logs a WARN line. Returns how many were appended.
+// unknown mode appends nothing. Returns how many were appended.
 size_t appendCollidersForSpec(std::vector<Collider>& out, const MekongTownAssetSpec& spec,
                               const WorldPlacement& placement, float y,
                               std::span<const LocalFootprintRectangle> compoundRectangles);

@@ -92,7 +92,8 @@ uint64_t buildFlatGroundGridMesh(core::MeshData& mesh, const FlatGroundGridSpec&
     if (columns < 2 || rows < 2) {
         return 0;
     }
-    detail::FlatGroundGridVertexEmitter emitter(spec.xLines, spec.zLines, spec.uvPerMetre, mesh);
+    detail::FlatGroundGridVertexEmitter emitter{&spec, &mesh.vertices, {}};
+    emitter.cache.assign(columns * rows, -1);
     const bool wantInside = cells == FlatGridCells::InsideRectangles;
     uint64_t emitted = 0;
     for (size_t j = 1; j < rows; ++j) {

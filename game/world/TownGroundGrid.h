@@ -6,6 +6,7 @@
 
 #include "engine/core/MeshData.h"
 #include "engine/ecs/Components.h"
+#include "game/world/FlatGroundGridVertexEmitter.h"
 #include "game/world/TownTheme.h"
 
 #include <cstdint>
@@ -20,12 +21,6 @@ struct GroundPavingRectangle {
     float maxX = 0.0f;
     float minZ = 0.0f;
     float maxZ = 0.0f;
-};
-
-struct FlatGroundGridSpec {
-    std::vector<float> xLines; // ascending
-    std::vector<float> zLines; // ascending
-    float uvPerMetre = 0.0f;   // texture coordinate per metre
 };
 
 // Half size and segment count of every town ground grid.

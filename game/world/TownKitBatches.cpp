@@ -1,7 +1,6 @@
 #include "game/world/TownKitBatches.h"
 
 #include "engine/core/AssetManager.h"
-#include "engine/core/Logger.h"
 #include "engine/core/MeshTopology.h"
 #include "engine/ecs/Registry.h"
 #include "engine/renderer/UniformData.h"
@@ -19,9 +18,6 @@
 namespace vendrel::quoravel::detail {
 
 namespace {
-
-using core::Logger;
-using core::LogLevel;
 
 // The bound of larger magnitude (the lower one on a tie).
 float fartherBound(float low, float high)
@@ -98,12 +94,13 @@ MekongTownKindRenderResources loadMekongTownKindRenderResources(GameContext& con
         resources.lodCount = 2;
         if (resources.lods[1].vertexBuffer) {
             farMesh = context.assets->getMesh(spec.lodModelPath); // the copy the level was made from
-            if (!resources.uniformBuffer) {
-                // Only the far level is drawable: it still needs the block the batches share.
-                resources.uniformBuffer.reset(context.device->createBuffer(sizeof(renderer::UniformData),
-                                                                           rhi::BufferUsage::Uniform));
-            }
         }
+    }
+
+    // Every kind owns its block, also one with no drawable level; the near upload's serves when it made one.
+    if (!resources.uniformBuffer && context.device != nullptr) {
+        resources.uniformBuffer.reset(
+            context.device->createBuffer(sizeof(renderer::UniformData), rhi::BufferUsage::Uniform));
     }
 
     const std::initializer_list<const core::MeshData*> levels{resources.hasNearModel() ? mesh.get() : nullptr,
@@ -182,7 +179,6 @@ size_t spawnKindBatches(GameContext& context, GameplayState& state, const mekong
         return 0;
     }
     if (context.registry == nullptr) {
-        Logger::log(LogLevel::Error, "spawnVillageKindBatches: no registry");
         return 0;
     }
     // A kind whose model is missing still gets its batches: they draw nothing at the missing levels.

@@ -26,8 +26,8 @@ struct MekongTownKindRenderResources {
     std::array<ecs::VegetationLodMesh, 3> lods; // nearest first
     std::array<float, 3> lodDistances{0.0f, 0.0f, 0.0f};
     uint32_t lodCount = 1; // 2 when the catalog row names a far model, even one that cannot be had
-    std::shared_ptr<rhi::Buffer> uniformBuffer; // the per-entity uniform block, shared by every batch; null
-                                                // when no level has geometry
+    std::shared_ptr<rhi::Buffer> uniformBuffer; // the 62496-byte per-entity uniform block, shared by every
+                                                // batch, also when no level has geometry
     float boundingRadius = 0.0f; // from the footprint corner farthest from the origin and the height
     // Model space: a sphere (centre xyz, radius w) holding the vertices of every level, about their box's
     // centre; without vertices, the footprint sphere about the origin.

@@ -28,10 +28,7 @@ KitTownResult spawnKitTown(GameContext& context, GameplayState& state, const Kit
     for (size_t i = 0; i < placements.size(); ++i) {
         const uint32_t kind = placements[i].kind;
         if (kind >= kindCount) {
-            core::Logger::log(core::LogLevel::Warn, name + ": placement " + std::to_string(i) + " has kind " +
-                                                        std::to_string(kind) + " outside the catalog of " +
-                                                        std::to_string(kindCount) + "; left out");
-            continue;
+            continue; // the spawner's one line is its INFO summary; the shipped tables never get here
         }
         buckets[kind].push_back(placements[i].placement);
     }

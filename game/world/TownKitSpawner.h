@@ -40,8 +40,8 @@ struct KitTownResult {
 };
 
 // Spawns the town's kit assets into `state` (townEntities, colliders). A placement of a kind outside the
-// catalog is left out with a WARN line; a kind whose model cannot be loaded is not drawn but keeps its
-// capsules, so the town plays the same. Logs "<spawnerName>: placements=N colliders=M".
+// catalog is left out; a kind whose model cannot be loaded is not drawn but keeps its capsules, so the
+// town plays the same. Logs one line, "<spawnerName>: placements=N colliders=M", at INFO.
 KitTownResult spawnKitTown(GameContext& context, GameplayState& state, const KitTownDescription& town,
                            std::span<const mekongtown::MekongTownPlacement> placements);
 

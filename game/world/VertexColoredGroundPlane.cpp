@@ -1,11 +1,9 @@
 #include "game/world/VertexColoredGroundPlane.h"
 
-#include "engine/core/Logger.h"
 #include "game/world/FlatGroundGridVertexEmitter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace vendrel::quoravel::groundcover {
 
@@ -142,9 +140,6 @@ bool buildVertexColoredGroundPlane(const GroundCoverColorField& field, float out
     mesh.indices.clear();
     const std::vector<float> axis = groundPlaneAxisValues(outerHalfExtent, innerHalfExtent);
     if (axis.empty()) {
-        core::Logger::log(core::LogLevel::Error,
-                          "buildVertexColoredGroundPlane: refused half-extents outer=" +
-                              std::to_string(outerHalfExtent) + " inner=" + std::to_string(innerHalfExtent));
         return false;
     }
     if (axis.size() < 2)
@@ -153,7 +148,9 @@ bool buildVertexColoredGroundPlane(const GroundCoverColorField& field, float out
     const uint64_t cells = axis.size() - 1;
     mesh.vertices.reserve(axis.size() * axis.size());
     mesh.indices.reserve(cells * cells * 6);
-    detail::FlatGroundGridVertexEmitter emitter(axis, axis, kGroundUvScale, mesh);
+    const FlatGroundGridSpec grid{axis, axis, kGroundUvScale};
+    detail::FlatGroundGridVertexEmitter emitter{&grid, &mesh.vertices, {}};
+    emitter.cache.assign(axis.size() * axis.size(), -1);
     for (uint64_t r = 1; r < axis.size(); ++r) {
         for (uint64_t c = 1; c < axis.size(); ++c) {
             const uint32_t nearLeft = emitter.vertexIndexAt(c - 1, r - 1);

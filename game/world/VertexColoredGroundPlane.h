@@ -23,7 +23,7 @@ std::vector<float> groundPlaneAxisValues(float outerHalfExtent, float innerHalfE
 
 // Replaces the mesh's vertices and indices with a square grid plane on y = 0 centred on the origin,
 // two counter-clockwise-from-above triangles per cell, each vertex coloured by the field. Texture
-// coordinates repeat every 4 m. Returns false (mesh left empty, one error logged) for extents the
+// coordinates repeat every 4 m. Returns false (mesh left empty, nothing logged) for extents the
 // axis refuses.
 bool buildVertexColoredGroundPlane(const GroundCoverColorField& field, float outerHalfExtent,
                                    float innerHalfExtent, core::MeshData& mesh);

@@ -29,7 +29,9 @@ void straightforwardBuild(const GroundCoverColorField& field, float outer, float
     mesh.vertices.clear();
     mesh.indices.clear();
     const std::vector<float> axis = groundPlaneAxisValues(outer, inner);
-    quoravel::detail::FlatGroundGridVertexEmitter emitter(axis, axis, 0.25f, mesh);
+    const quoravel::FlatGroundGridSpec grid{axis, axis, 0.25f};
+    quoravel::detail::FlatGroundGridVertexEmitter emitter{&grid, &mesh.vertices, {}};
+    emitter.cache.assign(axis.size() * axis.size(), -1);
     for (uint64_t r = 1; r < axis.size(); ++r) {
         for (uint64_t c = 1; c < axis.size(); ++c) {
             const uint32_t i00 = emitter.vertexIndexAt(c - 1, r - 1);

@@ -9,10 +9,10 @@ namespace vendrel::quoravel {
 
 struct GameplayState;
 
-// Creates the town's batch entities (listed in state.townEntities) and appends its capsules, all at
-// the town ground height, to state.colliders: first each footprint-mode placement's capsules in table
-// order, then the posts of every gatehouse, triple gate and rib arch in table order. A kind whose model
-// fails to load is not drawn (the kit warns) but keeps its colliders. Logs one INFO line
+// Creates the town's batch entities (listed in state.townEntities) and appends its capsules, all at the town
+// ground height, to state.colliders: first each footprint-mode placement's capsules in table order, then the
+// posts of every gatehouse, triple gate and rib arch in table order. A kind whose model fails to load is not
+// drawn (the model loader reports it) but keeps its colliders. Logs one INFO line
 // "spawnBlueDragonJungleKarst: placements=N colliders=M", M counting only the capsules added here.
 void spawnBlueDragonJungleKarst(GameContext& context, GameplayState& state);
 

@@ -10,9 +10,9 @@ namespace vendrel::quoravel {
 struct GameplayState;
 
 // Creates the town's batch entities (listed in state.townEntities; the rice fields, rail tracks and road
-// tiles 0.01 m up) and appends its capsules, all at the town ground height, to state.colliders: first
-// each footprint-mode placement's capsules in table order, then the posts of every palisade gate and
-// ruined gate in table order. A kind whose model fails to load is not drawn (the kit warns) but keeps its
+// tiles 0.01 m up) and appends its capsules, all at the town ground height, to state.colliders: first each
+// footprint-mode placement's capsules in table order, then the posts of every palisade gate and ruined gate
+// in table order. A kind whose model fails to load is not drawn (the model loader reports it) but keeps its
 // colliders. Logs one INFO line "spawnGoldenContinentHighlands: placements=N colliders=M", M counting only
 // the capsules added here.
 void spawnGoldenContinentHighlands(GameContext& context, GameplayState& state);

@@ -11,9 +11,9 @@ struct GameplayState;
 
 // Creates the village's batch entities (listed in state.townEntities; the lagoon, salt pans and lane tiles
 // 0.01 m up) and appends its capsules, all at the town ground height, to state.colliders: the ring's four
-// walls, then each footprint-mode placement's capsules in table order, the enclosure pieces excepted.
-// Boats, jetties, weirs, footbridges and scrub get none and can be walked through. A kind whose model
-// fails to load is not drawn (the kit warns) but keeps its colliders. Logs one INFO line
+// walls, then each footprint-mode placement's capsules in table order, the enclosure pieces excepted. Boats,
+// jetties, weirs, footbridges and scrub get none and can be walked through. A kind whose model fails to load
+// is not drawn (the model loader reports it) but keeps its colliders. Logs one INFO line
 // "spawnGoldenSandDuneVillage: placements=N colliders=M", M counting only the capsules added here.
 void spawnGoldenSandDuneVillage(GameContext& context, GameplayState& state);
 

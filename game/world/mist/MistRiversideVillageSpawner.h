@@ -11,12 +11,12 @@ namespace vendrel::quoravel {
 
 struct GameplayState;
 
-// Creates the village's batch entities (listed in state.townEntities; the creek segments and dirt road
-// tiles 0.01 m up) and appends its capsules, all at the town ground height, to state.colliders: first the
-// four enclosure walls (south, north, west, east; radius 0.9 m, 59 m out, closed at the gate), then each
+// Creates the village's batch entities (listed in state.townEntities; the creek segments and dirt road tiles
+// 0.01 m up) and appends its capsules, all at the town ground height, to state.colliders: first the four
+// enclosure walls (south, north, west, east; radius 0.9 m, 59 m out, closed at the gate), then each
 // footprint-mode placement's capsules in table order. The enclosure pieces add none of their own. A kind
-// whose model fails to load is not drawn (the kit warns) but keeps its colliders. Logs one INFO line
-// "spawnMistRiversideVillage: placements=N colliders=M", M counting only the capsules added here.
+// whose model fails to load is not drawn (the model loader reports it) but keeps its colliders. Logs one INFO
+// line "spawnMistRiversideVillage: placements=N colliders=M", M counting only the capsules added here.
 void spawnMistRiversideVillage(GameContext& context, GameplayState& state);
 
 namespace detail {

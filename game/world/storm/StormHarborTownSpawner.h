@@ -14,9 +14,9 @@ struct GameplayState;
 // Creates the town's batch entities (listed in state.townEntities; the harbour water and the cobble lane
 // tiles 0.01 m up) and appends its capsules, all at the town ground height, to state.colliders: first the
 // four seawall walls (south, north, west, east; radius 0.9 m, 97.3 m out), then each footprint-mode
-// placement's capsules in table order. The seawall pieces add none of their own; boats, piers, slipways,
-// the harbour water, lanes, garlic beds and scrub get none and can be walked through. A kind whose model
-// fails to load is not drawn (the kit warns) but keeps its colliders. Logs one INFO line
+// placement's capsules in table order. The seawall pieces add none of their own; boats, piers, slipways, the
+// harbour water, lanes, garlic beds and scrub get none and can be walked through. A kind whose model fails to
+// load is not drawn (the model loader reports it) but keeps its colliders. Logs one INFO line
 // "spawnStormHarborTown: placements=N colliders=M", M counting only the capsules added here.
 void spawnStormHarborTown(GameContext& context, GameplayState& state);
 

@@ -252,9 +252,13 @@ TEST(Soundtrack, OnlyJobZeroWritesTheFiles)
     EXPECT_EQ(readFile(launch.soundtrackPath), director::soundtrackFilterGraph(sequence));
     EXPECT_EQ(readFile(launch.soundtrackPath + ".loudness"), "-14");
 
-    vendrel::test::LogCapture log;
-    launch.soundtrackPath = (dir / "missing" / "track.txt").string();
-    EXPECT_FALSE(director::writeSoundtrackFiles(sequence, launch));
-    EXPECT_EQ(log.all(), "") << "a file that cannot be opened is skipped silently";
+    // One file that cannot be opened, one that opens but fails while being written (a full device).
+    std::filesystem::create_symlink("/dev/full", dir / "full.txt");
+    for (const std::filesystem::path& path : {dir / "missing" / "track.txt", dir / "full.txt"}) {
+        vendrel::test::LogCapture log;
+        launch.soundtrackPath = path.string();
+        EXPECT_FALSE(director::writeSoundtrackFiles(sequence, launch)) << path;
+        EXPECT_EQ(log.all(), "") << path << ": a file that cannot be written is skipped silently";
+    }
     std::filesystem::remove_all(dir);
 }

@@ -109,11 +109,11 @@ TEST_F(GameRenderResourcesTest, SolidTextureIsOneTexelWithoutMipChain)
               std::vector<std::string>{"updateTexture " + recorded->name + " 1x1"});
 }
 
-TEST_F(GameRenderResourcesTest, SolidTextureWithoutDeviceIsEmptyAndLogged)
+TEST_F(GameRenderResourcesTest, SolidTextureWithoutDeviceIsEmptyAndSilent)
 {
     test::LogCapture log;
     EXPECT_FALSE(GameRenderResources::createSolidTexture(nullptr, 1, 2, 3, 4));
-    EXPECT_TRUE(log.hasError("GameRenderResources: no device"));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST_F(GameRenderResourcesTest, FallbackTexturesHoldTheirColours)
@@ -308,11 +308,11 @@ TEST_F(ProceduralMapsTest, ProceduralMaterialUsesPairFourOverAGreyTexel)
     EXPECT_EQ(slots.at("roughness"), resources.proceduralRoughness4);
 }
 
-TEST_F(GameRenderResourcesTest, ProceduralMapsWithoutDeviceAreLoggedAndLeftEmpty)
+TEST_F(GameRenderResourcesTest, ProceduralMapsWithoutDeviceAreSilentAndLeftEmpty)
 {
     test::LogCapture log;
     resources.createProceduralMaterials(nullptr);
-    EXPECT_TRUE(log.hasError("GameRenderResources: no device"));
+    EXPECT_EQ(log.all(), "");
     EXPECT_FALSE(resources.proceduralMaterial);
     EXPECT_FALSE(resources.proceduralRoughness1);
 }

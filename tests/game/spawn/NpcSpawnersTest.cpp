@@ -189,7 +189,9 @@ TEST_F(NpcSpawnersTest, WithoutRegistryNothingHappens)
     context.registry = nullptr;
     vendrel::test::LogCapture log;
     spawnWarrior(context, state);
-    EXPECT_TRUE(log.hasError("Failed to spawn skinned warrior: no registry"));
+    // A spawn without a registry fails with the warrior's spawn-failure line and no other.
+    EXPECT_EQ(log.count("] [ERROR] Failed to spawn skinned warrior\n"), 1) << log.all();
+    EXPECT_EQ(log.count("\n"), 1) << log.all();
     EXPECT_TRUE(state.townEntities.empty());
 }
 

@@ -141,7 +141,9 @@ TEST_F(PlayerSpawnerTest, WithoutRegistryNothingHappens)
     context.registry = nullptr;
     vendrel::test::LogCapture log;
     spawnPlayer(context, state);
-    EXPECT_TRUE(log.hasError("spawnPlayer: no registry"));
+    // A spawn without a registry fails with the player's spawn-failure line and no other.
+    EXPECT_EQ(log.count("] [ERROR] Failed to spawn skinned player\n"), 1) << log.all();
+    EXPECT_EQ(log.count("\n"), 1) << log.all();
     EXPECT_EQ(state.playerEntity, 0u);
 }
 

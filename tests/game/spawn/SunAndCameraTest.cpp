@@ -105,7 +105,7 @@ TEST_F(SunAndCameraTest, WithoutRegistryNothingHappens)
     context.registry = nullptr;
     vendrel::test::LogCapture log;
     spawnSunAndCamera(context, state, camera, fillLight);
-    EXPECT_TRUE(log.hasError("spawnSunAndCamera: no registry"));
+    EXPECT_EQ(log.all(), "");
     EXPECT_EQ(camera, 0u);
     EXPECT_EQ(fillLight, 0u);
     EXPECT_TRUE(state.townEntities.empty());

@@ -172,7 +172,7 @@ TEST(GroundCoverColorField, HardEdgesAreExactWithoutEdgeNoise)
     EXPECT_EQ(groundColorAt(field, 0.0f, 5.01f), black);
 }
 
-TEST(GroundCoverColorField, ZonesNamingMissingSurfacesAreReportedAndIgnored)
+TEST(GroundCoverColorField, ZonesNamingMissingSurfacesAreIgnoredSilently)
 {
     const GroundCoverSurface surfaces[] = {
         {"only", 0x404040, 0x404040, 0x404040, 4.0f, {nullptr, nullptr}, 0.0f, 0.0f, 0},
@@ -184,7 +184,6 @@ TEST(GroundCoverColorField, ZonesNamingMissingSurfacesAreReportedAndIgnored)
     const GroundCoverRecipe recipe{surfaces, 1, zones, 2, 1.0f, 1};
     test::LogCapture log;
     const GroundCoverColorField field(recipe);
-    EXPECT_TRUE(log.hasError("GroundCoverColorField: 1 zone(s) name a surface the recipe does not have"));
     EXPECT_EQ(groundColorAt(field, 0.0f, 0.0f), linearColorFromSrgb(0x404040));
 
     const GroundCoverZone badBase[] = {{3, 0u, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}};
@@ -192,13 +191,12 @@ TEST(GroundCoverColorField, ZonesNamingMissingSurfacesAreReportedAndIgnored)
     const GroundCoverColorField noBase(noBaseRecipe);
     EXPECT_EQ(groundColorAt(noBase, 1.0f, 2.0f), (core::Vec3{1.0f, 1.0f, 1.0f}));
 
-    log.clear();
     const GroundCoverRecipe emptyRecipe{};
     const GroundCoverColorField empty(emptyRecipe);
-    EXPECT_TRUE(log.hasError("GroundCoverColorField: recipe has no zones"));
     EXPECT_TRUE(empty.palettes.empty());
     EXPECT_EQ(groundColorAt(empty, 1.0f, 2.0f), (core::Vec3{1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(surfaceColor(empty, 0, 1.0f, 2.0f), (core::Vec3{1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(log.all(), "");
 }
 
 } // namespace

@@ -176,19 +176,17 @@ TEST(GroundScatterPlan, SameRecipeGivesTheSameTilesAndTheSeedVariesThem)
     }
 }
 
-TEST(GroundScatterPlan, ExtentOutOfRangeGivesNothingWithAnError)
+TEST(GroundScatterPlan, ExtentOutOfRangeGivesNothingSilently)
 {
     const OneSurfaceRecipe one(0);
     const GroundCoverColorField field(one.recipe);
-    for (const float extent : {NAN, INFINITY, 1.0e9f}) {
-        test::LogCapture log;
-        EXPECT_TRUE(planGroundScatterTiles(field, one.recipe, extent, {}).empty());
-        EXPECT_TRUE(log.hasError("planGroundScatterTiles: extent"));
-    }
     test::LogCapture log;
+    for (const float extent : {NAN, INFINITY, 1.0e9f}) {
+        EXPECT_TRUE(planGroundScatterTiles(field, one.recipe, extent, {}).empty()) << extent;
+    }
     EXPECT_TRUE(planGroundScatterTiles(field, one.recipe, 7.9f, {}).empty()); // no whole cell
     EXPECT_EQ(planGroundScatterTiles(field, one.recipe, 8.0f, {}).size(), 4u);
-    EXPECT_FALSE(log.hasError(""));
+    EXPECT_EQ(log.all(), "");
 }
 
 TEST(GroundScatterGroups, OneGroupPerUsedModelInSurfaceOrder)

@@ -107,7 +107,7 @@ TEST(PlacementChunks, BadCellSizeIsRefused)
     for (float size : {0.0f, -32.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         test::LogCapture log;
         EXPECT_TRUE(groupPlacementsIntoSpatialChunks(placements, size).empty()) << size;
-        EXPECT_TRUE(log.hasError("groupPlacementsIntoSpatialChunks: cell size")) << size;
+        EXPECT_EQ(log.all(), "") << size;
     }
 }
 
@@ -120,8 +120,7 @@ TEST(PlacementChunks, PlacementWithoutACellIsLeftOut)
     const std::vector<PlacementChunk> chunks = groupPlacementsIntoSpatialChunks(placements, 32.0f);
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0].placements.size(), 2u);
-    EXPECT_EQ(log.count("groupPlacementsIntoSpatialChunks: placement"), 2);
-    EXPECT_TRUE(log.hasWarn("placement 1 at"));
+    EXPECT_EQ(log.all(), "");
 }
 
 } // namespace

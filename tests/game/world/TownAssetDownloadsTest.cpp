@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -110,6 +111,8 @@ std::vector<std::string> filesOf(const TownAssetDownloads& downloads, const std:
 
 TEST(DeferredModelDirs, EachTownNeedsItsDirectoriesInOrder)
 {
+    // Each caller gets a list of its own, not a view of the table.
+    static_assert(std::is_same_v<decltype(deferredModelDirsForTown(TownId::MistTown)), std::vector<std::string>>);
     const std::map<TownId, std::vector<std::string>> expected = {
         {TownId::CoconutGroveTown, {kMekong}},
         {TownId::WhiteStoneTown, {kWhiteStone}},

@@ -84,7 +84,7 @@ TEST(TownColliderPlanning, FootprintTurnsAndMovesButIgnoresScale)
     expectCapsule(capsules[1], {10.5f, config::kGroundSurfaceY, 20.0f}, 0.5f, {0.0f, 0.0f, -1.5f});
 }
 
-TEST(TownColliderPlanning, BadFootprintsGetNoCapsules)
+TEST(TownColliderPlanning, BadFootprintsGetNoCapsulesAndNoLine)
 {
     const float nan = std::nanf("");
     const LocalFootprintRectangle bad[] = {
@@ -92,7 +92,7 @@ TEST(TownColliderPlanning, BadFootprintsGetNoCapsules)
     for (const LocalFootprintRectangle& rect : bad) {
         test::LogCapture log;
         EXPECT_TRUE(mekongtown::planRectangularFootprintColliders(rect, {}, 0.4f).empty());
-        EXPECT_TRUE(log.hasWarn("planRectangularFootprintColliders: footprint"));
+        EXPECT_EQ(log.all(), "");
     }
 }
 
@@ -175,7 +175,7 @@ TEST(TownColliderPlanning, CollidersPerModeOfTheSpec)
     spec.colliderMode = 7;
     spec.modelPath = "kit/odd.glb";
     EXPECT_EQ(mekongtown::appendCollidersForSpec(out, spec, {}, 0.4f, compound), 0u);
-    EXPECT_TRUE(log.hasWarn("appendCollidersForSpec: unknown collider mode 7 of 'kit/odd.glb'"));
+    EXPECT_EQ(log.all(), "") << "an unknown mode appends nothing, silently";
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(TownGroundSpawnTest, EveryThemeSpawnsALiveGround)
     }
 }
 
-TEST_F(TownGroundSpawnTest, MissingPavingImagesFallBackWithAWarning)
+TEST_F(TownGroundSpawnTest, MissingPavingImagesFallBackWithoutALineOfTheirOwn)
 {
     applyTheme(config::kCoconutGroveTownTheme);
     vendrel::test::LogCapture log;

@@ -195,7 +195,8 @@ TEST_P(MissingModelTest, KindKeepsItsBatchesWithEmptyLevelsAndLogsNothing)
     EXPECT_EQ(linesBesideTheLoaders(log), std::vector<std::string>{});
 
     ASSERT_EQ(state.townEntities.size(), 2u);
-    for (const ecs::InstancedVegetationBatch& batch : batchesOf(state.townEntities)) {
+    const std::vector<ecs::InstancedVegetationBatch> batches = batchesOf(state.townEntities);
+    for (const ecs::InstancedVegetationBatch& batch : batches) {
         EXPECT_EQ(batch.lodCount, row.lodCount);
         EXPECT_EQ(batch.lodDistances[0], spec.lodDistance);
         EXPECT_EQ(batch.lods[0].vertexBuffer != nullptr, row.nearDrawn);
@@ -203,8 +204,12 @@ TEST_P(MissingModelTest, KindKeepsItsBatchesWithEmptyLevelsAndLogsNothing)
         EXPECT_EQ(batch.lods[1].vertexBuffer != nullptr, row.farDrawn);
         EXPECT_EQ(batch.lods[1].indexCount, row.farDrawn ? 3u : 0u);
         EXPECT_FALSE(batch.lods[2].vertexBuffer);
-        // A batch with a drawable level has the shared block and its instances; one without draws nothing.
-        EXPECT_EQ(batch.uniformBuffer != nullptr, row.nearDrawn || row.farDrawn);
+        // Drawable or not, every batch holds the kind's one uniform block and its instances.
+        const RecordingBuffer* uniforms = recorded(batch.uniformBuffer);
+        ASSERT_TRUE(uniforms);
+        EXPECT_EQ(uniforms->usage, rhi::BufferUsage::Uniform);
+        EXPECT_EQ(uniforms->size, 62496u);
+        EXPECT_EQ(batch.uniformBuffer, batches[0].uniformBuffer);
         EXPECT_EQ(batch.instanceCount, 1u);
         EXPECT_TRUE(batch.instanceBuffer);
     }
@@ -448,7 +453,8 @@ TEST_F(KitTownSpawnTest, SpawnsBatchesAndAppendsColliders)
         EXPECT_EQ(state.colliders[i].center.y, config::kGroundSurfaceY) << i;
         EXPECT_EQ(state.colliders[i].owner, 0u) << i;
     }
-    EXPECT_TRUE(log.hasWarn("spawnTestTown: placement 5 has kind 4 outside the catalog of 4; left out"));
+    // The kind outside the catalog is left out; the summary stays the spawner's one line.
+    EXPECT_EQ(linesBesideTheLoaders(log).size(), 1u) << log.all();
     EXPECT_TRUE(log.hasInfo("spawnTestTown: placements=6 colliders=12"));
 }
 

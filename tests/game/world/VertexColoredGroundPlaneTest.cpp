@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace vendrel::quoravel::groundcover {
 namespace {
@@ -192,10 +193,10 @@ TEST(VertexColoredGroundPlane, ReplacesWhatTheMeshHeld)
     EXPECT_TRUE(buildVertexColoredGroundPlane(field, 0.0f, 0.0f, mesh));
     EXPECT_EQ(mesh.vertices.size, 0u);
     EXPECT_EQ(mesh.indices.size, 0u);
-    EXPECT_FALSE(log.hasError("buildVertexColoredGroundPlane"));
+    EXPECT_EQ(log.all(), "");
 }
 
-TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshAndReport)
+TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshSilently)
 {
     const GroundCoverColorField field(kMistVillageGroundCoverRecipe);
     const float refused[][2] = {{-250.0f, 100.0f}, {250.0f, std::nanf("")}, {3e7f, 100.0f}};
@@ -204,7 +205,7 @@ TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshAndReport)
         mesh.vertices.resize(3);
         test::LogCapture log;
         EXPECT_FALSE(buildVertexColoredGroundPlane(field, extents[0], extents[1], mesh));
-        EXPECT_TRUE(log.hasError("buildVertexColoredGroundPlane: refused half-extents"));
+        EXPECT_EQ(log.all(), "");
         EXPECT_EQ(mesh.vertices.size, 0u);
         EXPECT_EQ(mesh.indices.size, 0u);
     }
@@ -212,14 +213,15 @@ TEST(VertexColoredGroundPlane, RefusedExtentsLeaveAnEmptyMeshAndReport)
 
 TEST(FlatGroundGridVertexEmitter, CreatesEachCornerOnceOnFirstRequest)
 {
-    const float xs[] = {-1.0f, 0.5f, 4.0f};
-    const float zs[] = {2.0f, 3.0f};
+    const FlatGroundGridSpec grid{{-1.0f, 0.5f, 4.0f}, {2.0f, 3.0f}, 0.5f};
     core::MeshData mesh;
-    quoravel::detail::FlatGroundGridVertexEmitter emitter(xs, zs, 0.5f, mesh);
+    quoravel::detail::FlatGroundGridVertexEmitter emitter{&grid, &mesh.vertices, std::vector<int32_t>(6, -1)};
     EXPECT_EQ(emitter.vertexIndexAt(2, 1), 0u);
     EXPECT_EQ(emitter.vertexIndexAt(0, 0), 1u);
     EXPECT_EQ(emitter.vertexIndexAt(2, 1), 0u);
     ASSERT_EQ(mesh.vertices.size, 2u); // untouched corners get no vertex
+    // The cache is indexed column + row × column count.
+    EXPECT_EQ(emitter.cache, (std::vector<int32_t>{1, -1, -1, -1, -1, 0}));
     const core::Vertex& v = mesh.vertices[0];
     EXPECT_EQ(v.position, (core::Vec3{4.0f, 0.0f, 3.0f}));
     EXPECT_EQ(v.uv.x, 2.0f);
