@@ -424,13 +424,14 @@ TEST(PeerRobustness, JunkDatagramsFromOneSocketDoNotHideTheViolationsOfAnother) 
     close(quiet);
 }
 
-TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
+TEST(PeerRobustness, ANewcomerBeyondTheCapClosesTheOldestLoginAndTheOthersAreServed) {
     PeerOptions options = quickOptions();
     options.maxConnections = 4;
     options.loginLinger = std::chrono::minutes(10);
     PeerServer server(options);
     ASSERT_TRUE(server.start());
-    // Four logins of four accounts, none of which has had its server list yet: none may give way.
+    // Four logins of four accounts, none of which has had its server list yet: every place is taken by
+    // connections that rank last, and newcomers still get in, each closing the oldest of them.
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawClient>());
@@ -442,22 +443,31 @@ TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
         const auto reply = held.back()->take(msg::LoginResponse);
         ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] == 1) << i;
     }
+    // The first newcomer closes the oldest login; each after it the newcomer before, answered and not
+    // logged in, which ranks below any login.
+    std::vector<std::unique_ptr<RawClient>> extras;
     for (int i = 0; i < 3; ++i) {
-        RawClient extra;
-        EXPECT_FALSE(extra.open(server.port())) << i;
+        extras.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(extras.back()->open(server.port())) << i;
+        ASSERT_TRUE(extras.back()->send(cat({head(26)})));
+        EXPECT_TRUE(extras.back()->take(msg::ServerListResponse)) << i;
+    }
+    EXPECT_TRUE(held[0]->pumpUntil([&] { return held[0]->closed; }, milliseconds(5000)));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(extras[size_t(i)]->pumpUntil([&] { return extras[size_t(i)]->closed; }, milliseconds(5000))) << i;
     }
     EXPECT_EQ(server.openConnections().size(), 4u);
-    for (auto& c : held) {
-        ASSERT_TRUE(c->send(cat({head(26)})));
-        EXPECT_TRUE(c->take(msg::ServerListResponse));
-    }
-    // A place that frees up is taken by the next client.
-    held.pop_back();
+    // A place that frees up is taken by the next client without closing anyone.
+    extras.back().reset();
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 3; }, milliseconds(3000)));
     RawClient next;
     ASSERT_TRUE(next.open(server.port()));
     ASSERT_TRUE(next.send(cat({head(26)})));
     EXPECT_TRUE(next.take(msg::ServerListResponse));
+    for (size_t i = 1; i < held.size(); ++i) {
+        ASSERT_TRUE(held[i]->send(cat({head(26)})));
+        EXPECT_TRUE(held[i]->take(msg::ServerListResponse)) << i;
+    }
 }
 
 TEST(PeerRobustness, WithFewerPlacesThanAnAddressMayHoldTheAddressRuleStillMakesRoom) {
