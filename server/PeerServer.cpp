@@ -53,11 +53,11 @@ constexpr std::chrono::seconds kEvictionGrace{1};
 // A login whose reply went ranks with the connections being served this long while its server list is
 // not asked for: a real client asks within a frame.
 constexpr std::chrono::seconds kLoginSpared{5};
-// Connections that logged in, or are being served, give way to newcomers this often at most; the next
-// newcomer waits in the backlog meanwhile. A program reopening what was closed would otherwise turn every
-// place into a fresh login at once, each with a password to hash, and a real login waiting for its hash
-// would be the oldest of them before its turn came.
-constexpr RateLimit kCostlyDisplacements{20.0, 20.0};
+// Connections that logged in, or are being served, give way to newcomers this often at most, well below
+// the hashes a second the peer manages; the next newcomer waits in the backlog meanwhile. A program
+// reopening what was closed would otherwise turn every place into a fresh login at once, each with a
+// password to hash, and a real login waiting for its hash would be the oldest of them before its turn.
+constexpr RateLimit kCostlyDisplacements{10.0, 1.0};
 constexpr std::chrono::milliseconds kDisplacementWait{50};
 // A connection the peer is closing is dropped when its client has not answered the close this long after.
 constexpr std::chrono::seconds kCloseAnswerWait{2};
@@ -202,7 +202,10 @@ struct PeerServer::Impl final : PeerSink {
     };
     std::mutex hashMutex;
     // Guarded by hashMutex; only of open connections. Hashes before their connection's first login go
-    // first: a connection that logged in and asks again is no client waiting to get in.
+    // first, the newest first: a program that opened every place at once, each with a login, has them
+    // wait behind the client that came after it rather than ahead of it, and the oldest of them give way
+    // to newcomers while they wait. A connection that logged in and asks again is no client waiting to
+    // get in: its hash waits for the others, in order.
     std::deque<PendingHash> hashQueue;
     std::deque<PendingHash> laterHashes;
 
@@ -353,20 +356,27 @@ public:
 
     // Order in which connections of one address give way to a new one; within a rank, the oldest first.
     // Every connection but a player has a rank, so a newcomer always gets in.
-    //  0: one whose requests are all answered and that has not logged in, also in its first second once
+    //  0: one the peer is closing, whose client has not answered the close yet;
+    //  1: one whose requests are all answered and that has not logged in, also in its first second once
     //     it has spoken (a real client's first message is its login);
-    //  1: a login whose server list has gone, that a newer login of its account replaced, or whose reply
+    //  2: a login whose server list has gone, that a newer login of its account replaced, or whose reply
     //     went kLoginSpared ago without the list being asked for;
-    //  2: one that has sent nothing, in its first second;
-    //  3: one being served (a reply waiting or being written, a password being hashed, or waiting for its
-    //     hash before the connection's first login), one that registered an account in its first second,
-    //     and a login awaiting its list.
+    //  3: a login awaiting its list, the one whose reply went first;
+    //  4: one that has sent nothing, in its first second (a game connection about to send its
+    //     ConnectRequest);
+    //  5: one being served (a reply waiting or being written, a password being hashed, or waiting for its
+    //     hash before the connection's first login), and one that registered an account in its first second.
+    // A real client awaits its list for a frame, while a program that never asks for it stays there: it
+    // gives way before a client that has just connected or still waits for its hash.
     // A waiting hash after a login is no client waiting to get in: a program logging in again and again on
     // its connections would otherwise keep them all at the top.
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
         std::chrono::steady_clock::time_point now) const {
-        if (player || finished || condemned || closeStartedAt) {
+        if (player || finished || condemned) {
             return std::nullopt;
+        }
+        if (closeStartedAt) {
+            return std::make_tuple(0, openedAt);
         }
         const bool serving =
             writing || !queue.empty() || hash == Hash::Running || (hash == Hash::Waiting && !loggedIn);
@@ -376,23 +386,28 @@ public:
             const auto newest = impl.newestLogin.find(loginAccount);
             replaced = newest == impl.newestLogin.end() || newest->second != id;
         }
-        if (serving || (young && registered && !loggedIn)) {
-            return std::make_tuple(3, openedAt);
+        if (serving || (young && registered && !loggedIn) || (loggedIn && !replyGoneAt)) {
+            return std::make_tuple(5, openedAt);
         }
         if (loggedIn) {
-            const bool awaitingList = !listGone && !replaced && (!replyGoneAt || now - *replyGoneAt < kLoginSpared);
-            return std::make_tuple(awaitingList ? 3 : 1, openedAt);
+            const bool awaitingList = !listGone && !replaced && now - *replyGoneAt < kLoginSpared;
+            return awaitingList ? std::make_tuple(3, *replyGoneAt) : std::make_tuple(2, openedAt);
         }
         if (young && !spoke) {
-            return std::make_tuple(2, openedAt);
+            return std::make_tuple(4, openedAt);
         }
-        return std::make_tuple(0, openedAt);
+        return std::make_tuple(1, openedAt);
     }
     // Whether the connection is past the ranks whose displacement costs nothing to rebuild.
-    static bool costly(int rank) { return rank == 1 || rank == 3; }
+    static bool costly(int rank) { return rank == 2 || rank == 3 || rank == 5; }
     bool hasLoggedIn() const { return loggedIn; }
+    // Whether it counts against the address's places (one being closed does not), and whether it may
+    // give way to a newcomer of the address.
     bool holdsPlaceOf(const asio::ip::address& other) const {
-        return !player && !finished && !condemned && !closeStartedAt && place == other;
+        return mayGiveWayTo(other) && !closeStartedAt;
+    }
+    bool mayGiveWayTo(const asio::ip::address& other) const {
+        return !player && !finished && !condemned && place == other;
     }
     size_t queued() const { return queuedBytes; }
     bool mayShed() const { return !finished && !condemned && queuedBytes > 0; }
@@ -780,10 +795,10 @@ PeerServer::Impl::Room PeerServer::Impl::makeRoom(const asio::ip::address& place
     Session* weakest = nullptr;
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> weakestRank;
     for (const auto& [id, s] : sessions) {
-        if (!s->holdsPlaceOf(place)) {
+        if (!s->mayGiveWayTo(place)) {
             continue;
         }
-        ++held;
+        held += s->holdsPlaceOf(place) ? 1 : 0;
         const auto rank = s->evictionRank(now);
         if (rank && (!weakestRank || *rank < *weakestRank)) {
             weakest = s.get();
@@ -869,7 +884,12 @@ bool PeerServer::Impl::offload(ConnId conn, std::function<void()> work, std::fun
         if (hashQueue.size() + laterHashes.size() >= options.hashQueueLimit) {
             return false;
         }
-        (s->hasLoggedIn() ? laterHashes : hashQueue).push_back(PendingHash{conn, std::move(work), std::move(done)});
+        PendingHash job{conn, std::move(work), std::move(done)};
+        if (s->hasLoggedIn()) {
+            laterHashes.push_back(std::move(job));
+        } else {
+            hashQueue.push_front(std::move(job));
+        }
     }
     s->hashQueued();
     asio::post(hashPool, [this] { runHash(); });
