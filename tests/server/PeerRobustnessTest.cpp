@@ -1042,8 +1042,8 @@ TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAF
         ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == k.players; },
                                         milliseconds(30000)));
 
+        std::atomic<uint64_t> answered{0}; // before the holder, whose thread counts it until joined
         Holder holder;
-        std::atomic<uint64_t> answered{0};
         holder.thread = std::thread([&] {
             std::vector<std::unique_ptr<RawClient>> slots(holders);
             while (holder.holding) {
