@@ -50,8 +50,8 @@ constexpr size_t kQueueSkipBatches = 64;
 // A connection that has sent nothing, or has just registered an account, ranks above answered ones this
 // long: a client speaks within moments of opening, and a new account's login follows on its connection.
 constexpr std::chrono::seconds kEvictionGrace{1};
-// A login whose reply went ranks with the connections being served this long while its server list is
-// not asked for: a real client asks within a frame.
+// A login whose reply went is spared this long while its server list is not asked for (a real client
+// asks within a frame); then it gives way like one whose list has gone.
 constexpr std::chrono::seconds kLoginSpared{5};
 // Connections that logged in, or are being served, give way to newcomers this often at most, well below
 // the hashes a second the peer manages; the next newcomer waits in the backlog meanwhile. A program
@@ -153,7 +153,7 @@ struct PeerServer::Impl final : PeerSink {
     void checkSessions(std::chrono::steady_clock::time_point now);
     // Makes room for a new connection from `place` when it holds its share of places or every place is
     // taken: Wait when the one to give way may not go yet (the newcomer is to be tried again shortly),
-    // Refuse when none may (every place is a player's, or closing).
+    // Refuse when none may (every place of it is a player's).
     enum class Room : uint8_t { Made, Wait, Refuse };
     Room makeRoom(const asio::ip::address& place);
     // Opens the connection accepted from `place`, or closes it when no room can be made; waits with
