@@ -53,10 +53,11 @@ constexpr std::chrono::seconds kEvictionGrace{1};
 // A login whose reply went is spared this long while its server list is not asked for (a real client
 // asks within a frame); then it gives way like one whose list has gone.
 constexpr std::chrono::seconds kLoginSpared{5};
-// Connections that logged in, or are being served, give way to newcomers this often at most, well below
-// the hashes a second the peer manages; the next newcomer waits in the backlog meanwhile. A program
-// reopening what was closed would otherwise turn every place into a fresh login at once, each with a
-// password to hash, and a real login waiting for its hash would be the oldest of them before its turn.
+// Connections that logged in, are being served, or have just opened give way to newcomers this often at
+// most, well below the hashes a second the peer manages; the next newcomer waits in the backlog
+// meanwhile. A program reopening what was closed would otherwise turn every place into a fresh login at
+// once, each with a password to hash, and a real login waiting for its hash would be the oldest of them
+// before its turn.
 constexpr RateLimit kCostlyDisplacements{10.0, 1.0};
 constexpr std::chrono::milliseconds kDisplacementWait{50};
 // A connection the peer is closing is dropped when its client has not answered the close this long after.
@@ -361,13 +362,16 @@ public:
     //     it has spoken (a real client's first message is its login);
     //  2: a login whose server list has gone, that a newer login of its account replaced, or whose reply
     //     went kLoginSpared ago without the list being asked for;
-    //  3: a login awaiting its list, the one whose reply went first;
-    //  4: one that has sent nothing, in its first second (a game connection about to send its
+    //  3: one that has sent nothing, in its first second (a game connection about to send its
     //     ConnectRequest);
+    //  4: a login awaiting its list, the one whose reply went first;
     //  5: one being served (a reply waiting or being written, a password being hashed, or waiting for its
     //     hash before the connection's first login), and one that registered an account in its first second.
     // A real client awaits its list for a frame, while a program that never asks for it stays there: it
-    // gives way before a client that has just connected or still waits for its hash.
+    // gives way before a client still waiting for its hash. From rank 2 on, the pace of
+    // kCostlyDisplacements holds: a newcomer that closes an answered connection costs its program
+    // nothing, but one that closes a silent one at once would close a game connection between its
+    // upgrade and its ConnectRequest.
     // A waiting hash after a login is no client waiting to get in: a program logging in again and again on
     // its connections would otherwise keep them all at the top.
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
@@ -391,15 +395,15 @@ public:
         }
         if (loggedIn) {
             const bool awaitingList = !listGone && !replaced && now - *replyGoneAt < kLoginSpared;
-            return awaitingList ? std::make_tuple(3, *replyGoneAt) : std::make_tuple(2, openedAt);
+            return awaitingList ? std::make_tuple(4, *replyGoneAt) : std::make_tuple(2, openedAt);
         }
         if (young && !spoke) {
-            return std::make_tuple(4, openedAt);
+            return std::make_tuple(3, openedAt);
         }
         return std::make_tuple(1, openedAt);
     }
     // Whether the connection is past the ranks whose displacement costs nothing to rebuild.
-    static bool costly(int rank) { return rank == 2 || rank == 3 || rank == 5; }
+    static bool costly(int rank) { return rank >= 2; }
     bool hasLoggedIn() const { return loggedIn; }
     // Whether it counts against the address's places (one being closed does not), and whether it may
     // give way to a newcomer of the address.
