@@ -37,6 +37,12 @@ public:
         tokens -= 1.0;
         return true;
     }
+    // One taken earlier goes back: what it was taken for did not happen.
+    void giveBack(const RateLimit& limit) {
+        if (started) {
+            tokens = std::min(limit.burst, tokens + 1.0);
+        }
+    }
 
 private:
     double tokens = 0.0;

@@ -47,9 +47,19 @@ constexpr std::chrono::seconds kUpgradeTimeout{10};
 // A client reading slower than the peer writes: past this many waiting messages its snapshot batches
 // and sky updates are skipped (the next tick supersedes them).
 constexpr size_t kQueueSkipBatches = 64;
-// No connection gives way to a new one of its address before it is this old, but one that has sent
-// nothing when nothing else can: a client speaks within moments of opening.
+// A connection that has sent nothing, or has just registered an account, ranks above answered ones this
+// long: a client speaks within moments of opening, and a new account's login follows on its connection.
 constexpr std::chrono::seconds kEvictionGrace{1};
+// A login whose reply went is spared this long while its server list is not asked for (a real client
+// asks within a frame); then it gives way like one whose list has gone.
+constexpr std::chrono::seconds kLoginSpared{5};
+// Connections that logged in, are being served, or have just opened give way to newcomers this often at
+// most, well below the hashes a second the peer manages; the next newcomer waits in the backlog
+// meanwhile. A program reopening what was closed would otherwise turn every place into a fresh login at
+// once, each with a password to hash, and a real login waiting for its hash would be the oldest of them
+// before its turn.
+constexpr RateLimit kCostlyDisplacements{10.0, 1.0};
+constexpr std::chrono::milliseconds kDisplacementWait{50};
 // A connection the peer is closing is dropped when its client has not answered the close this long after.
 constexpr std::chrono::seconds kCloseAnswerWait{2};
 // What a connection keeps of a message it has read: a larger buffer goes back once the message is handled.
@@ -143,8 +153,13 @@ struct PeerServer::Impl final : PeerSink {
     // From the tick: the stall and size rules and the end of finished logins, for every connection.
     void checkSessions(std::chrono::steady_clock::time_point now);
     // Makes room for a new connection from `place` when it holds its share of places or every place is
-    // taken; false when nothing may give way and the newcomer is to be closed.
-    bool makeRoom(const asio::ip::address& place);
+    // taken: Wait when the one to give way may not go yet (the newcomer is to be tried again shortly),
+    // Refuse when none may (every place of it is a player's).
+    enum class Room : uint8_t { Made, Wait, Refuse };
+    Room makeRoom(const asio::ip::address& place);
+    // Opens the connection accepted from `place`, or closes it when no room can be made; waits with
+    // further accepts while its room is not made yet.
+    void admit(tcp::socket socket, asio::ip::address place);
     void trimMemory(std::chrono::steady_clock::time_point now);
 
     PeerOptions options;
@@ -157,6 +172,7 @@ struct PeerServer::Impl final : PeerSink {
     asio::steady_timer acceptRetry;
     uint64_t refusedConnections = 0;
     uint64_t refusedForPlace = 0;
+    TokenBucket costlyDisplacements;
     uint64_t acceptFailures = 0;
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point nextTick;
@@ -186,7 +202,13 @@ struct PeerServer::Impl final : PeerSink {
         std::function<void()> done;
     };
     std::mutex hashMutex;
-    std::deque<PendingHash> hashQueue; // guarded by hashMutex; only of open connections
+    // Guarded by hashMutex; only of open connections. Hashes before their connection's first login go
+    // first, the newest first: a program that opened every place at once, each with a login, has them
+    // wait behind the client that came after it rather than ahead of it, and the oldest of them give way
+    // to newcomers while they wait. A connection that logged in and asks again is no client waiting to
+    // get in: its hash waits for the others, in order.
+    std::deque<PendingHash> hashQueue;
+    std::deque<PendingHash> laterHashes;
 
     mutable std::mutex mutex; // guards the fields below
     AnswerFilter filter;
@@ -334,48 +356,62 @@ public:
     void markRegistered() { registered = true; }
 
     // Order in which connections of one address give way to a new one; within a rank, the oldest first.
-    // Never a player, one the peer is serving (a reply waiting or being written, a password being
-    // hashed), or an account's newest login before its server list has gone: that is a real client's way
-    // in. First one whose requests are all answered and that has not logged in, then a login whose
-    // server list has gone or that a newer login of its account replaced. A connection in its first
-    // second is spared, but for a replaced login and one answered that has not logged in, which wait for
-    // nothing (a real client's first message is its login), and for one that has sent nothing when nothing
-    // else may go: otherwise a program that fills the places at once, or reconnects as fast as the peer
-    // accepts, would hold every one of them. A new account's login follows on the connection that
-    // registered it, so that one is spared its first second too; new accounts have a rate, so few are.
+    // Every connection but a player has a rank, so a newcomer always gets in.
+    //  0: one the peer is closing, whose client has not answered the close yet;
+    //  1: one whose requests are all answered and that has not logged in, also in its first second once
+    //     it has spoken (a real client's first message is its login);
+    //  2: a login whose server list has gone, that a newer login of its account replaced, or whose reply
+    //     went kLoginSpared ago without the list being asked for;
+    //  3: one that has sent nothing, in its first second (a game connection about to send its
+    //     ConnectRequest);
+    //  4: a login awaiting its list, the one whose reply went first;
+    //  5: one being served (a reply waiting or being written, a password being hashed, or waiting for its
+    //     hash before the connection's first login), and one that registered an account in its first second.
+    // A real client awaits its list for a frame, while a program that never asks for it stays there: it
+    // gives way before a client still waiting for its hash. From rank 2 on, the pace of
+    // kCostlyDisplacements holds: a newcomer that closes an answered connection costs its program
+    // nothing, but one that closes a silent one at once would close a game connection between its
+    // upgrade and its ConnectRequest.
+    // A waiting hash after a login is no client waiting to get in: a program logging in again and again on
+    // its connections would otherwise keep them all at the top.
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
         std::chrono::steady_clock::time_point now) const {
-        if (player || finished || condemned || closeStartedAt) {
+        if (player || finished || condemned) {
             return std::nullopt;
         }
-        const bool serving = writing || !queue.empty() || hash != Hash::None;
+        if (closeStartedAt) {
+            return std::make_tuple(0, openedAt);
+        }
+        const bool serving =
+            writing || !queue.empty() || hash == Hash::Running || (hash == Hash::Waiting && !loggedIn);
+        const bool young = now - openedAt < kEvictionGrace;
         bool replaced = false;
         if (loggedIn) {
             const auto newest = impl.newestLogin.find(loginAccount);
             replaced = newest == impl.newestLogin.end() || newest->second != id;
         }
-        if (replaced && !serving) {
-            return std::make_tuple(1, openedAt);
-        }
-        if (now - openedAt < kEvictionGrace) {
-            if (!spoke) {
-                return std::make_tuple(2, openedAt);
-            }
-            if (serving || loggedIn || registered) {
-                return std::nullopt;
-            }
-            return std::make_tuple(0, openedAt);
-        }
-        if (serving) {
-            return std::nullopt;
+        if (serving || (young && registered && !loggedIn) || (loggedIn && !replyGoneAt)) {
+            return std::make_tuple(5, openedAt);
         }
         if (loggedIn) {
-            return listGone ? std::optional(std::make_tuple(1, openedAt)) : std::nullopt;
+            const bool awaitingList = !listGone && !replaced && now - *replyGoneAt < kLoginSpared;
+            return awaitingList ? std::make_tuple(4, *replyGoneAt) : std::make_tuple(2, openedAt);
         }
-        return std::make_tuple(0, openedAt);
+        if (young && !spoke) {
+            return std::make_tuple(3, openedAt);
+        }
+        return std::make_tuple(1, openedAt);
     }
+    // Whether the connection is past the ranks whose displacement costs nothing to rebuild.
+    static bool costly(int rank) { return rank >= 2; }
+    bool hasLoggedIn() const { return loggedIn; }
+    // Whether it counts against the address's places (one being closed does not), and whether it may
+    // give way to a newcomer of the address.
     bool holdsPlaceOf(const asio::ip::address& other) const {
-        return !player && !finished && !condemned && !closeStartedAt && place == other;
+        return mayGiveWayTo(other) && !closeStartedAt;
+    }
+    bool mayGiveWayTo(const asio::ip::address& other) const {
+        return !player && !finished && !condemned && place == other;
     }
     size_t queued() const { return queuedBytes; }
     bool mayShed() const { return !finished && !condemned && queuedBytes > 0; }
@@ -556,6 +592,10 @@ private:
 
     // The message in flight is done with, sent or not; a drop before this kept it for the write.
     void onWrite(beast::error_code ec) {
+        if (!ec && loggedIn && !replyGoneAt && !queue.empty() && !queue.front().bytes.empty() &&
+            queue.front().bytes[0] == msg::LoginResponse) {
+            replyGoneAt = std::chrono::steady_clock::now();
+        }
         if (!ec && loggedIn && !queue.empty() && !queue.front().bytes.empty() &&
             queue.front().bytes[0] == msg::ServerListResponse) {
             listGone = true;
@@ -645,6 +685,7 @@ private:
     std::chrono::steady_clock::time_point openedAt;
     std::optional<std::chrono::steady_clock::time_point> loggedInAt;
     std::optional<std::chrono::steady_clock::time_point> listGoneAt; // first server list after its login
+    std::optional<std::chrono::steady_clock::time_point> replyGoneAt; // its first successful login's reply
     bool writing = false;
     bool accepted = false;
     bool closeQueued = false;
@@ -752,16 +793,16 @@ void PeerServer::Impl::checkSessions(std::chrono::steady_clock::time_point now) 
     }
 }
 
-bool PeerServer::Impl::makeRoom(const asio::ip::address& place) {
+PeerServer::Impl::Room PeerServer::Impl::makeRoom(const asio::ip::address& place) {
     const auto now = std::chrono::steady_clock::now();
     size_t held = 0;
     Session* weakest = nullptr;
     std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> weakestRank;
     for (const auto& [id, s] : sessions) {
-        if (!s->holdsPlaceOf(place)) {
+        if (!s->mayGiveWayTo(place)) {
             continue;
         }
-        ++held;
+        held += s->holdsPlaceOf(place) ? 1 : 0;
         const auto rank = s->evictionRank(now);
         if (rank && (!weakestRank || *rank < *weakestRank)) {
             weakest = s.get();
@@ -771,26 +812,60 @@ bool PeerServer::Impl::makeRoom(const asio::ip::address& place) {
     // With fewer places in all than an address may hold, the address's own rule makes the room.
     const bool full = sessions.size() >= options.maxConnections;
     if (held < options.connectionsPerAddress && !full) {
-        return true;
+        return Room::Made;
     }
     if (!weakest) {
         if (full) {
-            return false; // the caller logs the cap
+            return Room::Refuse; // the caller logs the cap
         }
         if (worthLogging(++refusedForPlace)) {
             Logger::log(LogLevel::Warn, "quoravel-peer: " + place.to_string() + " holds " + std::to_string(held) +
                                             " connections that are not players, the most allowed, and none may "
-                                            "give way yet; a new one closed (" +
+                                            "give way; a new one closed (" +
                                             std::to_string(refusedForPlace) + " so far)");
         }
-        return false;
+        return Room::Refuse;
+    }
+    if (Session::costly(std::get<0>(*weakestRank)) && !costlyDisplacements.take(kCostlyDisplacements, now)) {
+        return Room::Wait;
     }
     logDrop(EndReason::Displaced, LogLevel::Info,
             "quoravel-peer: " + place.to_string() + " holds " + std::to_string(held) +
                 " connections that are not players" + (full ? " and every place is taken" : ", the most allowed") +
                 "; connection " + std::to_string(weakest->connId()) + " closed for a new one");
     weakest->drop();
-    return sessions.size() < options.maxConnections;
+    return sessions.size() < options.maxConnections ? Room::Made : Room::Refuse;
+}
+
+void PeerServer::Impl::admit(tcp::socket socket, asio::ip::address place) {
+    const Room room = makeRoom(place);
+    if (room == Room::Wait) {
+        // The backlog keeps the newcomers after this one in their order meanwhile.
+        acceptRetry.expires_after(kDisplacementWait);
+        acceptRetry.async_wait([this, socket = std::make_shared<tcp::socket>(std::move(socket)),
+                                place](beast::error_code wait) mutable {
+            if (!wait && acceptor.is_open()) {
+                admit(std::move(*socket), place);
+            }
+        });
+        return;
+    }
+    if (room == Room::Refuse) {
+        if (sessions.size() >= options.maxConnections && worthLogging(++refusedConnections)) {
+            Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(sessions.size()) +
+                                            " connections open, the most allowed; a new one closed (" +
+                                            std::to_string(refusedConnections) + " so far)");
+        }
+        beast::error_code ignored;
+        socket.close(ignored);
+        accept();
+        return;
+    }
+    const ConnId id = nextConn++;
+    auto s = std::make_shared<Session>(*this, id, std::move(socket), place);
+    sessions.emplace(id, s);
+    s->start();
+    accept();
 }
 
 void PeerServer::Impl::trimMemory(std::chrono::steady_clock::time_point now) {
@@ -810,10 +885,15 @@ bool PeerServer::Impl::offload(ConnId conn, std::function<void()> work, std::fun
     }
     {
         std::lock_guard lock(hashMutex);
-        if (hashQueue.size() >= options.hashQueueLimit) {
+        if (hashQueue.size() + laterHashes.size() >= options.hashQueueLimit) {
             return false;
         }
-        hashQueue.push_back(PendingHash{conn, std::move(work), std::move(done)});
+        PendingHash job{conn, std::move(work), std::move(done)};
+        if (s->hasLoggedIn()) {
+            laterHashes.push_back(std::move(job));
+        } else {
+            hashQueue.push_front(std::move(job));
+        }
     }
     s->hashQueued();
     asio::post(hashPool, [this] { runHash(); });
@@ -824,11 +904,12 @@ void PeerServer::Impl::runHash() {
     PendingHash job;
     {
         std::lock_guard lock(hashMutex);
-        if (hashQueue.empty()) {
+        std::deque<PendingHash>& lane = hashQueue.empty() ? laterHashes : hashQueue;
+        if (lane.empty()) {
             return; // its connection ended while it waited
         }
-        job = std::move(hashQueue.front());
-        hashQueue.pop_front();
+        job = std::move(lane.front());
+        lane.pop_front();
     }
     asio::post(ioc, [this, conn = job.conn] {
         if (auto s = session(conn)) {
@@ -847,6 +928,7 @@ void PeerServer::Impl::runHash() {
 void PeerServer::Impl::forgetHash(ConnId conn) {
     std::lock_guard lock(hashMutex);
     std::erase_if(hashQueue, [conn](const PendingHash& job) { return job.conn == conn; });
+    std::erase_if(laterHashes, [conn](const PendingHash& job) { return job.conn == conn; });
 }
 
 void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size) {
@@ -919,23 +1001,7 @@ void PeerServer::Impl::accept() {
             accept();
             return;
         }
-        const auto place = placeOf(remote.address());
-        if (!makeRoom(place)) {
-            if (sessions.size() >= options.maxConnections && worthLogging(++refusedConnections)) {
-                Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(sessions.size()) +
-                                                " connections open, the most allowed; a new one closed (" +
-                                                std::to_string(refusedConnections) + " so far)");
-            }
-            beast::error_code ignored;
-            socket.close(ignored);
-            accept();
-            return;
-        }
-        const ConnId id = nextConn++;
-        auto s = std::make_shared<Session>(*this, id, std::move(socket), place);
-        sessions.emplace(id, s);
-        s->start();
-        accept();
+        admit(std::move(socket), placeOf(remote.address()));
     });
 }
 

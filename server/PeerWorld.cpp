@@ -63,10 +63,39 @@ void PeerWorld::reportHeldBackLines(PeerTime now) {
     }
 }
 
-void PeerWorld::expireSessions(PeerTime now) {
-    for (auto it = sessions.begin(); it != sessions.end();) {
-        it = now - it->second.issuedAt >= kSessionLifetime ? sessions.erase(it) : std::next(it);
+uint64_t PeerWorld::issueSession(const std::string& account) {
+    if (auto previous = accountSessions.find(account); previous != accountSessions.end()) {
+        sessions.erase(previous->second);
     }
+    uint64_t value = osRandom64();
+    while (sessions.count(value) != 0) {
+        value = osRandom64();
+    }
+    sessions.emplace(value, account);
+    accountSessions[account] = value;
+    sessionOrder.push_back(value);
+    while (sessions.size() > kSessionsKept) {
+        const uint64_t oldest = sessionOrder.front();
+        sessionOrder.pop_front();
+        if (auto it = sessions.find(oldest); it != sessions.end()) {
+            accountSessions.erase(it->second);
+            sessions.erase(it);
+        }
+    }
+    // Taken and replaced values stay in the order until they reach its front: drop them before they
+    // outnumber the kept ones.
+    if (sessionOrder.size() > 2 * kSessionsKept) {
+        std::erase_if(sessionOrder, [this](uint64_t v) { return sessions.count(v) == 0; });
+    }
+    return value;
+}
+
+bool PeerWorld::reserveNewAccount() {
+    return newAccounts.take(options.accountLimit, now());
+}
+
+void PeerWorld::returnNewAccount() {
+    newAccounts.giveBack(options.accountLimit);
 }
 
 LogBudget& PeerWorld::violationBudget(ConnId conn, uint64_t source) {
@@ -88,10 +117,13 @@ void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t 
     LogBudget& budget = violationBudget(conn, source);
     ++violationTotal;
     // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own.
-    if (budget.admit(at) && allViolationsLog.admit(at)) {
+    // It binds what costs nothing to open; a connection that logged in or plays has paid with a
+    // password, so churning junk cannot hide what a player does wrong.
+    const bool underCeiling = conn == 0 || !signedIn(conn);
+    if (budget.admit(at) && (!underCeiling || allViolationsLog.admit(at))) {
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +
-                                        (budget.spent() || allViolationsLog.spent()
+                                        (budget.spent() || (underCeiling && allViolationsLog.spent())
                                              ? " (more this minute are counted, not logged)"
                                              : ""));
     } else {
@@ -441,7 +473,6 @@ float PeerWorld::random01() {
 
 void PeerWorld::tick(double now) {
     reportHeldBackLines(this->now());
-    expireSessions(this->now());
     const float dt = lastTick < 0.0 ? 0.0f : float(std::clamp(now - lastTick, 0.0, kMaxTickStep));
     lastTick = now;
     moveAnimals(dt);

@@ -153,8 +153,10 @@ inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
 // knows a password, or tries names, logs in as often as it likes. The rest are counted, and the count
 // logged after the minute.
 inline constexpr uint32_t kAccountLinesPerMinute = 60;
-// A session value a login issued and no ConnectRequest has taken is forgotten after this long.
-inline constexpr std::chrono::seconds kSessionLifetime{120};
+// Session values issued and not yet taken, at most: a player may sit on the server list as long as it
+// likes, so a value is kept until its ConnectRequest or the account's next login (one per account), and
+// past this many the oldest goes.
+inline constexpr size_t kSessionsKept = 4096;
 // Places of maxConnections that players never take: a fresh client can always reach the login.
 inline constexpr size_t kPlacesKeptForLogins = 8;
 // Source addresses with a budget of their own at most; the ones beyond share one.
@@ -288,6 +290,7 @@ private:
         uint32_t playerId = 0;
         bool closing = false;
         bool hashing = false; // a password is being hashed for this connection
+        bool creatingAccount = false; // ... for an account that does not exist yet
         int loginFailures = 0;
         bool loggedIn = false;
         TokenBucket loginRequests;
@@ -310,8 +313,11 @@ private:
     void reportHeldBackLines(PeerTime now);
     // A login or registration line, within the budget all of them share.
     void logAccount(core::LogLevel level, const std::string& line);
-    // Forgets the session values no ConnectRequest took within kSessionLifetime.
-    void expireSessions(PeerTime now);
+    // A new session value for the account, which forgets the one its previous login issued.
+    uint64_t issueSession(const std::string& account);
+    // New accounts' allowance: taken when a hash for one starts, given back when none is made.
+    bool reserveNewAccount();
+    void returnNewAccount();
     // Whether the player's message of `type` is within its rate (true for a type with none); a
     // violation when not.
     bool relayAllowed(Player& player, uint8_t type);
@@ -375,11 +381,9 @@ private:
     std::unordered_map<ConnId, Connection> connections;
     std::map<uint32_t, Player> players; // by network id
     std::unordered_map<std::string, Account> accounts;
-    struct IssuedSession {
-        std::string account;
-        PeerTime issuedAt;
-    };
-    std::unordered_map<uint64_t, IssuedSession> sessions; // issued session value -> account
+    std::unordered_map<uint64_t, std::string> sessions; // issued session value -> account
+    std::unordered_map<std::string, uint64_t> accountSessions; // account -> its one value
+    std::deque<uint64_t> sessionOrder; // values in the order issued, taken ones among them
     TokenBucket newAccounts;
     uint64_t refusedPlayers = 0;
     uint64_t refusedLogins = 0; // no room for their hash, or no new account allowed yet

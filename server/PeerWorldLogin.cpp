@@ -104,11 +104,14 @@ void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
                                         : encodeLoginResponse(false, 0, 0, kWrongUsernameOrPassword, SavedLocation{});
         sink.send(conn, reply);
     };
-    if (job->creating && !newAccounts.take(options.accountLimit, now())) {
+    // Spent only by an account that is made: a hash that is forgotten with its connection, refused, or
+    // that makes no account gives it back.
+    if (job->creating && !reserveNewAccount()) {
         refuse("new accounts faster than their rate");
         return;
     }
     connection.hashing = true;
+    connection.creatingAccount = job->creating;
     const bool queued =
         sink.offload(conn, [job] { job->ok = hashPassword(job->password, job->salt, job->iterations, job->hash); },
                      [this, conn, username, job, registering] {
@@ -117,6 +120,10 @@ void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
                              return; // the client left while its password was hashed
                          }
                          it->second.hashing = false;
+                         it->second.creatingAccount = false;
+                         if (job->creating && (!job->ok || accounts.count(username) != 0)) {
+                             returnNewAccount();
+                         }
                          if (registering) {
                              finishRegister(conn, username, *job);
                          } else {
@@ -124,7 +131,12 @@ void PeerWorld::handleLogin(ConnId conn, const ClientMessage& message) {
                          }
                      });
     if (!queued) {
-        connections.at(conn).hashing = false;
+        Connection& refused = connections.at(conn);
+        refused.hashing = false;
+        refused.creatingAccount = false;
+        if (job->creating) {
+            returnNewAccount();
+        }
         refuse("too many passwords waiting to be hashed");
     }
 }
@@ -168,11 +180,7 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
         }
         return;
     }
-    uint64_t session = osRandom64();
-    while (sessions.count(session) != 0) {
-        session = osRandom64();
-    }
-    sessions.emplace(session, IssuedSession{username, now()});
+    const uint64_t session = issueSession(username);
     connection.loggedIn = true;
     logAccount(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
     const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);

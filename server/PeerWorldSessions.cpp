@@ -13,6 +13,9 @@ void PeerWorld::closed(ConnId conn) {
         return;
     }
     const uint32_t id = it->second.playerId;
+    if (it->second.hashing && it->second.creatingAccount) {
+        returnNewAccount(); // its hash is never answered: no account is made
+    }
     connections.erase(it);
     {
         std::lock_guard lock(violationMutex);
@@ -52,17 +55,13 @@ void PeerWorld::removePlayer(uint32_t id) {
 
 void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
     auto session = sessions.find(request.sessionValue);
-    if (session != sessions.end() && now() - session->second.issuedAt >= kSessionLifetime) {
-        sessions.erase(session); // the tick has not come to it yet
-        session = sessions.end();
-    }
     if (session == sessions.end()) {
         violation(conn, msg::ConnectRequest, "unknown or used session value");
         connections[conn].closing = true;
         sink.close(conn, kClosePolicyViolation);
         return;
     }
-    const std::string accountName = session->second.account;
+    const std::string accountName = session->second;
     const bool replacing = std::any_of(players.begin(), players.end(), [&](const auto& entry) {
         return entry.second.conn != 0 && entry.second.account == accountName;
     });
@@ -78,6 +77,7 @@ void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
         return;
     }
     sessions.erase(session); // one game connection per login
+    accountSessions.erase(accountName);
     const Account& account = accounts.at(accountName);
 
     // The same account playing elsewhere is told so and leaves: one player per account.

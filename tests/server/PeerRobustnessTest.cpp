@@ -424,13 +424,14 @@ TEST(PeerRobustness, JunkDatagramsFromOneSocketDoNotHideTheViolationsOfAnother) 
     close(quiet);
 }
 
-TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
+TEST(PeerRobustness, ANewcomerBeyondTheCapClosesTheOldestLoginAndTheOthersAreServed) {
     PeerOptions options = quickOptions();
     options.maxConnections = 4;
     options.loginLinger = std::chrono::minutes(10);
     PeerServer server(options);
     ASSERT_TRUE(server.start());
-    // Four logins of four accounts, none of which has had its server list yet: none may give way.
+    // Four logins of four accounts, none of which has had its server list yet: every place is taken by
+    // connections that rank last, and newcomers still get in, each closing the oldest of them.
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawClient>());
@@ -442,22 +443,31 @@ TEST(PeerRobustness, ConnectionsBeyondTheCapAreClosedAndTheOthersAreServed) {
         const auto reply = held.back()->take(msg::LoginResponse);
         ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] == 1) << i;
     }
+    // The first newcomer closes the oldest login; each after it the newcomer before, answered and not
+    // logged in, which ranks below any login.
+    std::vector<std::unique_ptr<RawClient>> extras;
     for (int i = 0; i < 3; ++i) {
-        RawClient extra;
-        EXPECT_FALSE(extra.open(server.port())) << i;
+        extras.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(extras.back()->open(server.port())) << i;
+        ASSERT_TRUE(extras.back()->send(cat({head(26)})));
+        EXPECT_TRUE(extras.back()->take(msg::ServerListResponse)) << i;
+    }
+    EXPECT_TRUE(held[0]->pumpUntil([&] { return held[0]->closed; }, milliseconds(5000)));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(extras[size_t(i)]->pumpUntil([&] { return extras[size_t(i)]->closed; }, milliseconds(5000))) << i;
     }
     EXPECT_EQ(server.openConnections().size(), 4u);
-    for (auto& c : held) {
-        ASSERT_TRUE(c->send(cat({head(26)})));
-        EXPECT_TRUE(c->take(msg::ServerListResponse));
-    }
-    // A place that frees up is taken by the next client.
-    held.pop_back();
+    // A place that frees up is taken by the next client without closing anyone.
+    extras.back().reset();
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 3; }, milliseconds(3000)));
     RawClient next;
     ASSERT_TRUE(next.open(server.port()));
     ASSERT_TRUE(next.send(cat({head(26)})));
     EXPECT_TRUE(next.take(msg::ServerListResponse));
+    for (size_t i = 1; i < held.size(); ++i) {
+        ASSERT_TRUE(held[i]->send(cat({head(26)})));
+        EXPECT_TRUE(held[i]->take(msg::ServerListResponse)) << i;
+    }
 }
 
 TEST(PeerRobustness, WithFewerPlacesThanAnAddressMayHoldTheAddressRuleStillMakesRoom) {
@@ -994,6 +1004,83 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
         EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 2);
         RawClient fresh;
         EXPECT_NE(rawEnter(fresh, server.port(), "fin"), 0u);
+    }
+}
+
+TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAFreshClient) {
+    // A program holds every place with connections that each log in to an account of their own and
+    // never ask for the server list, opening again at once whatever the peer closes; or that log in
+    // again as soon as each answer comes, keeping a hash waiting; or holds the few places players leave.
+    // A real client logs in and asks for its list; a fresh one registers, logs in and enters.
+    struct Case {
+        const char* label;
+        size_t players;       // entered before the holders come
+        bool loginAgain;      // each holder logs in again as soon as it is answered
+        bool freshEnters;     // a player place is left for the fresh client
+    };
+    const Case cases[] = {
+        {"free accounts, never asking for the list", 0, false, true},
+        {"a login always waiting for its hash", 0, true, true},
+        {"players in every place but the kept ones", 16, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        options.maxConnections = 16 + kPlacesKeptForLogins;
+        options.pbkdf2Iterations = k.loginAgain ? 20000 : 1000;
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        std::vector<std::unique_ptr<RawClient>> entered;
+        for (size_t i = 0; i < k.players; ++i) {
+            entered.push_back(std::make_unique<RawClient>());
+            ASSERT_NE(rawEnter(*entered.back(), server.port(), "p" + std::to_string(i)), 0u) << i;
+        }
+        ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+        const size_t holders = options.maxConnections - k.players;
+        for (size_t i = 0; i < holders; ++i) ASSERT_TRUE(registerAccount(server, "h" + std::to_string(i), "pw"));
+        // Every login connection of the players and registrations has gone.
+        ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == k.players; },
+                                        milliseconds(30000)));
+
+        std::atomic<uint64_t> answered{0}; // before the holder, whose thread counts it until joined
+        Holder holder;
+        holder.thread = std::thread([&] {
+            std::vector<std::unique_ptr<RawClient>> slots(holders);
+            while (holder.holding) {
+                for (size_t i = 0; i < holders && holder.holding; ++i) {
+                    auto& c = slots[i];
+                    const Bytes request = rawLogin("h" + std::to_string(i), "pw");
+                    if (!c || c->closed) {
+                        c = std::make_unique<RawClient>();
+                        if (!c->open(server.port()) || !c->send(request)) {
+                            c->closed = true;
+                            continue;
+                        }
+                        ++holder.opened;
+                        c->startReading();
+                    }
+                    c->pump();
+                    while (!c->inbox.empty()) {
+                        answered += c->inbox.front()[0] == msg::LoginResponse ? 1 : 0;
+                        c->inbox.pop_front();
+                        if (k.loginAgain && !c->send(request)) c->closed = true;
+                    }
+                }
+            }
+        });
+        ASSERT_TRUE(PeerServer::waitFor([&] { return answered >= (k.loginAgain ? 2 : 1) * holders; }, milliseconds(60000)));
+        EXPECT_EQ(server.openConnections().size(), options.maxConnections);
+
+        RawClient real;
+        ASSERT_TRUE(real.open(server.port()));
+        ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
+        const auto reply = real.take(msg::LoginResponse);
+        ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0);
+        ASSERT_TRUE(real.send(cat({head(26)})));
+        EXPECT_TRUE(real.take(msg::ServerListResponse));
+        RawClient fresh;
+        if (k.freshEnters) EXPECT_NE(rawEnter(fresh, server.port(), "fay"), 0u);
+        EXPECT_EQ(players(server), k.players + (k.freshEnters ? 1 : 0));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -37,6 +38,23 @@ struct RecordingSink final : PeerSink {
         sent[conn].emplace_back(bytes.begin(), bytes.end());
     }
     void close(ConnId conn, uint16_t code) override { closed[conn] = code; }
+    // Hashes run at once unless `holdHashes` keeps them for runHeldHashes, or `refuseHashes` refuses them.
+    bool offload(ConnId conn, std::function<void()> work, std::function<void()> done) override {
+        if (refuseHashes) return false;
+        if (!holdHashes) return PeerSink::offload(conn, std::move(work), std::move(done));
+        held.push_back({conn, std::move(work), std::move(done)});
+        return true;
+    }
+    // Runs the held hashes of the connections `open` still names, as the network layer does.
+    template <typename Open> void runHeldHashes(Open open) {
+        auto jobs = std::move(held);
+        held.clear();
+        for (auto& job : jobs) {
+            if (!open(job.conn)) continue;
+            job.work();
+            job.done();
+        }
+    }
 
     // The messages of that type sent to conn, oldest first.
     std::vector<Bytes> of(ConnId conn, uint8_t type) const {
@@ -52,6 +70,14 @@ struct RecordingSink final : PeerSink {
 
     std::map<ConnId, std::vector<Bytes>> sent;
     std::map<ConnId, uint16_t> closed;
+    bool holdHashes = false;
+    bool refuseHashes = false;
+    struct HeldHash {
+        ConnId conn;
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+    std::vector<HeldHash> held;
 };
 
 } // namespace vendrel::quoravel::peer::test

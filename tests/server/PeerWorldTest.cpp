@@ -176,7 +176,7 @@ TEST_F(PeerWorldTest, SessionValuesAreRandomAndAreUsedOnce) {
     EXPECT_NE(a, b);
 
     world().opened(10);
-    in(10, connectRequest("Dan", a));
+    in(10, connectRequest("Dan", b));
     EXPECT_EQ(last(10, msg::ConnectResponse).size(), 21u);
     EXPECT_EQ(sink.closed.count(10), 0u);
 
@@ -184,7 +184,8 @@ TEST_F(PeerWorldTest, SessionValuesAreRandomAndAreUsedOnce) {
         const char* label;
         uint64_t session;
     };
-    for (const Refused& r : {Refused{"reused", a}, Refused{"unknown", a ^ b ^ 1}, Refused{"zero", 0}}) {
+    for (const Refused& r : {Refused{"reused", b}, Refused{"replaced by the account's next login", a},
+                             Refused{"unknown", a ^ b ^ 1}, Refused{"zero", 0}}) {
         SCOPED_TRACE(r.label);
         const ConnId conn = nextConn++ + 100;
         world().opened(conn);
@@ -1086,33 +1087,176 @@ TEST_F(PeerWorldTest, LoginAndRegistrationLinesShareOneBudgetAMinute) {
     EXPECT_TRUE(log.has("login refused for \"latecomer\""));
 }
 
-TEST_F(PeerWorldTest, ASessionValueNoConnectRequestTakesExpires) {
+TEST_F(PeerWorldTest, ASessionValueIsKeptUntilItIsUsedOrItsAccountLogsInAgain) {
+    // The client keeps its value from the login reply until the player picks a server, however long the
+    // list stays open, and cannot reconnect: the value must still be good then, ticks or not.
     options.autoRegister = true;
     PeerTime now{};
     options.clock = [&] { return now; };
     struct Case {
         const char* label;
-        std::chrono::seconds after;
-        bool tickBetween;
+        std::chrono::seconds wait;
+        bool loginAgain;
         bool taken;
     };
     const Case cases[] = {
-        {"within its lifetime", kSessionLifetime - std::chrono::seconds(1), true, true},
-        {"past it, forgotten by the tick", kSessionLifetime, true, false},
-        {"past it, before a tick", kSessionLifetime + std::chrono::seconds(1), false, false},
+        {"at once", std::chrono::seconds(0), false, true},
+        {"after ten minutes on the server list", std::chrono::minutes(10), false, true},
+        {"after a day", std::chrono::hours(24), false, true},
+        {"the account logged in again meanwhile", std::chrono::seconds(5), true, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
         restart();
         const uint64_t session = login("ivo", "pw");
         ASSERT_NE(session, 0u);
-        now += k.after;
-        if (k.tickBetween) world().tick(1.0);
+        const uint64_t other = login("eva", "pw"); // another account's value stays whatever ivo does
+        const uint64_t again = k.loginAgain ? login("ivo", "pw") : 0;
+        for (auto waited = std::chrono::seconds(0); waited < k.wait; waited += std::chrono::seconds(30)) {
+            now += std::chrono::seconds(30);
+            world().tick(double(waited.count()));
+        }
+        const auto enters = [&](uint64_t value) {
+            const ConnId conn = nextConn++;
+            world().opened(conn);
+            in(conn, connectRequest("Ivo", value));
+            return last(conn, msg::ConnectResponse).size() == 21;
+        };
+        EXPECT_EQ(enters(session), k.taken);
+        if (k.loginAgain) EXPECT_TRUE(enters(again));
+        EXPECT_TRUE(enters(other));
+    }
+}
+
+TEST_F(PeerWorldTest, SessionValuesKeptInAllAreBoundedAndTheOldestGoesFirst) {
+    options.autoRegister = true;
+    options.pbkdf2Iterations = 1; // thousands of logins
+    options.accountLimit = RateLimit{1e9, 1e9};
+    std::vector<uint64_t> values;
+    for (size_t i = 0; i < kSessionsKept + 2; ++i) {
+        values.push_back(login("a" + std::to_string(i), "pw"));
+        ASSERT_NE(values.back(), 0u) << i;
+    }
+    const auto enters = [&](uint64_t value) {
         const ConnId conn = nextConn++;
         world().opened(conn);
-        in(conn, connectRequest("Ivo", session));
-        EXPECT_EQ(last(conn, msg::ConnectResponse).size() == 21, k.taken);
-        EXPECT_EQ(sink.closed.count(conn) != 0, !k.taken);
+        in(conn, connectRequest("A", value));
+        return last(conn, msg::ConnectResponse).size() == 21;
+    };
+    EXPECT_FALSE(enters(values[0]));
+    EXPECT_FALSE(enters(values[1]));
+    EXPECT_TRUE(enters(values[2]));
+    EXPECT_TRUE(enters(values.back()));
+}
+
+TEST_F(PeerWorldTest, OnlyAnAccountThatIsMadeSpendsTheNewAccountRate) {
+    // Logins and registrations of new names whose hash makes no account: the connection leaves before its
+    // hash, the hash queue is full, or another connection took the name meanwhile. None of them may keep
+    // a new player out.
+    options.autoRegister = true;
+    options.accountLimit = RateLimit{1e-9, 3.0}; // three new accounts, and no more for the test's length
+    struct Case {
+        const char* label;
+        int attempts;
+        std::function<void(int)> attempt;
+    };
+    const Case cases[] = {
+        {"closed before its hash", 50,
+         [this](int i) {
+             sink.holdHashes = true;
+             const ConnId conn = nextConn++;
+             world().opened(conn);
+             in(conn, loginRequest("gone" + std::to_string(i), "pw"));
+             world().closed(conn);
+             sink.runHeldHashes([](ConnId) { return false; });
+             sink.holdHashes = false;
+         }},
+        {"refused by the hash queue's bound", 50,
+         [this](int i) {
+             sink.refuseHashes = true;
+             const ConnId conn = nextConn++;
+             world().opened(conn);
+             in(conn, registerRequest("full" + std::to_string(i), "pw"));
+             sink.refuseHashes = false;
+         }},
+        // Each makes one account of the three: two leave one for the newcomer.
+        {"the name taken while it was hashed", 2,
+         [this](int i) {
+             sink.holdHashes = true;
+             const std::string name = "twin" + std::to_string(i);
+             const ConnId first = nextConn++, second = nextConn++;
+             world().opened(first);
+             world().opened(second);
+             in(first, registerRequest(name, "pw"));
+             in(second, loginRequest(name, "other"));
+             sink.holdHashes = false;
+             sink.runHeldHashes([](ConnId) { return true; });
+             EXPECT_EQ(last(second, msg::LoginResponse).at(9), 0);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart();
+        for (int i = 0; i < k.attempts; ++i) k.attempt(i);
+        EXPECT_NE(login("newcomer", "pw"), 0u);
+    }
+}
+
+TEST_F(PeerWorldTest, AViolationOfAConnectionThatSignedInIsLoggedWhateverJunkConnectionsSpend) {
+    // Fresh connections with ten junk messages each spend the ceiling every minute; what a player, or a
+    // connection that logged in, gets wrong is still logged within its own budget.
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    options.autoRegister = true;
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const auto churn = [&] {
+        for (int i = 0; i < 30; ++i) {
+            const ConnId conn = nextConn++;
+            world().opened(conn);
+            in(conn, cat({head(msg::ServerListRequest)}));
+            for (int n = 0; n < 10; ++n) in(conn, junk);
+            world().closed(conn);
+        }
+    };
+    struct Case {
+        const char* label;
+        std::function<std::pair<ConnId, Bytes>()> offender; // its connection and what it sends wrong
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a player's PlayerHit beyond the strongest arrow",
+         [&] {
+             auto [a, aId] = enter("uli");
+             auto [b, bId] = enter("val");
+             return std::make_pair(a, cat({head(8, aId), le32(bId), lef(1.0e9f)}));
+         },
+         "message type 8: PlayerHit damage outside (0, 250]"},
+        {"a game message on a connection that logged in",
+         [&] {
+             const ConnId conn = nextConn++;
+             world().opened(conn);
+             in(conn, loginRequest("wes", "pw"));
+             EXPECT_TRUE(world().signedIn(conn));
+             return std::make_pair(conn, cat({head(msg::CampfireFuelAdded), lef(1.0f)}));
+         },
+         "a game message on the login connection"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart();
+        log.clear();
+        const auto [conn, wrong] = k.offender();
+        for (int minute = 0; minute < 3; ++minute) {
+            churn();
+            ASSERT_EQ(log.count("protocol violation on connection"), int(kViolationLinesPerMinuteInAll));
+            const int before = log.count(k.line);
+            in(conn, wrong);
+            EXPECT_EQ(log.count(k.line), before + 1) << "minute " << minute;
+            now += std::chrono::seconds(61);
+            world().tick(double(minute));
+            log.clear();
+        }
     }
 }
 
