@@ -32,7 +32,9 @@ TEST(QuitFromTownTest, ClosingTheWindowAsksAndReturnQuitsWithTheSettingsSavedAnd
     game.screenshot("quit_question");
     game.phase("quit question shown");
     run("xdotool key Return");
-    const int status = game.waitForExit(30s);
+    // A sanitized program scans its whole heap for leaks as it ends, which a loaded machine can stretch
+    // well past half a minute after a long run.
+    const int status = game.waitForExit(120s);
     game.phase("program ended");
     EXPECT_EQ(status, 0) << game.logText();
 
