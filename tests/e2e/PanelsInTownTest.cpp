@@ -8,6 +8,9 @@
 
 #include "tests/e2e/TownRun.h"
 
+#include "game/hud/ModalFrames.h"
+#include "game/hud/WorldMapPanel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -213,6 +216,22 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     for (const DeveloperPanelCase& panel : kDeveloperPanels) {
         openAndClose(std::string("ctrl_") + panel.key + "_" + panel.name, panel.area,
                      [&] { holdCtrlWith(panel.key); }, closeButton(panel));
+    }
+    // The studio's close button lies over the minimap, whose click the HUD takes earlier in the same
+    // frame: that click also opened the world map. Its own close button shuts it, so the chat row and the
+    // trades that follow see the town.
+    {
+        const float e = systems::hud::worldMapScale(kLogicalWidth);
+        const systems::hud::ModalGeometry map{(kLogicalWidth - 900.0f * e) / 2.0f, (kLogicalHeight - 640.0f * e) / 2.0f,
+                                              900.0f * e, 640.0f * e, e};
+        const core::Vec2 close = systems::hud::modalCloseButtonCentre(map);
+        const Area mapArea = panelArea(map.x, map.y, map.width, map.height);
+        const int box[4] = {mapArea.x0, mapArea.y0, mapArea.x1, mapArea.y1};
+        const Image withMap = game.screenshot("world_map_from_the_studio_close");
+        pressAt(static_cast<int>(close.x * kDpiScale), static_cast<int>(close.y * kDpiScale));
+        const Image town = game.awaitChange(withMap, box, kCovered, "scratch", 300s);
+        EXPECT_GT(differingShareIn(town, withMap, mapArea.x0, mapArea.y0, mapArea.x1, mapArea.y1), kCovered)
+            << "the world map opened by the studio's close click closes";
     }
 
     // With the chat row focused Ctrl+I is typing: nothing opens. Escape leaves the row, and the same key
