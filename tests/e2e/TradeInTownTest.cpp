@@ -144,8 +144,10 @@ TEST_F(TradeInTownTest, ATradeIsAnsweredReadiedAndCompletedAndAnotherCancelledBy
             << "the duel never ended";
         EXPECT_FALSE(partner.state.duelWon) << "the program's player won";
         partner.state.hp = partner.state.hpMax;
-        const Image after = game.screenshot("duel_ended");
-        EXPECT_LT(changedIn(PlayerInteractionPanel::DuelChallenge, after, before), 0.5) << "the panel closed";
+        // Judged against the open panel, not the frame before it: a guidance banner that was still up
+        // then may have gone since.
+        const Image after = awaitChange("duel_ended", PlayerInteractionPanel::DuelChallenge, challenge);
+        EXPECT_GT(changedIn(PlayerInteractionPanel::DuelChallenge, after, challenge), 0.5) << "the panel closed";
         game.phase("duel fought");
     }
 
