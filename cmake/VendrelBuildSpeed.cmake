@@ -18,9 +18,9 @@ endif()
 
 # Line tables only: sanitizer and crash stack traces keep their files, lines and functions, while
 # objects and executables lose the type and variable information a debugger would show.
-option(VENDREL_DEBUG_LINES_ONLY "Debug builds keep line tables only (-g1)" OFF)
+option(VENDREL_DEBUG_LINES_ONLY "Debug and RelWithDebInfo builds keep line tables only (-g1)" OFF)
 if(VENDREL_DEBUG_LINES_ONLY)
-  add_compile_options($<$<CONFIG:Debug>:-g1>)
+  add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)
 endif()
 
 # Unity builds: the chosen targets compile their sources in batches, one compiler run per batch, so the

@@ -8,11 +8,10 @@ cd "$root"
 
 bash scripts/setup.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVENDREL_BUILD_TESTS=OFF -DVENDREL_BUILD_BENCH=OFF
-targets=quoravel
+targets=(quoravel)
 if [ -z "${QUORAVEL_SERVER_URL:-}" ]; then
-  targets="quoravel quoravel-peer"
+  targets+=(quoravel-peer)
 fi
-cmake --build build --parallel "$(nproc)" --target $targets
+bash scripts/build.sh build "${targets[@]}"
 
 exec bash scripts/play.sh build "$@"

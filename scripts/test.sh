@@ -23,10 +23,12 @@ speed_flags=(-DVENDREL_DEBUG_LINES_ONLY=ON -DVENDREL_FAST_LINKER=ON -DVENDREL_UN
 # clang: the sanitizer build compiles in about half the CPU time it takes GCC (the instrumented code
 # generation is most of a test program's compile), the same compiler the fuzz build needs.
 build_dir="$root/build-tests"
+program_dir="$root/build"
 fuzz_dir="$root/build-fuzz"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang-14 \
   -DCMAKE_CXX_COMPILER=clang++-14 -DVENDREL_SANITIZE=ON \
-  -DVENDREL_BUILD_TESTS=ON -DVENDREL_BUILD_BENCH=ON -DVENDREL_FUZZ_BUILD_DIR="$fuzz_dir" "${speed_flags[@]}"
+  -DVENDREL_BUILD_TESTS=ON -DVENDREL_BUILD_BENCH=ON -DVENDREL_FUZZ_BUILD_DIR="$fuzz_dir" \
+  -DVENDREL_PROGRAM_BUILD_DIR="$program_dir" "${speed_flags[@]}"
 
 # The readers of files and of received messages under libFuzzer, in a clang build of their own
 # libraries only. It compiles beside the test build, whose cores it shares, and is done before the
@@ -45,6 +47,11 @@ fuzz_build=$!
 
 build_status=0
 cmake --build "$build_dir" --parallel "$jobs" || build_status=$?
+[ "$build_status" = 0 ] || { wait "$fuzz_build" || true; exit "$build_status"; }
+
+# The build scripts/run.sh makes, in its folder: GCC, and every source file compiled on its own, where
+# the unity batches above would hide a file that forgot an include. A test entry starts it as run.sh does.
+bash scripts/build.sh "$program_dir" || build_status=$?
 fuzz_status=0
 wait "$fuzz_build" || fuzz_status=$?
 [ "$build_status" = 0 ] || exit "$build_status"
