@@ -11,16 +11,30 @@ fi
 build=$(cd "$1" && pwd)
 shift
 
+# Bash runs the EXIT trap on Ctrl+C and SIGTERM too. Only what this run made goes: the server log stays.
+own_runtime=""
+peer_pid=""
+end_run() {
+  if [ -n "$peer_pid" ]; then
+    kill "$peer_pid" 2>/dev/null || true
+    wait "$peer_pid" 2>/dev/null || true
+  fi
+  if [ -n "$own_runtime" ]; then
+    rm -rf -- "$own_runtime"
+  fi
+}
+trap end_run EXIT
+
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR=$(mktemp -d)
-  chmod 700 "$XDG_RUNTIME_DIR"
+  own_runtime=$(mktemp -d)
+  chmod 700 "$own_runtime"
+  export XDG_RUNTIME_DIR=$own_runtime
 fi
 
 if [ -z "${QUORAVEL_SERVER_URL:-}" ]; then
-  peer_log=$(mktemp)
+  peer_log=$(mktemp -t quoravel-peer.XXXXXX.log)
   "$build/quoravel-peer" --port 0 --auto-register --animals 12 --bots 2 >"$peer_log" 2>&1 &
   peer_pid=$!
-  trap 'kill "$peer_pid" 2>/dev/null || true; wait "$peer_pid" 2>/dev/null || true' EXIT
   ready="" # a sanitized build on a busy machine can take seconds to come up
   for _ in $(seq 300); do
     ready=$(grep -m1 '^quoravel-peer: listening on ws://127\.0\.0\.1:[0-9]*/$' "$peer_log" || true)

@@ -1,18 +1,25 @@
 // scripts/play.sh (the start of scripts/run.sh) with this build's programs, while this test holds UDP port
 // 9002 and while nothing does. The program gets no display, so it ends at once with status 1 and the run's
-// server is stopped behind it.
+// server is stopped behind it. Then what a run leaves behind when it ends, on its own or by a signal, with
+// a stand-in for the program that keeps running until it is stopped.
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -162,6 +169,140 @@ TEST(PlayScript, SaysInOneLineAtStartWhenAnotherProgramHoldsUdp9002)
         held.reset();
         // The run's server has ended with the program, so the port is free again whoever held it.
         EXPECT_GE(HeldPort(INADDR_ANY).fd, 0) << "a server of the run still holds UDP 9002";
+        fs::remove_all(scratch, error);
+    }
+}
+
+std::string fileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool pollUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+TEST(PlayScript, RemovesTheRuntimeFolderItMadeAndKeepsTheServerLogAndTheUsersFolder)
+{
+    enum class End { OnItsOwn, Interrupt, Terminate };
+    struct Case {
+        const char* name;
+        bool userRuntime; // XDG_RUNTIME_DIR set by the user
+        End end;
+    };
+    const Case cases[] = {
+        {"own folder, the program ends", false, End::OnItsOwn},
+        {"own folder, Ctrl+C", false, End::Interrupt},
+        {"own folder, SIGTERM to the script", false, End::Terminate},
+        {"the user's folder, the program ends", true, End::OnItsOwn},
+        {"the user's folder, SIGTERM to the script", true, End::Terminate},
+    };
+    const bool portFree = HeldPort(INADDR_ANY).fd >= 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path scratch =
+            fs::path(testing::TempDir()) / ("quoravel-play-script-end-" + std::to_string(getpid()));
+        std::error_code error;
+        fs::remove_all(scratch, error);
+        const fs::path build = scratch / "build";
+        const fs::path userRuntime = scratch / "runtime";
+        const fs::path seen = scratch / "program-saw";
+        const fs::path output = scratch / "output.txt";
+        fs::create_directories(build);
+        fs::create_symlink(QUORAVEL_PEER_PATH, build / "quoravel-peer");
+        {
+            // Leaves a file in its runtime folder, as the audio and window libraries may, then plays on until
+            // stopped unless told to end at once.
+            std::ofstream stub(build / "quoravel");
+            stub << "#!/bin/sh\n"
+                    "touch \"$XDG_RUNTIME_DIR/program-file\"\n"
+                    "printf '%s' \"$XDG_RUNTIME_DIR\" >\"$STUB_SEEN.part\" && mv \"$STUB_SEEN.part\" \"$STUB_SEEN\"\n"
+                    "[ \"$STUB_END\" = now ] && exit 1\n"
+                    "exec sleep 600\n";
+        }
+        fs::permissions(build / "quoravel", fs::perms::owner_all);
+        if (c.userRuntime) {
+            fs::create_directories(userRuntime);
+            fs::permissions(userRuntime, fs::perms::owner_all, fs::perm_options::replace);
+            std::ofstream(userRuntime / "user-file") << "kept";
+        }
+
+        const pid_t script = fork();
+        ASSERT_GE(script, 0);
+        if (script == 0) {
+            setpgid(0, 0); // a group of its own, as a terminal's foreground job, for Ctrl+C
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QUORAVEL_SERVER_URL"}) {
+                unsetenv(name);
+            }
+            setenv("TMPDIR", scratch.c_str(), 1);
+            setenv("STUB_SEEN", seen.c_str(), 1);
+            setenv("STUB_END", c.end == End::OnItsOwn ? "now" : "later", 1);
+            if (c.userRuntime) {
+                setenv("XDG_RUNTIME_DIR", userRuntime.c_str(), 1);
+            } else {
+                unsetenv("XDG_RUNTIME_DIR");
+            }
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
+            const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, 1);
+            dup2(out, 2);
+            execl("/bin/bash", "bash", QUORAVEL_PLAY_SCRIPT, build.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        setpgid(script, script);
+        const bool started = pollUntil([&] { return fs::exists(seen); }, std::chrono::seconds(180));
+        if (c.end == End::Interrupt) {
+            killpg(script, SIGINT);
+        } else if (c.end == End::Terminate) {
+            kill(script, SIGTERM);
+        }
+        int status = 0;
+        const bool ended = pollUntil([&] { return waitpid(script, &status, WNOHANG) == script; },
+                                     std::chrono::seconds(120));
+        killpg(script, SIGKILL); // what a SIGTERM to the script alone leaves running: the stand-in
+        if (!ended) {
+            waitpid(script, &status, 0);
+        }
+        const std::string said = fileText(output);
+        ASSERT_TRUE(started) << "the program was not started\n" << said;
+        ASSERT_TRUE(ended) << "the script did not end\n" << said;
+
+        const fs::path runtime = fileText(seen);
+        if (c.userRuntime) {
+            EXPECT_EQ(runtime, userRuntime);
+            EXPECT_EQ(fileText(userRuntime / "user-file"), "kept");
+            EXPECT_TRUE(fs::exists(userRuntime / "program-file"));
+        } else {
+            EXPECT_EQ(runtime.parent_path(), scratch) << "made in TMPDIR";
+            EXPECT_FALSE(fs::exists(runtime)) << runtime;
+        }
+        std::string folders;
+        for (const fs::directory_entry& entry : fs::directory_iterator(scratch)) {
+            if (entry.is_directory() && entry.path() != build && entry.path() != userRuntime) {
+                folders += entry.path().filename().string() + " ";
+            }
+        }
+        EXPECT_EQ(folders, "") << "folders the run left in TMPDIR";
+
+        const std::string logTag = "(a new name registers at its first login; log: ";
+        const size_t at = said.find(logTag);
+        ASSERT_NE(at, std::string::npos) << said;
+        const fs::path log = said.substr(at + logTag.size(), said.find(')', at + logTag.size()) - at - logTag.size());
+        EXPECT_EQ(log.parent_path(), scratch) << log;
+        EXPECT_NE(fileText(log).find("quoravel-peer: listening on ws://"), std::string::npos) << "the log stays";
+        if (portFree) {
+            EXPECT_GE(HeldPort(INADDR_ANY).fd, 0) << "the run's server still holds UDP 9002";
+        }
         fs::remove_all(scratch, error);
     }
 }
