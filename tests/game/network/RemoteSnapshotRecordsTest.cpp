@@ -150,7 +150,9 @@ TEST(RemoteSnapshotRecords, NonFiniteAvatarNumbersAreDroppedSilently) {
         std::vector<AvatarSnapshotRecord> out;
         ASSERT_EQ(parseAvatarSnapshotBatch(message, time, out), timeIsFinite);
         ASSERT_EQ(out.size(), timeIsFinite ? 1u : 0u);
-        if (timeIsFinite) EXPECT_EQ(out[0].networkId, 9u);
+        if (timeIsFinite) {
+            EXPECT_EQ(out[0].networkId, 9u);
+        }
         EXPECT_EQ(log.all(), "");
     }
 }
