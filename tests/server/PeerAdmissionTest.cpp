@@ -1,0 +1,189 @@
+// The peer's order of displacement and of hashing, on a clock the tests set by hand.
+
+#include "server/PeerAdmission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vendrel::quoravel::peer {
+namespace {
+
+using std::chrono::milliseconds;
+
+const PeerTime kStart = PeerTime{} + std::chrono::hours(1);
+
+TEST(PeerAdmission, EachStateOfAConnectionHasItsNeed) {
+    const PeerTime now = kStart + std::chrono::seconds(30);
+    const auto ago = [now](milliseconds age) { return now - age; };
+    AdmissionState silent;
+    silent.openedAt = ago(milliseconds(300));
+    AdmissionState hashing = silent;
+    hashing.spoke = true;
+    hashing.pending = true;
+    AdmissionState loggedIn = hashing;
+    loggedIn.pending = false;
+    loggedIn.loggedIn = true;
+    loggedIn.replyGoneAt = ago(milliseconds(200));
+    struct Case {
+        const char* label;
+        AdmissionState state;
+        Need need;
+    };
+    std::vector<Case> cases = {
+        {"silent in its first second", silent, Need::Silent},
+        {"logging in, its password waiting", hashing, Need::Needed},
+        {"awaiting its list", loggedIn, Need::Needed},
+    };
+    const auto with = [&cases](const char* label, AdmissionState state, Need need) {
+        cases.push_back({label, state, need});
+    };
+    {
+        AdmissionState s = silent;
+        s.openedAt = ago(milliseconds(1000));
+        with("silent past its first second", s, Need::Spent);
+        s = hashing;
+        s.closing = true;
+        with("being closed", s, Need::Spent);
+        s = hashing;
+        s.pending = false;
+        with("answered and idle, not logged in, in its first second", s, Need::Spent);
+        s.registeredAt = ago(milliseconds(500));
+        with("registered a moment ago, its login to come", s, Need::Needed);
+        s.registeredAt = ago(milliseconds(1000));
+        with("registered a second ago", s, Need::Spent);
+        s = hashing;
+        s.suspect = true;
+        with("logging in to a suspect account", s, Need::Suspect);
+        s.closing = true;
+        with("being closed, of a suspect account", s, Need::Spent);
+        s = loggedIn;
+        s.replyGoneAt = ago(kListAskedWithin);
+        with("logged in, its list never asked for", s, Need::Spent);
+        s = loggedIn;
+        s.replaced = true;
+        s.pending = true; // a newer login of the account replaced it, whatever it does now
+        with("replaced by a newer login of its account", s, Need::Spent);
+        s = loggedIn;
+        s.listGone = true;
+        with("its list gone", s, Need::Spent);
+        s = loggedIn;
+        s.replyGoneAt.reset();
+        s.pending = true;
+        with("logged in, its reply being written", s, Need::Needed);
+        s = loggedIn;
+        s.suspect = true;
+        with("awaiting its list, of a suspect account", s, Need::Suspect);
+    }
+    for (const Case& k : cases) {
+        EXPECT_EQ(admissionRank(k.state, now).need, k.need) << k.label;
+    }
+}
+
+TEST(PeerAdmission, TheLowestNeedGivesWayFirstAndWithinANeedTheOldest) {
+    const PeerTime now = kStart;
+    const std::vector<AdmissionRank> ascending = {
+        {Need::Spent, now - milliseconds(900)}, {Need::Spent, now - milliseconds(10)},
+        {Need::Suspect, now - milliseconds(900)}, {Need::Suspect, now},
+        {Need::Silent, now - milliseconds(500)}, {Need::Needed, now - milliseconds(5000)},
+        {Need::Needed, now},
+    };
+    EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
+}
+
+// A lane of waiting passwords on a simulated clock: one is hashed every `hashEvery`, and `arrival` says
+// what joins the lane at each step. Returns when `watched` (queued at step 0) is taken, or nothing.
+struct Lane {
+    milliseconds hashEvery{50};
+    milliseconds step{2};
+    std::optional<milliseconds> timeToHash(const HashClaim& watched,
+                                           const std::function<std::optional<HashClaim>(PeerTime)>& arrival,
+                                           milliseconds limit) const {
+        struct Entry {
+            HashClaim claim;
+            bool watched;
+        };
+        std::deque<Entry> lane{{watched, true}};
+        PeerTime nextHash = kStart + hashEvery;
+        for (PeerTime now = kStart; now - kStart < limit; now += step) {
+            if (auto claim = arrival(now)) {
+                lane.push_back({*claim, false});
+            }
+            if (now < nextHash) {
+                continue;
+            }
+            nextHash += hashEvery;
+            const auto first = std::min_element(lane.begin(), lane.end(), [now](const Entry& a, const Entry& b) {
+                return hashedBefore(a.claim, b.claim, now);
+            });
+            if (first->watched) {
+                return std::chrono::duration_cast<milliseconds>(now - kStart);
+            }
+            lane.erase(first);
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(PeerAdmission, AWaitingLoginIsHashedWithinItsBoundWhateverArrivesAfterIt) {
+    // First logins arrive every 2 ms, 25 times faster than one is hashed; a client's login queued before
+    // them is still hashed as soon as it has waited kHashWaitBound.
+    const HashClaim client{kStart, true, false};
+    const Lane lane;
+    const auto stream = [](PeerTime now) { return std::optional<HashClaim>(HashClaim{now, true, false}); };
+    const auto taken = lane.timeToHash(client, stream, milliseconds(60000));
+    ASSERT_TRUE(taken.has_value()) << "never hashed while the stream lasted";
+    EXPECT_LE(*taken, kHashWaitBound + 2 * lane.hashEvery);
+
+    // Logins of accounts under suspicion, and later logins of connections that logged in, wait behind it
+    // however long they have waited.
+    const HashClaim suspectOld{kStart - std::chrono::seconds(5), true, true};
+    const HashClaim laterOld{kStart - std::chrono::seconds(5), false, false};
+    EXPECT_TRUE(hashedBefore(client, suspectOld, kStart));
+    EXPECT_TRUE(hashedBefore(client, laterOld, kStart));
+    EXPECT_TRUE(hashedBefore(suspectOld, laterOld, kStart));
+}
+
+TEST(PeerAdmission, YoungLoginsAreHashedNewestFirstAndThoseThatWaitedOldestFirst) {
+    const PeerTime now = kStart + std::chrono::seconds(10);
+    const HashClaim justNow{now, true, false};
+    const HashClaim aMomentAgo{now - milliseconds(300), true, false};
+    const HashClaim waited{now - kHashWaitBound, true, false};
+    const HashClaim waitedLonger{now - 2 * kHashWaitBound, true, false};
+    std::vector<HashClaim> lane = {aMomentAgo, waited, justNow, waitedLonger};
+    std::sort(lane.begin(), lane.end(), [now](const HashClaim& a, const HashClaim& b) { return hashedBefore(a, b, now); });
+    const std::vector<PeerTime> order = {waitedLonger.queuedAt, waited.queuedAt, justNow.queuedAt, aMomentAgo.queuedAt};
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(lane[i].queuedAt, order[i]) << i;
+    }
+}
+
+TEST(PeerAdmission, AnAccountStaysSuspectForItsTimeAndTheLeastRecentGoesFirstWhenFull) {
+    SuspectAccounts suspects(2);
+    suspects.mark("hold", kStart);
+    EXPECT_TRUE(suspects.suspect("hold", kStart + kSuspectFor - milliseconds(1)));
+    EXPECT_FALSE(suspects.suspect("hold", kStart + kSuspectFor));
+    EXPECT_FALSE(suspects.suspect("real", kStart));
+    suspects.mark("", kStart); // a connection that named no account
+    EXPECT_EQ(suspects.size(), 1u);
+
+    suspects.mark("a", kStart + milliseconds(10));
+    suspects.mark("hold", kStart + milliseconds(20)); // marked again: now the most recent
+    suspects.mark("b", kStart + milliseconds(30));
+    EXPECT_EQ(suspects.size(), 2u);
+    EXPECT_FALSE(suspects.suspect("a", kStart + milliseconds(30)));
+    EXPECT_TRUE(suspects.suspect("hold", kStart + milliseconds(30)));
+    EXPECT_TRUE(suspects.suspect("b", kStart + milliseconds(30)));
+    // Expired ones are dropped before any still in force.
+    suspects.mark("c", kStart + milliseconds(20) + kSuspectFor);
+    EXPECT_TRUE(suspects.suspect("b", kStart + milliseconds(20) + kSuspectFor));
+    EXPECT_TRUE(suspects.suspect("c", kStart + milliseconds(20) + kSuspectFor));
+}
+
+} // namespace
+} // namespace vendrel::quoravel::peer
