@@ -15,8 +15,12 @@
 
 namespace vendrel::quoravel::peer {
 
-// A real client's first message follows its upgrade within moments.
+// A real client's first message follows its upgrade within moments: a connection takes its place with its
+// first message, or once it has been silent this long. Until then it waits at the door, beyond the places,
+// with at most kDoorPlaces others (the oldest closed when more come), so a flood of newcomers cannot close
+// a client between its upgrade and its login.
 inline constexpr std::chrono::seconds kSilentGrace{1};
+inline constexpr size_t kDoorPlaces = 64;
 // A real client asks for its server list within a frame of its login reply; one that has not after this
 // long is no client on its way in.
 inline constexpr std::chrono::seconds kListAskedWithin{5};

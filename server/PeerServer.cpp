@@ -63,9 +63,6 @@ constexpr std::chrono::seconds kTrimInterval{2};
 constexpr uint32_t kDropLinesPerMinute = 10;
 // Out of descriptors, the acceptor waits this long before it tries again instead of spinning.
 constexpr std::chrono::milliseconds kAcceptBackOff{250};
-// Connections that have not sent their first message yet, beyond the places: a connection takes its place
-// with its first message, so a flood of newcomers cannot close a client between its upgrade and its login.
-constexpr size_t kDoorPlaces = 64;
 // Descriptors kept free beyond the connections: sockets, timers, the event queue, files and pipes of
 // the runtime. The connection cap is lowered to fit the process's limit, so accepting never runs dry.
 constexpr rlim_t kSpareDescriptors = 32;
@@ -145,9 +142,9 @@ struct PeerServer::Impl final : PeerSink {
     void shedQueues(size_t incoming);
     // From the tick: the stall and size rules and the end of finished logins, for every connection.
     void checkSessions(std::chrono::steady_clock::time_point now);
-    // After a connection's first message: while its address holds more than its share of places or more
-    // than every place is taken, closes the connection of that address with the lowest admissionRank,
-    // the claimant included.
+    // After a connection's first message, or once it has been silent for kSilentGrace: while its address
+    // holds more than its share of places or more than every place is taken, closes the connection of
+    // that address with the lowest admissionRank, the claimant included.
     void claimPlace(Session& claimant);
     // Opens the connection accepted from `place` at the door, closing the oldest waiting there when it
     // is full; then accepts the next at once.
@@ -310,7 +307,17 @@ public:
 
     // The tick's look at a connection nothing may be queued for again.
     void check(std::chrono::steady_clock::time_point now) {
-        if (finished || condemned || !accepted) {
+        if (finished || condemned) {
+            return;
+        }
+        if (!claimed && now - openedAt >= kSilentGrace) {
+            claimed = true;
+            impl.claimPlace(*this); // silent past its grace: it holds a place now
+            if (finished) {
+                return;
+            }
+        }
+        if (!accepted) {
             return;
         }
         if (closeStartedAt) {
@@ -510,7 +517,8 @@ private:
         buffer.consume(buffer.size());
         shrinkBuffer();
         // Its first message says what it is: only now does it take a place, from the one that needs it least.
-        if (first && !finished) {
+        if (first && !finished && !claimed) {
+            claimed = true;
             impl.claimPlace(*this);
         }
         if (!finished) {
@@ -689,6 +697,7 @@ private:
     bool finished = false;
     bool player = false;
     bool spoke = false; // sent at least one message
+    bool claimed = false; // has taken its place (claimPlace)
     std::optional<std::chrono::steady_clock::time_point> registeredAt; // registered a new account on it
 };
 

@@ -3,6 +3,7 @@
 // end, more connections than allowed, holders beyond the places, connections that never log in, and a
 // flood of wrong passwords.
 
+#include "server/PeerAdmission.h"
 #include "server/PeerServer.h"
 #include "tests/server/PeerRawClient.h"
 #include "tests/support/LogCapture.h"
@@ -523,9 +524,11 @@ TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
     to.sin_port = htons(server.port());
     ASSERT_EQ(connect(bare, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 4; }, milliseconds(10000)));
-    // Every place taken: a newcomer takes the place of the oldest silent connection, and times out too.
+    // Every place taken: a newcomer waits at the door, then takes the place of the oldest silent
+    // connection once its own first second has passed, and times out too.
     RawClient newcomer;
     EXPECT_TRUE(newcomer.open(server.port()));
+    EXPECT_TRUE(PeerServer::waitFor([&] { return log.count("closed for a new one") == 1; }, milliseconds(10000)));
     EXPECT_EQ(server.openConnections().size(), 4u);
 
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(30000)));
@@ -748,7 +751,7 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
         // The holder's churn goes on around the player without moving it.
         ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > openedBefore + 100; }, milliseconds(60000)));
         EXPECT_EQ(players(server), 1u);
-        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1);
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1 + kDoorPlaces);
     }
 }
 
@@ -1161,8 +1164,8 @@ TEST(PeerRobustness, HoldersBeyondThePlacesNeverKeepARealLoginWaiting) {
 }
 
 TEST(PeerRobustness, EachKindOfConnectionEndHasItsOwnLogBudget) {
-    // A dozen connections each displaced by the next fill the budget of that kind; the last one's time-out
-    // is still logged.
+    // A dozen silent connections, each displaced by the next once their first second has passed, fill the
+    // budget of that kind; the last one's time-out is still logged.
     ::vendrel::test::LogCapture log;
     PeerOptions options = quickOptions();
     options.connectionsPerAddress = 1;
