@@ -41,6 +41,48 @@ bool hashedBefore(const HashClaim& a, const HashClaim& b, PeerTime now) {
     return aWaited ? a.queuedAt < b.queuedAt : a.queuedAt > b.queuedAt;
 }
 
+bool HashLane::push(Job job, size_t limit, bool& startTask) {
+    std::lock_guard lock(mutex);
+    startTask = false;
+    if (stopped || waiting.size() >= limit) {
+        return false;
+    }
+    waiting.push_back(std::move(job));
+    startTask = running < threads;
+    running += startTask ? 1 : 0;
+    return true;
+}
+
+std::optional<HashLane::Job> HashLane::next(PeerTime now) {
+    std::lock_guard lock(mutex);
+    if (waiting.empty() || stopped) {
+        --running;
+        return std::nullopt;
+    }
+    const auto first = std::min_element(waiting.begin(), waiting.end(), [now](const Job& a, const Job& b) {
+        return hashedBefore(a.claim, b.claim, now);
+    });
+    Job job = std::move(*first);
+    waiting.erase(first);
+    return job;
+}
+
+void HashLane::forget(uint64_t conn) {
+    std::lock_guard lock(mutex);
+    std::erase_if(waiting, [conn](const Job& job) { return job.conn == conn; });
+}
+
+void HashLane::stop() {
+    std::lock_guard lock(mutex);
+    stopped = true;
+    waiting.clear();
+}
+
+size_t HashLane::tasks() const {
+    std::lock_guard lock(mutex);
+    return running;
+}
+
 void SuspectAccounts::mark(const std::string& account, PeerTime now) {
     if (account.empty()) {
         return;

@@ -9,6 +9,9 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,12 +23,12 @@ namespace vendrel::quoravel::peer {
 // with at most kDoorPlaces others (the oldest closed when more come), so a flood of newcomers cannot close
 // a client between its upgrade and its login.
 inline constexpr std::chrono::seconds kSilentGrace{1};
-inline constexpr size_t kDoorPlaces = 64;
+inline constexpr size_t kDoorPlaces = 256;
 // A real client asks for its server list within a frame of its login reply; one that has not after this
 // long is no client on its way in.
 inline constexpr std::chrono::seconds kListAskedWithin{5};
 // A password that has waited this long is hashed before any that came after it.
-inline constexpr std::chrono::seconds kHashWaitBound{1};
+inline constexpr std::chrono::milliseconds kHashWaitBound{500};
 // How long an account stays suspect after a login connection of it was closed for a newcomer.
 inline constexpr std::chrono::seconds kSuspectFor{10};
 
@@ -74,6 +77,36 @@ struct HashClaim {
 // after it. Whatever arrives later, a waiting login of a client is hashed once the few that waited longer
 // are.
 bool hashedBefore(const HashClaim& a, const HashClaim& b, PeerTime now);
+
+// Passwords waiting for the hashing threads; safe from any thread. A task of the pool takes them one
+// after the other, the first by hashedBefore each time, until none is left, so no more tasks are posted
+// than there are threads, however fast passwords come.
+class HashLane {
+public:
+    struct Job {
+        uint64_t conn = 0;
+        HashClaim claim;
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+    explicit HashLane(size_t threads) : threads(threads) {}
+    // Queues `job` unless `limit` already wait; `startTask` tells whether a task is to be posted for it.
+    bool push(Job job, size_t limit, bool& startTask);
+    // For a running task: the next job, or nothing, and then the task ends.
+    std::optional<Job> next(PeerTime now);
+    // The connection has ended: its waiting password is never hashed.
+    void forget(uint64_t conn);
+    // Tasks end after the job they are running; nothing more is queued.
+    void stop();
+    size_t tasks() const;
+
+private:
+    mutable std::mutex mutex;
+    size_t threads;
+    size_t running = 0;
+    bool stopped = false;
+    std::deque<Job> waiting;
+};
 
 // Accounts whose login connections were closed for newcomers within kSuspectFor: a program holding the
 // places with logins. At most `limit` are kept, the least recently marked forgotten first.

@@ -124,10 +124,8 @@ struct PeerServer::Impl final : PeerSink {
     void registered(ConnId conn) override;
     void entered(ConnId conn) override;
 
-    // On a hashing thread: hashes waiting passwords, the first by hashedBefore each time, until none is left.
+    // A task of the hashing pool: hashes what waits in the lane until it is empty.
     void runHashes();
-    // The connection has ended: its waiting hash is never run.
-    void forgetHash(ConnId conn);
 
     void accept();
     void receiveDatagram();
@@ -188,18 +186,7 @@ struct PeerServer::Impl final : PeerSink {
     SuspectAccounts suspects;
     asio::thread_pool hashPool{kHashThreads}; // joined by stop() before the I/O thread ends
 
-    struct PendingHash {
-        ConnId conn = 0;
-        HashClaim claim;
-        std::function<void()> work;
-        std::function<void()> done;
-    };
-    std::mutex hashMutex;
-    // Guarded by hashMutex: the passwords of open connections waiting for a hashing thread, and the tasks
-    // posted to the pool. A task runs until the lane is empty, so at most one per thread is ever posted.
-    std::deque<PendingHash> hashLane;
-    size_t hashTasks = 0;
-    bool hashStopping = false;
+    HashLane hashLane{kHashThreads}; // only passwords of open connections
 
     mutable std::mutex mutex; // guards the fields below
     AnswerFilter filter;
@@ -636,7 +623,7 @@ private:
         release();
         upgrade.reset();
         if (hash == Hash::Waiting) {
-            impl.forgetHash(id);
+            impl.hashLane.forget(id);
         }
         if (loggedIn) {
             if (auto newest = impl.newestLogin.find(loginAccount); newest != impl.newestLogin.end() && newest->second == id) {
@@ -891,58 +878,34 @@ bool PeerServer::Impl::offload(ConnId conn, std::function<void()> work, std::fun
         return false;
     }
     const auto now = std::chrono::steady_clock::now();
-    const HashClaim claim{now, !s->hasLoggedIn(), suspects.suspect(s->account(), now)};
-    bool post = false;
-    {
-        std::lock_guard lock(hashMutex);
-        if (hashLane.size() >= options.hashQueueLimit) {
-            return false;
-        }
-        hashLane.push_back(PendingHash{conn, claim, std::move(work), std::move(done)});
-        post = hashTasks < kHashThreads;
-        hashTasks += post ? 1 : 0;
+    bool startTask = false;
+    if (!hashLane.push({conn, {now, !s->hasLoggedIn(), suspects.suspect(s->account(), now)}, std::move(work),
+                        std::move(done)},
+                       options.hashQueueLimit, startTask)) {
+        return false;
     }
     s->hashQueued();
-    if (post) {
+    if (startTask) {
         asio::post(hashPool, [this] { runHashes(); });
     }
     return true;
 }
 
 void PeerServer::Impl::runHashes() {
-    for (;;) {
-        PendingHash job;
-        {
-            std::lock_guard lock(hashMutex);
-            if (hashLane.empty() || hashStopping) {
-                --hashTasks;
-                return;
-            }
-            const auto now = std::chrono::steady_clock::now();
-            const auto first = std::min_element(hashLane.begin(), hashLane.end(), [now](const auto& a, const auto& b) {
-                return hashedBefore(a.claim, b.claim, now);
-            });
-            job = std::move(*first);
-            hashLane.erase(first);
-        }
-        asio::post(ioc, [this, conn = job.conn] {
+    while (auto job = hashLane.next(std::chrono::steady_clock::now())) {
+        asio::post(ioc, [this, conn = job->conn] {
             if (auto s = session(conn)) {
                 s->hashStarted();
             }
         });
-        job.work();
-        asio::post(ioc, [this, conn = job.conn, done = std::move(job.done)] {
+        job->work();
+        asio::post(ioc, [this, conn = job->conn, done = std::move(job->done)] {
             if (auto s = session(conn)) {
                 s->hashDone();
             }
             done();
         });
     }
-}
-
-void PeerServer::Impl::forgetHash(ConnId conn) {
-    std::lock_guard lock(hashMutex);
-    std::erase_if(hashLane, [conn](const PendingHash& job) { return job.conn == conn; });
 }
 
 void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size) {
@@ -1154,11 +1117,8 @@ void PeerServer::stop() {
         impl->ioc.stop();
     });
     impl->thread.join();
-    // A hash still running posts its answer to the stopped context, where it is never run; the rest wait.
-    {
-        std::lock_guard lock(impl->hashMutex);
-        impl->hashStopping = true;
-    }
+    // A hash still running posts its answer to the stopped context, where it is never run.
+    impl->hashLane.stop();
     impl->hashPool.stop();
     impl->hashPool.join();
 }

@@ -96,35 +96,32 @@ TEST(PeerAdmission, TheLowestNeedGivesWayFirstAndWithinANeedTheOldest) {
     EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
 }
 
-// A lane of waiting passwords on a simulated clock: one is hashed every `hashEvery`, and `arrival` says
-// what joins the lane at each step. Returns when `watched` (queued at step 0) is taken, or nothing.
+// A lane of waiting passwords on a simulated clock, with one hashing task that takes one every
+// `hashEvery`; `arrival` says what joins the lane at each step. Returns when `watched` (queued at the
+// start) is taken, or nothing.
 struct Lane {
     milliseconds hashEvery{50};
     milliseconds step{2};
     std::optional<milliseconds> timeToHash(const HashClaim& watched,
                                            const std::function<std::optional<HashClaim>(PeerTime)>& arrival,
                                            milliseconds limit) const {
-        struct Entry {
-            HashClaim claim;
-            bool watched;
-        };
-        std::deque<Entry> lane{{watched, true}};
+        HashLane lane(1);
+        bool startTask = false;
+        uint64_t next = 1;
+        lane.push({0, watched, {}, {}}, 100000, startTask);
         PeerTime nextHash = kStart + hashEvery;
         for (PeerTime now = kStart; now - kStart < limit; now += step) {
             if (auto claim = arrival(now)) {
-                lane.push_back({*claim, false});
+                lane.push({next++, *claim, {}, {}}, 100000, startTask);
             }
             if (now < nextHash) {
                 continue;
             }
             nextHash += hashEvery;
-            const auto first = std::min_element(lane.begin(), lane.end(), [now](const Entry& a, const Entry& b) {
-                return hashedBefore(a.claim, b.claim, now);
-            });
-            if (first->watched) {
+            const auto job = lane.next(now);
+            if (job && job->conn == 0) {
                 return std::chrono::duration_cast<milliseconds>(now - kStart);
             }
-            lane.erase(first);
         }
         return std::nullopt;
     }
@@ -161,6 +158,40 @@ TEST(PeerAdmission, YoungLoginsAreHashedNewestFirstAndThoseThatWaitedOldestFirst
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(lane[i].queuedAt, order[i]) << i;
     }
+}
+
+TEST(PeerAdmission, AStreamOfPasswordsStartsNoMoreTasksThanThreadsAndEachTaskDrainsTheLane) {
+    HashLane lane(2);
+    int started = 0;
+    for (uint64_t conn = 1; conn <= 100; ++conn) {
+        bool startTask = false;
+        ASSERT_TRUE(lane.push({conn, {kStart, true, false}, {}, {}}, 256, startTask));
+        started += startTask ? 1 : 0;
+    }
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(lane.tasks(), 2u);
+    lane.forget(7);
+    int taken = 0;
+    while (auto job = lane.next(kStart)) {
+        EXPECT_NE(job->conn, 7u);
+        ++taken;
+    }
+    EXPECT_EQ(taken, 99);
+    EXPECT_EQ(lane.tasks(), 1u); // the task that found it empty has ended
+    EXPECT_FALSE(lane.next(kStart));
+    EXPECT_EQ(lane.tasks(), 0u);
+    bool startTask = false;
+    ASSERT_TRUE(lane.push({101, {kStart, true, false}, {}, {}}, 256, startTask));
+    EXPECT_TRUE(startTask);
+
+    // Past its bound a password is refused; once stopped, nothing more is taken.
+    HashLane bounded(2);
+    for (uint64_t conn = 1; conn <= 3; ++conn) {
+        EXPECT_EQ(bounded.push({conn, {kStart, true, false}, {}, {}}, 2, startTask), conn <= 2) << conn;
+    }
+    bounded.stop();
+    EXPECT_FALSE(bounded.next(kStart));
+    EXPECT_FALSE(bounded.push({4, {kStart, true, false}, {}, {}}, 2, startTask));
 }
 
 TEST(PeerAdmission, AnAccountStaysSuspectForItsTimeAndTheLeastRecentGoesFirstWhenFull) {
