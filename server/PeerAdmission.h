@@ -23,7 +23,7 @@ namespace vendrel::quoravel::peer {
 // with at most kDoorPlaces others (the oldest closed when more come), so a flood of newcomers cannot close
 // a client between its upgrade and its login.
 inline constexpr std::chrono::seconds kSilentGrace{1};
-inline constexpr size_t kDoorPlaces = 256;
+inline constexpr size_t kDoorPlaces = 512;
 // A real client asks for its server list within a frame of its login reply; one that has not after this
 // long is no client on its way in.
 inline constexpr std::chrono::seconds kListAskedWithin{5};

@@ -1104,7 +1104,7 @@ TEST(PeerRobustness, HoldersBeyondThePlacesNeverKeepARealLoginWaiting) {
     };
     const Case cases[] = {
         {"one account", 0, 24, 150, false},
-        {"accounts of their own beside players", 16, 16 + kPlacesKeptForLogins, 64, true},
+        {"accounts of their own beside players", 16, 16 + kPlacesKeptForLogins, 128, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
