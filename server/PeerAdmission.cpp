@@ -33,12 +33,16 @@ bool hashedBefore(const HashClaim& a, const HashClaim& b, PeerTime now) {
     if (a.suspect != b.suspect) {
         return !a.suspect;
     }
-    const bool aWaited = now - a.queuedAt >= kHashWaitBound;
-    const bool bWaited = now - b.queuedAt >= kHashWaitBound;
-    if (aWaited != bWaited) {
-        return aWaited;
+    const auto urgency = [now](const HashClaim& claim) {
+        const auto waited = now - claim.queuedAt;
+        return waited >= kHashOverdue ? 2 : waited >= kHashWaitBound ? 1 : 0;
+    };
+    const int aUrgency = urgency(a);
+    const int bUrgency = urgency(b);
+    if (aUrgency != bUrgency) {
+        return aUrgency > bUrgency;
     }
-    return aWaited ? a.queuedAt < b.queuedAt : a.queuedAt > b.queuedAt;
+    return aUrgency == 2 ? a.queuedAt < b.queuedAt : a.queuedAt > b.queuedAt;
 }
 
 bool HashLane::push(Job job, size_t limit, bool& startTask) {

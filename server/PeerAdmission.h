@@ -27,8 +27,10 @@ inline constexpr size_t kDoorPlaces = 512;
 // A real client asks for its server list within a frame of its login reply; one that has not after this
 // long is no client on its way in.
 inline constexpr std::chrono::seconds kListAskedWithin{5};
-// A password that has waited this long is hashed before any that came after it.
+// A password that has waited this long is due: hashed before those that have not, so a stream of newer
+// ones cannot hold it back; one overdue is hashed before any other, whatever came before or after it.
 inline constexpr std::chrono::milliseconds kHashWaitBound{500};
+inline constexpr std::chrono::seconds kHashOverdue{10};
 // How long an account stays suspect after a login connection of it was closed for a newcomer.
 inline constexpr std::chrono::seconds kSuspectFor{10};
 
@@ -72,10 +74,9 @@ struct HashClaim {
 };
 
 // Whether `a` is hashed before `b` at `now`: a connection's first login before a later one, an account
-// that is not suspect before one that is; then any that has waited kHashWaitBound, the oldest first;
-// then the newest first, so a program that queued many at once has them wait behind a client that came
-// after it. Whatever arrives later, a waiting login of a client is hashed once the few that waited longer
-// are.
+// that is not suspect before one that is; then an overdue one, the oldest first; then a due one, then
+// the rest, each the newest first, so a program that queued many at once has them wait behind a client
+// that came after it.
 bool hashedBefore(const HashClaim& a, const HashClaim& b, PeerTime now);
 
 // Passwords waiting for the hashing threads; safe from any thread. A task of the pool takes them one

@@ -95,65 +95,76 @@ TEST(PeerAdmission, TheLowestNeedGivesWayFirstAndWithinANeedTheOldest) {
     EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
 }
 
-// A lane of waiting passwords on a simulated clock, with one hashing task that takes one every
-// `hashEvery`; `arrival` says what joins the lane at each step. Returns when `watched` (queued at the
-// start) is taken, or nothing.
-struct Lane {
-    milliseconds hashEvery{50};
-    milliseconds step{2};
-    std::optional<milliseconds> timeToHash(const HashClaim& watched,
-                                           const std::function<std::optional<HashClaim>(PeerTime)>& arrival,
-                                           milliseconds limit) const {
-        HashLane lane(1);
-        bool startTask = false;
-        uint64_t next = 1;
-        lane.push({0, watched, {}, {}}, 100000, startTask);
-        PeerTime nextHash = kStart + hashEvery;
-        for (PeerTime now = kStart; now - kStart < limit; now += step) {
-            if (auto claim = arrival(now)) {
-                lane.push({next++, *claim, {}, {}}, 100000, startTask);
-            }
-            if (now < nextHash) {
-                continue;
-            }
-            nextHash += hashEvery;
-            const auto job = lane.next(now);
-            if (job && job->conn == 0) {
-                return std::chrono::duration_cast<milliseconds>(now - kStart);
-            }
+// A lane of waiting passwords on a simulated clock, with one hashing task that takes one every 50 ms,
+// while first logins arrive every 2 ms, 25 times faster; with `leaveAfter`, each one's connection closes
+// that long after its login (its password forgotten). Returns when `watched` (queued at the start) is
+// taken, or nothing.
+std::optional<milliseconds> timeToHash(const HashClaim& watched, std::optional<milliseconds> leaveAfter,
+                                       milliseconds limit) {
+    constexpr milliseconds kHashEvery{50};
+    constexpr milliseconds kStep{2};
+    HashLane lane(1);
+    bool startTask = false;
+    lane.push({0, watched, {}, {}}, 100000, startTask);
+    uint64_t arrivals = 0;
+    PeerTime nextHash = kStart + kHashEvery;
+    for (PeerTime now = kStart; now - kStart < limit; now += kStep) {
+        lane.push({++arrivals, {now, true, false}, {}, {}}, 100000, startTask);
+        if (leaveAfter && arrivals > uint64_t(*leaveAfter / kStep)) {
+            lane.forget(arrivals - uint64_t(*leaveAfter / kStep));
         }
-        return std::nullopt;
+        if (now < nextHash) {
+            continue;
+        }
+        nextHash += kHashEvery;
+        const auto job = lane.next(now);
+        if (job && job->conn == 0) {
+            return std::chrono::duration_cast<milliseconds>(now - kStart);
+        }
     }
-};
+    return std::nullopt;
+}
 
 TEST(PeerAdmission, AWaitingLoginIsHashedWithinItsBoundWhateverArrivesAfterIt) {
-    // First logins arrive every 2 ms, 25 times faster than one is hashed; a client's login queued before
-    // them is still hashed as soon as it has waited kHashWaitBound.
     const HashClaim client{kStart, true, false};
-    const Lane lane;
-    const auto stream = [](PeerTime now) { return std::optional<HashClaim>(HashClaim{now, true, false}); };
-    const auto taken = lane.timeToHash(client, stream, milliseconds(60000));
-    ASSERT_TRUE(taken.has_value()) << "never hashed while the stream lasted";
-    EXPECT_LE(*taken, kHashWaitBound + 2 * lane.hashEvery);
+    struct Case {
+        const char* label;
+        std::optional<milliseconds> leaveAfter;
+        milliseconds bound;
+    };
+    const Case cases[] = {
+        {"newer logins that leave after 200 ms", milliseconds(200), kHashWaitBound},
+        {"newer logins that stay", std::nullopt, kHashOverdue},
+    };
+    for (const Case& k : cases) {
+        const auto taken = timeToHash(client, k.leaveAfter, milliseconds(60000));
+        ASSERT_TRUE(taken.has_value()) << k.label << ": never hashed while the stream lasted";
+        EXPECT_LE(*taken, k.bound + milliseconds(100)) << k.label;
+    }
 
     // Logins of accounts under suspicion, and later logins of connections that logged in, wait behind it
     // however long they have waited.
-    const HashClaim suspectOld{kStart - std::chrono::seconds(5), true, true};
-    const HashClaim laterOld{kStart - std::chrono::seconds(5), false, false};
+    const HashClaim suspectOld{kStart - std::chrono::seconds(30), true, true};
+    const HashClaim laterOld{kStart - std::chrono::seconds(30), false, false};
     EXPECT_TRUE(hashedBefore(client, suspectOld, kStart));
     EXPECT_TRUE(hashedBefore(client, laterOld, kStart));
     EXPECT_TRUE(hashedBefore(suspectOld, laterOld, kStart));
 }
 
-TEST(PeerAdmission, YoungLoginsAreHashedNewestFirstAndThoseThatWaitedOldestFirst) {
-    const PeerTime now = kStart + std::chrono::seconds(10);
+TEST(PeerAdmission, OverdueLoginsGoOldestFirstThenDueOnesAndTheRestNewestFirst) {
+    // A burst queued before a client is due by the time the client is: the client goes first. Only
+    // overdue ones keep their order.
+    const PeerTime now = kStart + std::chrono::seconds(30);
     const HashClaim justNow{now, true, false};
     const HashClaim aMomentAgo{now - milliseconds(300), true, false};
-    const HashClaim waited{now - kHashWaitBound, true, false};
-    const HashClaim waitedLonger{now - 2 * kHashWaitBound, true, false};
-    std::vector<HashClaim> lane = {aMomentAgo, waited, justNow, waitedLonger};
+    const HashClaim due{now - kHashWaitBound, true, false};
+    const HashClaim dueLonger{now - 4 * kHashWaitBound, true, false};
+    const HashClaim overdue{now - kHashOverdue, true, false};
+    const HashClaim overdueLonger{now - 2 * kHashOverdue, true, false};
+    std::vector<HashClaim> lane = {aMomentAgo, dueLonger, overdue, justNow, due, overdueLonger};
     std::sort(lane.begin(), lane.end(), [now](const HashClaim& a, const HashClaim& b) { return hashedBefore(a, b, now); });
-    const std::vector<PeerTime> order = {waitedLonger.queuedAt, waited.queuedAt, justNow.queuedAt, aMomentAgo.queuedAt};
+    const std::vector<PeerTime> order = {overdueLonger.queuedAt, overdue.queuedAt, due.queuedAt,
+                                         dueLonger.queuedAt,     justNow.queuedAt, aMomentAgo.queuedAt};
     for (size_t i = 0; i < order.size(); ++i) {
         EXPECT_EQ(lane[i].queuedAt, order[i]) << i;
     }
