@@ -1,6 +1,7 @@
 #include "server/PeerServer.h"
 
 #include "engine/core/Logger.h"
+#include "server/PeerAdmission.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -19,15 +20,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
-#include <tuple>
 #include <unordered_map>
+#include <variant>
 
 namespace vendrel::quoravel::peer {
 
@@ -47,19 +50,6 @@ constexpr std::chrono::seconds kUpgradeTimeout{10};
 // A client reading slower than the peer writes: past this many waiting messages its snapshot batches
 // and sky updates are skipped (the next tick supersedes them).
 constexpr size_t kQueueSkipBatches = 64;
-// A connection that has sent nothing, or has just registered an account, ranks above answered ones this
-// long: a client speaks within moments of opening, and a new account's login follows on its connection.
-constexpr std::chrono::seconds kEvictionGrace{1};
-// A login whose reply went is spared this long while its server list is not asked for (a real client
-// asks within a frame); then it gives way like one whose list has gone.
-constexpr std::chrono::seconds kLoginSpared{5};
-// Connections that logged in, are being served, or have just opened give way to newcomers this often at
-// most, well below the hashes a second the peer manages; the next newcomer waits in the backlog
-// meanwhile. A program reopening what was closed would otherwise turn every place into a fresh login at
-// once, each with a password to hash, and a real login waiting for its hash would be the oldest of them
-// before its turn.
-constexpr RateLimit kCostlyDisplacements{10.0, 1.0};
-constexpr std::chrono::milliseconds kDisplacementWait{50};
 // A connection the peer is closing is dropped when its client has not answered the close this long after.
 constexpr std::chrono::seconds kCloseAnswerWait{2};
 // What a connection keeps of a message it has read: a larger buffer goes back once the message is handled.
@@ -134,10 +124,8 @@ struct PeerServer::Impl final : PeerSink {
     void registered(ConnId conn) override;
     void entered(ConnId conn) override;
 
-    // On a hashing thread: the oldest waiting hash, if its connection is still open.
-    void runHash();
-    // The connection has ended: its waiting hash is never run.
-    void forgetHash(ConnId conn);
+    // A task of the hashing pool: hashes what waits in the lane until it is empty.
+    void runHashes();
 
     void accept();
     void receiveDatagram();
@@ -152,14 +140,15 @@ struct PeerServer::Impl final : PeerSink {
     void shedQueues(size_t incoming);
     // From the tick: the stall and size rules and the end of finished logins, for every connection.
     void checkSessions(std::chrono::steady_clock::time_point now);
-    // Makes room for a new connection from `place` when it holds its share of places or every place is
-    // taken: Wait when the one to give way may not go yet (the newcomer is to be tried again shortly),
-    // Refuse when none may (every place of it is a player's).
-    enum class Room : uint8_t { Made, Wait, Refuse };
-    Room makeRoom(const asio::ip::address& place);
-    // Opens the connection accepted from `place`, or closes it when no room can be made; waits with
-    // further accepts while its room is not made yet.
+    // After a connection's first message, or once it has been silent for kSilentGrace: while its address
+    // holds more than its share of places or more than every place is taken, closes the connection of
+    // that address with the lowest admissionRank, the claimant included.
+    void claimPlace(Session& claimant);
+    // Opens the connection accepted from `place` at the door, closing the oldest waiting there when it
+    // is full; then accepts the next at once.
     void admit(tcp::socket socket, asio::ip::address place);
+    // A line about a connection closed for a new one.
+    void logDisplaced(const Session& closed, const std::string& why);
     void trimMemory(std::chrono::steady_clock::time_point now);
 
     PeerOptions options;
@@ -171,8 +160,7 @@ struct PeerServer::Impl final : PeerSink {
     asio::steady_timer tickTimer;
     asio::steady_timer acceptRetry;
     uint64_t refusedConnections = 0;
-    uint64_t refusedForPlace = 0;
-    TokenBucket costlyDisplacements;
+    size_t doorPlaces = kDoorPlaces; // fewer when the descriptors allowed are few
     uint64_t acceptFailures = 0;
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point nextTick;
@@ -194,21 +182,11 @@ struct PeerServer::Impl final : PeerSink {
     // The connection of each account's newest login: an older one of the same account is no real
     // client's last step to the server list.
     std::unordered_map<std::string, ConnId> newestLogin;
+    // Accounts whose logins were closed for newcomers lately; read and written on the peer's thread.
+    SuspectAccounts suspects;
     asio::thread_pool hashPool{kHashThreads}; // joined by stop() before the I/O thread ends
 
-    struct PendingHash {
-        ConnId conn = 0;
-        std::function<void()> work;
-        std::function<void()> done;
-    };
-    std::mutex hashMutex;
-    // Guarded by hashMutex; only of open connections. Hashes before their connection's first login go
-    // first, the newest first: a program that opened every place at once, each with a login, has them
-    // wait behind the client that came after it rather than ahead of it, and the oldest of them give way
-    // to newcomers while they wait. A connection that logged in and asks again is no client waiting to
-    // get in: its hash waits for the others, in order.
-    std::deque<PendingHash> hashQueue;
-    std::deque<PendingHash> laterHashes;
+    HashLane hashLane{kHashThreads}; // only passwords of open connections
 
     mutable std::mutex mutex; // guards the fields below
     AnswerFilter filter;
@@ -316,7 +294,17 @@ public:
 
     // The tick's look at a connection nothing may be queued for again.
     void check(std::chrono::steady_clock::time_point now) {
-        if (finished || condemned || !accepted) {
+        if (finished || condemned) {
+            return;
+        }
+        if (!claimed && now - openedAt >= kSilentGrace) {
+            claimed = true;
+            impl.claimPlace(*this); // silent past its grace: it holds a place now
+            if (finished) {
+                return;
+            }
+        }
+        if (!accepted) {
             return;
         }
         if (closeStartedAt) {
@@ -353,66 +341,43 @@ public:
         loginAccount = name;
     }
     void markEntered() { player = true; }
-    void markRegistered() { registered = true; }
+    void markRegistered() { registeredAt = std::chrono::steady_clock::now(); }
 
-    // Order in which connections of one address give way to a new one; within a rank, the oldest first.
-    // Every connection but a player has a rank, so a newcomer always gets in.
-    //  0: one the peer is closing, whose client has not answered the close yet;
-    //  1: one whose requests are all answered and that has not logged in, also in its first second once
-    //     it has spoken (a real client's first message is its login);
-    //  2: a login whose server list has gone, that a newer login of its account replaced, or whose reply
-    //     went kLoginSpared ago without the list being asked for;
-    //  3: one that has sent nothing, in its first second (a game connection about to send its
-    //     ConnectRequest);
-    //  4: a login awaiting its list, the one whose reply went first;
-    //  5: one being served (a reply waiting or being written, a password being hashed, or waiting for its
-    //     hash before the connection's first login), and one that registered an account in its first second.
-    // A real client awaits its list for a frame, while a program that never asks for it stays there: it
-    // gives way before a client still waiting for its hash. From rank 2 on, the pace of
-    // kCostlyDisplacements holds: a newcomer that closes an answered connection costs its program
-    // nothing, but one that closes a silent one at once would close a game connection between its
-    // upgrade and its ConnectRequest.
-    // A waiting hash after a login is no client waiting to get in: a program logging in again and again on
-    // its connections would otherwise keep them all at the top.
-    std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> evictionRank(
-        std::chrono::steady_clock::time_point now) const {
-        if (player || finished || condemned) {
-            return std::nullopt;
-        }
-        if (closeStartedAt) {
-            return std::make_tuple(0, openedAt);
-        }
-        const bool serving =
-            writing || !queue.empty() || hash == Hash::Running || (hash == Hash::Waiting && !loggedIn);
-        const bool young = now - openedAt < kEvictionGrace;
-        bool replaced = false;
+    AdmissionState admissionState(std::chrono::steady_clock::time_point now) const {
+        AdmissionState state;
+        state.openedAt = openedAt;
+        state.closing = closeStartedAt.has_value();
+        state.spoke = spoke;
+        state.pending = writing || !queue.empty() || hash != Hash::None;
+        state.loggedIn = loggedIn;
         if (loggedIn) {
             const auto newest = impl.newestLogin.find(loginAccount);
-            replaced = newest == impl.newestLogin.end() || newest->second != id;
+            state.replaced = newest == impl.newestLogin.end() || newest->second != id;
         }
-        if (serving || (young && registered && !loggedIn) || (loggedIn && !replyGoneAt)) {
-            return std::make_tuple(5, openedAt);
-        }
-        if (loggedIn) {
-            const bool awaitingList = !listGone && !replaced && now - *replyGoneAt < kLoginSpared;
-            return awaitingList ? std::make_tuple(4, *replyGoneAt) : std::make_tuple(2, openedAt);
-        }
-        if (young && !spoke) {
-            return std::make_tuple(3, openedAt);
-        }
-        return std::make_tuple(1, openedAt);
+        state.listGone = listGone;
+        state.replyGoneAt = replyGoneAt;
+        state.registeredAt = registeredAt;
+        state.suspect = impl.suspects.suspect(account(), now);
+        return state;
     }
-    // Whether the connection is past the ranks whose displacement costs nothing to rebuild.
-    static bool costly(int rank) { return rank >= 2; }
+    // The account it logs in to: that of its login, or the one named by the request being hashed.
+    const std::string& account() const { return loggedIn ? loginAccount : askedAccount; }
+    // Whether closing it ends a login on its way in: a password being hashed, or a login without its list.
+    bool loggingIn() const { return hash != Hash::None || (loggedIn && !listGone); }
     bool hasLoggedIn() const { return loggedIn; }
-    // Whether it counts against the address's places (one being closed does not), and whether it may
-    // give way to a newcomer of the address.
-    bool holdsPlaceOf(const asio::ip::address& other) const {
-        return mayGiveWayTo(other) && !closeStartedAt;
+    // Whether it holds a place: a player, or one that has spoken or waited past kSilentGrace (one being
+    // closed does not); the rest wait at the door. Whether it may give way to another of the address.
+    bool inPlace(std::chrono::steady_clock::time_point now) const {
+        return !finished && !condemned && !closeStartedAt && (player || spoke || now - openedAt >= kSilentGrace);
+    }
+    bool atDoor(std::chrono::steady_clock::time_point now) const {
+        return !finished && !condemned && !closeStartedAt && !inPlace(now);
     }
     bool mayGiveWayTo(const asio::ip::address& other) const {
         return !player && !finished && !condemned && place == other;
     }
+    const asio::ip::address& address() const { return place; }
+    std::chrono::steady_clock::time_point opened() const { return openedAt; }
     size_t queued() const { return queuedBytes; }
     bool mayShed() const { return !finished && !condemned && queuedBytes > 0; }
 
@@ -522,9 +487,13 @@ private:
             finish();
             return;
         }
+        const bool first = !spoke;
         spoke = true;
         const auto data = buffer.data();
         const auto* bytes = static_cast<const uint8_t*>(data.data());
+        if (!ws.got_text()) {
+            noteAccount(std::span<const uint8_t>(bytes, data.size()));
+        }
         if (ws.got_text()) {
             impl.record(id, ReceivedMessage::Kind::Text, bytes, data.size());
             impl.world.receivedText(id);
@@ -534,8 +503,29 @@ private:
         }
         buffer.consume(buffer.size());
         shrinkBuffer();
+        // Its first message says what it is: only now does it take a place, from the one that needs it least.
+        if (first && !finished && !claimed) {
+            claimed = true;
+            impl.claimPlace(*this);
+        }
         if (!finished) {
             read();
+        }
+    }
+
+    // The account a login or registration names, kept for the hash it may wait for.
+    void noteAccount(std::span<const uint8_t> bytes) {
+        if (bytes.empty() || !isLoginRequestType(bytes[0])) {
+            return;
+        }
+        ClientMessage message;
+        if (decodeClientMessage(bytes, message) != DropReason::None) {
+            return;
+        }
+        if (const auto* login = std::get_if<LoginRequest>(&message.payload)) {
+            askedAccount = login->username;
+        } else if (const auto* registration = std::get_if<RegisterRequest>(&message.payload)) {
+            askedAccount = registration->username;
         }
     }
 
@@ -633,7 +623,7 @@ private:
         release();
         upgrade.reset();
         if (hash == Hash::Waiting) {
-            impl.forgetHash(id);
+            impl.hashLane.forget(id);
         }
         if (loggedIn) {
             if (auto newest = impl.newestLogin.find(loginAccount); newest != impl.newestLogin.end() && newest->second == id) {
@@ -677,6 +667,7 @@ private:
     std::chrono::steady_clock::duration hashWaited{};
     std::optional<std::chrono::steady_clock::time_point> closeStartedAt; // its close is being written
     std::string loginAccount; // of its login
+    std::string askedAccount; // named by its latest login or registration request
     bool loggedIn = false;
     bool listGone = false; // the server list was written since its login
     std::deque<Out> queue;
@@ -693,7 +684,8 @@ private:
     bool finished = false;
     bool player = false;
     bool spoke = false; // sent at least one message
-    bool registered = false; // registered a new account on this connection
+    bool claimed = false; // has taken its place (claimPlace)
+    std::optional<std::chrono::steady_clock::time_point> registeredAt; // registered a new account on it
 };
 
 std::shared_ptr<Session> PeerServer::Impl::session(ConnId conn) {
@@ -793,65 +785,67 @@ void PeerServer::Impl::checkSessions(std::chrono::steady_clock::time_point now) 
     }
 }
 
-PeerServer::Impl::Room PeerServer::Impl::makeRoom(const asio::ip::address& place) {
-    const auto now = std::chrono::steady_clock::now();
-    size_t held = 0;
-    Session* weakest = nullptr;
-    std::optional<std::tuple<int, std::chrono::steady_clock::time_point>> weakestRank;
-    for (const auto& [id, s] : sessions) {
-        if (!s->mayGiveWayTo(place)) {
-            continue;
-        }
-        held += s->holdsPlaceOf(place) ? 1 : 0;
-        const auto rank = s->evictionRank(now);
-        if (rank && (!weakestRank || *rank < *weakestRank)) {
-            weakest = s.get();
-            weakestRank = rank;
-        }
-    }
-    // With fewer places in all than an address may hold, the address's own rule makes the room.
-    const bool full = sessions.size() >= options.maxConnections;
-    if (held < options.connectionsPerAddress && !full) {
-        return Room::Made;
-    }
-    if (!weakest) {
-        if (full) {
-            return Room::Refuse; // the caller logs the cap
-        }
-        if (worthLogging(++refusedForPlace)) {
-            Logger::log(LogLevel::Warn, "quoravel-peer: " + place.to_string() + " holds " + std::to_string(held) +
-                                            " connections that are not players, the most allowed, and none may "
-                                            "give way; a new one closed (" +
-                                            std::to_string(refusedForPlace) + " so far)");
-        }
-        return Room::Refuse;
-    }
-    if (Session::costly(std::get<0>(*weakestRank)) && !costlyDisplacements.take(kCostlyDisplacements, now)) {
-        return Room::Wait;
-    }
+void PeerServer::Impl::logDisplaced(const Session& closed, const std::string& why) {
     logDrop(EndReason::Displaced, LogLevel::Info,
-            "quoravel-peer: " + place.to_string() + " holds " + std::to_string(held) +
-                " connections that are not players" + (full ? " and every place is taken" : ", the most allowed") +
-                "; connection " + std::to_string(weakest->connId()) + " closed for a new one");
-    weakest->drop();
-    return sessions.size() < options.maxConnections ? Room::Made : Room::Refuse;
+            "quoravel-peer: " + closed.address().to_string() + " " + why + "; connection " +
+                std::to_string(closed.connId()) + " closed for a new one");
+}
+
+void PeerServer::Impl::claimPlace(Session& claimant) {
+    const auto now = std::chrono::steady_clock::now();
+    for (;;) {
+        size_t held = 0;
+        size_t taken = 0;
+        Session* weakest = nullptr;
+        AdmissionRank weakestRank;
+        for (const auto& [id, s] : sessions) {
+            if (!s->inPlace(now)) {
+                continue;
+            }
+            ++taken;
+            if (!s->mayGiveWayTo(claimant.address())) {
+                continue;
+            }
+            ++held;
+            const AdmissionRank rank = admissionRank(s->admissionState(now), now);
+            if (!weakest || rank < weakestRank) {
+                weakest = s.get();
+                weakestRank = rank;
+            }
+        }
+        const bool full = taken > options.maxConnections;
+        if ((held <= options.connectionsPerAddress && !full) || !weakest) {
+            return;
+        }
+        // A program that holds the places with logins has its accounts' next logins give way first.
+        if (weakest->loggingIn()) {
+            suspects.mark(weakest->account(), now);
+        }
+        logDisplaced(*weakest, "holds " + std::to_string(held) + " connections that are not players" +
+                                   (full ? " and every place is taken" : ", the most allowed"));
+        weakest->drop();
+        if (weakest == &claimant) {
+            return;
+        }
+    }
 }
 
 void PeerServer::Impl::admit(tcp::socket socket, asio::ip::address place) {
-    const Room room = makeRoom(place);
-    if (room == Room::Wait) {
-        // The backlog keeps the newcomers after this one in their order meanwhile.
-        acceptRetry.expires_after(kDisplacementWait);
-        acceptRetry.async_wait([this, socket = std::make_shared<tcp::socket>(std::move(socket)),
-                                place](beast::error_code wait) mutable {
-            if (!wait && acceptor.is_open()) {
-                admit(std::move(*socket), place);
-            }
-        });
-        return;
+    const auto now = std::chrono::steady_clock::now();
+    size_t waiting = 0;
+    Session* oldest = nullptr;
+    for (const auto& [id, s] : sessions) {
+        if (s->atDoor(now)) {
+            ++waiting;
+            oldest = !oldest || s->opened() < oldest->opened() ? s.get() : oldest;
+        }
     }
-    if (room == Room::Refuse) {
-        if (sessions.size() >= options.maxConnections && worthLogging(++refusedConnections)) {
+    if (waiting >= doorPlaces && oldest) {
+        logDisplaced(*oldest, "has " + std::to_string(waiting) + " connections waiting for their first message");
+        oldest->drop();
+    }
+    if (sessions.size() >= options.maxConnections + doorPlaces) {
+        if (worthLogging(++refusedConnections)) {
             Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(sessions.size()) +
                                             " connections open, the most allowed; a new one closed (" +
                                             std::to_string(refusedConnections) + " so far)");
@@ -883,52 +877,35 @@ bool PeerServer::Impl::offload(ConnId conn, std::function<void()> work, std::fun
     if (!s) {
         return false;
     }
-    {
-        std::lock_guard lock(hashMutex);
-        if (hashQueue.size() + laterHashes.size() >= options.hashQueueLimit) {
-            return false;
-        }
-        PendingHash job{conn, std::move(work), std::move(done)};
-        if (s->hasLoggedIn()) {
-            laterHashes.push_back(std::move(job));
-        } else {
-            hashQueue.push_front(std::move(job));
-        }
+    const auto now = std::chrono::steady_clock::now();
+    bool startTask = false;
+    if (!hashLane.push({conn, {now, !s->hasLoggedIn(), suspects.suspect(s->account(), now)}, std::move(work),
+                        std::move(done)},
+                       options.hashQueueLimit, startTask)) {
+        return false;
     }
     s->hashQueued();
-    asio::post(hashPool, [this] { runHash(); });
+    if (startTask) {
+        asio::post(hashPool, [this] { runHashes(); });
+    }
     return true;
 }
 
-void PeerServer::Impl::runHash() {
-    PendingHash job;
-    {
-        std::lock_guard lock(hashMutex);
-        std::deque<PendingHash>& lane = hashQueue.empty() ? laterHashes : hashQueue;
-        if (lane.empty()) {
-            return; // its connection ended while it waited
-        }
-        job = std::move(lane.front());
-        lane.pop_front();
+void PeerServer::Impl::runHashes() {
+    while (auto job = hashLane.next(std::chrono::steady_clock::now())) {
+        asio::post(ioc, [this, conn = job->conn] {
+            if (auto s = session(conn)) {
+                s->hashStarted();
+            }
+        });
+        job->work();
+        asio::post(ioc, [this, conn = job->conn, done = std::move(job->done)] {
+            if (auto s = session(conn)) {
+                s->hashDone();
+            }
+            done();
+        });
     }
-    asio::post(ioc, [this, conn = job.conn] {
-        if (auto s = session(conn)) {
-            s->hashStarted();
-        }
-    });
-    job.work();
-    asio::post(ioc, [this, conn = job.conn, done = std::move(job.done)] {
-        if (auto s = session(conn)) {
-            s->hashDone();
-        }
-        done();
-    });
-}
-
-void PeerServer::Impl::forgetHash(ConnId conn) {
-    std::lock_guard lock(hashMutex);
-    std::erase_if(hashQueue, [conn](const PendingHash& job) { return job.conn == conn; });
-    std::erase_if(laterHashes, [conn](const PendingHash& job) { return job.conn == conn; });
 }
 
 void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size) {
@@ -1083,8 +1060,11 @@ bool PeerServer::start() {
     impl->boundPort = impl->acceptor.local_endpoint().port();
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        const size_t room = limit.rlim_cur > kSpareDescriptors * 2 ? size_t(limit.rlim_cur - kSpareDescriptors)
-                                                                   : size_t(std::max<rlim_t>(limit.rlim_cur / 2, 1));
+        const size_t descriptors = limit.rlim_cur > kSpareDescriptors * 2
+                                       ? size_t(limit.rlim_cur - kSpareDescriptors)
+                                       : size_t(std::max<rlim_t>(limit.rlim_cur / 2, 1));
+        const size_t room = descriptors > 2 * kDoorPlaces ? descriptors - kDoorPlaces : std::max<size_t>(descriptors / 2, 1);
+        impl->doorPlaces = std::min(kDoorPlaces, descriptors - room);
         if (room < impl->options.maxConnections) {
             Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(limit.rlim_cur) +
                                             " file descriptors allowed: at most " + std::to_string(room) +
@@ -1138,6 +1118,7 @@ void PeerServer::stop() {
     });
     impl->thread.join();
     // A hash still running posts its answer to the stopped context, where it is never run.
+    impl->hashLane.stop();
     impl->hashPool.stop();
     impl->hashPool.join();
 }

@@ -1,7 +1,9 @@
 // The peer in this process against clients that misbehave: one that stops reading while others chat
 // and shoot, a flood of chat and volleys, a flood of asks, fuel, harvests and pick-ups, junk without
-// end, more connections than allowed, connections that never log in, and a flood of wrong passwords.
+// end, more connections than allowed, holders beyond the places, connections that never log in, and a
+// flood of wrong passwords.
 
+#include "server/PeerAdmission.h"
 #include "server/PeerServer.h"
 #include "tests/server/PeerRawClient.h"
 #include "tests/support/LogCapture.h"
@@ -522,9 +524,11 @@ TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
     to.sin_port = htons(server.port());
     ASSERT_EQ(connect(bare, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 4; }, milliseconds(10000)));
-    // Every place taken: a newcomer takes the place of the oldest silent connection, and times out too.
+    // Every place taken: a newcomer waits at the door, then takes the place of the oldest silent
+    // connection once its own first second has passed, and times out too.
     RawClient newcomer;
     EXPECT_TRUE(newcomer.open(server.port()));
+    EXPECT_TRUE(PeerServer::waitFor([&] { return log.count("closed for a new one") == 1; }, milliseconds(10000)));
     EXPECT_EQ(server.openConnections().size(), 4u);
 
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(30000)));
@@ -747,7 +751,7 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
         // The holder's churn goes on around the player without moving it.
         ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > openedBefore + 100; }, milliseconds(60000)));
         EXPECT_EQ(players(server), 1u);
-        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1);
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1 + kDoorPlaces);
     }
 }
 
@@ -1079,14 +1083,89 @@ TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAF
         ASSERT_TRUE(real.send(cat({head(26)})));
         EXPECT_TRUE(real.take(msg::ServerListResponse));
         RawClient fresh;
-        if (k.freshEnters) EXPECT_NE(rawEnter(fresh, server.port(), "fay"), 0u);
+        if (k.freshEnters) {
+            EXPECT_NE(rawEnter(fresh, server.port(), "fay"), 0u);
+        }
         EXPECT_EQ(players(server), k.players + (k.freshEnters ? 1 : 0));
     }
 }
 
+TEST(PeerRobustness, HoldersBeyondThePlacesNeverKeepARealLoginWaiting) {
+    // A program keeps far more connections than the address has places, each logging in and never
+    // asking for the server list, opened again whenever closed: those the peer has not taken yet wait in
+    // its kernel queue, ahead of any real client's. Holders of one account, or of accounts of their own
+    // beside players in every place but those kept for logins.
+    struct Case {
+        const char* label;
+        size_t players;
+        size_t places;  // connections in all
+        int holders;
+        bool ownAccounts;
+    };
+    const Case cases[] = {
+        {"one account", 0, 24, 150, false},
+        {"accounts of their own beside players", 16, 16 + kPlacesKeptForLogins, 128, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        PeerOptions options = quickOptions();
+        options.maxConnections = k.places;
+        options.connectionsPerAddress = 16;
+        PeerServer server(options);
+        ASSERT_TRUE(server.start());
+        std::vector<std::unique_ptr<RawClient>> entered;
+        for (size_t i = 0; i < k.players; ++i) {
+            entered.push_back(std::make_unique<RawClient>());
+            ASSERT_NE(rawEnter(*entered.back(), server.port(), "p" + std::to_string(i)), 0u) << i;
+        }
+        ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+        for (int i = 0; i < (k.ownAccounts ? k.holders : 1); ++i) {
+            ASSERT_TRUE(registerAccount(server, "h" + std::to_string(i), "pw"));
+        }
+        std::atomic<uint64_t> opened{0};
+        struct Holders {
+            std::atomic<bool> holding{true};
+            std::vector<std::thread> threads;
+            ~Holders() {
+                holding = false;
+                for (auto& t : threads) t.join();
+            }
+        } holders;
+        for (int i = 0; i < k.holders; ++i) {
+            holders.threads.emplace_back([&, i] {
+                const Bytes login = rawLogin("h" + std::to_string(k.ownAccounts ? i : 0), "pw");
+                while (holders.holding) {
+                    RawClient c;
+                    if (!c.open(server.port()) || !c.send(login)) continue;
+                    ++opened;
+                    c.startReading();
+                    c.pumpUntil([&] { return c.closed || !holders.holding; }, milliseconds(60000));
+                }
+            });
+        }
+        ASSERT_TRUE(PeerServer::waitFor([&] { return opened > uint64_t(2 * k.holders); }, milliseconds(60000)));
+
+        // A real client's whole login, three times, from the back of the queue.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            RawClient real;
+            const auto start = Clock::now();
+            ASSERT_TRUE(real.open(server.port())) << attempt;
+            ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
+            const auto reply = real.take(msg::LoginResponse, milliseconds(30000));
+            const auto waited = Clock::now() - start;
+            ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0) << attempt;
+            EXPECT_LT(waited, milliseconds(5000)) << attempt << ": "
+                                                  << std::chrono::duration<double>(waited).count() << " s";
+            ASSERT_TRUE(real.send(cat({head(26)})));
+            EXPECT_TRUE(real.take(msg::ServerListResponse)) << attempt;
+        }
+        EXPECT_EQ(players(server), k.players);
+    }
+}
+
 TEST(PeerRobustness, EachKindOfConnectionEndHasItsOwnLogBudget) {
-    // A dozen connections each displaced by the next fill the budget of that kind; the last one's time-out
-    // is still logged.
+    // A dozen silent connections, each displaced by the next once their first second has passed, fill the
+    // budget of that kind; the last one's time-out is still logged.
     ::vendrel::test::LogCapture log;
     PeerOptions options = quickOptions();
     options.connectionsPerAddress = 1;

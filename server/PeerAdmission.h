@@ -1,0 +1,127 @@
+#pragma once
+
+// Who gives way when a newcomer needs a place, and whose password is hashed next. Pure rules on a clock
+// the caller passes in, so the tests drive them by hand.
+
+#include "server/PeerRateLimit.h"
+
+#include <chrono>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace vendrel::quoravel::peer {
+
+// A real client's first message follows its upgrade within moments: a connection takes its place with its
+// first message, or once it has been silent this long. Until then it waits at the door, beyond the places,
+// with at most kDoorPlaces others (the oldest closed when more come), so a flood of newcomers cannot close
+// a client between its upgrade and its login.
+inline constexpr std::chrono::seconds kSilentGrace{1};
+inline constexpr size_t kDoorPlaces = 512;
+// A real client asks for its server list within a frame of its login reply; one that has not after this
+// long is no client on its way in.
+inline constexpr std::chrono::seconds kListAskedWithin{5};
+// A password that has waited this long is due: hashed before those that have not, so a stream of newer
+// ones cannot hold it back; one overdue is hashed before any other, whatever came before or after it.
+inline constexpr std::chrono::milliseconds kHashWaitBound{500};
+inline constexpr std::chrono::seconds kHashOverdue{10};
+// How long an account stays suspect after a login connection of it was closed for a newcomer.
+inline constexpr std::chrono::seconds kSuspectFor{10};
+
+// What the peer knows of a connection that is not a player.
+struct AdmissionState {
+    PeerTime openedAt{};
+    bool closing = false;   // the peer is closing it
+    bool spoke = false;     // it has sent a message
+    bool pending = false;   // a reply waiting or being written, or a password waiting for or being hashed
+    bool loggedIn = false;  // a login succeeded on it
+    bool replaced = false;  // a newer login of its account succeeded since
+    bool listGone = false;  // its server list was written after its login
+    std::optional<PeerTime> replyGoneAt;   // its first successful login's reply was written
+    std::optional<PeerTime> registeredAt;  // it registered an account
+    bool suspect = false;   // the account it logs in to is suspect (SuspectAccounts)
+};
+
+// How much a connection's client stands to lose by its closing; the least gives way first.
+enum class Need : uint8_t {
+    Spent,   // being closed, or serves nothing more: answered and idle, replaced, its list gone or never asked
+    Suspect, // logging in to an account whose logins were closed for newcomers lately
+    Silent,  // upgraded, its first message still to come
+    Needed,  // a client on its way in: logging in, answered a moment ago, or just registered
+};
+
+struct AdmissionRank {
+    Need need = Need::Spent;
+    PeerTime openedAt{}; // within a need, the oldest gives way first
+    auto operator<=>(const AdmissionRank&) const = default;
+};
+
+// The one order of displacement: a newcomer of an address with no room closes the connection of that
+// address (players excepted) with the lowest rank.
+AdmissionRank admissionRank(const AdmissionState& state, PeerTime now);
+
+// A password waiting for a hashing thread.
+struct HashClaim {
+    PeerTime queuedAt{};
+    bool firstLogin = true; // its connection has not logged in before
+    bool suspect = false;
+};
+
+// Whether `a` is hashed before `b` at `now`: a connection's first login before a later one, an account
+// that is not suspect before one that is; then an overdue one, the oldest first; then a due one, then
+// the rest, each the newest first, so a program that queued many at once has them wait behind a client
+// that came after it.
+bool hashedBefore(const HashClaim& a, const HashClaim& b, PeerTime now);
+
+// Passwords waiting for the hashing threads; safe from any thread. A task of the pool takes them one
+// after the other, the first by hashedBefore each time, until none is left, so no more tasks are posted
+// than there are threads, however fast passwords come.
+class HashLane {
+public:
+    struct Job {
+        uint64_t conn = 0;
+        HashClaim claim;
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+    explicit HashLane(size_t threads) : threads(threads) {}
+    // Queues `job` unless `limit` already wait; `startTask` tells whether a task is to be posted for it.
+    bool push(Job job, size_t limit, bool& startTask);
+    // For a running task: the next job, or nothing, and then the task ends.
+    std::optional<Job> next(PeerTime now);
+    // The connection has ended: its waiting password is never hashed.
+    void forget(uint64_t conn);
+    // Tasks end after the job they are running; nothing more is queued.
+    void stop();
+    size_t tasks() const;
+
+private:
+    mutable std::mutex mutex;
+    size_t threads;
+    size_t running = 0;
+    bool stopped = false;
+    std::deque<Job> waiting;
+};
+
+// Accounts whose login connections were closed for newcomers within kSuspectFor: a program holding the
+// places with logins. At most `limit` are kept, the least recently marked forgotten first.
+class SuspectAccounts {
+public:
+    explicit SuspectAccounts(size_t limit = 4096) : limit(limit) {}
+    void mark(const std::string& account, PeerTime now);
+    bool suspect(const std::string& account, PeerTime now) const;
+    size_t size() const { return marked.size(); }
+
+private:
+    void forgetExpired(PeerTime now);
+    size_t limit;
+    std::unordered_map<std::string, PeerTime> marked;
+};
+
+} // namespace vendrel::quoravel::peer
