@@ -127,10 +127,10 @@ void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t 
     ++violationTotal;
     // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own.
     if (budget.admit(at) && ceiling.admit(at)) {
+        const bool last = budget.spent() || ceiling.spent();
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +
-                                        (budget.spent() || ceiling.spent() ? " (more this minute are counted, not logged)"
-                                                                           : ""));
+                                        (last ? " (more this minute are counted, not logged)" : ""));
     } else {
         violationsNotLogged.add(at);
     }

@@ -1289,7 +1289,10 @@ TEST_F(PeerWorldTest, SignedInConnectionsLogWithinTheBudgetOfTheirAccountAndOneC
         int lines; // violation lines the flood's minute logs
     };
     const Case cases[] = {
-        {"one account logging in on 64 connections", [&] { for (int i = 0; i < 64; ++i) loginWithJunk("joe"); },
+        {"one account logging in on 64 connections",
+         [&] {
+             for (int i = 0; i < 64; ++i) loginWithJunk("joe");
+         },
          int(kViolationLinesPerMinute)},
         {"one account entering as a player 20 times",
          [&] {
@@ -1302,7 +1305,10 @@ TEST_F(PeerWorldTest, SignedInConnectionsLogWithinTheBudgetOfTheirAccountAndOneC
              }
          },
          int(kViolationLinesPerMinute)},
-        {"400 accounts logging in once each", [&] { for (int i = 0; i < 400; ++i) loginWithJunk("u" + std::to_string(i)); },
+        {"400 accounts logging in once each",
+         [&] {
+             for (int i = 0; i < 400; ++i) loginWithJunk("u" + std::to_string(i));
+         },
          int(kAccountViolationLinesPerMinuteInAll)},
     };
     for (const Case& k : cases) {
