@@ -1123,7 +1123,9 @@ TEST_F(PeerWorldTest, ASessionValueIsKeptUntilItIsUsedOrItsAccountLogsInAgain) {
             return last(conn, msg::ConnectResponse).size() == 21;
         };
         EXPECT_EQ(enters(session), k.taken);
-        if (k.loginAgain) EXPECT_TRUE(enters(again));
+        if (k.loginAgain) {
+            EXPECT_TRUE(enters(again));
+        }
         EXPECT_TRUE(enters(other));
     }
 }
@@ -1358,7 +1360,9 @@ TEST_F(PeerWorldTest, NewAccountsHaveARateAndTheRestAreRefusedAsFailedAttempts) 
         EXPECT_TRUE(ask("new5"));
         EXPECT_FALSE(ask("new6"));
         // An account that exists logs in whatever the rate.
-        if (!k.registering) EXPECT_TRUE(ask("new0"));
+        if (!k.registering) {
+            EXPECT_TRUE(ask("new0"));
+        }
     }
 }
 
