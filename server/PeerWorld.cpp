@@ -11,7 +11,8 @@ PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
     : options(std::move(options)), sink(sink),
       randomState(this->options.seed != 0 ? this->options.seed : osRandom64()),
       otherSourcesLog(kViolationLinesPerMinute, std::chrono::minutes(1)),
-      allViolationsLog(kViolationLinesPerMinuteInAll, std::chrono::minutes(1)) {
+      allViolationsLog(kViolationLinesPerMinuteInAll, std::chrono::minutes(1)),
+      accountViolationsLog(kAccountViolationLinesPerMinuteInAll, std::chrono::minutes(1)) {
     sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
     spawnBots();
@@ -30,6 +31,17 @@ uint64_t PeerWorld::violationCount() const {
 bool PeerWorld::signedIn(ConnId conn) const {
     auto it = connections.find(conn);
     return it != connections.end() && (it->second.loggedIn || it->second.playerId != 0);
+}
+
+const std::string* PeerWorld::accountOf(ConnId conn) const {
+    auto it = connections.find(conn);
+    if (it == connections.end()) {
+        return nullptr;
+    }
+    if (auto player = players.find(it->second.playerId); it->second.playerId != 0 && player != players.end()) {
+        return &player->second.account;
+    }
+    return it->second.loggedIn ? &it->second.account : nullptr;
 }
 
 PeerTime PeerWorld::now() const {
@@ -56,6 +68,9 @@ void PeerWorld::reportHeldBackLines(PeerTime now) {
     for (auto it = sourceLogs.begin(); it != sourceLogs.end();) {
         it = it->second.idle(now) ? sourceLogs.erase(it) : std::next(it);
     }
+    for (auto it = accountLogs.begin(); it != accountLogs.end();) {
+        it = it->second.idle(now) ? accountLogs.erase(it) : std::next(it);
+    }
     if (const uint64_t heldBack = violationsNotLogged.take(now); heldBack != 0) {
         Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(heldBack) +
                                         " more protocol violations were not logged (" + std::to_string(violationTotal) +
@@ -73,20 +88,6 @@ uint64_t PeerWorld::issueSession(const std::string& account) {
     }
     sessions.emplace(value, account);
     accountSessions[account] = value;
-    sessionOrder.push_back(value);
-    while (sessions.size() > kSessionsKept) {
-        const uint64_t oldest = sessionOrder.front();
-        sessionOrder.pop_front();
-        if (auto it = sessions.find(oldest); it != sessions.end()) {
-            accountSessions.erase(it->second);
-            sessions.erase(it);
-        }
-    }
-    // Taken and replaced values stay in the order until they reach its front: drop them before they
-    // outnumber the kept ones.
-    if (sessionOrder.size() > 2 * kSessionsKept) {
-        std::erase_if(sessionOrder, [this](uint64_t v) { return sessions.count(v) == 0; });
-    }
     return value;
 }
 
@@ -98,8 +99,11 @@ void PeerWorld::returnNewAccount() {
     newAccounts.giveBack(options.accountLimit);
 }
 
-LogBudget& PeerWorld::violationBudget(ConnId conn, uint64_t source) {
+LogBudget& PeerWorld::violationBudget(ConnId conn, const std::string* account, uint64_t source) {
     const LogBudget fresh(kViolationLinesPerMinute, std::chrono::minutes(1));
+    if (account != nullptr) {
+        return accountLogs.try_emplace(*account, fresh).first->second;
+    }
     if (conn != 0) {
         // Only an open connection gets one: its budget goes when it closes.
         return connections.count(conn) != 0 ? connectionLogs.try_emplace(conn, fresh).first->second : otherSourcesLog;
@@ -114,18 +118,19 @@ LogBudget& PeerWorld::violationBudget(ConnId conn, uint64_t source) {
 void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t source) {
     const PeerTime at = now();
     std::lock_guard lock(violationMutex);
-    LogBudget& budget = violationBudget(conn, source);
+    // A connection that logged in or plays has paid with a password, so churning junk without one
+    // cannot hide what a player does wrong; its account pays for all its connections, so reopening
+    // them buys no more lines.
+    const std::string* account = conn != 0 ? accountOf(conn) : nullptr;
+    LogBudget& budget = violationBudget(conn, account, source);
+    LogBudget& ceiling = account != nullptr ? accountViolationsLog : allViolationsLog;
     ++violationTotal;
     // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own.
-    // It binds what costs nothing to open; a connection that logged in or plays has paid with a
-    // password, so churning junk cannot hide what a player does wrong.
-    const bool underCeiling = conn == 0 || !signedIn(conn);
-    if (budget.admit(at) && (!underCeiling || allViolationsLog.admit(at))) {
+    if (budget.admit(at) && ceiling.admit(at)) {
+        const bool last = budget.spent() || ceiling.spent();
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +
-                                        (budget.spent() || (underCeiling && allViolationsLog.spent())
-                                             ? " (more this minute are counted, not logged)"
-                                             : ""));
+                                        (last ? " (more this minute are counted, not logged)" : ""));
     } else {
         violationsNotLogged.add(at);
     }

@@ -144,19 +144,18 @@ inline constexpr uint8_t kMaxTradeOfferKind = 11;
 // The newest violations kept for the tests; the rest are only counted.
 inline constexpr size_t kViolationsKept = 256;
 // Violation lines logged a minute at most; the rest are counted, and the count logged after the minute.
-// Each connection, and each source address of datagrams that match no connection, has its own budget,
-// so one noisy client cannot hide what another does; all of them share a ceiling, so connections that
-// cost nothing to open cannot fill the log either.
+// Each account (its player and its login connections together), each connection that has not logged in,
+// and each source address of datagrams that match no connection has its own budget, so one noisy client
+// cannot hide what another does. A ceiling binds the lines of connections that have not logged in and
+// of datagrams, which cost nothing to open or send; another binds all accounts together, so neither
+// connections reopened without end nor the accounts the account rate lets in can fill the log.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
 inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
+inline constexpr uint32_t kAccountViolationLinesPerMinuteInAll = 240;
 // Login and registration lines logged a minute at most, for every connection together: a program that
 // knows a password, or tries names, logs in as often as it likes. The rest are counted, and the count
 // logged after the minute.
 inline constexpr uint32_t kAccountLinesPerMinute = 60;
-// Session values issued and not yet taken, at most: a player may sit on the server list as long as it
-// likes, so a value is kept until its ConnectRequest or the account's next login (one per account), and
-// past this many the oldest goes.
-inline constexpr size_t kSessionsKept = 4096;
 // Places of maxConnections that players never take: a fresh client can always reach the login.
 inline constexpr size_t kPlacesKeptForLogins = 8;
 // Source addresses with a budget of their own at most; the ones beyond share one.
@@ -293,6 +292,7 @@ private:
         bool creatingAccount = false; // ... for an account that does not exist yet
         int loginFailures = 0;
         bool loggedIn = false;
+        std::string account; // the account of its last successful login
         TokenBucket loginRequests;
     };
     struct HashJob;
@@ -306,8 +306,11 @@ private:
     void createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,
                        const std::array<uint8_t, 32>& hash);
     void violation(ConnId conn, uint8_t type, std::string what, uint64_t source = 0);
-    // The log budget of a connection, or of a datagram source when `conn` is 0.
-    LogBudget& violationBudget(ConnId conn, uint64_t source);
+    // The account the connection logged in to or plays; null when it has done neither.
+    const std::string* accountOf(ConnId conn) const;
+    // The log budget of a connection's account, of a connection that has not logged in, or of a datagram
+    // source when `conn` is 0; `account` is the connection's account, or null.
+    LogBudget& violationBudget(ConnId conn, const std::string* account, uint64_t source);
     // Logs in one line each how many violation lines and how many login and registration lines the
     // budgets held back, once a minute at most.
     void reportHeldBackLines(PeerTime now);
@@ -381,9 +384,11 @@ private:
     std::unordered_map<ConnId, Connection> connections;
     std::map<uint32_t, Player> players; // by network id
     std::unordered_map<std::string, Account> accounts;
+    // Session values issued and not yet taken. A player may sit on the server list as long as it likes,
+    // so a value is kept until its ConnectRequest or the account's next login: one per account at most,
+    // which the account rate already bounds, and no other value ever pushes it out.
     std::unordered_map<uint64_t, std::string> sessions; // issued session value -> account
     std::unordered_map<std::string, uint64_t> accountSessions; // account -> its one value
-    std::deque<uint64_t> sessionOrder; // values in the order issued, taken ones among them
     TokenBucket newAccounts;
     uint64_t refusedPlayers = 0;
     uint64_t refusedLogins = 0; // no room for their hash, or no new account allowed yet
@@ -407,10 +412,14 @@ private:
     std::deque<Violation> violationList; // the newest kViolationsKept
     uint64_t violationTotal = 0;
 
-    std::unordered_map<ConnId, LogBudget> connectionLogs;
+    // An account's budget outlives its connections, so logging in anew does not refill it; it goes once
+    // its minute has passed.
+    std::unordered_map<std::string, LogBudget> accountLogs;
+    std::unordered_map<ConnId, LogBudget> connectionLogs; // connections that have not logged in
     std::unordered_map<uint64_t, LogBudget> sourceLogs;
     LogBudget otherSourcesLog; // sources beyond kViolationSourcesKept, and connections already gone
-    LogBudget allViolationsLog; // the ceiling over every budget above
+    LogBudget allViolationsLog; // the ceiling over every budget but the accounts'
+    LogBudget accountViolationsLog; // the ceiling over the accounts' budgets
     HeldBackLines violationsNotLogged;
     // World thread only.
     LogBudget accountLog{kAccountLinesPerMinute, std::chrono::minutes(1)};

@@ -182,6 +182,7 @@ void PeerWorld::finishLogin(ConnId conn, const std::string& username, const Hash
     }
     const uint64_t session = issueSession(username);
     connection.loggedIn = true;
+    connection.account = username;
     logAccount(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(username) + "\" logged in");
     const Bytes reply = encodeLoginResponse(true, osRandom64(), session, 0, account->second.location);
     sink.send(conn, reply);

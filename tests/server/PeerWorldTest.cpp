@@ -1123,19 +1123,28 @@ TEST_F(PeerWorldTest, ASessionValueIsKeptUntilItIsUsedOrItsAccountLogsInAgain) {
             return last(conn, msg::ConnectResponse).size() == 21;
         };
         EXPECT_EQ(enters(session), k.taken);
-        if (k.loginAgain) EXPECT_TRUE(enters(again));
+        if (k.loginAgain) {
+            EXPECT_TRUE(enters(again));
+        }
         EXPECT_TRUE(enters(other));
     }
 }
 
-TEST_F(PeerWorldTest, SessionValuesKeptInAllAreBoundedAndTheOldestGoesFirst) {
+TEST_F(PeerWorldTest, APlayerWaitingOnTheServerListEntersWhateverNumberOfAccountsLogInMeanwhile) {
     options.autoRegister = true;
     options.pbkdf2Iterations = 1; // thousands of logins
     options.accountLimit = RateLimit{1e9, 1e9};
-    std::vector<uint64_t> values;
-    for (size_t i = 0; i < kSessionsKept + 2; ++i) {
-        values.push_back(login("a" + std::to_string(i), "pw"));
-        ASSERT_NE(values.back(), 0u) << i;
+    const ConnId waiting = nextConn++;
+    world().opened(waiting);
+    in(waiting, loginRequest("ivo", "pw"));
+    in(waiting, cat({head(msg::ServerListRequest)}));
+    const Bytes reply = last(waiting, msg::LoginResponse);
+    ASSERT_EQ(reply.size(), 45u);
+    ASSERT_FALSE(sink.of(waiting, msg::ServerListResponse).empty());
+    std::vector<uint64_t> others;
+    for (int i = 0; i < 4100; ++i) {
+        others.push_back(login("a" + std::to_string(i), "pw"));
+        ASSERT_NE(others.back(), 0u) << i;
     }
     const auto enters = [&](uint64_t value) {
         const ConnId conn = nextConn++;
@@ -1143,10 +1152,9 @@ TEST_F(PeerWorldTest, SessionValuesKeptInAllAreBoundedAndTheOldestGoesFirst) {
         in(conn, connectRequest("A", value));
         return last(conn, msg::ConnectResponse).size() == 21;
     };
-    EXPECT_FALSE(enters(values[0]));
-    EXPECT_FALSE(enters(values[1]));
-    EXPECT_TRUE(enters(values[2]));
-    EXPECT_TRUE(enters(values.back()));
+    EXPECT_TRUE(enters(readU64(&reply[18])));
+    EXPECT_TRUE(enters(others.front()));
+    EXPECT_TRUE(enters(others.back()));
 }
 
 TEST_F(PeerWorldTest, OnlyAnAccountThatIsMadeSpendsTheNewAccountRate) {
@@ -1203,8 +1211,8 @@ TEST_F(PeerWorldTest, OnlyAnAccountThatIsMadeSpendsTheNewAccountRate) {
 }
 
 TEST_F(PeerWorldTest, AViolationOfAConnectionThatSignedInIsLoggedWhateverJunkConnectionsSpend) {
-    // Fresh connections with ten junk messages each spend the ceiling every minute; what a player, or a
-    // connection that logged in, gets wrong is still logged within its own budget.
+    // Fresh connections with ten junk messages each spend their ceiling every minute; what a player, or a
+    // connection that logged in, gets wrong is still logged within its account's budget.
     ::vendrel::test::LogCapture log;
     PeerTime now{};
     options.clock = [&] { return now; };
@@ -1260,6 +1268,67 @@ TEST_F(PeerWorldTest, AViolationOfAConnectionThatSignedInIsLoggedWhateverJunkCon
     }
 }
 
+TEST_F(PeerWorldTest, SignedInConnectionsLogWithinTheBudgetOfTheirAccountAndOneCeilingOverAllAccounts) {
+    // Logging in or entering again gives a client a new connection, not more lines: each account has one
+    // budget for all its connections, and the accounts a program can make share one ceiling.
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    options.autoRegister = true;
+    options.accountLimit = RateLimit{1e9, 1e9};
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const auto loginWithJunk = [&](const std::string& name) {
+        const ConnId conn = nextConn++;
+        world().opened(conn);
+        in(conn, loginRequest(name, "pw"));
+        EXPECT_TRUE(world().signedIn(conn));
+        for (int n = 0; n < 12; ++n) in(conn, junk);
+        world().closed(conn);
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> flood;
+        int lines; // violation lines the flood's minute logs
+    };
+    const Case cases[] = {
+        {"one account logging in on 64 connections",
+         [&] {
+             for (int i = 0; i < 64; ++i) loginWithJunk("joe");
+         },
+         int(kViolationLinesPerMinute)},
+        {"one account entering as a player 20 times",
+         [&] {
+             for (int i = 0; i < 20; ++i) {
+                 const uint64_t session = login("joe", "pw");
+                 const ConnId conn = nextConn++;
+                 world().opened(conn);
+                 in(conn, connectRequest("Joe", session));
+                 for (int n = 0; n < 12; ++n) in(conn, junk);
+             }
+         },
+         int(kViolationLinesPerMinute)},
+        {"400 accounts logging in once each",
+         [&] {
+             for (int i = 0; i < 400; ++i) loginWithJunk("u" + std::to_string(i));
+         },
+         int(kAccountViolationLinesPerMinuteInAll)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        restart();
+        log.clear();
+        k.flood();
+        EXPECT_EQ(log.count("protocol violation on connection"), k.lines);
+        // The next minute logs again, and what the last one held back is told in one line.
+        now += std::chrono::seconds(61);
+        world().tick(1.0);
+        EXPECT_EQ(log.count("more protocol violations were not logged"), 1);
+        log.clear();
+        loginWithJunk("joe");
+        EXPECT_EQ(log.count("protocol violation on connection"), int(kViolationLinesPerMinute));
+    }
+}
+
 TEST_F(PeerWorldTest, NewAccountsHaveARateAndTheRestAreRefusedAsFailedAttempts) {
     options.autoRegister = true;
     options.accountLimit = RateLimit{1.0, 3.0};
@@ -1291,7 +1360,9 @@ TEST_F(PeerWorldTest, NewAccountsHaveARateAndTheRestAreRefusedAsFailedAttempts) 
         EXPECT_TRUE(ask("new5"));
         EXPECT_FALSE(ask("new6"));
         // An account that exists logs in whatever the rate.
-        if (!k.registering) EXPECT_TRUE(ask("new0"));
+        if (!k.registering) {
+            EXPECT_TRUE(ask("new0"));
+        }
     }
 }
 
