@@ -57,6 +57,18 @@ bool registerAccount(PeerServer& server, const std::string& name, const std::str
            owner.take(msg::RegisterResponse).has_value();
 }
 
+// `count` players "p0", "p1", ... entered on connections of their own, kept open by the caller; the
+// list is short when an entry failed.
+std::vector<std::unique_ptr<RawClient>> enterPlayers(PeerServer& server, size_t count) {
+    std::vector<std::unique_ptr<RawClient>> entered;
+    for (size_t i = 0; i < count; ++i) {
+        auto client = std::make_unique<RawClient>();
+        if (rawEnter(*client, server.port(), "p" + std::to_string(i)) == 0) break;
+        entered.push_back(std::move(client));
+    }
+    return entered;
+}
+
 size_t players(PeerServer& server) {
     size_t count = 0;
     server.withWorld([&](PeerWorld& world) { count = world.playerCount(); });
@@ -1034,11 +1046,8 @@ TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAF
         options.pbkdf2Iterations = k.loginAgain ? 20000 : 1000;
         PeerServer server(options);
         ASSERT_TRUE(server.start());
-        std::vector<std::unique_ptr<RawClient>> entered;
-        for (size_t i = 0; i < k.players; ++i) {
-            entered.push_back(std::make_unique<RawClient>());
-            ASSERT_NE(rawEnter(*entered.back(), server.port(), "p" + std::to_string(i)), 0u) << i;
-        }
+        const std::vector<std::unique_ptr<RawClient>> entered = enterPlayers(server, k.players);
+        ASSERT_EQ(entered.size(), k.players);
         ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
         const size_t holders = options.maxConnections - k.players;
         for (size_t i = 0; i < holders; ++i) ASSERT_TRUE(registerAccount(server, "h" + std::to_string(i), "pw"));
@@ -1113,11 +1122,8 @@ TEST(PeerRobustness, HoldersBeyondThePlacesNeverKeepARealLoginWaiting) {
         options.connectionsPerAddress = 16;
         PeerServer server(options);
         ASSERT_TRUE(server.start());
-        std::vector<std::unique_ptr<RawClient>> entered;
-        for (size_t i = 0; i < k.players; ++i) {
-            entered.push_back(std::make_unique<RawClient>());
-            ASSERT_NE(rawEnter(*entered.back(), server.port(), "p" + std::to_string(i)), 0u) << i;
-        }
+        const std::vector<std::unique_ptr<RawClient>> entered = enterPlayers(server, k.players);
+        ASSERT_EQ(entered.size(), k.players);
         ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
         for (int i = 0; i < (k.ownAccounts ? k.holders : 1); ++i) {
             ASSERT_TRUE(registerAccount(server, "h" + std::to_string(i), "pw"));
