@@ -1,5 +1,6 @@
 #include "engine/rhi/vulkan/VulkanCommandBuffer.h"
 
+#include "engine/rhi/vulkan/VulkanDevice.h"
 #include "engine/rhi/vulkan/VulkanDeviceResources.h"
 
 #include <array>
