@@ -2,7 +2,8 @@
 // in-process peer. One login, in this order: the Merchant's cash shop and the Elder's guild panel open
 // at a click on them and give the world back when closed (a ground click walks the player again); a
 // second login of the same account ends the program's session with a notice while the program runs on.
-// Another login: the storage chest opens at a gather, a stack taken out of it is dropped into the world.
+// Another login: the storage chest opens at a gather, a stack taken out of it is dropped into the world
+// beside it and gathered back.
 // The peer starts the account carrying wood, west of the Merchant or west of the chest, so what is to be
 // clicked stands ahead of the camera a town starts with. Where to click is worked out with the game's own
 // camera, pointer ray, click pick, spawn placements and HUD layouts from the positions the peer receives.
@@ -193,6 +194,26 @@ public:
                    : std::nullopt;
     }
 
+    // Whether a click on this pixel picks nothing and meets no ground, so that the world does nothing
+    // with it.
+    bool pointsAtSky(int x, int y)
+    {
+        const ecs::Transform& eye = registry.getComponent<ecs::Transform>(camera);
+        const core::Vec3 ray = systems::computeMouseRayDir(eye, static_cast<float>(x), static_cast<float>(y),
+                                                           static_cast<uint32_t>(kScreenWidth),
+                                                           static_cast<uint32_t>(kScreenHeight));
+        return pick(static_cast<float>(x), static_cast<float>(y)) == 0 &&
+               systems::clickGroundDistance(eye.position, ray) < 0.0f;
+    }
+
+    // An item lying on the ground at `position` (its Transform's), clickable as the program's drops are.
+    uint32_t addDrop(const core::Vec3& position)
+    {
+        const ecs::Entity drop = at(position);
+        state.lootDropEntities.push_back(drop);
+        return drop;
+    }
+
     // Where a click on this pixel sends the player when it picks nothing: the ray's meeting with the
     // ground-click plane.
     std::optional<core::Vec3> groundUnder(int x, int y)
@@ -229,6 +250,21 @@ private:
 };
 
 float flatDistance(const peer::Vec3f& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flatDistance(const core::Vec3& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Where the program's last drop of `amount` of `kind` lies, from its log line.
+std::optional<core::Vec3> loggedDrop(const std::string& log, int32_t amount, shared::ResourceKind kind)
+{
+    const std::string prefix = "DroppedItems: " + std::to_string(amount) + " of resource " +
+                               std::to_string(static_cast<int>(kind)) + " lie at (";
+    const size_t at = log.rfind(prefix);
+    core::Vec3 p;
+    if (at == std::string::npos ||
+        std::sscanf(log.c_str() + at + prefix.size(), "%f, %f, %f)", &p.x, &p.y, &p.z) != 3) {
+        return std::nullopt;
+    }
+    return p;
+}
 float flatDistance(const peer::Vec3f& a, const peer::Vec3f& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The one program and peer the cases share, logged in once.
@@ -448,9 +484,10 @@ TEST_F(NpcAndChestInTownTest, TheElderOpensTheGuildPanelAndClosingItGivesTheWorl
 }
 
 // A click on the chest walks the player there and gathers at it, which opens the chest; the wood cell
-// takes the stack out, the lid's close disc closes the chest and a click into the world drops the stack:
-// the program reports the wood gone to the server.
-TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsDroppedIntoTheWorld)
+// takes the stack out, the lid's close disc closes the chest and a click into the world drops the stack
+// beside the player: the program reports the wood gone to the server. A click on the drop walks the
+// player to it and gathers it: the program reports the wood back.
+TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsDroppedAndGatheredBack)
 {
     TownVisit& v = *visit;
     const peer::Vec3f start = v.settledPosition();
@@ -528,13 +565,42 @@ TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsD
     };
     EXPECT_FALSE(woodReported(0)) << "the wood went before it was dropped";
 
-    // Into the world, where nothing of the HUD lies.
-    v.clickInTown({640, 300});
+    // Into the sky over the town, where nothing of the HUD lies and the world's click finds nothing to
+    // pick and no ground to walk to: the player stays where the chest opened, and the stack drops there.
+    ClickModel standing(there);
+    constexpr std::array<int, 2> kSky{640, 120};
+    ASSERT_TRUE(standing.pointsAtSky(kSky[0], kSky[1])) << "the drop's click would act in the world";
+    v.clickInTown(kSky);
     ASSERT_TRUE(peer::PeerServer::waitFor([&] { return woodReported(0); }, 90s))
         << "the program never reported the wood gone";
-    run("xdotool mousemove 640 120");
+    std::optional<core::Vec3> drop;
+    ASSERT_TRUE(peer::PeerServer::waitFor(
+        [&] { return (drop = loggedDrop(v.logText(), kCarriedWood, kWood)).has_value(); }, 90s))
+        << "no drop of the wood in the log";
+    std::printf("the stack lies at (%.2f, %.2f), %.2f m from the chest and %.2f m from the player\n", drop->x,
+                drop->z, flatDistance(*drop, chest), flatDistance(there, *drop));
+    // Outside the chest's click sphere, which every click there would reach first.
+    EXPECT_GE(flatDistance(*drop, chest), systems::kStorageChestPickRadius);
     v.waitFrames(4);
     v.screenshot("stack_dropped");
+
+    // A click on it walks the player over; left standing there, the player gathers it and the program
+    // reports the wood back in the bag.
+    const peer::Vec3f here = v.settledPosition();
+    ClickModel view(here);
+    const uint32_t item = view.addDrop(*drop);
+    const auto onDrop = view.pixelPicking(item);
+    ASSERT_TRUE(onDrop.has_value()) << "no pixel of the playing area picks the drop";
+    std::printf("the drop is clicked at %d, %d\n", (*onDrop)[0], (*onDrop)[1]);
+    v.clickInTown(*onDrop);
+    run("xdotool mousemove 640 120");
+    const bool gathered = peer::PeerServer::waitFor([&] { return woodReported(kCarriedWood); }, 300s);
+    const peer::Vec3f after = v.settledPosition();
+    std::printf("the player came to (%.2f, %.2f), %.2f m from the drop\n", after.x, after.z,
+                flatDistance(after, *drop));
+    v.waitFrames(4);
+    v.screenshot("stack_gathered");
+    EXPECT_TRUE(gathered) << "the wood was never gathered back";
 }
 
 // The same account logs in again through a scripted client: the peer kicks the program's connection and
