@@ -251,6 +251,7 @@ private:
 
 float flatDistance(const peer::Vec3f& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 float flatDistance(const core::Vec3& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flatDistance(const peer::Vec3f& a, const peer::Vec3f& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // Where the program's last drop of `amount` of `kind` lies, from its log line.
 std::optional<core::Vec3> loggedDrop(const std::string& log, int32_t amount, shared::ResourceKind kind)
@@ -265,7 +266,6 @@ std::optional<core::Vec3> loggedDrop(const std::string& log, int32_t amount, sha
     }
     return p;
 }
-float flatDistance(const peer::Vec3f& a, const peer::Vec3f& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 // The one program and peer the cases share, logged in once.
 class TownVisit : public GameProcess {
