@@ -1,6 +1,5 @@
 #include "game/player/DroppedItems.h"
 
-#include "engine/core/Logger.h"
 #include "engine/ecs/Components.h"
 #include "engine/ecs/Registry.h"
 #include "engine/systems/EffectRandom.h"
@@ -14,7 +13,6 @@
 #include "game/world/TownThemes.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace vendrel::quoravel {
@@ -84,10 +82,6 @@ void spawnDrop(GameContext& context, GameplayState& state, const LootDropRequest
     state.droppedItems[entity] = DroppedResourceItem{request.kind,   request.amount, request.species,
                                                      request.dropId, request.loot,   request.isEquipment};
     sfx::requestCueAt(sfx::SfxCue::LootDrop, request.position);
-    char line[160];
-    std::snprintf(line, sizeof(line), "DroppedItems: %d of resource %d lie at (%.2f, %.2f, %.2f)", request.amount,
-                  static_cast<int>(request.kind), transform.position.x, transform.position.y, transform.position.z);
-    core::Logger::log(core::LogLevel::Info, line);
 }
 
 void spawnRiverbankSparkles(GameplayState& state, std::vector<systems::ParticleData>& pool)

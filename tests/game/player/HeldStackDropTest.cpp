@@ -31,7 +31,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <numbers>
 #include <string>
@@ -169,7 +168,6 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     systems::UITextSystem layer;
     systems::UITextSystem badges;
     systems::hud::IconSpriteSet icons;
-    vendrel::test::LogCapture log;
     std::srand(draws.seed);
     systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
     ASSERT_EQ(state.pendingLootDrops.size(), 1u);
@@ -182,10 +180,6 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     ASSERT_EQ(state.lootDropEntities.size(), 1u);
     const uint32_t drop = state.lootDropEntities[0];
     const core::Vec3 lying = positionOf(drop);
-    char line[96];
-    std::snprintf(line, sizeof(line), "DroppedItems: 12 of resource 2 lie at (%.2f, %.2f, %.2f)", lying.x, lying.y,
-                  lying.z);
-    EXPECT_TRUE(log.has(line)) << log.all();
 
     // Out of both spheres; the drawn distance stays unless the player stands too deep inside for any
     // turn to get out.
