@@ -29,8 +29,9 @@
 
 namespace vendrel::renderer {
 
-// Every pipeline, render target and fixed buffer the renderer owns. Each slot owns its object and
-// destroys it when overwritten; members are destroyed in reverse order.
+// The renderer's pipelines, render targets and fixed buffers, except the fast-path pipelines, the kept
+// shadow depth texture and the vegetation instance buffer, which ForwardRendererFastPaths holds. Each slot
+// owns its object and destroys it when overwritten; members are destroyed in reverse order.
 struct ForwardRendererGpuResources {
     std::unique_ptr<rhi::Pipeline> mainPipeline;
     std::unique_ptr<rhi::Pipeline> shadowPipeline;

@@ -30,7 +30,7 @@ static_assert(sizeof(WeaponDefinition) == 32, "weapon records are 32 bytes");
 // Weapon records by id. Lookups of unknown ids return null.
 class WeaponRegistry {
 public:
-    // Stores a copy. False (one log line, registry unchanged) when the id is 0 or already registered.
+    // Stores a copy. False (no log line, registry unchanged) when the id is 0 or already registered.
     bool registerWeapon(const WeaponDefinition& definition);
     const WeaponDefinition* find(WeaponId id) const;
     std::size_t registeredWeaponCount() const;

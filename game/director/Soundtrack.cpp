@@ -30,8 +30,9 @@ long long roundedClamped(float value)
     return std::llround(std::min(value, kLimit));
 }
 
-// Best effort: a file that cannot be opened or written is skipped without a line; the run goes on
-// and the encoder simply finds no soundtrack.
+// Best effort: a file that cannot be opened or written is skipped without a line and the run goes on.
+// The program's own encoder never reads these files; only the later step that mixes the soundtrack
+// into the video misses one.
 bool writeTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -8,6 +8,7 @@
 #include "engine/systems/hud/PanelPalette.h"
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/hud/RightMenu.h"
+#include "game/player/ClickTargeting.h"
 
 #include <cmath>
 #include <cstdio>
@@ -142,8 +143,9 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
         quoravel::LootDropRequest drop;
         drop.kind = static_cast<quoravel::shared::ResourceKind>(kind);
         drop.amount = amount;
-        drop.position = core::Vec3{player.x + std::cos(angle) * distance, player.y,
-                                   player.z + std::sin(angle) * distance};
+        // The player stands at the chest to take the stack; the drop must not land inside the chest's
+        // (or the campfire's) click sphere, where no click could reach it.
+        drop.position = quoravel::clickableDropPoint(registry, state, player, angle, distance);
         state.pendingLootDrops.push_back(drop);
         amount = 0;
     }

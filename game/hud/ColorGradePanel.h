@@ -1,8 +1,8 @@
 #pragma once
 
 // The developer panel that edits the renderer's colour grade live: sixteen sliders over the four
-// vectors, a button that copies them as source text and one that restores the defaults. Only its close
-// button clears its open flag; the game binds no input that opens it.
+// vectors, a button that copies them as source text and one that restores the defaults. Ctrl+L opens it
+// (DeveloperPanelKeys.h); only its close button clears its open flag.
 
 #include "engine/platform/InputState.h"
 #include "engine/platform/Window.h"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace vendrel::systems {
 
@@ -114,7 +115,7 @@ ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState
         search.testAtPosition(entity, 1.0f);
     }
     for (const uint32_t entity : state.lootDropEntities) {
-        search.testAtPosition(entity, 1.75f);
+        search.testAtPosition(entity, kDroppedItemPickRadius);
     }
     for (const uint32_t entity : state.shellEntities) {
         search.testAtPosition(entity, 1.0f);
@@ -127,8 +128,8 @@ ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState
             search.testAnimal(entity);
         }
     }
-    search.testAtPosition(state.campfireEntity, 4.0f);
-    search.testAtPosition(state.storageChestEntity, 3.0f);
+    search.testAtPosition(state.campfireEntity, kCampfirePickRadius);
+    search.testAtPosition(state.storageChestEntity, kStorageChestPickRadius);
     for (const auto& [entity, name] : state.remotePlayerNames) {
         search.testAtPosition(entity, 2.0f);
     }
@@ -168,6 +169,96 @@ core::Vec3 closestPointOnCollider(const core::Vec3& centre, const core::Vec3& h,
         t = std::clamp(((point.x - centre.x) * h.x + (point.z - centre.z) * h.z) / lengthSquared, -1.0f, 1.0f);
     }
     return {centre.x + h.x * t, centre.y, centre.z + h.z * t};
+}
+
+namespace {
+
+struct FlatSphere {
+    float x = 0.0f;
+    float z = 0.0f;
+    float radius = 0.0f;
+};
+
+// How far (x, z) lies outside the sphere's flat circle; negative inside.
+float clearanceOf(const FlatSphere& s, float x, float z)
+{
+    return std::hypot(x - s.x, z - s.z) - s.radius;
+}
+
+float clearanceOfAll(const FlatSphere* spheres, size_t count, float x, float z)
+{
+    float least = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < count; ++i) {
+        least = std::min(least, clearanceOf(spheres[i], x, z));
+    }
+    return least;
+}
+
+} // namespace
+
+core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
+                              float angle, float distance)
+{
+    FlatSphere spheres[2];
+    size_t count = 0;
+    const auto add = [&](uint32_t entity, float radius) {
+        if (entity != 0 && registry.hasComponent<ecs::Transform>(entity)) {
+            const core::Vec3& centre = registry.getComponent<ecs::Transform>(entity).position;
+            spheres[count++] = FlatSphere{centre.x, centre.z, radius};
+        }
+    };
+    add(state.campfireEntity, systems::kCampfirePickRadius);
+    add(state.storageChestEntity, systems::kStorageChestPickRadius);
+
+    float dx = std::cos(angle);
+    float dz = std::sin(angle);
+    float best = clearanceOfAll(spheres, count, from.x + dx * distance, from.z + dz * distance);
+    if (best >= 0.0f) {
+        return {from.x + dx * distance, from.y, from.z + dz * distance};
+    }
+    // Straight away from each sphere, then every whole degree, for where two spheres meet.
+    const auto consider = [&](float x, float z) {
+        const float length = std::hypot(x, z);
+        if (length <= 0.0001f) {
+            return;
+        }
+        const float clearance =
+            clearanceOfAll(spheres, count, from.x + x / length * distance, from.z + z / length * distance);
+        if (clearance > best) {
+            best = clearance;
+            dx = x / length;
+            dz = z / length;
+        }
+    };
+    for (size_t i = 0; i < count; ++i) {
+        consider(from.x - spheres[i].x, from.z - spheres[i].z);
+    }
+    for (int degree = 0; degree < 360; ++degree) {
+        const float a = static_cast<float>(degree) * std::numbers::pi_v<float> / 180.0f;
+        consider(std::cos(a), std::sin(a));
+    }
+
+    // Still inside: on along the same line until every sphere it lies in is left by the clearance.
+    float reach = distance;
+    for (int pass = 0; pass < 2 && best < 0.0f; ++pass) {
+        for (size_t i = 0; i < count; ++i) {
+            const FlatSphere& s = spheres[i];
+            const float px = from.x + dx * reach - s.x;
+            const float pz = from.z + dz * reach - s.z;
+            const float edge = s.radius + kDropPickSphereClearance;
+            if (px * px + pz * pz >= edge * edge) {
+                continue;
+            }
+            // The line's exit from the circle of radius `edge`, measured from `from`.
+            const float ox = from.x - s.x;
+            const float oz = from.z - s.z;
+            const float b = ox * dx + oz * dz;
+            const float c = ox * ox + oz * oz - edge * edge;
+            reach = std::max(reach, -b + std::sqrt(std::max(0.0f, b * b - c)));
+        }
+        best = clearanceOfAll(spheres, count, from.x + dx * reach, from.z + dz * reach);
+    }
+    return {from.x + dx * reach, from.y, from.z + dz * reach};
 }
 
 core::Vec3 pushPositionOutsideColliders(core::Vec3 p, const GameplayState& state, uint32_t ignoredOwner)

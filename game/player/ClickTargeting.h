@@ -41,6 +41,11 @@ struct ClickPick {
 
 int classifyPlayerTarget(const quoravel::GameplayState& state, uint32_t entity);
 
+// Radii of three of the click spheres below: a drop is picked with the first and kept out of the others.
+inline constexpr float kDroppedItemPickRadius = 1.75f;
+inline constexpr float kCampfirePickRadius = 4.0f;
+inline constexpr float kStorageChestPickRadius = 3.0f;
+
 // Height of the plane a click that hits nothing walks the player to.
 inline constexpr float kClickGroundPlaneY = 0.4f;
 
@@ -62,6 +67,20 @@ core::Vec3 computeMouseRayDir(const ecs::Transform& camera, float pointerX, floa
 } // namespace vendrel::systems
 
 namespace vendrel::quoravel {
+
+// How far beyond the edge of a click sphere a drop goes when no turn gets it out (see below).
+inline constexpr float kDropPickSphereClearance = 0.5f;
+
+// Where an item dropped `distance` metres from `from` at `angle` (radians; x goes with its cosine, z
+// with its sine) lands so that a click can reach it. Every click ray that enters the campfire's or the
+// storage chest's large click sphere picks that thing first, so a drop inside one could not be picked
+// up. A point inside either (flat distance from the centre below the radius) is turned about `from`, at
+// the same distance, to the angle that takes it farthest out of both: straight away from the one it lay
+// in. When no angle gets it out (`from` deep inside one), it goes on along that angle to
+// kDropPickSphereClearance beyond the edge. The height stays `from`'s; a thing without a Transform has no
+// sphere.
+core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
+                              float angle, float distance);
 
 // Clearance kept from a collider beyond its radius (the player's own half width).
 inline constexpr float kColliderClearance = 0.5f;

@@ -2,10 +2,13 @@
 // in-process peer. One login, in this order: the Merchant's cash shop and the Elder's guild panel open
 // at a click on them and give the world back when closed (a ground click walks the player again); a
 // second login of the same account ends the program's session with a notice while the program runs on.
-// Another login: the storage chest opens at a gather, a stack taken out of it is dropped into the world.
+// Another login: the storage chest opens at a gather, a stack taken out of it is dropped into the world
+// beside it and gathered back.
 // The peer starts the account carrying wood, west of the Merchant or west of the chest, so what is to be
 // clicked stands ahead of the camera a town starts with. Where to click is worked out with the game's own
-// camera, pointer ray, click pick, spawn placements and HUD layouts from the positions the peer receives.
+// camera, pointer ray, click pick, spawn placements and HUD layouts from the positions the peer receives;
+// the drop, which lands where the program picks at random, from the light pillar that comes up over it on
+// the screen.
 // Screenshots stay under build-tests/screenshots/NpcAndChestInTownTest/ and .../StorageChestInTownTest/: the
 // two logins run side by side as two entries of the test run, so each keeps a folder of its own.
 
@@ -22,6 +25,7 @@
 #include "game/i18n/I18n.h"
 #include "game/network/CharacterSaveState.h"
 #include "game/player/ClickTargeting.h"
+#include "game/player/DroppedItems.h"
 #include "game/render/GameContext.h"
 #include "game/spawn/NpcSpawners.h"
 #include "game/spawn/SunAndCamera.h"
@@ -38,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -193,6 +198,45 @@ public:
                    : std::nullopt;
     }
 
+    // Whether a click on this pixel picks nothing and meets no ground, so that the world does nothing
+    // with it.
+    bool pointsAtSky(int x, int y)
+    {
+        const ecs::Transform& eye = registry.getComponent<ecs::Transform>(camera);
+        const core::Vec3 ray = systems::computeMouseRayDir(eye, static_cast<float>(x), static_cast<float>(y),
+                                                           static_cast<uint32_t>(kScreenWidth),
+                                                           static_cast<uint32_t>(kScreenHeight));
+        return pick(static_cast<float>(x), static_cast<float>(y)) == 0 &&
+               systems::clickGroundDistance(eye.position, ray) < 0.0f;
+    }
+
+    // An item lying on the ground at `position` (its Transform's), clickable as the program's drops are.
+    uint32_t addDrop(const core::Vec3& position)
+    {
+        const ecs::Entity drop = at(position);
+        state.lootDropEntities.push_back(drop);
+        return drop;
+    }
+
+    // Moves what `entity` stands for to `position`.
+    void moveTo(uint32_t entity, const core::Vec3& position)
+    {
+        registry.getComponent<ecs::Transform>(entity).position = position;
+    }
+
+    // Where the ray through this pixel comes down to `height`; nothing when it does not.
+    std::optional<core::Vec3> rayDownTo(int x, int y, float height)
+    {
+        const ecs::Transform& eye = registry.getComponent<ecs::Transform>(camera);
+        const core::Vec3 ray = systems::computeMouseRayDir(eye, static_cast<float>(x), static_cast<float>(y),
+                                                           static_cast<uint32_t>(kScreenWidth),
+                                                           static_cast<uint32_t>(kScreenHeight));
+        if (ray.y >= -0.0001f || eye.position.y <= height) {
+            return std::nullopt;
+        }
+        return eye.position + ray * ((height - eye.position.y) / ray.y);
+    }
+
     // Where a click on this pixel sends the player when it picks nothing: the ray's meeting with the
     // ground-click plane.
     std::optional<core::Vec3> groundUnder(int x, int y)
@@ -200,15 +244,8 @@ public:
         if (pick(static_cast<float>(x), static_cast<float>(y)) != 0) {
             return std::nullopt;
         }
-        const ecs::Transform& eye = registry.getComponent<ecs::Transform>(camera);
-        const core::Vec3 ray = systems::computeMouseRayDir(eye, static_cast<float>(x), static_cast<float>(y),
-                                                           static_cast<uint32_t>(kScreenWidth),
-                                                           static_cast<uint32_t>(kScreenHeight));
         constexpr float kClickPlaneY = 0.4f;
-        if (ray.y >= -0.0001f) {
-            return std::nullopt;
-        }
-        return eye.position + ray * ((kClickPlaneY - eye.position.y) / ray.y);
+        return rayDownTo(x, y, kClickPlaneY);
     }
 
     ecs::Registry registry;
@@ -229,7 +266,87 @@ private:
 };
 
 float flatDistance(const peer::Vec3f& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flatDistance(const core::Vec3& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 float flatDistance(const peer::Vec3f& a, const peer::Vec3f& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// A dropped item shows as a tall column of additive light standing on the ground over it, white where it
+// is brightest. Its foot stands this high (DroppedItemLightPillars.cpp).
+constexpr float kPillarFootY = 0.35f;
+
+// Whether a pixel has turned into the pillar's light between two screenshots: white now, and much
+// brighter than it was. The town moves (leaves, sparkles, the fading quest banner), but none of it turns
+// white over a tall column.
+bool turnedPillarWhite(const Image& before, const Image& after, int x, int y)
+{
+    const uint8_t* was = before.at(x, y);
+    const uint8_t* now = after.at(x, y);
+    const int brightening = (now[0] + now[1] + now[2]) - (was[0] + was[1] + was[2]);
+    return std::min({now[0], now[1], now[2]}) >= 200 && brightening >= 150;
+}
+
+struct SeenPillar {
+    int x = 0;     // the column's middle
+    int footY = 0; // its lowest white row in sight
+    int width = 0;
+};
+
+// The one light pillar that has come up between two screenshots of the same size: the run of columns
+// each turned white over at least kTallRows rows above the hotbar, and the lowest white of its middle
+// third, where the white ends going down (the item or a blade of grass in front may interrupt the white
+// for up to kGap rows above it). Something in front may hide the true foot further down. Nothing when no
+// such run, or more than one, shows.
+std::optional<SeenPillar> newPillar(const Image& before, const Image& after)
+{
+    constexpr int kLowest = 650; // the hotbar's top
+    constexpr int kTallRows = 80;
+    constexpr int kGap = 90;
+    if (before.width != after.width || before.height != after.height || after.height <= kLowest) {
+        return std::nullopt;
+    }
+    std::vector<bool> tall(static_cast<size_t>(after.width), false);
+    for (int x = 0; x < after.width; ++x) {
+        int rows = 0;
+        for (int y = 0; y < kLowest; ++y) {
+            rows += turnedPillarWhite(before, after, x, y) ? 1 : 0;
+        }
+        tall[static_cast<size_t>(x)] = rows >= kTallRows;
+    }
+    std::vector<std::array<int, 2>> runs; // first and last column
+    for (int x = 0; x < after.width; ++x) {
+        if (!tall[static_cast<size_t>(x)]) {
+            continue;
+        }
+        if (!runs.empty() && x - runs.back()[1] <= 3) {
+            runs.back()[1] = x;
+        } else {
+            runs.push_back({x, x});
+        }
+    }
+    // Single columns are the edges of something that moved, not a pillar some centimetres thick.
+    std::erase_if(runs, [](const std::array<int, 2>& run) { return run[1] - run[0] < 3; });
+    if (runs.size() != 1) {
+        return std::nullopt;
+    }
+    SeenPillar pillar;
+    pillar.x = (runs[0][0] + runs[0][1]) / 2;
+    pillar.width = runs[0][1] - runs[0][0] + 1;
+    const int third = std::max(1, pillar.width / 6);
+    int lowest = -1;
+    for (int x = pillar.x - third; x <= pillar.x + third; ++x) {
+        int foot = -1;
+        for (int y = 0; y < kLowest && (foot < 0 || y - foot <= kGap); ++y) {
+            if (turnedPillarWhite(before, after, x, y)) {
+                foot = y;
+            }
+        }
+        lowest = std::max(lowest, foot);
+    }
+    if (lowest < 0) {
+        return std::nullopt;
+    }
+    pillar.footY = lowest;
+    return pillar;
+}
 
 // The one program and peer the cases share, logged in once.
 class TownVisit : public GameProcess {
@@ -448,9 +565,10 @@ TEST_F(NpcAndChestInTownTest, TheElderOpensTheGuildPanelAndClosingItGivesTheWorl
 }
 
 // A click on the chest walks the player there and gathers at it, which opens the chest; the wood cell
-// takes the stack out, the lid's close disc closes the chest and a click into the world drops the stack:
-// the program reports the wood gone to the server.
-TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsDroppedIntoTheWorld)
+// takes the stack out, the lid's close disc closes the chest and a click into the world drops the stack
+// beside the player: the program reports the wood gone to the server. A click on the drop walks the
+// player to it and gathers it: the program reports the wood back.
+TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsDroppedAndGatheredBack)
 {
     TownVisit& v = *visit;
     const peer::Vec3f start = v.settledPosition();
@@ -528,13 +646,80 @@ TEST_F(StorageChestInTownTest, TheStorageChestOpensAtAGatherAndAStackTakenOutIsD
     };
     EXPECT_FALSE(woodReported(0)) << "the wood went before it was dropped";
 
-    // Into the world, where nothing of the HUD lies.
-    v.clickInTown({640, 300});
+    // Into the sky over the town, where nothing of the HUD lies and the world's click finds nothing to
+    // pick and no ground to walk to: the player stays where the chest opened, and the stack drops there.
+    // The screen just before, the stack held up in the sky, is what the drop's light pillar is found
+    // against.
+    ClickModel standing(there);
+    constexpr std::array<int, 2> kSky{640, 120};
+    ASSERT_TRUE(standing.pointsAtSky(kSky[0], kSky[1])) << "the drop's click would act in the world";
+    run("xdotool mousemove " + std::to_string(kSky[0]) + " " + std::to_string(kSky[1]));
+    v.waitFrames(2);
+    const Image held = v.screenshot("stack_held_in_the_sky");
+    v.clickInTown(kSky);
     ASSERT_TRUE(peer::PeerServer::waitFor([&] { return woodReported(0); }, 90s))
         << "the program never reported the wood gone";
+    std::optional<SeenPillar> pillar;
+    v.screenshotUntil("stack_dropped", [&](const Image& shot) { return (pillar = newPillar(held, shot)).has_value(); });
+    ASSERT_TRUE(pillar.has_value()) << "no light pillar came up over the drop";
+
+    // Where it stands: on the ray through its foot in sight, down to the foot's height, from the camera
+    // over the player, who has not moved. The true foot may lie hidden up to kHiddenFootRows further down
+    // the screen, behind the item or a blade of grass, which brings it nearer.
+    constexpr int kHiddenFootRows = 60;
+    const peer::Vec3f here = v.settledPosition();
+    ClickModel view(here);
+    std::vector<core::Vec3> spots;
+    for (int below = 0; below <= kHiddenFootRows; below += 10) {
+        if (const auto spot = view.rayDownTo(pillar->x, pillar->footY + below, kPillarFootY)) {
+            spots.push_back(*spot);
+        }
+    }
+    ASSERT_FALSE(spots.empty()) << "the pillar's foot at " << pillar->x << ", " << pillar->footY
+                                << " is not on the ground";
+    std::printf("a light pillar %d px wide came up at column %d, its foot in sight at row %d: the stack lies "
+                "at (%.2f, %.2f) or nearer the camera, %.2f m from the chest and %.2f m from the player\n",
+                pillar->width, pillar->x, pillar->footY, spots[0].x, spots[0].z, flatDistance(spots[0], chest),
+                flatDistance(here, spots[0]));
+
+    // The pixel to click: on the pillar, going up from just over its foot in sight, the first inside the
+    // playing area that the game's pick gives to the drop at any of those spots, however high its model's
+    // middle stands (from kDroppedItemBaseHeight up to a metre over it). The chest's and the campfire's
+    // click spheres are in the pick: a drop inside one would not be picked.
+    ASSERT_GE(pillar->x, static_cast<int>(kPlayLeft)) << "the pillar stands behind the HUD";
+    ASSERT_LE(pillar->x, static_cast<int>(kPlayRight)) << "the pillar stands behind the HUD";
+    const uint32_t item = view.addDrop(spots[0]);
+    const auto picksTheDrop = [&](int x, int y) {
+        for (const core::Vec3& spot : spots) {
+            for (const float height : {kDroppedItemBaseHeight, kDroppedItemBaseHeight + 1.0f}) {
+                view.moveTo(item, {spot.x, height, spot.z});
+                if (view.pick(static_cast<float>(x), static_cast<float>(y)) != item) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    std::optional<std::array<int, 2>> onDrop;
+    for (int y = std::min(pillar->footY - 8, static_cast<int>(kPlayBottom)); y >= static_cast<int>(kPlayTop) && !onDrop;
+         y -= 4) {
+        if (picksTheDrop(pillar->x, y)) {
+            onDrop = std::array<int, 2>{pillar->x, y};
+        }
+    }
+    ASSERT_TRUE(onDrop.has_value()) << "no pixel of the pillar picks the drop";
+
+    // A click on it walks the player over; left standing there, the player gathers it and the program
+    // reports the wood back in the bag.
+    std::printf("the drop is clicked at %d, %d\n", (*onDrop)[0], (*onDrop)[1]);
+    v.clickInTown(*onDrop);
     run("xdotool mousemove 640 120");
+    const bool gathered = peer::PeerServer::waitFor([&] { return woodReported(kCarriedWood); }, 300s);
+    const peer::Vec3f after = v.settledPosition();
+    std::printf("the player came to (%.2f, %.2f)\n", after.x, after.z);
     v.waitFrames(4);
-    v.screenshot("stack_dropped");
+    v.screenshot("stack_gathered");
+    EXPECT_TRUE(gathered) << "the wood was never gathered back";
 }
 
 // The same account logs in again through a scripted client: the peer kicks the program's connection and

@@ -81,11 +81,12 @@ void IconSpriteSet::init(ecs::Registry& registryRef, rhi::Device* deviceRef, con
         if (!texture) {
             continue;
         }
-        // A repeated name keeps its first texture and layer.
+        // A repeated name: its later texture takes the map entry, its first layer stays (the new one is
+        // not made).
+        textures[name] = texture;
         if (batches.find(name) != batches.end()) {
             continue;
         }
-        textures[name] = texture;
         UITextSystem& layer = batches[name];
         layer.initWithSharedAtlas(registryRef, device, atlas, atlasTexture, normalFallback, roughnessFallback,
                                   nullptr, false, texture, uiSortOrder);

@@ -226,14 +226,26 @@ TEST_F(IconSetFixture, SortOrderReachesEveryLayerAndNothingHappensBeforeInit)
     EXPECT_EQ(ui.registry.getComponent<MeshRenderer>(set.itemAtlasBatch.batchEntity).uiSortOrder, 11);
 }
 
-TEST_F(IconSetFixture, RepeatedNameKeepsOneLayer)
+// A repeated name loads its image again: the later texture takes the name's entry, while the name keeps
+// the one layer made for its first texture.
+TEST_F(IconSetFixture, RepeatedNameKeepsItsFirstLayerAndTheLaterTexture)
 {
     IconSpriteSet set;
     const size_t entitiesBefore = ui.registry.aliveCount;
-    init(set, {"fire", "fire"});
-    EXPECT_EQ(set.batches.size(), 1u);
-    // One layer for the icon, one for the atlas.
-    EXPECT_EQ(ui.registry.aliveCount - entitiesBefore, 2u);
+    init(set, {"fire", "chest", "fire"});
+    EXPECT_EQ(set.batches.size(), 2u);
+    EXPECT_EQ(set.textures.size(), 2u);
+    // One layer per icon, one for the atlas.
+    EXPECT_EQ(ui.registry.aliveCount - entitiesBefore, 3u);
+
+    const MeshRenderer& fire = ui.registry.getComponent<MeshRenderer>(set.batches.at("fire").batchEntity);
+    const std::shared_ptr<vendrel::rhi::Texture> layerTexture = fire.material->textures.at("roughness");
+    ASSERT_TRUE(layerTexture);
+    ASSERT_TRUE(set.textures.at("fire"));
+    EXPECT_NE(set.textures.at("fire"), layerTexture) << "the entry still holds the first texture";
+    EXPECT_NE(set.textures.at("fire"), set.textures.at("chest"));
+    const MeshRenderer& chest = ui.registry.getComponent<MeshRenderer>(set.batches.at("chest").batchEntity);
+    EXPECT_EQ(chest.material->textures.at("roughness"), set.textures.at("chest"));
 }
 
 } // namespace

@@ -1,0 +1,242 @@
+// A stack taken out of the storage chest is dropped by a click into the world while the player still
+// stands where the chest (or the campfire) was gathered at; it must land where a click reaches it, so
+// that it can be picked up again. The bottom bar, the dropped-item spawn, the click pick and the player
+// controller together, on the town's own chest and campfire.
+
+#include "game/hud/BottomHudBar.h"
+
+#include "engine/core/AssetManager.h"
+#include "engine/ecs/Components.h"
+#include "engine/ecs/Registry.h"
+#include "engine/platform/InputState.h"
+#include "engine/rhi/recording/RecordingDevice.h"
+#include "engine/systems/ParticleSystem.h"
+#include "engine/systems/UITextSystem.h"
+#include "engine/systems/hud/IconSpriteSet.h"
+#include "game/camera/GameplayCamera.h"
+#include "game/player/ClickTargeting.h"
+#include "game/player/DroppedItems.h"
+#include "game/player/PlayerControllerSystem.h"
+#include "game/render/GameRenderResources.h"
+#include "game/state/GameplayState.h"
+#include "game/state/RegisterGameplayComponents.h"
+#include "game/world/TownCampfire.h"
+#include "game/world/TownStorageChest.h"
+#include "game/world/TownThemes.h"
+#include "tests/engine/core/GltfTestWriter.h"
+#include "tests/game/render/ScratchAssetsDirectory.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace vendrel::quoravel {
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kDegree = kPi / 180.0f;
+constexpr uint32_t kW = 1280;
+constexpr uint32_t kH = 720;
+constexpr int32_t kWood = 12;
+
+// A wood-sized model (some 0.15 m across) for the dropped stack, so that it lies as low as the game's.
+std::string smallGlb()
+{
+    vendrel::test::GltfTestWriter w;
+    const int positions = w.addFloats({-0.15f, 0, 0, 0.15f, 0, 0, 0, 0.1f, 0.05f}, "VEC3", 3);
+    const int indices = w.addIndices(std::vector<uint16_t>{0, 1, 2});
+    w.push("meshes", {{"primitives", {{{"attributes", {{"POSITION", positions}}}, {"indices", indices}}}}});
+    w.push("nodes", {{"mesh", 0}});
+    const std::vector<uint8_t> bytes = w.glbBytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+// The difference of two angles, wrapped into [0, pi].
+float angleBetween(float a, float b)
+{
+    const float d = std::fmod(std::fabs(a - b), 2.0f * kPi);
+    return d > kPi ? 2.0f * kPi - d : d;
+}
+
+struct Draws {
+    unsigned seed = 0;
+    float angle = 0.0f;    // radians
+    float distance = 0.0f; // metres
+};
+
+// The drop's two draws come from rand(): a seed whose first two draws give an angle within 0.6 degrees
+// and a distance within 5 cm of the wanted ones stands in for fixed draws.
+Draws drawsNear(float angle, float distance)
+{
+    for (unsigned seed = 1; seed < 100'000'000u; ++seed) {
+        std::srand(seed);
+        const float a = static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX) * 2.0f * kPi;
+        const float d = 1.5f + static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX) * 1.5f;
+        if (angleBetween(a, angle) < 0.6f * kDegree && std::fabs(d - distance) < 0.05f) {
+            return {seed, a, d};
+        }
+    }
+    return {};
+}
+
+float flatDistance(const core::Vec3& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+enum class Beside { Chest, Campfire };
+
+struct Case {
+    const char* name;
+    Beside beside;
+    float standing;  // metres from the centre of the thing, on the side of the player's spawn
+    float turn;      // degrees of the drawn angle off the way from the player to the thing
+    float distance;  // the drawn distance, metres
+    float cameraOff; // degrees the camera looks off the way from the player to the thing
+};
+
+class HeldStackDropTest : public ::testing::TestWithParam<Case> {
+protected:
+    HeldStackDropTest()
+    {
+        config::g_activeTownTheme = themeForTown(shared::TownId::BlueDragonContinent);
+        scratch.writeText("assets/models/loot_drops/res_wood.glb", smallGlb());
+        registerGameplayComponents(registry);
+        resources.whiteTexture = GameRenderResources::createSolidTexture(&device, 255, 255, 255, 255);
+        resources.flatNormalTexture = GameRenderResources::createSolidTexture(&device, 128, 128, 255, 255);
+        resources.defaultRoughnessTexture = GameRenderResources::createSolidTexture(&device, 0, 255, 0, 255);
+        resources.defaultMaterial = std::make_shared<rhi::Material>();
+        context = resources.makeGameContext(registry, &device, &assets);
+        state.riverbankGlowTuning.particlesPerFrame = 0.0f;
+        state.campfireGlowTuning.particlesPerFrame = 0.0f;
+        vendrel::test::LogCapture log; // the town's models are not in place: the things stand there all the same
+        spawnCampfire(context, state);
+        spawnStorageChest(context, state);
+    }
+    ~HeldStackDropTest() override { config::g_activeTownTheme = savedTheme; }
+
+    core::Vec3 positionOf(uint32_t entity) { return registry.getComponent<ecs::Transform>(entity).position; }
+
+    const TownTheme savedTheme = config::g_activeTownTheme;
+    vendrel::test::ScratchAssetsDirectory scratch;
+    rhi::RecordingDevice device;
+    core::AssetManager assets{&device};
+    ecs::Registry registry;
+    GameRenderResources resources;
+    GameContext context;
+    GameplayState state;
+};
+
+TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGatheredAgain)
+{
+    const Case& c = GetParam();
+    const uint32_t thing = c.beside == Beside::Chest ? state.storageChestEntity : state.campfireEntity;
+    ASSERT_NE(thing, 0u);
+    const core::Vec3 centre = positionOf(thing);
+    const TownTheme& theme = config::g_activeTownTheme;
+    const float towardsSpawn = std::atan2(theme.playerSpawn.y - centre.z, theme.playerSpawn.x - centre.x);
+
+    // The player stands where the gather opened the chest (or fed the fire), carrying the chest's wood.
+    state.playerEntity = registry.createEntity();
+    ecs::Transform body;
+    body.position = {centre.x + std::cos(towardsSpawn) * c.standing, systems::kPlayerGroundY,
+                     centre.z + std::sin(towardsSpawn) * c.standing};
+    registry.addComponent(state.playerEntity, body);
+    const core::Vec3 player = body.position;
+    const float towardsThing = towardsSpawn + kPi;
+    const Draws draws = drawsNear(towardsThing + c.turn * kDegree, c.distance);
+    ASSERT_NE(draws.seed, 0u) << "no seed draws that angle";
+
+    // The camera follows the player as the town's orbit camera does, looking towards the thing.
+    const uint32_t camera = registry.createEntity();
+    registry.addComponent(camera, ecs::Transform{});
+    ecs::CameraControllerComponent controller;
+    controller.yawDegrees = (towardsThing + c.cameraOff * kDegree) / kDegree;
+    registry.addComponent(camera, controller);
+    updateOrbitCamera(registry, camera, {}, state, tuning::OrbitCameraTuning{});
+
+    // A click into the world drops the held stack.
+    resourceCountRef(state, shared::ResourceKind::Wood) = kWood;
+    state.selectedChestResource = static_cast<uint8_t>(shared::ResourceKind::Wood);
+    platform::InputState input;
+    input.mouseX = 640.0f;
+    input.mouseY = 120.0f;
+    input.mouseLeftDown = 1;
+    systems::UITextSystem layer;
+    systems::UITextSystem badges;
+    systems::hud::IconSpriteSet icons;
+    std::srand(draws.seed);
+    systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
+    ASSERT_EQ(state.pendingLootDrops.size(), 1u);
+    EXPECT_EQ(resourceCountRef(state, shared::ResourceKind::Wood), 0);
+    const core::Vec3 landing = state.pendingLootDrops[0].position;
+
+    systems::ParticleSystem ambient;
+    systems::ParticleSystem glow;
+    updateDroppedItemsAndGlow(context, state, ambient, glow, 1.0f / 60.0f);
+    ASSERT_EQ(state.lootDropEntities.size(), 1u);
+    const uint32_t drop = state.lootDropEntities[0];
+    const core::Vec3 lying = positionOf(drop);
+
+    // Out of both spheres; the drawn distance stays unless the player stands too deep inside for any
+    // turn to get out.
+    const core::Vec3 chest = positionOf(state.storageChestEntity);
+    const core::Vec3 fire = positionOf(state.campfireEntity);
+    EXPECT_GE(flatDistance(lying, chest), systems::kStorageChestPickRadius);
+    EXPECT_GE(flatDistance(lying, fire), systems::kCampfirePickRadius);
+    const float radius = c.beside == Beside::Chest ? systems::kStorageChestPickRadius : systems::kCampfirePickRadius;
+    if (c.standing + draws.distance > radius) {
+        EXPECT_NEAR(flatDistance(landing, player), draws.distance, 1e-3f);
+    } else {
+        EXPECT_NEAR(flatDistance(landing, centre), radius + kDropPickSphereClearance, 1e-3f);
+    }
+
+    // A click on what the player sees of the drop picks the drop.
+    const core::Vec3 eye = positionOf(camera);
+    const systems::ClickPick pick =
+        systems::pickClickTargetEntity(registry, state, eye, (lying - eye).normalize());
+    ASSERT_EQ(pick.entity, drop) << "the click picked " << pick.entity << " (storage chest "
+                                 << state.storageChestEntity << ", campfire " << state.campfireEntity << "); drop at ("
+                                 << lying.x << ", " << lying.z << "), " << flatDistance(lying, centre)
+                                 << " m from the centre";
+
+    // The click targets it; the player walks there and, standing still, gathers it.
+    state.targetEntity = pick.entity;
+    systems::PlayerControllerSystem walker;
+    for (int frame = 0; frame < 60 * 30 && !state.droppedItems.empty(); ++frame) {
+        walker.update(registry, 1.0f / 60.0f, platform::InputState{}, state.playerEntity, camera, state);
+    }
+    EXPECT_TRUE(state.droppedItems.empty()) << "never gathered";
+    EXPECT_TRUE(state.lootDropEntities.empty());
+    EXPECT_FALSE(registry.isAlive(drop));
+    EXPECT_EQ(resourceCountRef(state, shared::ResourceKind::Wood), kWood);
+}
+
+// The player reaches the chest within 2 m and the fire within 5 m; every draw below lands inside the
+// chest's 3 m or the fire's 4 m click sphere where it points.
+const Case kCases[] = {
+    {"straight at the chest", Beside::Chest, 1.9f, 0.0f, 2.2f, 0.0f},
+    {"off to the left of the chest, camera to the right", Beside::Chest, 1.9f, 35.0f, 1.6f, -30.0f},
+    {"off to the right of the chest, camera to the left", Beside::Chest, 1.9f, -40.0f, 2.8f, 30.0f},
+    {"across the chest's front", Beside::Chest, 1.9f, 65.0f, 2.0f, 15.0f},
+    {"beside the chest, too deep for a turn", Beside::Chest, 0.8f, 10.0f, 1.6f, 0.0f},
+    {"straight at the campfire", Beside::Campfire, 4.9f, 0.0f, 2.9f, 0.0f},
+    {"off to the right of the campfire", Beside::Campfire, 4.9f, -10.0f, 2.95f, 20.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeldStackDropTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != '\0'; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) {
+                                     name += *p;
+                                 }
+                             }
+                             return name;
+                         });
+
+} // namespace
+} // namespace vendrel::quoravel
