@@ -30,8 +30,9 @@
 namespace vendrel::renderer {
 
 // The renderer's pipelines, render targets and fixed buffers, except the fast-path pipelines, the kept
-// shadow depth texture and the vegetation instance buffer, which ForwardRendererFastPaths holds. Each slot
-// owns its object and destroys it when overwritten; members are destroyed in reverse order.
+// shadow depth texture and the vegetation instance buffer, which ForwardRendererFastPaths holds, and the
+// top-down map's two capture targets and its texture, which ForwardRenderer holds itself. Each slot owns
+// its object and destroys it when overwritten; members are destroyed in reverse order.
 struct ForwardRendererGpuResources {
     std::unique_ptr<rhi::Pipeline> mainPipeline;
     std::unique_ptr<rhi::Pipeline> shadowPipeline;

@@ -29,8 +29,9 @@ struct ColorGradePanelState {
 // written into `out` (cut to outSize - 1 bytes); returns the length written.
 size_t formatColorGradeClipboardText(char* out, size_t outSize, const renderer::ColorGradeParams& params);
 
-// Draws the panel while `panel.open` is set; sends the parameters to the renderer only in a frame in
-// which a slider changed or Reset was pressed (Reset wins).
+// Draws the panel; HudSystem calls it only while `panel.open` is set, and the close button clears that
+// flag (the panel still finishes the frame). Sends the parameters to the renderer only in a frame in which
+// a slider changed or Reset was pressed (Reset wins).
 void drawColorGradePanel(UITextSystem& layer, ColorGradePanelState panel, quoravel::GameplayState& state,
                          const platform::InputState& input, platform::Window* window, renderer::ForwardRenderer& renderer,
                          uint32_t w, uint32_t h);

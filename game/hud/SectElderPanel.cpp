@@ -157,7 +157,7 @@ void drawSectElderContentBanner(HudCanvas& c, const HudRect& row, std::string_vi
         hudEllipsizeInto(shown, title, room,
                          [&](const std::string& t) { return measureUiTextWidth(c.layer->atlas, t, 20.0f * m); });
         hudDrawText(c, shown, row.x,
-             row.y + row.height / 2.0f + 0.35f * 20.0f * m, 20.0f * m, kHudTextAccentGold);
+                    row.y + row.height / 2.0f + 0.35f * 20.0f * m, 20.0f * m, kHudTextAccentGold);
     }
     rect(c, HudRect{row.x, row.y + row.height - 2.0f * m, row.width, 2.0f * m}, kHudSelectionBorder, 0.8f);
     rect(c, HudRect{row.x, row.y + row.height - 4.0f * m, 56.0f * m, 4.0f * m}, kHudTextAccentGold);
@@ -179,20 +179,20 @@ void drawSectElderSectsView(HudCanvas& c, const SectElderContentRects& r)
         }
         rect(c, HudRect{row.x, row.y, 5.0f * s, row.height}, accent);
         hudDrawText(c, i18n::get(StringKey{sect.nameKey}), row.x + 20.0f * s, top + 0.36f * rowHeight + 0.35f * 19.0f * s,
-             19.0f * s, accent);
+                    19.0f * s, accent);
         hudDrawText(c, i18n::get(StringKey{sect.mottoKey}), row.x + 20.0f * s, top + 0.7f * rowHeight + 0.35f * 15.0f * s,
-             15.0f * s, kHudTextMuted);
+                    15.0f * s, kHudTextMuted);
         const char* weapons = i18n::get(StringKey{sect.weaponsKey});
         hudDrawText(c, weapons, row.x + row.width - 16.0f * s - hudMeasureText(c, weapons, 15.0f * s),
-             top + 0.36f * rowHeight + 0.35f * 15.0f * s, 15.0f * s, kHudTextPrimary);
+                    top + 0.36f * rowHeight + 0.35f * 15.0f * s, 15.0f * s, kHudTextPrimary);
         if (sect.sectId == kElderSectId) {
             const char* badge = i18n::get(StringKey{556});
             const float bw = 24.0f * s + hudMeasureText(c, badge, 15.0f * s);
             const HudRect pill{row.x + row.width - 16.0f * s - bw, top + 0.7f * rowHeight - 13.0f * s, bw, 26.0f * s};
             filledFrame(c, pill, kHudInsetFill, kSectElderMoonlight);
             static std::string badgeText; // kept across frames: a warm frame allocates nothing
-        badgeText.assign(badge);
-        hudDrawTextCentered(c, badgeText, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
+            badgeText.assign(badge);
+            hudDrawTextCentered(c, badgeText, pill.x + pill.width / 2.0f, pill.y + pill.height / 2.0f, 15.0f,
                                 kSectElderMoonlight);
         }
         top += rowHeight + 10.0f * s;
@@ -237,11 +237,11 @@ void drawSectElderGuildView(HudCanvas& c, const SectElderContentRects& r)
         rect(c, HudRect{b.x, rowTop, 38.0f * s, 38.0f * s}, kHudSelectionFill);
         hudDrawTextCentered(c, std::to_string(i), b.x + 19.0f * s, rowTop + 19.0f * s, 15.0f, kHudTextAccentGold);
         hudDrawText(c, i18n::get(StringKey{kSectElderGuildRankKeys[i - 1]}), b.x + 57.0f * s,
-             rowTop + 19.0f * s + 0.35f * size, size, kHudTextPrimary);
+                    rowTop + 19.0f * s + 0.35f * size, size, kHudTextPrimary);
         rowTop += 38.0f * s + 8.0f * s;
     }
     hudDrawText(c, i18n::get(StringKey{578}), r.footer.x, r.footer.y + r.footer.height / 2.0f + 0.35f * size, size,
-         kHudTextDanger);
+                kHudTextDanger);
 }
 
 ModalGeometry guildPanelGeometry(uint32_t w, uint32_t h, core::Vec2 offset)

@@ -43,8 +43,9 @@ public:
     static constexpr float kStaleSeconds = 3.0f;
     // The server decides how many animals there are: at most kMaxAnimals live at once, and at most
     // kMaxSpawnsPerFrame are created in one frame (the rest are created from later batches, which name
-    // them again). A batch claiming more records than kMaxAnimals is dropped whole. Each refusal logs a
-    // rate-limited WARN.
+    // them again). A batch claiming more records than kMaxAnimals is dropped whole. A spawn refused at
+    // kMaxAnimals and a dropped batch each log a rate-limited WARN; a spawn put off to a later frame is
+    // silent.
     static constexpr size_t kMaxAnimals = 512;
     static constexpr size_t kMaxSpawnsPerFrame = 32;
 
