@@ -265,6 +265,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
         return;
     }
     clearFrame(state);
+    pressCapture.beginFrame(input, state.previousMouseLeftDown != 0);
     if (state.hudHidden) {
         batchSet.endFrame(registry, device);
         return;
@@ -285,26 +286,53 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawBottomHudBar(batchSet.hudLayer, registry, playerEntity, state, w, h, input, batchSet.hudIcons,
                      batchSet.hotbarBadgeLayer);
     const bool hasMap = bindMinimapTexture(registry, renderer);
-    drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity, input, w,
-                h);
+    size_t first = state.uiButtons.size();
+    drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity,
+                pressCapture.inputFor(HudPressElement::Minimap, input), w, h);
+    // The panel sits on the HUD layer; its map image lies above that whole layer.
+    pressCapture.record(HudPressElement::Minimap, kHudLayerSortOrder, state.uiButtons, first);
+    pressCapture.recordRect(HudPressElement::Minimap, kMinimapLayerSortOrder, minimapMapSquare(w));
     // The panel keys come first, so a key that opens a panel shows it in the same frame.
     applyDeveloperPanelKeys(state, input);
     if (state.debugInfoOpen) {
-        drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state, input, window, w, h);
+        first = state.uiButtons.size();
+        drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state,
+                           pressCapture.inputFor(HudPressElement::DebugInfoPanel, input), window, w, h);
+        pressCapture.record(HudPressElement::DebugInfoPanel, kHudLayerSortOrder, state.uiButtons, first);
     }
     if (colorGradePanelOpen) {
+        first = state.uiButtons.size();
         drawColorGradePanel(batchSet.hudLayer,
                             ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
                                                  colorGradeParams},
-                            state, input, window, renderer, w, h);
+                            state, pressCapture.inputFor(HudPressElement::ColorGradePanel, input), window, renderer,
+                            w, h);
+        pressCapture.record(HudPressElement::ColorGradePanel, kHudLayerSortOrder, state.uiButtons, first);
     } else {
         colorGradeActiveSlider = -1;
     }
-    wingsTuningPanel.update(batchSet.hudLayer, state, input, window, w, h);
-    particleGlowTuningPanel.update(batchSet.hudLayer, state, input, window, w, h);
-    envTuningPanel.update(batchSet.hudLayer, state, input, window, renderer, environmentSystem, registry, w, h);
-    shadowDebugPanel.update(batchSet.hudLayer, state, input, window, renderer, w, h);
-    characterDebugStudio.update(batchSet.hudLayer, registry, state, input, window, skillRegistry, w, h);
+    first = state.uiButtons.size();
+    wingsTuningPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::WingsTuningPanel, input),
+                            window, w, h);
+    pressCapture.record(HudPressElement::WingsTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
+    first = state.uiButtons.size();
+    particleGlowTuningPanel.update(batchSet.hudLayer, state,
+                                   pressCapture.inputFor(HudPressElement::ParticleGlowTuningPanel, input), window, w,
+                                   h);
+    pressCapture.record(HudPressElement::ParticleGlowTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
+    first = state.uiButtons.size();
+    envTuningPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::EnvTuningPanel, input),
+                          window, renderer, environmentSystem, registry, w, h);
+    pressCapture.record(HudPressElement::EnvTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
+    first = state.uiButtons.size();
+    shadowDebugPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::ShadowDebugPanel, input),
+                            window, renderer, w, h);
+    pressCapture.record(HudPressElement::ShadowDebugPanel, kHudLayerSortOrder, state.uiButtons, first);
+    first = state.uiButtons.size();
+    characterDebugStudio.update(batchSet.hudLayer, registry, state,
+                                pressCapture.inputFor(HudPressElement::CharacterDebugStudio, input), window,
+                                skillRegistry, w, h);
+    pressCapture.record(HudPressElement::CharacterDebugStudio, kHudLayerSortOrder, state.uiButtons, first);
     state.environmentTuningOpen = envTuningPanel.panel.open ? 1 : 0;
     state.cameraTuningPanelOpen = cameraTuningPanel.open ? 1 : 0;
     state.shadowPanelOpen = shadowDebugPanel.open ? 1 : 0;
@@ -331,12 +359,20 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.sectElderPanelOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, batchSet.modalIcons);
     }
-    drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window);
+    first = state.uiButtons.size();
+    drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h,
+                                pressCapture.inputFor(HudPressElement::PlayerInteractionPanel, input), window);
+    pressCapture.record(HudPressElement::PlayerInteractionPanel, kModalLayerSortOrder, state.uiButtons, first);
     if (state.worldMapOpen) {
-        drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
+        first = state.uiButtons.size();
+        drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state,
+                          pressCapture.inputFor(HudPressElement::WorldMap, input), elapsedSeconds, w, h);
+        pressCapture.record(HudPressElement::WorldMap, kWorldMapLayerSortOrder, state.uiButtons, first);
     }
-    cameraTuningPanel.update(batchSet.hudLayer, state, input, window,
-                             CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
+    first = state.uiButtons.size();
+    cameraTuningPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::CameraTuningPanel, input),
+                             window, CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
+    pressCapture.record(HudPressElement::CameraTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
     // A travel that began during this frame covers the panels already drawn.
     if (state.travelActive) {
         drawTravelOverlay(state, w, h);
