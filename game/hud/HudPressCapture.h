@@ -52,6 +52,17 @@ public:
                 size_t firstButton);
     void recordRect(HudPressElement element, int layerOrder, const HudRect& rect);
 
+    // Draws one recorded element: `drawWith` gets the input the element acts on, and the hit
+    // rectangles it adds to `buttons` become the element's areas.
+    template <typename DrawWith>
+    void draw(HudPressElement element, int layerOrder, const std::vector<quoravel::UIButton>& buttons,
+              const platform::InputState& input, DrawWith&& drawWith)
+    {
+        const size_t firstButton = buttons.size();
+        drawWith(inputFor(element, input));
+        record(element, layerOrder, buttons, firstButton);
+    }
+
     HudPressElement owner() const { return pressOwner; }
 
 private:

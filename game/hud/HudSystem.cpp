@@ -286,53 +286,48 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawBottomHudBar(batchSet.hudLayer, registry, playerEntity, state, w, h, input, batchSet.hudIcons,
                      batchSet.hotbarBadgeLayer);
     const bool hasMap = bindMinimapTexture(registry, renderer);
-    size_t first = state.uiButtons.size();
-    drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity,
-                pressCapture.inputFor(HudPressElement::Minimap, input), w, h);
-    // The panel sits on the HUD layer; its map image lies above that whole layer.
-    pressCapture.record(HudPressElement::Minimap, kHudLayerSortOrder, state.uiButtons, first);
+    pressCapture.draw(HudPressElement::Minimap, kHudLayerSortOrder, state.uiButtons, input,
+                      [&](const platform::InputState& in) {
+                          drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state,
+                                      playerEntity, cameraEntity, in, w, h);
+                      });
+    // The map image lies above the whole HUD layer, not only above the panel drawn before it.
     pressCapture.recordRect(HudPressElement::Minimap, kMinimapLayerSortOrder, minimapMapSquare(w));
     // The panel keys come first, so a key that opens a panel shows it in the same frame.
     applyDeveloperPanelKeys(state, input);
+    const auto onHudLayer = [&](HudPressElement element, auto&& drawWith) {
+        pressCapture.draw(element, kHudLayerSortOrder, state.uiButtons, input, drawWith);
+    };
     if (state.debugInfoOpen) {
-        first = state.uiButtons.size();
-        drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state,
-                           pressCapture.inputFor(HudPressElement::DebugInfoPanel, input), window, w, h);
-        pressCapture.record(HudPressElement::DebugInfoPanel, kHudLayerSortOrder, state.uiButtons, first);
+        onHudLayer(HudPressElement::DebugInfoPanel, [&](const platform::InputState& in) {
+            drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state, in, window, w, h);
+        });
     }
     if (colorGradePanelOpen) {
-        first = state.uiButtons.size();
-        drawColorGradePanel(batchSet.hudLayer,
-                            ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
-                                                 colorGradeParams},
-                            state, pressCapture.inputFor(HudPressElement::ColorGradePanel, input), window, renderer,
-                            w, h);
-        pressCapture.record(HudPressElement::ColorGradePanel, kHudLayerSortOrder, state.uiButtons, first);
+        onHudLayer(HudPressElement::ColorGradePanel, [&](const platform::InputState& in) {
+            drawColorGradePanel(batchSet.hudLayer,
+                                ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
+                                                     colorGradeParams},
+                                state, in, window, renderer, w, h);
+        });
     } else {
         colorGradeActiveSlider = -1;
     }
-    first = state.uiButtons.size();
-    wingsTuningPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::WingsTuningPanel, input),
-                            window, w, h);
-    pressCapture.record(HudPressElement::WingsTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
-    first = state.uiButtons.size();
-    particleGlowTuningPanel.update(batchSet.hudLayer, state,
-                                   pressCapture.inputFor(HudPressElement::ParticleGlowTuningPanel, input), window, w,
-                                   h);
-    pressCapture.record(HudPressElement::ParticleGlowTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
-    first = state.uiButtons.size();
-    envTuningPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::EnvTuningPanel, input),
-                          window, renderer, environmentSystem, registry, w, h);
-    pressCapture.record(HudPressElement::EnvTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
-    first = state.uiButtons.size();
-    shadowDebugPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::ShadowDebugPanel, input),
-                            window, renderer, w, h);
-    pressCapture.record(HudPressElement::ShadowDebugPanel, kHudLayerSortOrder, state.uiButtons, first);
-    first = state.uiButtons.size();
-    characterDebugStudio.update(batchSet.hudLayer, registry, state,
-                                pressCapture.inputFor(HudPressElement::CharacterDebugStudio, input), window,
-                                skillRegistry, w, h);
-    pressCapture.record(HudPressElement::CharacterDebugStudio, kHudLayerSortOrder, state.uiButtons, first);
+    onHudLayer(HudPressElement::WingsTuningPanel, [&](const platform::InputState& in) {
+        wingsTuningPanel.update(batchSet.hudLayer, state, in, window, w, h);
+    });
+    onHudLayer(HudPressElement::ParticleGlowTuningPanel, [&](const platform::InputState& in) {
+        particleGlowTuningPanel.update(batchSet.hudLayer, state, in, window, w, h);
+    });
+    onHudLayer(HudPressElement::EnvTuningPanel, [&](const platform::InputState& in) {
+        envTuningPanel.update(batchSet.hudLayer, state, in, window, renderer, environmentSystem, registry, w, h);
+    });
+    onHudLayer(HudPressElement::ShadowDebugPanel, [&](const platform::InputState& in) {
+        shadowDebugPanel.update(batchSet.hudLayer, state, in, window, renderer, w, h);
+    });
+    onHudLayer(HudPressElement::CharacterDebugStudio, [&](const platform::InputState& in) {
+        characterDebugStudio.update(batchSet.hudLayer, registry, state, in, window, skillRegistry, w, h);
+    });
     state.environmentTuningOpen = envTuningPanel.panel.open ? 1 : 0;
     state.cameraTuningPanelOpen = cameraTuningPanel.open ? 1 : 0;
     state.shadowPanelOpen = shadowDebugPanel.open ? 1 : 0;
@@ -359,20 +354,22 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.sectElderPanelOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, batchSet.modalIcons);
     }
-    first = state.uiButtons.size();
-    drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h,
-                                pressCapture.inputFor(HudPressElement::PlayerInteractionPanel, input), window);
-    pressCapture.record(HudPressElement::PlayerInteractionPanel, kModalLayerSortOrder, state.uiButtons, first);
+    pressCapture.draw(HudPressElement::PlayerInteractionPanel, kModalLayerSortOrder, state.uiButtons, input,
+                      [&](const platform::InputState& in) {
+                          drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h, in,
+                                                      window);
+                      });
     if (state.worldMapOpen) {
-        first = state.uiButtons.size();
-        drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state,
-                          pressCapture.inputFor(HudPressElement::WorldMap, input), elapsedSeconds, w, h);
-        pressCapture.record(HudPressElement::WorldMap, kWorldMapLayerSortOrder, state.uiButtons, first);
+        pressCapture.draw(HudPressElement::WorldMap, kWorldMapLayerSortOrder, state.uiButtons, input,
+                          [&](const platform::InputState& in) {
+                              drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, in,
+                                                elapsedSeconds, w, h);
+                          });
     }
-    first = state.uiButtons.size();
-    cameraTuningPanel.update(batchSet.hudLayer, state, pressCapture.inputFor(HudPressElement::CameraTuningPanel, input),
-                             window, CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
-    pressCapture.record(HudPressElement::CameraTuningPanel, kHudLayerSortOrder, state.uiButtons, first);
+    onHudLayer(HudPressElement::CameraTuningPanel, [&](const platform::InputState& in) {
+        cameraTuningPanel.update(batchSet.hudLayer, state, in, window,
+                                 CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
+    });
     // A travel that began during this frame covers the panels already drawn.
     if (state.travelActive) {
         drawTravelOverlay(state, w, h);
