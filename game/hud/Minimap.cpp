@@ -39,11 +39,17 @@ core::Vec2 MinimapView::project(float worldX, float worldZ) const
     return core::Vec2{mapX + px, mapY + py};
 }
 
+HudRect minimapMapSquare(uint32_t w)
+{
+    return HudRect{static_cast<float>(w) - kPanelWidth - 10.0f + 6.4f, 40.4f, kMapSize, kMapSize};
+}
+
 MinimapView minimapView(ecs::Registry& registry, uint32_t playerEntity, uint32_t cameraEntity, uint32_t w)
 {
     MinimapView view;
-    view.mapX = static_cast<float>(w) - kPanelWidth - 10.0f + 6.4f;
-    view.mapY = 40.4f;
+    const HudRect square = minimapMapSquare(w);
+    view.mapX = square.x;
+    view.mapY = square.y;
     if (const ecs::Transform* player = transformOf(registry, playerEntity)) {
         view.playerX = player->position.x;
         view.playerZ = player->position.z;

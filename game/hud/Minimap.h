@@ -8,6 +8,7 @@
 #include "engine/platform/InputState.h"
 #include "engine/systems/UITextSystem.h"
 #include "engine/systems/UiQuadBuilders.h"
+#include "engine/systems/hud/HudWidgetTypes.h"
 #include "game/state/GameplayState.h"
 
 #include <cstddef>
@@ -53,6 +54,9 @@ quoravel::i18n::StringKey minimapTownNameKey(quoravel::shared::TownId town);
 // "Coordinates: x, z" with both values truncated toward zero, into `out` (emptied first; its capacity is
 // kept). The key's text is never a printf format: its "%d" tokens are replaced.
 void formatMinimapCoordinates(std::string& out, float x, float z);
+
+// The 96 x 96 map square on a screen `w` wide: what the minimap layer draws, above the whole HUD layer.
+HudRect minimapMapSquare(uint32_t w);
 
 void drawMinimap(UITextSystem& hudLayer, UITextSystem& minimapLayer, bool hasMap, ecs::Registry& registry,
                  quoravel::GameplayState& state, uint32_t playerEntity, uint32_t cameraEntity,

@@ -364,6 +364,11 @@ void drawPlayerInteractionPanels(UITextSystem& layer, IconSpriteSet& icons, Game
         state.playerInteractionTarget = 0;
     }
     const PlayerInteractionPanel panel = activePlayerInteractionPanel(state);
+    // A clicked player's menu that a request or trade covers is closed, not kept behind it: else the
+    // click that answers the request would bring the menu up under the pointer.
+    if (panel != PlayerInteractionPanel::None && panel != PlayerInteractionPanel::PlayerMenu) {
+        state.playerInteractionTarget = 0;
+    }
     if (panel != PlayerInteractionPanel::None) {
         const PlayerInteractionLayout l = playerInteractionLayout(panel, w, h);
         const ModalGeometry& g = l.frame;

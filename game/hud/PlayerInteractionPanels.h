@@ -8,7 +8,8 @@
 //   TradeRequest   another player asks to trade: "Accept" / "Decline"
 //   DuelChallenge  another player challenges us (outside a running duel): "Accept" / "Decline"
 //   TradeWaiting   our own trade request waits for its answer: "Cancel"
-//   PlayerMenu     a clicked player (playerInteractionTarget): "Challenge to Duel" / "Trade Request"
+//   PlayerMenu     a clicked player (playerInteractionTarget): "Challenge to Duel" / "Trade Request";
+//                  a panel above it in this list closes it (the click stays spent, no menu waits behind)
 // An offer is a stack of one resource kind (1 to 11) and an amount up to the bag count of that kind.
 // A trade that ends shows its outcome ("Trade completed" / "Trade cancelled") as the collection notice.
 // Game thread only.
