@@ -220,8 +220,8 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
 }
 
 // The player reaches the chest within 2 m and the fire within 5 m; every draw below lands inside the
-// chest's 3 m or the fire's 4 m click sphere where it points, or beyond the chest as the camera, turned
-// round to look back over it, sees it.
+// chest's 3 m or the fire's 4 m click sphere where it points, or, for a camera turned round to look back
+// over the chest, where the chest's sphere hides it.
 const Case kCases[] = {
     {"straight at the chest", Beside::Chest, 1.9f, 0.0f, 2.2f, 0.0f},
     {"off to the left of the chest, camera to the right", Beside::Chest, 1.9f, 35.0f, 1.6f, -30.0f},
