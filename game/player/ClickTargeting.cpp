@@ -8,6 +8,7 @@
 #include "game/state/GameplayState.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -106,8 +107,8 @@ float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction)
     return t > 0.0f ? t : -1.0f;
 }
 
-ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
-                                const core::Vec3& direction)
+ClickPick pickClickTargetEntity(ecs::Registry& registry, const quoravel::GameplayState& state,
+                                const core::Vec3& origin, const core::Vec3& direction)
 {
     const float ground = clickGroundDistance(origin, direction);
     ClickSearch search{registry, origin, direction, ground > 0.0f ? ground : std::numeric_limits<float>::max(), {}};
@@ -194,10 +195,39 @@ float clearanceOfAll(const FlatSphere* spheres, size_t count, float x, float z)
     return least;
 }
 
+// A unit direction in the ground plane.
+struct Line {
+    float dx = 0.0f;
+    float dz = 0.0f;
+};
+
+// Whether a click ray from `eye` aimed at a drop lying at `point` (x and z) enters the drop's own
+// sphere before every other click sphere (on an equal distance the other one may be listed first).
+// The ray aims at the lowest a drop lies, on the click ground plane: a drop lifted by its model is seen
+// over the ground-level spheres of the campfire and the chest whenever that ray is.
+bool dropSeenFrom(ecs::Registry& registry, const GameplayState& state, const core::Vec3& eye,
+                  core::Vec3 point)
+{
+    point.y = systems::kClickGroundPlaneY;
+    const core::Vec3 offset = point - eye;
+    const float length = offset.length();
+    const float own = length - systems::kDroppedItemPickRadius;
+    if (own <= 0.0f) {
+        return false; // a ray from inside a sphere does not pick it
+    }
+    const core::Vec3 direction = offset * (1.0f / length);
+    const systems::ClickPick other = systems::pickClickTargetEntity(registry, state, eye, direction);
+    if (other.entity == 0) {
+        return true;
+    }
+    const core::Vec3 centre = registry.getComponent<ecs::Transform>(other.entity).position + other.centreOffset;
+    return own < systems::rayEntryDistance(eye, direction, centre, other.pickRadius);
+}
+
 } // namespace
 
 core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
-                              float angle, float distance)
+                              float angle, float distance, const std::optional<core::Vec3>& eye)
 {
     FlatSphere spheres[2];
     size_t count = 0;
@@ -210,24 +240,37 @@ core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& stat
     add(state.campfireEntity, systems::kCampfirePickRadius);
     add(state.storageChestEntity, systems::kStorageChestPickRadius);
 
-    float dx = std::cos(angle);
-    float dz = std::sin(angle);
-    float best = clearanceOfAll(spheres, count, from.x + dx * distance, from.z + dz * distance);
-    if (best >= 0.0f) {
-        return {from.x + dx * distance, from.y, from.z + dz * distance};
+    const auto along = [&](const Line& line, float reach) {
+        return core::Vec3{from.x + line.dx * reach, from.y, from.z + line.dz * reach};
+    };
+    const auto seen = [&](const core::Vec3& point) {
+        return !eye.has_value() || dropSeenFrom(registry, state, *eye, point);
+    };
+    const auto clearanceAt = [&](const Line& line) {
+        const core::Vec3 p = along(line, distance);
+        return clearanceOfAll(spheres, count, p.x, p.z);
+    };
+
+    const Line drawn{std::cos(angle), std::sin(angle)};
+    const float drawnClearance = clearanceAt(drawn);
+    if (drawnClearance >= 0.0f && seen(along(drawn, distance))) {
+        return along(drawn, distance);
     }
-    // Straight away from each sphere, then every whole degree, for where two spheres meet.
+
+    // The drawn angle, straight away from each sphere, then every whole degree, for where two spheres
+    // meet; farthest out of the circles first, an earlier one first on a tie.
+    struct Turn {
+        Line line;
+        float clearance = 0.0f;
+    };
+    std::array<Turn, 3 + 360> turns;
+    size_t turnCount = 0;
+    turns[turnCount++] = Turn{drawn, drawnClearance};
     const auto consider = [&](float x, float z) {
         const float length = std::hypot(x, z);
-        if (length <= 0.0001f) {
-            return;
-        }
-        const float clearance =
-            clearanceOfAll(spheres, count, from.x + x / length * distance, from.z + z / length * distance);
-        if (clearance > best) {
-            best = clearance;
-            dx = x / length;
-            dz = z / length;
+        if (length > 0.0001f) {
+            const Line line{x / length, z / length};
+            turns[turnCount++] = Turn{line, clearanceAt(line)};
         }
     };
     for (size_t i = 0; i < count; ++i) {
@@ -237,28 +280,67 @@ core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& stat
         const float a = static_cast<float>(degree) * std::numbers::pi_v<float> / 180.0f;
         consider(std::cos(a), std::sin(a));
     }
-
-    // Still inside: on along the same line until every sphere it lies in is left by the clearance.
-    float reach = distance;
-    for (int pass = 0; pass < 2 && best < 0.0f; ++pass) {
-        for (size_t i = 0; i < count; ++i) {
-            const FlatSphere& s = spheres[i];
-            const float px = from.x + dx * reach - s.x;
-            const float pz = from.z + dz * reach - s.z;
-            const float edge = s.radius + kDropPickSphereClearance;
-            if (px * px + pz * pz >= edge * edge) {
-                continue;
-            }
-            // The line's exit from the circle of radius `edge`, measured from `from`.
-            const float ox = from.x - s.x;
-            const float oz = from.z - s.z;
-            const float b = ox * dx + oz * dz;
-            const float c = ox * ox + oz * oz - edge * edge;
-            reach = std::max(reach, -b + std::sqrt(std::max(0.0f, b * b - c)));
+    std::stable_sort(turns.begin(), turns.begin() + static_cast<std::ptrdiff_t>(turnCount),
+                     [](const Turn& a, const Turn& b) { return a.clearance > b.clearance; });
+    for (size_t i = 0; i < turnCount && turns[i].clearance >= 0.0f; ++i) {
+        if (seen(along(turns[i].line, distance))) {
+            return along(turns[i].line, distance);
         }
-        best = clearanceOfAll(spheres, count, from.x + dx * reach, from.z + dz * reach);
     }
-    return {from.x + dx * reach, from.y, from.z + dz * reach};
+    // Hidden everywhere out of the circles: where it lands without the camera.
+    if (drawnClearance >= 0.0f) {
+        return along(drawn, distance);
+    }
+    if (turns[0].clearance >= 0.0f) {
+        return along(turns[0].line, distance);
+    }
+
+    // No turn gets out: on along a line until every sphere it lies in is left by the clearance.
+    const auto reachOut = [&](const Line& line) {
+        float reach = distance;
+        for (int pass = 0; pass < 2; ++pass) {
+            const core::Vec3 p = along(line, reach);
+            if (clearanceOfAll(spheres, count, p.x, p.z) >= 0.0f) {
+                break;
+            }
+            for (size_t i = 0; i < count; ++i) {
+                const FlatSphere& s = spheres[i];
+                const float px = from.x + line.dx * reach - s.x;
+                const float pz = from.z + line.dz * reach - s.z;
+                const float edge = s.radius + kDropPickSphereClearance;
+                if (px * px + pz * pz >= edge * edge) {
+                    continue;
+                }
+                // The line's exit from the circle of radius `edge`, measured from `from`.
+                const float ox = from.x - s.x;
+                const float oz = from.z - s.z;
+                const float b = ox * line.dx + oz * line.dz;
+                const float c = ox * ox + oz * oz - edge * edge;
+                reach = std::max(reach, -b + std::sqrt(std::max(0.0f, b * b - c)));
+            }
+        }
+        return reach;
+    };
+    const float farthestReach = reachOut(turns[0].line);
+    if (seen(along(turns[0].line, farthestReach))) {
+        return along(turns[0].line, farthestReach);
+    }
+    // The farthest line's end is hidden: the nearest end the camera sees on another line.
+    std::array<float, 3 + 360> reaches;
+    std::array<uint16_t, 3 + 360> order;
+    for (size_t i = 0; i < turnCount; ++i) {
+        reaches[i] = reachOut(turns[i].line);
+        order[i] = static_cast<uint16_t>(i);
+    }
+    std::stable_sort(order.begin() + 1, order.begin() + static_cast<std::ptrdiff_t>(turnCount),
+                     [&](uint16_t a, uint16_t b) { return reaches[a] < reaches[b]; });
+    for (size_t k = 1; k < turnCount; ++k) {
+        const Turn& turn = turns[order[k]];
+        if (seen(along(turn.line, reaches[order[k]]))) {
+            return along(turn.line, reaches[order[k]]);
+        }
+    }
+    return along(turns[0].line, farthestReach);
 }
 
 core::Vec3 pushPositionOutsideColliders(core::Vec3 p, const GameplayState& state, uint32_t ignoredOwner)

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace vendrel::ecs {
 class Registry;
@@ -56,8 +57,8 @@ float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction)
 // The nearest clickable entity along the ray (unit `direction`); on an equal distance the earlier
 // candidate stays. A sphere the ray enters only beyond the ground point (clickGroundDistance) is hidden
 // by the ground there and not hit. Trees, stones and the rock mountain are not clickable.
-ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
-                                const core::Vec3& direction);
+ClickPick pickClickTargetEntity(ecs::Registry& registry, const quoravel::GameplayState& state,
+                                const core::Vec3& origin, const core::Vec3& direction);
 
 // The unit ray through a pointer position (logical pixels) for a camera with a 45 degree vertical field
 // of view, from the camera Transform's pitch (rotation x) and yaw (rotation y).
@@ -74,13 +75,19 @@ inline constexpr float kDropPickSphereClearance = 0.5f;
 // Where an item dropped `distance` metres from `from` at `angle` (radians; x goes with its cosine, z
 // with its sine) lands so that a click can reach it. Every click ray that enters the campfire's or the
 // storage chest's large click sphere picks that thing first, so a drop inside one could not be picked
-// up. A point inside either (flat distance from the centre below the radius) is turned about `from`, at
-// the same distance, to the angle that takes it farthest out of both: straight away from the one it lay
-// in. When no angle gets it out (`from` deep inside one), it goes on along that angle to
-// kDropPickSphereClearance beyond the edge. The height stays `from`'s; a thing without a Transform has no
+// up; nor could a drop that a click sphere hides from the camera. A landing point counts when it lies
+// out of both spheres' circles (flat distance from the centre at least the radius) and, given `eye`
+// (where the camera the clicks come from stands), when a click ray from `eye` aimed at the point enters
+// the drop's own sphere (kDroppedItemPickRadius around it) before any other click sphere. A point that
+// does not count is turned about `from`, at the same distance, to the counting angle that lies farthest
+// out of both circles: straight away from the one it lay in, where the camera sees that. When no angle
+// gets out (`from` deep inside one), it goes on along the farthest angle to kDropPickSphereClearance
+// beyond the edge, or, where `eye` does not see that end, along the angle with the nearest end it sees.
+// Where `eye` sees none of these, the point lands as it would without `eye` (out of the circles, and
+// reached by a click from another side). The height stays `from`'s; a thing without a Transform has no
 // sphere.
 core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
-                              float angle, float distance);
+                              float angle, float distance, const std::optional<core::Vec3>& eye);
 
 // Clearance kept from a collider beyond its radius (the player's own half width).
 inline constexpr float kColliderClearance = 0.5f;

@@ -25,6 +25,9 @@ using systems::kMaxParticles;
 
 constexpr float kTwoPi = 6.2831855f;
 
+// Where a drop lands is checked for a click ray aimed at the ground plane, the lowest a drop lies.
+static_assert(kDroppedItemBaseHeight >= systems::kClickGroundPlaneY);
+
 const char* resourceModelName(shared::ResourceKind kind)
 {
     switch (kind) {

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,10 @@ struct Case {
     float cameraOff; // degrees the camera looks off the way from the player to the thing
 };
 
-class HeldStackDropTest : public ::testing::TestWithParam<Case> {
+// The town's chest and campfire, standing where the town puts them.
+class TownChestAndFire : public ::testing::Test {
 protected:
-    HeldStackDropTest()
+    TownChestAndFire()
     {
         config::g_activeTownTheme = themeForTown(shared::TownId::BlueDragonContinent);
         scratch.writeText("assets/models/loot_drops/res_wood.glb", smallGlb());
@@ -116,7 +118,7 @@ protected:
         spawnCampfire(context, state);
         spawnStorageChest(context, state);
     }
-    ~HeldStackDropTest() override { config::g_activeTownTheme = savedTheme; }
+    ~TownChestAndFire() override { config::g_activeTownTheme = savedTheme; }
 
     core::Vec3 positionOf(uint32_t entity) { return registry.getComponent<ecs::Transform>(entity).position; }
 
@@ -129,6 +131,8 @@ protected:
     GameContext context;
     GameplayState state;
 };
+
+class HeldStackDropTest : public TownChestAndFire, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGatheredAgain)
 {
@@ -169,7 +173,7 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     systems::UITextSystem badges;
     systems::hud::IconSpriteSet icons;
     std::srand(draws.seed);
-    systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
+    systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges, camera);
     ASSERT_EQ(state.pendingLootDrops.size(), 1u);
     EXPECT_EQ(resourceCountRef(state, shared::ResourceKind::Wood), 0);
     const core::Vec3 landing = state.pendingLootDrops[0].position;
@@ -216,13 +220,17 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
 }
 
 // The player reaches the chest within 2 m and the fire within 5 m; every draw below lands inside the
-// chest's 3 m or the fire's 4 m click sphere where it points.
+// chest's 3 m or the fire's 4 m click sphere where it points, or, for a camera turned round to look back
+// over the chest, where the chest's sphere hides it.
 const Case kCases[] = {
     {"straight at the chest", Beside::Chest, 1.9f, 0.0f, 2.2f, 0.0f},
     {"off to the left of the chest, camera to the right", Beside::Chest, 1.9f, 35.0f, 1.6f, -30.0f},
     {"off to the right of the chest, camera to the left", Beside::Chest, 1.9f, -40.0f, 2.8f, 30.0f},
     {"across the chest's front", Beside::Chest, 1.9f, 65.0f, 2.0f, 15.0f},
     {"beside the chest, too deep for a turn", Beside::Chest, 0.8f, 10.0f, 1.6f, 0.0f},
+    {"beyond the chest, camera looking back over it", Beside::Chest, 1.9f, 90.0f, 2.9f, 140.0f},
+    {"beyond the chest the other way, camera looking back over it", Beside::Chest, 1.9f, -80.0f, 3.0f, -150.0f},
+    {"too deep for a turn, camera looking back over the chest", Beside::Chest, 0.8f, 10.0f, 1.6f, 180.0f},
     {"straight at the campfire", Beside::Campfire, 4.9f, 0.0f, 2.9f, 0.0f},
     {"off to the right of the campfire", Beside::Campfire, 4.9f, -10.0f, 2.95f, 20.0f},
 };
@@ -237,6 +245,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldStackDropTest, ::testing::ValuesIn(kCases),
                              }
                              return name;
                          });
+
+// Where no click from the camera reaches any landing, the drop still lands, where it would without the
+// camera: out of the click spheres, found again once the camera sees it.
+TEST_F(TownChestAndFire, ADropHiddenFromTheCameraEverywhereLandsAsWithoutTheCamera)
+{
+    struct Row {
+        const char* name;
+        float standing; // metres from the chest, on the side of the player's spawn
+        float turn;     // degrees of the angle off the way from the player to the chest
+        float distance;
+    };
+    const Row rows[] = {
+        {"drawn out of the chest's circle", 1.9f, 90.0f, 2.9f},
+        {"drawn into the chest's circle", 1.9f, 0.0f, 2.2f},
+        {"too deep for a turn", 0.8f, 10.0f, 1.6f},
+    };
+    const core::Vec3 chest = positionOf(state.storageChestEntity);
+    const TownTheme& theme = config::g_activeTownTheme;
+    const float towardsSpawn = std::atan2(theme.playerSpawn.y - chest.z, theme.playerSpawn.x - chest.x);
+    // Another player stands right in front of the camera: their 2 m click sphere hides everything.
+    const uint32_t other = registry.createEntity();
+    registry.addComponent(other, ecs::Transform{});
+    state.remotePlayerNames[other] = "Lan";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const core::Vec3 player{chest.x + std::cos(towardsSpawn) * row.standing, systems::kPlayerGroundY,
+                                chest.z + std::sin(towardsSpawn) * row.standing};
+        const core::Vec3 away{std::cos(towardsSpawn + 0.5f), 0.0f, std::sin(towardsSpawn + 0.5f)};
+        const core::Vec3 eye = player + away * 12.0f + core::Vec3{0.0f, 0.66f, 0.0f};
+        registry.getComponent<ecs::Transform>(other).position = eye - away * 2.5f;
+        const float angle = towardsSpawn + kPi + row.turn * kDegree;
+
+        const core::Vec3 seen = clickableDropPoint(registry, state, player, angle, row.distance, eye);
+        const core::Vec3 unseen = clickableDropPoint(registry, state, player, angle, row.distance, std::nullopt);
+        EXPECT_FLOAT_EQ(seen.x, unseen.x);
+        EXPECT_FLOAT_EQ(seen.z, unseen.z);
+        EXPECT_GE(flatDistance(seen, chest), systems::kStorageChestPickRadius);
+        EXPECT_EQ(systems::pickClickTargetEntity(registry, state, eye, (seen - eye).normalize()).entity, other);
+    }
+}
 
 } // namespace
 } // namespace vendrel::quoravel
