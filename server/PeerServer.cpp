@@ -380,6 +380,7 @@ public:
     bool atDoor(std::chrono::steady_clock::time_point now) const {
         return !finished && !condemned && !closeStartedAt && !inPlace(now);
     }
+    // Whether it may give way to a newcomer of `other`, its own address: players never do.
     bool mayGiveWayTo(const asio::ip::address& other) const {
         return !player && !finished && !condemned && place == other;
     }
