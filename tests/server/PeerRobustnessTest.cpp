@@ -611,46 +611,42 @@ TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
     EXPECT_GT(closedAfterFailures.load(), 0); // each flooding connection is closed after three failures
 }
 
-TEST(PeerRobustness, WrongPasswordsToOneNameClosedForNewcomersDoNotLockItsOwnerOut) {
-    // A program holds more than its address's places with wrong-password logins to one name, each
-    // connection opened again when closed: the peer closes those logins for newcomers all the time, and
-    // what they named changes nothing for the name's owner.
+TEST(PeerRobustness, WhatALoginNamesBeforeItsPasswordIsProvenDoesNotDecideWhoGivesWay) {
+    // Wrong-password logins to one name are closed for newcomers while their hashes wait: that name's
+    // owner then logs in after a login of another account, and the older of the two gives way first,
+    // whatever either names.
+    ::vendrel::test::LogCapture log;
     PeerOptions options = quickOptions();
-    options.connectionsPerAddress = 16;
+    options.pbkdf2Iterations = 4000000; // a second or more a hash: every login here still waits for its own
+    options.connectionsPerAddress = 2;
     options.loginLimit = RateLimit{1e9, 1e9};
+    options.recordReceived = true;
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(registerAccount(server, "own", "pw-own"));
     ASSERT_TRUE(registerAccount(server, "other", "pw-other"));
-    std::atomic<bool> flooding{true};
-    std::atomic<uint64_t> tries{0};
-    std::vector<std::thread> flooders;
-    for (int t = 0; t < 24; ++t) {
-        flooders.emplace_back([&] {
-            while (flooding) {
-                RawClient c;
-                if (!c.open(server.url()) || !c.send(rawLogin("own", "wrong"))) continue;
-                ++tries;
-                c.take(msg::LoginResponse, milliseconds(2000));
-            }
-        });
-    }
-    ASSERT_TRUE(PeerServer::waitFor([&] { return tries > 200; }, milliseconds(60000)));
-    const auto served = [&](const std::string& name) {
-        RawClient c;
-        if (!c.open(server.url()) || !c.send(rawLogin(name, "pw-" + name))) return false;
-        const auto reply = c.take(msg::LoginResponse, milliseconds(10000));
-        return reply && reply->size() > 9 && (*reply)[9] != 0;
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(30000)));
+    const size_t before = server.received().size();
+    std::deque<RawClient> clients;
+    // Opens a connection that logs in at once, and waits until the peer has read it and given it a place.
+    const auto login = [&](const std::string& name, const std::string& password) -> RawClient& {
+        RawClient& c = clients.emplace_back();
+        EXPECT_TRUE(c.open(server.url()) && c.send(rawLogin(name, password))) << name;
+        const size_t read = clients.size();
+        EXPECT_TRUE(PeerServer::waitFor([&] { return server.received().size() == before + read; }, milliseconds(10000)));
+        return c;
     };
-    int own = 0, other = 0;
-    for (int i = 0; i < 10; ++i) {
-        own += served("own") ? 1 : 0;
-        other += served("other") ? 1 : 0;
-    }
-    flooding = false;
-    for (auto& t : flooders) t.join();
-    EXPECT_GT(other, 0);
-    EXPECT_GE(2 * own, other) << own << " of 10 logins of the named account, " << other << " of another";
+    login("own", "wrong");
+    login("own", "wrong");
+    login("own", "wrong"); // closes the first, its hash still running
+    RawClient& other = login("other", "pw-other");
+    RawClient& owner = login("own", "pw-own");
+    login("own", "wrong");
+    EXPECT_EQ(log.count("closed for a new one"), 4);
+    EXPECT_FALSE(other.take(msg::LoginResponse, milliseconds(30000)));
+    const auto reply = owner.take(msg::LoginResponse, milliseconds(60000));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_NE((*reply)[9], 0);
 }
 
 TEST(PeerRobustness, TheQueueBudgetHoldsEveryWaitingReplyAndDropsTheConnectionHoldingTheMost) {
