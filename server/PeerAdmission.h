@@ -13,26 +13,22 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <string>
-#include <unordered_map>
 
 namespace vendrel::quoravel::peer {
 
 // A real client's first message follows its upgrade within moments: a connection takes its place with its
-// first message, or once it has been silent this long. Until then it waits at the door, beyond the places,
-// with at most kDoorPlaces others (the oldest closed when more come), so a flood of newcomers cannot close
-// a client between its upgrade and its login.
+// first message, or once it has been silent this long. Until then it waits at the door, beyond the places;
+// a newcomer that finds kDoorPlaces waiting there closes the oldest of them, so a flood of newcomers cannot
+// close a client between its upgrade and its login.
 inline constexpr std::chrono::seconds kSilentGrace{1};
 inline constexpr size_t kDoorPlaces = 512;
 // A real client asks for its server list within a frame of its login reply; one that has not after this
 // long is no client on its way in.
 inline constexpr std::chrono::seconds kListAskedWithin{5};
-// A password that has waited this long is due: hashed before those that have not, so a stream of newer
-// ones cannot hold it back; one overdue is hashed before any other, whatever came before or after it.
+// Among first logins, a password that has waited this long is due: hashed before those that have not, so
+// a stream of newer ones cannot hold it back for long; one overdue goes before every other first login.
 inline constexpr std::chrono::milliseconds kHashWaitBound{500};
 inline constexpr std::chrono::seconds kHashOverdue{10};
-// How long an account stays suspect after a login connection of it was closed for a newcomer.
-inline constexpr std::chrono::seconds kSuspectFor{10};
 
 // What the peer knows of a connection that is not a player.
 struct AdmissionState {
@@ -45,15 +41,14 @@ struct AdmissionState {
     bool listGone = false;  // its server list was written after its login
     std::optional<PeerTime> replyGoneAt;   // its first successful login's reply was written
     std::optional<PeerTime> registeredAt;  // it registered an account
-    bool suspect = false;   // the account it logs in to is suspect (SuspectAccounts)
 };
 
-// How much a connection's client stands to lose by its closing; the least gives way first.
+// How much a connection's client stands to lose by its closing; the least gives way first. What a
+// connection claims before it has proven a password (a name) plays no part in it.
 enum class Need : uint8_t {
-    Spent,   // being closed, or serves nothing more: answered and idle, replaced, its list gone or never asked
-    Suspect, // logging in to an account whose logins were closed for newcomers lately
-    Silent,  // upgraded, its first message still to come
-    Needed,  // a client on its way in: logging in, answered a moment ago, or just registered
+    Spent,  // being closed, silent past its grace, or serves nothing more: answered and idle, replaced,
+            // its list gone or never asked for
+    Needed, // a client on its way in: logging in, answered a moment ago, or just registered
 };
 
 struct AdmissionRank {
@@ -70,13 +65,11 @@ AdmissionRank admissionRank(const AdmissionState& state, PeerTime now);
 struct HashClaim {
     PeerTime queuedAt{};
     bool firstLogin = true; // its connection has not logged in before
-    bool suspect = false;
 };
 
-// Whether `a` is hashed before `b` at `now`: a connection's first login before a later one, an account
-// that is not suspect before one that is; then an overdue one, the oldest first; then a due one, then
-// the rest, each the newest first, so a program that queued many at once has them wait behind a client
-// that came after it.
+// Whether `a` is hashed before `b` at `now`: a connection's first login before a later one; then an
+// overdue one, the oldest first; then a due one, then the rest, each the newest first, so a program that
+// queued many at once has them wait behind a client that came after it.
 bool hashedBefore(const HashClaim& a, const HashClaim& b, PeerTime now);
 
 // Passwords waiting for the hashing threads; safe from any thread. A task of the pool takes them one
@@ -107,21 +100,6 @@ private:
     size_t running = 0;
     bool stopped = false;
     std::deque<Job> waiting;
-};
-
-// Accounts whose login connections were closed for newcomers within kSuspectFor: a program holding the
-// places with logins. At most `limit` are kept, the least recently marked forgotten first.
-class SuspectAccounts {
-public:
-    explicit SuspectAccounts(size_t limit = 4096) : limit(limit) {}
-    void mark(const std::string& account, PeerTime now);
-    bool suspect(const std::string& account, PeerTime now) const;
-    size_t size() const { return marked.size(); }
-
-private:
-    void forgetExpired(PeerTime now);
-    size_t limit;
-    std::unordered_map<std::string, PeerTime> marked;
 };
 
 } // namespace vendrel::quoravel::peer

@@ -2,6 +2,9 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
 
 namespace vendrel::quoravel::peer {
@@ -16,6 +19,35 @@ uint64_t osRandom64() {
         }
     }
     return value;
+}
+
+bool validPeerToken(std::string_view token) {
+    return token.size() >= 16 && token.size() <= 128 && std::all_of(token.begin(), token.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '_' || c == '~' || c == '-';
+           });
+}
+
+std::string randomPeerToken() {
+    std::array<uint8_t, 16> bytes{};
+    size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return {};
+        }
+        filled += size_t(got);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (const uint8_t byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 15];
+    }
+    return token;
 }
 
 bool parseServerList(std::string_view text, std::vector<ServerEntry>& out) {

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <variant>
@@ -103,15 +104,26 @@ double threadCpuSeconds() {
 class Session;
 
 // Why the peer ended a connection; each reason has its own log budget, so one cannot hide another.
-enum class EndReason : uint8_t { NoLogin, Displaced, SlowReader, MostOfAny, Count };
+enum class EndReason : uint8_t { NoLogin, Displaced, SlowReader, MostOfAny, Refused, Count };
 constexpr std::array<const char*, size_t(EndReason::Count)> kEndReasonNames = {
-    "did not log in", "closed for a new one", "read too slowly", "held the most"};
+    "did not log in", "closed for a new one", "read too slowly", "held the most", "refused at the upgrade"};
+
+// Whether an upgrade request's target is the run's address: every byte is compared whatever differs, so
+// the time taken tells nothing of how much of the token a guess got right.
+bool sameTarget(std::string_view target, std::string_view expected) {
+    unsigned char differ = target.size() == expected.size() ? 0 : 1;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        differ |= static_cast<unsigned char>(expected[i] ^ (i < target.size() ? target[i] : 0));
+    }
+    return differ == 0;
+}
 
 struct PeerServer::Impl final : PeerSink {
     explicit Impl(PeerOptions opts)
         : options(std::move(opts)), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), acceptRetry(ioc),
           world(options, *this),
           endLogs{LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
+                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
                   LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
                   LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
                   LogBudget(kDropLinesPerMinute, std::chrono::minutes(1))} {}
@@ -182,8 +194,7 @@ struct PeerServer::Impl final : PeerSink {
     // The connection of each account's newest login: an older one of the same account is no real
     // client's last step to the server list.
     std::unordered_map<std::string, ConnId> newestLogin;
-    // Accounts whose logins were closed for newcomers lately; read and written on the peer's thread.
-    SuspectAccounts suspects;
+    std::string target; // "/<token>/": the only upgrade target let in
     asio::thread_pool hashPool{kHashThreads}; // joined by stop() before the I/O thread ends
 
     HashLane hashLane{kHashThreads}; // only passwords of open connections
@@ -297,7 +308,7 @@ public:
         if (finished || condemned) {
             return;
         }
-        if (!claimed && now - openedAt >= kSilentGrace) {
+        if (!claimed && accepted && now - openedAt >= kSilentGrace) {
             claimed = true;
             impl.claimPlace(*this); // silent past its grace: it holds a place now
             if (finished) {
@@ -343,7 +354,7 @@ public:
     void markEntered() { player = true; }
     void markRegistered() { registeredAt = std::chrono::steady_clock::now(); }
 
-    AdmissionState admissionState(std::chrono::steady_clock::time_point now) const {
+    AdmissionState admissionState() const {
         AdmissionState state;
         state.openedAt = openedAt;
         state.closing = closeStartedAt.has_value();
@@ -357,22 +368,19 @@ public:
         state.listGone = listGone;
         state.replyGoneAt = replyGoneAt;
         state.registeredAt = registeredAt;
-        state.suspect = impl.suspects.suspect(account(), now);
         return state;
     }
-    // The account it logs in to: that of its login, or the one named by the request being hashed.
-    const std::string& account() const { return loggedIn ? loginAccount : askedAccount; }
-    // Whether closing it ends a login on its way in: a password being hashed, or a login without its list.
-    bool loggingIn() const { return hash != Hash::None || (loggedIn && !listGone); }
     bool hasLoggedIn() const { return loggedIn; }
-    // Whether it holds a place: a player, or one that has spoken or waited past kSilentGrace (one being
-    // closed does not); the rest wait at the door. Whether it may give way to another of the address.
+    // Whether it holds a place: a player, or one upgraded that has spoken or waited past kSilentGrace (one
+    // being closed does not); the rest, strangers before their refusal among them, wait at the door.
     bool inPlace(std::chrono::steady_clock::time_point now) const {
-        return !finished && !condemned && !closeStartedAt && (player || spoke || now - openedAt >= kSilentGrace);
+        return !finished && !condemned && !closeStartedAt && accepted &&
+               (player || spoke || now - openedAt >= kSilentGrace);
     }
     bool atDoor(std::chrono::steady_clock::time_point now) const {
         return !finished && !condemned && !closeStartedAt && !inPlace(now);
     }
+    // Whether it may give way to a newcomer of `other`, its own address: players never do.
     bool mayGiveWayTo(const asio::ip::address& other) const {
         return !player && !finished && !condemned && place == other;
     }
@@ -449,7 +457,17 @@ private:
             return;
         }
         const auto& request = upgrade->get();
-        if (impl.refuseUpgrade || !websocket::is_upgrade(request)) {
+        // Only a program given the run's address gets in, and no web page: a browser names the page's
+        // origin, which no client of ours sends. A stranger costs one counted line and no more.
+        const auto target = request.target();
+        const bool stranger = !sameTarget(std::string_view(target.data(), target.size()), impl.target) ||
+                              request.find(http::field::origin) != request.end();
+        if (stranger) {
+            impl.logDrop(EndReason::Refused, LogLevel::Info,
+                         "quoravel-peer: connection " + std::to_string(id) +
+                             " refused: its upgrade request has no place here (a wrong address or a web page)");
+        }
+        if (stranger || impl.refuseUpgrade || !websocket::is_upgrade(request)) {
             auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden,
                                                                                  request.version());
             response->set(http::field::connection, "close");
@@ -491,9 +509,6 @@ private:
         spoke = true;
         const auto data = buffer.data();
         const auto* bytes = static_cast<const uint8_t*>(data.data());
-        if (!ws.got_text()) {
-            noteAccount(std::span<const uint8_t>(bytes, data.size()));
-        }
         if (ws.got_text()) {
             impl.record(id, ReceivedMessage::Kind::Text, bytes, data.size());
             impl.world.receivedText(id);
@@ -510,22 +525,6 @@ private:
         }
         if (!finished) {
             read();
-        }
-    }
-
-    // The account a login or registration names, kept for the hash it may wait for.
-    void noteAccount(std::span<const uint8_t> bytes) {
-        if (bytes.empty() || !isLoginRequestType(bytes[0])) {
-            return;
-        }
-        ClientMessage message;
-        if (decodeClientMessage(bytes, message) != DropReason::None) {
-            return;
-        }
-        if (const auto* login = std::get_if<LoginRequest>(&message.payload)) {
-            askedAccount = login->username;
-        } else if (const auto* registration = std::get_if<RegisterRequest>(&message.payload)) {
-            askedAccount = registration->username;
         }
     }
 
@@ -667,7 +666,6 @@ private:
     std::chrono::steady_clock::duration hashWaited{};
     std::optional<std::chrono::steady_clock::time_point> closeStartedAt; // its close is being written
     std::string loginAccount; // of its login
-    std::string askedAccount; // named by its latest login or registration request
     bool loggedIn = false;
     bool listGone = false; // the server list was written since its login
     std::deque<Out> queue;
@@ -807,7 +805,7 @@ void PeerServer::Impl::claimPlace(Session& claimant) {
                 continue;
             }
             ++held;
-            const AdmissionRank rank = admissionRank(s->admissionState(now), now);
+            const AdmissionRank rank = admissionRank(s->admissionState(), now);
             if (!weakest || rank < weakestRank) {
                 weakest = s.get();
                 weakestRank = rank;
@@ -816,10 +814,6 @@ void PeerServer::Impl::claimPlace(Session& claimant) {
         const bool full = taken > options.maxConnections;
         if ((held <= options.connectionsPerAddress && !full) || !weakest) {
             return;
-        }
-        // A program that holds the places with logins has its accounts' next logins give way first.
-        if (weakest->loggingIn()) {
-            suspects.mark(weakest->account(), now);
         }
         logDisplaced(*weakest, "holds " + std::to_string(held) + " connections that are not players" +
                                    (full ? " and every place is taken" : ", the most allowed"));
@@ -879,8 +873,7 @@ bool PeerServer::Impl::offload(ConnId conn, std::function<void()> work, std::fun
     }
     const auto now = std::chrono::steady_clock::now();
     bool startTask = false;
-    if (!hashLane.push({conn, {now, !s->hasLoggedIn(), suspects.suspect(s->account(), now)}, std::move(work),
-                        std::move(done)},
+    if (!hashLane.push({conn, {now, !s->hasLoggedIn()}, std::move(work), std::move(done)},
                        options.hashQueueLimit, startTask)) {
         return false;
     }
@@ -1042,6 +1035,14 @@ bool PeerServer::start() {
     if (impl->running) {
         return true;
     }
+    if (impl->options.token.empty()) {
+        impl->options.token = randomPeerToken();
+        if (impl->options.token.empty()) {
+            Logger::log(LogLevel::Error, "quoravel-peer: no random bytes for the token of its address");
+            return false;
+        }
+    }
+    impl->target = "/" + impl->options.token + "/";
     beast::error_code ec;
     const auto loopback = asio::ip::make_address_v4("127.0.0.1");
     impl->acceptor.open(tcp::v4(), ec);
@@ -1128,7 +1129,7 @@ uint16_t PeerServer::port() const {
 }
 
 std::string PeerServer::url() const {
-    return "ws://127.0.0.1:" + std::to_string(impl->boundPort) + "/";
+    return "ws://127.0.0.1:" + std::to_string(impl->boundPort) + impl->target;
 }
 
 bool PeerServer::udpBound() const {

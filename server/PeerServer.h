@@ -61,7 +61,7 @@ public:
     void stop();
 
     uint16_t port() const;
-    std::string url() const; // "ws://127.0.0.1:<port>/"
+    std::string url() const; // "ws://127.0.0.1:<port>/<token>/", the only address let in
     bool udpBound() const;
     uint16_t datagramPort() const; // the UDP port bound (useful with udpPort 0); 0 when none
 

@@ -12,7 +12,8 @@ PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
       randomState(this->options.seed != 0 ? this->options.seed : osRandom64()),
       otherSourcesLog(kViolationLinesPerMinute, std::chrono::minutes(1)),
       allViolationsLog(kViolationLinesPerMinuteInAll, std::chrono::minutes(1)),
-      accountViolationsLog(kAccountViolationLinesPerMinuteInAll, std::chrono::minutes(1)) {
+      loginViolationsLog(kAccountViolationLinesPerMinuteInAll, std::chrono::minutes(1)),
+      playerViolationsLog(kAccountViolationLinesPerMinuteInAll, std::chrono::minutes(1)) {
     sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
     spawnBots();
@@ -33,13 +34,15 @@ bool PeerWorld::signedIn(ConnId conn) const {
     return it != connections.end() && (it->second.loggedIn || it->second.playerId != 0);
 }
 
-const std::string* PeerWorld::accountOf(ConnId conn) const {
+const std::string* PeerWorld::accountOf(ConnId conn, bool& player) const {
     auto it = connections.find(conn);
+    player = false;
     if (it == connections.end()) {
         return nullptr;
     }
-    if (auto player = players.find(it->second.playerId); it->second.playerId != 0 && player != players.end()) {
-        return &player->second.account;
+    if (auto found = players.find(it->second.playerId); it->second.playerId != 0 && found != players.end()) {
+        player = true;
+        return &found->second.account;
     }
     return it->second.loggedIn ? &it->second.account : nullptr;
 }
@@ -68,8 +71,10 @@ void PeerWorld::reportHeldBackLines(PeerTime now) {
     for (auto it = sourceLogs.begin(); it != sourceLogs.end();) {
         it = it->second.idle(now) ? sourceLogs.erase(it) : std::next(it);
     }
-    for (auto it = accountLogs.begin(); it != accountLogs.end();) {
-        it = it->second.idle(now) ? accountLogs.erase(it) : std::next(it);
+    for (auto* logs : {&accountLogs, &loginLogs}) {
+        for (auto it = logs->begin(); it != logs->end();) {
+            it = it->second.idle(now) ? logs->erase(it) : std::next(it);
+        }
     }
     if (const uint64_t heldBack = violationsNotLogged.take(now); heldBack != 0) {
         Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(heldBack) +
@@ -99,10 +104,10 @@ void PeerWorld::returnNewAccount() {
     newAccounts.giveBack(options.accountLimit);
 }
 
-LogBudget& PeerWorld::violationBudget(ConnId conn, const std::string* account, uint64_t source) {
+LogBudget& PeerWorld::violationBudget(ConnId conn, const std::string* account, bool player, uint64_t source) {
     const LogBudget fresh(kViolationLinesPerMinute, std::chrono::minutes(1));
     if (account != nullptr) {
-        return accountLogs.try_emplace(*account, fresh).first->second;
+        return (player ? accountLogs : loginLogs).try_emplace(*account, fresh).first->second;
     }
     if (conn != 0) {
         // Only an open connection gets one: its budget goes when it closes.
@@ -119,11 +124,12 @@ void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t 
     const PeerTime at = now();
     std::lock_guard lock(violationMutex);
     // A connection that logged in or plays has paid with a password, so churning junk without one
-    // cannot hide what a player does wrong; its account pays for all its connections, so reopening
-    // them buys no more lines.
-    const std::string* account = conn != 0 ? accountOf(conn) : nullptr;
-    LogBudget& budget = violationBudget(conn, account, source);
-    LogBudget& ceiling = account != nullptr ? accountViolationsLog : allViolationsLog;
+    // cannot hide what a player does wrong; its account pays for all its login connections, and apart
+    // for its player, so reopening them buys no more lines and logins cannot spend a player's.
+    bool player = false;
+    const std::string* account = conn != 0 ? accountOf(conn, player) : nullptr;
+    LogBudget& budget = violationBudget(conn, account, player, source);
+    LogBudget& ceiling = account == nullptr ? allViolationsLog : player ? playerViolationsLog : loginViolationsLog;
     ++violationTotal;
     // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own.
     if (budget.admit(at) && ceiling.admit(at)) {

@@ -54,6 +54,9 @@ public:
 
 struct PeerOptions {
     uint16_t port = 0;
+    // The secret of the run's address, ws://127.0.0.1:<port>/<token>/: only an upgrade request for that
+    // path is let in. Empty: PeerServer::start makes one.
+    std::string token;
     uint16_t udpPort = 9002;
     bool autoRegister = false;
     int animals = 0; // per town
@@ -66,7 +69,9 @@ struct PeerOptions {
     size_t hashQueueLimit = 256;
     // Keep every received message for the tests (PeerServer::received); off in the executable.
     bool recordReceived = false;
-    // Open WebSocket connections at most; the next one is closed as soon as it is accepted.
+    // Connections in place at most (players, and those past their first message or second); up to
+    // kDoorPlaces more wait at the door for their upgrade or first message, and past both the next one is
+    // closed as soon as it is accepted.
     size_t maxConnections = 512;
     // A client is dropped as a slow reader when this many messages wait for it and its socket has taken
     // no message for slowReaderStall: the queue alone also grows while the peer itself is busy.
@@ -123,6 +128,11 @@ struct PeerOptions {
 
 // Parses the command line (without argv[0]); false with a one-line reason on a bad option.
 bool parsePeerOptions(std::span<const std::string> args, PeerOptions& out, std::string& error);
+// A token for the peer's address: 16 to 128 characters, each a letter, digit or one of "._~-", so it
+// goes into a URL's path as it is.
+bool validPeerToken(std::string_view token);
+// 32 lowercase hex digits of 128 bits from the operating system's random source; empty when it fails.
+std::string randomPeerToken();
 // "1:Harbor:1;2:Ridge:0": id, name, online flag per server.
 bool parseServerList(std::string_view text, std::vector<ServerEntry>& out);
 
@@ -144,11 +154,12 @@ inline constexpr uint8_t kMaxTradeOfferKind = 11;
 // The newest violations kept for the tests; the rest are only counted.
 inline constexpr size_t kViolationsKept = 256;
 // Violation lines logged a minute at most; the rest are counted, and the count logged after the minute.
-// Each account (its player and its login connections together), each connection that has not logged in,
-// and each source address of datagrams that match no connection has its own budget, so one noisy client
-// cannot hide what another does. A ceiling binds the lines of connections that have not logged in and
-// of datagrams, which cost nothing to open or send; another binds all accounts together, so neither
-// connections reopened without end nor the accounts the account rate lets in can fill the log.
+// Each account's player, each account's login connections together, each connection that has not logged
+// in, and each source address of datagrams that match no connection has its own budget, so one noisy
+// client cannot hide what another does. A ceiling binds the lines of connections that have not logged in
+// and of datagrams; another binds the login connections of all accounts together, and a third the
+// players of all accounts, so neither connections reopened without end nor the accounts the account rate
+// lets in can fill the log, and no login connection spends what a player's lines need.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
 inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
 inline constexpr uint32_t kAccountViolationLinesPerMinuteInAll = 240;
@@ -306,11 +317,12 @@ private:
     void createAccount(const std::string& username, const std::array<uint8_t, 16>& salt,
                        const std::array<uint8_t, 32>& hash);
     void violation(ConnId conn, uint8_t type, std::string what, uint64_t source = 0);
-    // The account the connection logged in to or plays; null when it has done neither.
-    const std::string* accountOf(ConnId conn) const;
-    // The log budget of a connection's account, of a connection that has not logged in, or of a datagram
-    // source when `conn` is 0; `account` is the connection's account, or null.
-    LogBudget& violationBudget(ConnId conn, const std::string* account, uint64_t source);
+    // The account the connection plays or logged in to, `player` telling which; null when neither.
+    const std::string* accountOf(ConnId conn, bool& player) const;
+    // The log budget of a connection's account (its player's or its login connections'), of a connection
+    // that has not logged in, or of a datagram source when `conn` is 0; `account` is the connection's
+    // account, or null.
+    LogBudget& violationBudget(ConnId conn, const std::string* account, bool player, uint64_t source);
     // Logs in one line each how many violation lines and how many login and registration lines the
     // budgets held back, once a minute at most.
     void reportHeldBackLines(PeerTime now);
@@ -414,12 +426,14 @@ private:
 
     // An account's budget outlives its connections, so logging in anew does not refill it; it goes once
     // its minute has passed.
-    std::unordered_map<std::string, LogBudget> accountLogs;
+    std::unordered_map<std::string, LogBudget> accountLogs; // of its player
+    std::unordered_map<std::string, LogBudget> loginLogs;   // of its login connections
     std::unordered_map<ConnId, LogBudget> connectionLogs; // connections that have not logged in
     std::unordered_map<uint64_t, LogBudget> sourceLogs;
     LogBudget otherSourcesLog; // sources beyond kViolationSourcesKept, and connections already gone
     LogBudget allViolationsLog; // the ceiling over every budget but the accounts'
-    LogBudget accountViolationsLog; // the ceiling over the accounts' budgets
+    LogBudget loginViolationsLog;  // the ceiling over the budgets of the accounts' login connections
+    LogBudget playerViolationsLog; // the ceiling over the budgets of the accounts' players
     HeldBackLines violationsNotLogged;
     // World thread only.
     LogBudget accountLog{kAccountLinesPerMinute, std::chrono::minutes(1)};

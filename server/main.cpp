@@ -1,9 +1,12 @@
 // quoravel-peer [--port N] [--auto-register] [--animals N] [--bots N] [--servers "1:Harbor:1;2:Ridge:0"]
 //               [--udp-port N] [--max-connections N] [--day-minutes N] [--login-seconds N]
 //               [--connections-per-address N]
-// Prints one ready line with its address, then serves until SIGTERM, SIGINT or the end of its parent.
+// Prints one ready line with its address, ws://127.0.0.1:PORT/TOKEN/, then serves until SIGTERM, SIGINT or
+// the end of its parent. The token comes from QUORAVEL_PEER_TOKEN when set, else from the system's random
+// source; never from the command line, which every user of the machine can read.
 
 #include "engine/core/Logger.h"
+#include "server/PeerAdmission.h"
 #include "server/PeerServer.h"
 
 #include <sys/prctl.h>
@@ -11,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +49,14 @@ int main(int argc, char** argv) {
         Logger::log(LogLevel::Error, "quoravel-peer: " + error);
         return 2;
     }
+    if (const char* token = std::getenv("QUORAVEL_PEER_TOKEN"); token != nullptr && *token != '\0') {
+        if (!validPeerToken(token)) {
+            Logger::log(LogLevel::Error, "quoravel-peer: QUORAVEL_PEER_TOKEN must be 16 to 128 letters, digits "
+                                         "or characters of \"._~-\"");
+            return 2;
+        }
+        options.token = token;
+    }
     PeerServer server(options);
     if (!server.start()) {
         return 1;
@@ -52,8 +64,9 @@ int main(int argc, char** argv) {
     std::printf("quoravel-peer: listening on %s\n", server.url().c_str());
     std::fflush(stdout);
     Logger::log(LogLevel::Info, "quoravel-peer: at most " + std::to_string(options.maxConnections) +
-                                    " connections; a day lasts " + std::to_string(int(options.daySeconds / 60.0)) +
-                                    " minutes");
+                                    " connections in place and " + std::to_string(kDoorPlaces) +
+                                    " more at the door; a day lasts " +
+                                    std::to_string(int(options.daySeconds / 60.0)) + " minutes");
 
     int received = 0;
     sigwait(&signals, &received);

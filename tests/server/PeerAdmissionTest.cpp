@@ -35,7 +35,6 @@ TEST(PeerAdmission, EachStateOfAConnectionHasItsNeed) {
         Need need;
     };
     std::vector<Case> cases = {
-        {"silent in its first second", silent, Need::Silent},
         {"logging in, its password waiting", hashing, Need::Needed},
         {"awaiting its list", loggedIn, Need::Needed},
     };
@@ -56,11 +55,6 @@ TEST(PeerAdmission, EachStateOfAConnectionHasItsNeed) {
         with("registered a moment ago, its login to come", s, Need::Needed);
         s.registeredAt = ago(milliseconds(1000));
         with("registered a second ago", s, Need::Spent);
-        s = hashing;
-        s.suspect = true;
-        with("logging in to a suspect account", s, Need::Suspect);
-        s.closing = true;
-        with("being closed, of a suspect account", s, Need::Spent);
         s = loggedIn;
         s.replyGoneAt = ago(kListAskedWithin);
         with("logged in, its list never asked for", s, Need::Spent);
@@ -75,9 +69,6 @@ TEST(PeerAdmission, EachStateOfAConnectionHasItsNeed) {
         s.replyGoneAt.reset();
         s.pending = true;
         with("logged in, its reply being written", s, Need::Needed);
-        s = loggedIn;
-        s.suspect = true;
-        with("awaiting its list, of a suspect account", s, Need::Suspect);
     }
     for (const Case& k : cases) {
         EXPECT_EQ(admissionRank(k.state, now).need, k.need) << k.label;
@@ -88,9 +79,7 @@ TEST(PeerAdmission, TheLowestNeedGivesWayFirstAndWithinANeedTheOldest) {
     const PeerTime now = kStart;
     const std::vector<AdmissionRank> ascending = {
         {Need::Spent, now - milliseconds(900)}, {Need::Spent, now - milliseconds(10)},
-        {Need::Suspect, now - milliseconds(900)}, {Need::Suspect, now},
-        {Need::Silent, now - milliseconds(500)}, {Need::Needed, now - milliseconds(5000)},
-        {Need::Needed, now},
+        {Need::Needed, now - milliseconds(5000)}, {Need::Needed, now},
     };
     EXPECT_TRUE(std::is_sorted(ascending.begin(), ascending.end()));
 }
@@ -109,7 +98,7 @@ std::optional<milliseconds> timeToHash(const HashClaim& watched, std::optional<m
     uint64_t arrivals = 0;
     PeerTime nextHash = kStart + kHashEvery;
     for (PeerTime now = kStart; now - kStart < limit; now += kStep) {
-        lane.push({++arrivals, {now, true, false}, {}, {}}, 100000, startTask);
+        lane.push({++arrivals, {now, true}, {}, {}}, 100000, startTask);
         if (leaveAfter && arrivals > uint64_t(*leaveAfter / kStep)) {
             lane.forget(arrivals - uint64_t(*leaveAfter / kStep));
         }
@@ -126,7 +115,7 @@ std::optional<milliseconds> timeToHash(const HashClaim& watched, std::optional<m
 }
 
 TEST(PeerAdmission, AWaitingLoginIsHashedWithinItsBoundWhateverArrivesAfterIt) {
-    const HashClaim client{kStart, true, false};
+    const HashClaim client{kStart, true};
     struct Case {
         const char* label;
         std::optional<milliseconds> leaveAfter;
@@ -142,25 +131,21 @@ TEST(PeerAdmission, AWaitingLoginIsHashedWithinItsBoundWhateverArrivesAfterIt) {
         EXPECT_LE(*taken, k.bound + milliseconds(100)) << k.label;
     }
 
-    // Logins of accounts under suspicion, and later logins of connections that logged in, wait behind it
-    // however long they have waited.
-    const HashClaim suspectOld{kStart - std::chrono::seconds(30), true, true};
-    const HashClaim laterOld{kStart - std::chrono::seconds(30), false, false};
-    EXPECT_TRUE(hashedBefore(client, suspectOld, kStart));
+    // Later logins of connections that logged in wait behind it however long they have waited.
+    const HashClaim laterOld{kStart - std::chrono::seconds(30), false};
     EXPECT_TRUE(hashedBefore(client, laterOld, kStart));
-    EXPECT_TRUE(hashedBefore(suspectOld, laterOld, kStart));
 }
 
 TEST(PeerAdmission, OverdueLoginsGoOldestFirstThenDueOnesAndTheRestNewestFirst) {
     // A burst queued before a client is due by the time the client is: the client goes first. Only
     // overdue ones keep their order.
     const PeerTime now = kStart + std::chrono::seconds(30);
-    const HashClaim justNow{now, true, false};
-    const HashClaim aMomentAgo{now - milliseconds(300), true, false};
-    const HashClaim due{now - kHashWaitBound, true, false};
-    const HashClaim dueLonger{now - 4 * kHashWaitBound, true, false};
-    const HashClaim overdue{now - kHashOverdue, true, false};
-    const HashClaim overdueLonger{now - 2 * kHashOverdue, true, false};
+    const HashClaim justNow{now, true};
+    const HashClaim aMomentAgo{now - milliseconds(300), true};
+    const HashClaim due{now - kHashWaitBound, true};
+    const HashClaim dueLonger{now - 4 * kHashWaitBound, true};
+    const HashClaim overdue{now - kHashOverdue, true};
+    const HashClaim overdueLonger{now - 2 * kHashOverdue, true};
     std::vector<HashClaim> lane = {aMomentAgo, dueLonger, overdue, justNow, due, overdueLonger};
     std::sort(lane.begin(), lane.end(), [now](const HashClaim& a, const HashClaim& b) { return hashedBefore(a, b, now); });
     const std::vector<PeerTime> order = {overdueLonger.queuedAt, overdue.queuedAt, due.queuedAt,
@@ -175,7 +160,7 @@ TEST(PeerAdmission, AStreamOfPasswordsStartsNoMoreTasksThanThreadsAndEachTaskDra
     int started = 0;
     for (uint64_t conn = 1; conn <= 100; ++conn) {
         bool startTask = false;
-        ASSERT_TRUE(lane.push({conn, {kStart, true, false}, {}, {}}, 256, startTask));
+        ASSERT_TRUE(lane.push({conn, {kStart, true}, {}, {}}, 256, startTask));
         started += startTask ? 1 : 0;
     }
     EXPECT_EQ(started, 2);
@@ -191,39 +176,17 @@ TEST(PeerAdmission, AStreamOfPasswordsStartsNoMoreTasksThanThreadsAndEachTaskDra
     EXPECT_FALSE(lane.next(kStart));
     EXPECT_EQ(lane.tasks(), 0u);
     bool startTask = false;
-    ASSERT_TRUE(lane.push({101, {kStart, true, false}, {}, {}}, 256, startTask));
+    ASSERT_TRUE(lane.push({101, {kStart, true}, {}, {}}, 256, startTask));
     EXPECT_TRUE(startTask);
 
     // Past its bound a password is refused; once stopped, nothing more is taken.
     HashLane bounded(2);
     for (uint64_t conn = 1; conn <= 3; ++conn) {
-        EXPECT_EQ(bounded.push({conn, {kStart, true, false}, {}, {}}, 2, startTask), conn <= 2) << conn;
+        EXPECT_EQ(bounded.push({conn, {kStart, true}, {}, {}}, 2, startTask), conn <= 2) << conn;
     }
     bounded.stop();
     EXPECT_FALSE(bounded.next(kStart));
-    EXPECT_FALSE(bounded.push({4, {kStart, true, false}, {}, {}}, 2, startTask));
-}
-
-TEST(PeerAdmission, AnAccountStaysSuspectForItsTimeAndTheLeastRecentGoesFirstWhenFull) {
-    SuspectAccounts suspects(2);
-    suspects.mark("hold", kStart);
-    EXPECT_TRUE(suspects.suspect("hold", kStart + kSuspectFor - milliseconds(1)));
-    EXPECT_FALSE(suspects.suspect("hold", kStart + kSuspectFor));
-    EXPECT_FALSE(suspects.suspect("real", kStart));
-    suspects.mark("", kStart); // a connection that named no account
-    EXPECT_EQ(suspects.size(), 1u);
-
-    suspects.mark("a", kStart + milliseconds(10));
-    suspects.mark("hold", kStart + milliseconds(20)); // marked again: now the most recent
-    suspects.mark("b", kStart + milliseconds(30));
-    EXPECT_EQ(suspects.size(), 2u);
-    EXPECT_FALSE(suspects.suspect("a", kStart + milliseconds(30)));
-    EXPECT_TRUE(suspects.suspect("hold", kStart + milliseconds(30)));
-    EXPECT_TRUE(suspects.suspect("b", kStart + milliseconds(30)));
-    // Expired ones are dropped before any still in force.
-    suspects.mark("c", kStart + milliseconds(20) + kSuspectFor);
-    EXPECT_TRUE(suspects.suspect("b", kStart + milliseconds(20) + kSuspectFor));
-    EXPECT_TRUE(suspects.suspect("c", kStart + milliseconds(20) + kSuspectFor));
+    EXPECT_FALSE(bounded.push({4, {kStart, true}, {}, {}}, 2, startTask));
 }
 
 } // namespace

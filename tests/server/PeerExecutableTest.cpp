@@ -129,7 +129,8 @@ bool processGone(pid_t pid) {
     return close != std::string::npos && close + 2 < all.size() && all[close + 2] == 'Z';
 }
 
-const std::regex kReadyLine(R"(quoravel-peer: listening on ws://127\.0\.0\.1:([0-9]+)/)");
+// The whole address, its port and its token.
+const std::regex kReadyLine(R"(quoravel-peer: listening on (ws://127\.0\.0\.1:([0-9]+)/([A-Za-z0-9._~-]+)/))");
 
 TEST(PeerExecutable, PrintsItsReadyLineAndExitsCleanlyOnSigtermOrSigint) {
     for (int signal : {SIGTERM, SIGINT}) {
@@ -140,7 +141,7 @@ TEST(PeerExecutable, PrintsItsReadyLineAndExitsCleanlyOnSigtermOrSigint) {
         const std::string line = readLine(child.out, milliseconds(60000));
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
-        EXPECT_GT(std::stoi(match[1]), 0);
+        EXPECT_GT(std::stoi(match[2]), 0);
         ASSERT_EQ(kill(child.pid, signal), 0);
         const auto sent = Clock::now();
         // The peer stops at once; the margin is for the sanitizers' leak scan at exit, which took over 5 s
@@ -217,7 +218,7 @@ TEST(PeerExecutable, TenSecondsOfJunkMessagesAndDatagramsKeepItsMemoryBounded) {
     const std::string line = readLine(child.out, milliseconds(60000));
     ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
     vendrel::quoravel::peer::test::RawClient login;
-    ASSERT_TRUE(login.open(uint16_t(std::stoi(match[1]))));
+    ASSERT_TRUE(login.open(match[1]));
     ASSERT_TRUE(login.send({26, 0, 0, 0, 0, 0, 0, 0, 0})); // a login connection from now on
     const int udp = socket(AF_INET, SOCK_DGRAM, 0);
     ASSERT_GE(udp, 0);
@@ -259,10 +260,11 @@ TEST(PeerExecutable, MoreConnectionsThanDescriptorsAreRefusedWithoutSpinningAndS
     std::smatch match;
     const std::string line = readLine(child.out, milliseconds(60000));
     ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
-    const uint16_t port = uint16_t(std::stoi(match[1]));
+    const uint16_t port = uint16_t(std::stoi(match[2]));
 
     // More held connections than the peer has descriptors: it keeps what fits and closes the rest.
-    const std::string upgrade = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+    const std::string upgrade = "GET /" + match[3].str() + "/ HTTP/1.1\r\n"
+                                "Host: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     auto connectAndUpgrade = [&]() {
         const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -335,7 +337,7 @@ TEST(PeerExecutable, EveryLogLineReachesAPipeAsItIsWritten) {
     const std::string ready = readLine(child.out, milliseconds(60000));
     ASSERT_TRUE(std::regex_match(ready, match, kReadyLine)) << ready;
     vendrel::quoravel::peer::test::RawClient client;
-    ASSERT_TRUE(client.open(uint16_t(std::stoi(match[1]))));
+    ASSERT_TRUE(client.open(match[1]));
     ASSERT_TRUE(client.send(vendrel::quoravel::peer::test::rawLogin("nia", "pw-nia")));
     const auto deadline = Clock::now() + milliseconds(30000);
     bool seen = false;
@@ -344,6 +346,58 @@ TEST(PeerExecutable, EveryLogLineReachesAPipeAsItIsWritten) {
     }
     EXPECT_TRUE(seen);
     EXPECT_TRUE(waitExit(child.pid, milliseconds(0)) == -1); // still running
+}
+
+// Everything the program writes, standard error included, until it ends.
+std::string readAll(int fd, milliseconds timeout) {
+    std::string all;
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[1024];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        all.append(buffer, size_t(n));
+    }
+    return all;
+}
+
+TEST(PeerExecutable, TakesItsTokenFromTheEnvironmentOrMakesOne) {
+    const auto readyLine = [](const std::vector<std::string>& env) {
+        Child child;
+        EXPECT_TRUE(spawn(child, {QUORAVEL_PEER_EXE, "--port", "0", "--udp-port", std::to_string(freeUdpPort())}, env));
+        return readLine(child.out, milliseconds(60000));
+    };
+    std::smatch match;
+    const std::string given = readyLine({"QUORAVEL_PEER_TOKEN=Run-token_0123.456~abc"});
+    ASSERT_TRUE(std::regex_match(given, match, kReadyLine)) << given;
+    EXPECT_EQ(match[3], "Run-token_0123.456~abc");
+    // Unset or empty: 128 random bits, another each run.
+    std::vector<std::string> made;
+    for (const std::string env : {"QUORAVEL_PEER_TOKEN=", "QUORAVEL_PEER_TOKEN_UNRELATED=1"}) {
+        const std::string line = readyLine({env});
+        ASSERT_TRUE(std::regex_match(line, match, kReadyLine)) << line;
+        EXPECT_TRUE(std::regex_match(match[3].str(), std::regex("[0-9a-f]{32}"))) << line;
+        made.push_back(match[3]);
+    }
+    EXPECT_NE(made[0], made[1]);
+}
+
+TEST(PeerExecutable, RefusesATokenThatIsNoPartOfAPathWithoutTellingIt) {
+    for (const std::string& token : std::vector<std::string>{"short-token", std::string(129, 'a'), "a token with spaces",
+                                                             "slash/in/the/token", "percent%2Fencoded0"}) {
+        SCOPED_TRACE(token);
+        Child child;
+        ASSERT_TRUE(spawn(child, {"/bin/sh", "-c", std::string("exec \"") + QUORAVEL_PEER_EXE + "\" --port 0 2>&1"},
+                          {"QUORAVEL_PEER_TOKEN=" + token}));
+        const std::string output = readAll(child.out, milliseconds(30000));
+        EXPECT_EQ(waitExit(child.pid, milliseconds(30000)), 2);
+        child.pid = -1;
+        EXPECT_NE(output.find("[ERROR] quoravel-peer: QUORAVEL_PEER_TOKEN must be"), std::string::npos) << output;
+        EXPECT_EQ(output.find(token), std::string::npos) << output;
+        EXPECT_EQ(output.find("listening on"), std::string::npos) << output;
+    }
 }
 
 TEST(PeerExecutable, RefusesABadOption) {

@@ -6,6 +6,10 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <cstdlib>
+#include <string_view>
+#include <utility>
+
 namespace vendrel::quoravel::peer::test {
 
 namespace asio = boost::asio;
@@ -20,25 +24,32 @@ struct RawClient::Impl {
 RawClient::RawClient() : impl(std::make_unique<Impl>()) {}
 RawClient::~RawClient() = default;
 
-bool RawClient::open(uint16_t port, int receiveBuffer) {
+namespace {
+
+// ws://127.0.0.1:PORT/PATH: the port and the path; port 0 for anything else.
+std::pair<uint16_t, std::string> splitUrl(const std::string& url) {
+    constexpr std::string_view kPrefix = "ws://127.0.0.1:";
+    if (url.rfind(kPrefix, 0) != 0) return {0, ""};
+    const size_t slash = url.find('/', kPrefix.size());
+    const std::string port = url.substr(kPrefix.size(), slash - kPrefix.size());
+    return {uint16_t(std::atoi(port.c_str())), slash == std::string::npos ? "/" : url.substr(slash)};
+}
+
+} // namespace
+
+bool RawClient::open(const std::string& url, int receiveBuffer) {
+    return openFrom("", url, receiveBuffer);
+}
+
+bool RawClient::openFrom(const std::string& source, const std::string& url, int receiveBuffer) {
+    const auto [port, target] = splitUrl(url);
     boost::beast::error_code ec;
     auto& socket = impl->ws.next_layer();
     socket.open(asio::ip::tcp::v4(), ec);
     if (!ec && receiveBuffer > 0) socket.set_option(asio::socket_base::receive_buffer_size(receiveBuffer), ec);
+    if (!ec && !source.empty()) socket.bind({asio::ip::make_address_v4(source), 0}, ec);
     if (!ec) socket.connect({asio::ip::make_address_v4("127.0.0.1"), port}, ec);
-    if (!ec) impl->ws.handshake("127.0.0.1", "/", ec);
-    if (ec) return false;
-    impl->ws.binary(true);
-    return true;
-}
-
-bool RawClient::openFrom(const std::string& source, uint16_t port) {
-    boost::beast::error_code ec;
-    auto& socket = impl->ws.next_layer();
-    socket.open(asio::ip::tcp::v4(), ec);
-    if (!ec) socket.bind({asio::ip::make_address_v4(source), 0}, ec);
-    if (!ec) socket.connect({asio::ip::make_address_v4("127.0.0.1"), port}, ec);
-    if (!ec) impl->ws.handshake("127.0.0.1", "/", ec);
+    if (!ec) impl->ws.handshake("127.0.0.1", target, ec);
     if (ec) return false;
     impl->ws.binary(true);
     return true;

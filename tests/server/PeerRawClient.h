@@ -20,11 +20,12 @@ struct RawClient {
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
-    // Opens the WebSocket; a receive buffer of `receiveBuffer` bytes when not 0 (set before connecting,
-    // so the window the peer sees stays that small).
-    bool open(uint16_t port, int receiveBuffer = 0);
+    // Opens the WebSocket at `url` (ws://127.0.0.1:PORT/PATH, as PeerServer::url gives it); a receive
+    // buffer of `receiveBuffer` bytes when not 0 (set before connecting, so the window the peer sees stays
+    // that small).
+    bool open(const std::string& url, int receiveBuffer = 0);
     // From a source address of its own (127.0.0.2, ...), as another local program may.
-    bool openFrom(const std::string& source, uint16_t port);
+    bool openFrom(const std::string& source, const std::string& url, int receiveBuffer = 0);
     bool send(const Bytes& bytes);
     // Keeps one read pending from now on; what arrives lands in `inbox` while `pump` runs.
     void startReading();
@@ -58,13 +59,13 @@ inline Bytes rawConnect(const std::string& name, uint64_t session) {
 
 // Registers and logs in `name` on a login connection of its own, then opens `game` and enters; returns
 // the assigned id (0 on failure). The game connection reads nothing until asked.
-inline uint32_t rawEnter(RawClient& game, uint16_t port, const std::string& name, int receiveBuffer = 0) {
+inline uint32_t rawEnter(RawClient& game, const std::string& url, const std::string& name, int receiveBuffer = 0) {
     RawClient login;
-    if (!login.open(port) || !login.send(rawRegister(name, "pw-" + name)) || !login.take(23)) return 0;
+    if (!login.open(url) || !login.send(rawRegister(name, "pw-" + name)) || !login.take(23)) return 0;
     if (!login.send(rawLogin(name, "pw-" + name))) return 0;
     const auto reply = login.take(25);
     if (!reply || reply->size() < 45 || (*reply)[9] == 0) return 0;
-    if (!game.open(port, receiveBuffer) || !game.send(rawConnect(name, readU64(&(*reply)[18])))) return 0;
+    if (!game.open(url, receiveBuffer) || !game.send(rawConnect(name, readU64(&(*reply)[18])))) return 0;
     const auto response = game.take(1);
     return response && response->size() >= 21 ? readU32(&(*response)[9]) : 0;
 }

@@ -53,7 +53,7 @@ struct Holder {
 // Registers an account on a connection of its own, closed again once the answer is in.
 bool registerAccount(PeerServer& server, const std::string& name, const std::string& password) {
     RawClient owner;
-    return owner.open(server.port()) && owner.send(rawRegister(name, password)) &&
+    return owner.open(server.url()) && owner.send(rawRegister(name, password)) &&
            owner.take(msg::RegisterResponse).has_value();
 }
 
@@ -63,7 +63,7 @@ std::vector<std::unique_ptr<RawClient>> enterPlayers(PeerServer& server, size_t 
     std::vector<std::unique_ptr<RawClient>> entered;
     for (size_t i = 0; i < count; ++i) {
         auto client = std::make_unique<RawClient>();
-        if (rawEnter(*client, server.port(), "p" + std::to_string(i)) == 0) break;
+        if (rawEnter(*client, server.url(), "p" + std::to_string(i)) == 0) break;
         entered.push_back(std::move(client));
     }
     return entered;
@@ -132,7 +132,7 @@ void runFlood(const PeerOptions& options, FloodRun& out) {
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient reader;
-    ASSERT_NE(rawEnter(reader, server.port(), "rex"), 0u);
+    ASSERT_NE(rawEnter(reader, server.url(), "rex"), 0u);
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
     readerConn = server.openConnections().front();
     server.setAnswerFilter([&](ConnId conn, std::vector<uint8_t>& bytes) {
@@ -143,8 +143,8 @@ void runFlood(const PeerOptions& options, FloodRun& out) {
         return AnswerAction{};
     });
     RawClient a, b;
-    const uint32_t aId = rawEnter(a, server.port(), "ann");
-    const uint32_t bId = rawEnter(b, server.port(), "bea");
+    const uint32_t aId = rawEnter(a, server.url(), "ann");
+    const uint32_t bId = rawEnter(b, server.url(), "bea");
     ASSERT_TRUE(aId != 0 && bId != 0);
     SocketReader reading(reader.socketHandle());
 
@@ -246,7 +246,7 @@ TEST(PeerRobustness, AFloodOfAsksFuelHarvestsAndPickUpsIsLimitedAtItsSender) {
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient reader;
-    const uint32_t readerId = rawEnter(reader, server.port(), "rex");
+    const uint32_t readerId = rawEnter(reader, server.url(), "rex");
     ASSERT_NE(readerId, 0u);
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
     readerConn = server.openConnections().front();
@@ -255,7 +255,7 @@ TEST(PeerRobustness, AFloodOfAsksFuelHarvestsAndPickUpsIsLimitedAtItsSender) {
         return AnswerAction{};
     });
     RawClient flooder;
-    const uint32_t id = rawEnter(flooder, server.port(), "fay");
+    const uint32_t id = rawEnter(flooder, server.url(), "fay");
     ASSERT_NE(id, 0u);
     SocketReader reading(reader.socketHandle());
 
@@ -315,9 +315,9 @@ TEST(PeerRobustness, AClientThatStopsReadingIsDroppedWhileOthersChatAndShoot) {
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient a, b, slow;
-    const uint32_t aId = rawEnter(a, server.port(), "ann");
-    const uint32_t bId = rawEnter(b, server.port(), "bea");
-    const uint32_t slowId = rawEnter(slow, server.port(), "sid", 4096);
+    const uint32_t aId = rawEnter(a, server.url(), "ann");
+    const uint32_t bId = rawEnter(b, server.url(), "bea");
+    const uint32_t slowId = rawEnter(slow, server.url(), "sid", 4096);
     ASSERT_TRUE(aId != 0 && bId != 0 && slowId != 0);
     ASSERT_EQ(players(server), 3u);
 
@@ -369,7 +369,7 @@ TEST(PeerRobustness, JunkWithoutEndIsCountedButOnlyTheNewestViolationsAreKept) {
     ASSERT_TRUE(server.start());
     ASSERT_TRUE(server.udpBound());
     RawClient login;
-    ASSERT_TRUE(login.open(server.port()));
+    ASSERT_TRUE(login.open(server.url()));
     ASSERT_TRUE(login.send(cat({head(26)}))); // a login connection from now on
     ASSERT_TRUE(login.take(msg::ServerListResponse));
 
@@ -450,7 +450,7 @@ TEST(PeerRobustness, ANewcomerBeyondTheCapClosesTheOldestLoginAndTheOthersAreSer
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawClient>());
         const std::string name = "h" + std::to_string(i);
-        ASSERT_TRUE(held.back()->open(server.port())) << i;
+        ASSERT_TRUE(held.back()->open(server.url())) << i;
         ASSERT_TRUE(held.back()->send(rawRegister(name, "pw")));
         ASSERT_TRUE(held.back()->take(msg::RegisterResponse));
         ASSERT_TRUE(held.back()->send(rawLogin(name, "pw")));
@@ -462,7 +462,7 @@ TEST(PeerRobustness, ANewcomerBeyondTheCapClosesTheOldestLoginAndTheOthersAreSer
     std::vector<std::unique_ptr<RawClient>> extras;
     for (int i = 0; i < 3; ++i) {
         extras.push_back(std::make_unique<RawClient>());
-        ASSERT_TRUE(extras.back()->open(server.port())) << i;
+        ASSERT_TRUE(extras.back()->open(server.url())) << i;
         ASSERT_TRUE(extras.back()->send(cat({head(26)})));
         EXPECT_TRUE(extras.back()->take(msg::ServerListResponse)) << i;
     }
@@ -475,7 +475,7 @@ TEST(PeerRobustness, ANewcomerBeyondTheCapClosesTheOldestLoginAndTheOthersAreSer
     extras.back().reset();
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 3; }, milliseconds(3000)));
     RawClient next;
-    ASSERT_TRUE(next.open(server.port()));
+    ASSERT_TRUE(next.open(server.url()));
     ASSERT_TRUE(next.send(cat({head(26)})));
     EXPECT_TRUE(next.take(msg::ServerListResponse));
     for (size_t i = 1; i < held.size(); ++i) {
@@ -495,7 +495,7 @@ TEST(PeerRobustness, WithFewerPlacesThanAnAddressMayHoldTheAddressRuleStillMakes
     std::vector<std::unique_ptr<RawClient>> held;
     for (int i = 0; i < 4; ++i) {
         held.push_back(std::make_unique<RawClient>());
-        ASSERT_TRUE(held.back()->open(server.port())) << i;
+        ASSERT_TRUE(held.back()->open(server.url())) << i;
         ASSERT_TRUE(held.back()->send(cat({head(26)})));
         ASSERT_TRUE(held.back()->take(msg::ServerListResponse));
     }
@@ -504,7 +504,7 @@ TEST(PeerRobustness, WithFewerPlacesThanAnAddressMayHoldTheAddressRuleStillMakes
     // No connection gives way in its first second, whatever it did.
     std::this_thread::sleep_for(milliseconds(1100));
     RawClient fresh;
-    ASSERT_TRUE(fresh.open(server.port()));
+    ASSERT_TRUE(fresh.open(server.url()));
     ASSERT_TRUE(fresh.send(cat({head(26)})));
     EXPECT_TRUE(fresh.take(msg::ServerListResponse));
     const auto open = server.openConnections();
@@ -521,13 +521,15 @@ TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient player;
-    ASSERT_NE(rawEnter(player, server.port(), "pia"), 0u);
+    ASSERT_NE(rawEnter(player, server.url(), "pia"), 0u);
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
 
-    // Two upgraded connections and a bare TCP one that send nothing fill the other places.
-    RawClient idleA, idleB;
-    ASSERT_TRUE(idleA.open(server.port()));
-    ASSERT_TRUE(idleB.open(server.port()));
+    // Three upgraded connections that send nothing fill the other places; a bare TCP one that never asks
+    // for its upgrade waits at the door.
+    RawClient idleA, idleB, idleC;
+    ASSERT_TRUE(idleA.open(server.url()));
+    ASSERT_TRUE(idleB.open(server.url()));
+    ASSERT_TRUE(idleC.open(server.url()));
     const int bare = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(bare, 0);
     sockaddr_in to{};
@@ -535,21 +537,21 @@ TEST(PeerRobustness, ConnectionsThatNeverLogInAreClosedAndFreeTheirPlaces) {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(server.port());
     ASSERT_EQ(connect(bare, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 4; }, milliseconds(10000)));
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 5; }, milliseconds(10000)));
     // Every place taken: a newcomer waits at the door, then takes the place of the oldest silent
     // connection once its own first second has passed, and times out too.
     RawClient newcomer;
-    EXPECT_TRUE(newcomer.open(server.port()));
+    EXPECT_TRUE(newcomer.open(server.url()));
     EXPECT_TRUE(PeerServer::waitFor([&] { return log.count("closed for a new one") == 1; }, milliseconds(10000)));
-    EXPECT_EQ(server.openConnections().size(), 4u);
+    EXPECT_EQ(server.openConnections().size(), 5u);
 
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(30000)));
     close(bare);
     EXPECT_EQ(log.count("closed for a new one"), 1);
-    EXPECT_EQ(log.count("did not log in within 3000 ms, closed"), 3);
+    EXPECT_EQ(log.count("did not log in within 3000 ms, closed"), 4);
     EXPECT_EQ(players(server), 1u); // the player stays past the time-out
     RawClient next;
-    ASSERT_TRUE(next.open(server.port()));
+    ASSERT_TRUE(next.open(server.url()));
     ASSERT_TRUE(next.send(cat({head(26)})));
     EXPECT_TRUE(next.take(msg::ServerListResponse));
 }
@@ -564,7 +566,7 @@ TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
     ASSERT_TRUE(server.start());
     {
         RawClient owner;
-        ASSERT_TRUE(owner.open(server.port()));
+        ASSERT_TRUE(owner.open(server.url()));
         ASSERT_TRUE(owner.send(rawRegister("vic", "right")));
         ASSERT_TRUE(owner.take(msg::RegisterResponse, milliseconds(10000)));
     }
@@ -576,7 +578,7 @@ TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
         flooders.emplace_back([&, t] {
             while (flooding) {
                 RawClient c;
-                if (!c.open(server.port())) continue;
+                if (!c.open(server.url())) continue;
                 for (int attempt = 0; flooding; ++attempt) {
                     if (!c.send(rawLogin("vic", "wrong" + std::to_string(t) + "-" + std::to_string(attempt)))) break;
                     if (!c.take(msg::LoginResponse, milliseconds(10000))) break;
@@ -590,7 +592,7 @@ TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
 
     // Meanwhile another client asks for the server list again and again.
     RawClient other;
-    ASSERT_TRUE(other.open(server.port()));
+    ASSERT_TRUE(other.open(server.url()));
     std::vector<double> waits;
     const auto deadline = Clock::now() + milliseconds(60000);
     while ((waits.size() < 20 || closedAfterFailures == 0) && Clock::now() < deadline) {
@@ -607,6 +609,44 @@ TEST(PeerRobustness, AWrongPasswordFloodDoesNotDelayAnotherClient) {
     EXPECT_LT(waits.back(), 250.0);
     EXPECT_GT(refusedMeanwhile, 8);
     EXPECT_GT(closedAfterFailures.load(), 0); // each flooding connection is closed after three failures
+}
+
+TEST(PeerRobustness, WhatALoginNamesBeforeItsPasswordIsProvenDoesNotDecideWhoGivesWay) {
+    // Wrong-password logins to one name are closed for newcomers while their hashes wait: that name's
+    // owner then logs in after a login of another account, and the older of the two gives way first,
+    // whatever either names.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.pbkdf2Iterations = 4000000; // a second or more a hash: every login here still waits for its own
+    options.connectionsPerAddress = 2;
+    options.loginLimit = RateLimit{1e9, 1e9};
+    options.recordReceived = true;
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(registerAccount(server, "own", "pw-own"));
+    ASSERT_TRUE(registerAccount(server, "other", "pw-other"));
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(30000)));
+    const size_t before = server.received().size();
+    std::deque<RawClient> clients;
+    // Opens a connection that logs in at once, and waits until the peer has read it and given it a place.
+    const auto login = [&](const std::string& name, const std::string& password) -> RawClient& {
+        RawClient& c = clients.emplace_back();
+        EXPECT_TRUE(c.open(server.url()) && c.send(rawLogin(name, password))) << name;
+        const size_t read = clients.size();
+        EXPECT_TRUE(PeerServer::waitFor([&] { return server.received().size() == before + read; }, milliseconds(10000)));
+        return c;
+    };
+    login("own", "wrong");
+    login("own", "wrong");
+    login("own", "wrong"); // closes the first, its hash still running
+    RawClient& other = login("other", "pw-other");
+    RawClient& owner = login("own", "pw-own");
+    login("own", "wrong");
+    EXPECT_EQ(log.count("closed for a new one"), 4);
+    EXPECT_FALSE(other.take(msg::LoginResponse, milliseconds(30000)));
+    const auto reply = owner.take(msg::LoginResponse, milliseconds(60000));
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_NE((*reply)[9], 0);
 }
 
 TEST(PeerRobustness, TheQueueBudgetHoldsEveryWaitingReplyAndDropsTheConnectionHoldingTheMost) {
@@ -642,7 +682,7 @@ TEST(PeerRobustness, TheQueueBudgetHoldsEveryWaitingReplyAndDropsTheConnectionHo
         RawClient clients[3];
         ConnId conns[3] = {};
         for (int i = 0; i < 3; ++i) {
-            ASSERT_NE(rawEnter(clients[i], server.port(), "q" + std::to_string(i), 4096), 0u);
+            ASSERT_NE(rawEnter(clients[i], server.url(), "q" + std::to_string(i), 4096), 0u);
             ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == size_t(i + 1); },
                                             milliseconds(10000)));
             conns[i] = server.openConnections().back();
@@ -670,11 +710,11 @@ TEST(PeerRobustness, TheTickDropsAStalledConnectionWithoutAPlayerThatNothingMore
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient silent, reader;
-    ASSERT_TRUE(silent.open(server.port(), 4096));
+    ASSERT_TRUE(silent.open(server.url(), 4096));
     ASSERT_TRUE(silent.send(cat({head(26)})));
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
     const ConnId stalled = server.openConnections().back();
-    ASSERT_TRUE(reader.open(server.port()));
+    ASSERT_TRUE(reader.open(server.url()));
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 2; }, milliseconds(10000)));
 
     // More than the socket can take: the last reply it is ever sent stays in flight.
@@ -696,13 +736,13 @@ TEST(PeerRobustness, ALoginConnectionClosesSoonAfterItsServerListWhileOthersStay
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient asking, player;
-    ASSERT_TRUE(asking.open(server.port()));
+    ASSERT_TRUE(asking.open(server.url()));
     ASSERT_TRUE(asking.send(cat({head(26)})));
     ASSERT_TRUE(asking.take(msg::ServerListResponse));
-    ASSERT_NE(rawEnter(player, server.port(), "pia"), 0u);
+    ASSERT_NE(rawEnter(player, server.url(), "pia"), 0u);
 
     RawClient login;
-    ASSERT_TRUE(login.open(server.port()));
+    ASSERT_TRUE(login.open(server.url()));
     ASSERT_TRUE(login.send(rawRegister("lou", "pw")));
     ASSERT_TRUE(login.take(msg::RegisterResponse));
     ASSERT_TRUE(login.send(rawLogin("lou", "pw")));
@@ -746,7 +786,7 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
             std::deque<std::unique_ptr<RawClient>> held;
             while (holder.holding) {
                 auto c = std::make_unique<RawClient>();
-                if (!c->open(server.port())) continue;
+                if (!c->open(server.url())) continue;
                 const bool loggedIn = !k.logIn || (c->send(rawLogin("hol", "pw-hol")) &&
                                                    c->take(msg::LoginResponse, milliseconds(5000)));
                 if (!loggedIn) continue;
@@ -758,7 +798,7 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
         ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > 100; }, milliseconds(60000)));
 
         RawClient fresh;
-        EXPECT_NE(rawEnter(fresh, server.port(), "fay"), 0u);
+        EXPECT_NE(rawEnter(fresh, server.url(), "fay"), 0u);
         const uint64_t openedBefore = holder.opened;
         // The holder's churn goes on around the player without moving it.
         ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > openedBefore + 100; }, milliseconds(60000)));
@@ -768,10 +808,10 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
 }
 
 // The time one login takes on an idle peer with `options`, for bounds that scale with the machine.
-Clock::duration oneLogin(uint16_t port, const std::string& name) {
+Clock::duration oneLogin(const std::string& url, const std::string& name) {
     RawClient c;
     const auto start = Clock::now();
-    if (!c.open(port) || !c.send(rawLogin(name, "pw-" + name)) || !c.take(msg::LoginResponse)) return Clock::duration::max();
+    if (!c.open(url) || !c.send(rawLogin(name, "pw-" + name)) || !c.take(msg::LoginResponse)) return Clock::duration::max();
     return Clock::now() - start;
 }
 
@@ -790,16 +830,16 @@ TEST(PeerRobustness, PasswordsOfConnectionsThatLeftAreNeverHashedAndARealLoginIs
         options.accountLimit = RateLimit{1e9, 1e9}; // the hashing alone is in question here
         PeerServer server(options);
         ASSERT_TRUE(server.start());
-        ASSERT_NE(oneLogin(server.port(), "real"), Clock::duration::max());
-        const auto single = oneLogin(server.port(), "real");
+        ASSERT_NE(oneLogin(server.url(), "real"), Clock::duration::max());
+        const auto single = oneLogin(server.url(), "real");
         constexpr int kLeaving = 300;
         for (int i = 0; i < kLeaving; ++i) {
             RawClient c;
-            ASSERT_TRUE(c.open(server.port()));
+            ASSERT_TRUE(c.open(server.url()));
             ASSERT_TRUE(c.send(rawLogin(k.newNames ? "gone" + std::to_string(i) : "real", "pw-real")));
         }
         // Hashing all of theirs takes a hundred and fifty logins' time; a few are allowed.
-        const auto flooded = oneLogin(server.port(), "real");
+        const auto flooded = oneLogin(server.url(), "real");
         EXPECT_LT(flooded, 20 * single + milliseconds(500))
             << std::chrono::duration<double>(flooded).count() << " s against "
             << std::chrono::duration<double>(single).count() << " s for one";
@@ -835,7 +875,7 @@ TEST(PeerRobustness, PasswordsWaitingForAHashAreBoundedAndTheirWaitIsNotTheClien
     std::vector<std::unique_ptr<RawClient>> open;
     for (int i = 0; i < clients; ++i) {
         open.push_back(std::make_unique<RawClient>());
-        ASSERT_TRUE(open.back()->open(server.port()));
+        ASSERT_TRUE(open.back()->open(server.url()));
         ASSERT_TRUE(open.back()->send(rawLogin("ola", "pw-ola")));
     }
     int loggedIn = 0, refused = 0, unanswered = 0;
@@ -859,12 +899,137 @@ TEST(PeerRobustness, PasswordsWaitingForAHashAreBoundedAndTheirWaitIsNotTheClien
     EXPECT_GE(loggedIn, int(options.hashQueueLimit));
 }
 
+// The head of an upgrade request for `target`, its blank line still to come.
+std::string upgradeHead(const std::string& target) {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+}
+
+// The path of the server's address, "/<token>/".
+std::string targetOf(const PeerServer& server) {
+    const std::string url = server.url();
+    return url.substr(url.find('/', std::string("ws://").size()));
+}
+
+// Sends `request` on a connection of its own; the answer's head, or what came before the peer closed.
+std::string upgradeReply(uint16_t port, const std::string& request) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return "";
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        write(fd, request.data(), request.size()) != ssize_t(request.size())) {
+        close(fd);
+        return "";
+    }
+    std::string reply;
+    const auto deadline = Clock::now() + milliseconds(20000);
+    while (Clock::now() < deadline && reply.find("\r\n\r\n") == std::string::npos) {
+        pollfd ready{fd, POLLIN, 100};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[1024];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        reply.append(buffer, size_t(n));
+    }
+    close(fd);
+    return reply;
+}
+
+TEST(PeerRobustness, OnlyAnUpgradeToTheRunsAddressWithoutAnOriginGetsIn) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.token = "Tok3n-of-the-run.0123";
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    EXPECT_EQ(server.url(), "ws://127.0.0.1:" + std::to_string(server.port()) + "/Tok3n-of-the-run.0123/");
+    struct Case {
+        const char* label;
+        std::string target;
+        std::string extra; // header lines
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"no token", "/", "", false},
+        {"a wrong token", "/Tok3n-of-the-run.0124/", "", false},
+        {"a prefix of it", "/Tok3n-of-the-run.012", "", false},
+        {"a prefix of it with its slash", "/Tok3n-of-the-run.012/", "", false},
+        {"the token without the last slash", "/Tok3n-of-the-run.0123", "", false},
+        {"the token with more after it", "/Tok3n-of-the-run.0123/x", "", false},
+        {"the token with a query", "/Tok3n-of-the-run.0123/?a=1", "", false},
+        {"the token in another case", "/tok3n-of-the-run.0123/", "", false},
+        {"the right token from a web page", "/Tok3n-of-the-run.0123/", "Origin: http://127.0.0.1:8000\r\n", false},
+        {"the right token", "/Tok3n-of-the-run.0123/", "", true},
+    };
+    int refused = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const std::string reply = upgradeReply(server.port(), upgradeHead(k.target) + k.extra + "\r\n");
+        EXPECT_EQ(reply.rfind(k.upgraded ? "HTTP/1.1 101" : "HTTP/1.1 403", 0), 0u) << reply;
+        refused += k.upgraded ? 0 : 1;
+    }
+    // A refused one never reached the world: no connection there, no violation, one counted line each.
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(10000)));
+    EXPECT_EQ(server.violationCount(), 0u);
+    EXPECT_EQ(log.count("refused: its upgrade request has no place here"), refused);
+    EXPECT_EQ(log.count("Tok3n-of-the-run"), 0);
+}
+
+TEST(PeerRobustness, StrangersAtFullSpeedLeaveARealLoginServedAndTheLogShort) {
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.maxConnections = 64;
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+    // Strangers that ask for the bare address again and again, and as many that never finish asking.
+    constexpr int kSilent = 200;
+    std::vector<int> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(server.port());
+        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        silent.push_back(fd);
+    }
+    std::atomic<bool> flooding{true};
+    std::atomic<uint64_t> knocks{0};
+    std::vector<std::thread> strangers;
+    for (int t = 0; t < 4; ++t) {
+        strangers.emplace_back([&] {
+            const std::string request = upgradeHead("/") + "\r\n";
+            while (flooding) {
+                if (upgradeReply(server.port(), request).rfind("HTTP/1.1 403", 0) == 0) ++knocks;
+            }
+        });
+    }
+    ASSERT_TRUE(PeerServer::waitFor([&] { return knocks > 200; }, milliseconds(60000)));
+    for (int i = 0; i < 5; ++i) {
+        RawClient real;
+        ASSERT_TRUE(real.open(server.url())) << i;
+        ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria"))) << i;
+        const auto reply = real.take(msg::LoginResponse);
+        ASSERT_TRUE(reply.has_value()) << i;
+        EXPECT_NE((*reply)[9], 0) << i;
+    }
+    flooding = false;
+    for (auto& t : strangers) t.join();
+    for (int fd : silent) close(fd);
+    EXPECT_EQ(server.violationCount(), 0u);
+    // One minute's budget of refusal lines at most; the rest are counted.
+    EXPECT_LE(log.count("refused: its upgrade request"), 10);
+}
+
 TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
     PeerOptions options = quickOptions();
     PeerServer server(options);
     ASSERT_TRUE(server.start());
-    const std::string head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+    const std::string head = upgradeHead(targetOf(server));
     struct Case {
         const char* label;
         std::string request;
@@ -878,27 +1043,8 @@ TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(server.port());
-        ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
-        ASSERT_EQ(write(fd, k.request.data(), k.request.size()), ssize_t(k.request.size()));
-        // Whatever comes back until the peer closes or answers.
-        std::string reply;
-        const auto deadline = Clock::now() + milliseconds(20000);
-        while (Clock::now() < deadline && reply.find("\r\n\r\n") == std::string::npos) {
-            pollfd ready{fd, POLLIN, 100};
-            if (poll(&ready, 1, 100) <= 0) continue;
-            char buffer[1024];
-            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-            if (n <= 0) break;
-            reply.append(buffer, size_t(n));
-        }
+        const std::string reply = upgradeReply(server.port(), k.request);
         EXPECT_EQ(reply.rfind("HTTP/1.1 101", 0) == 0, k.upgraded) << reply;
-        close(fd);
     }
 }
 
@@ -925,7 +1071,7 @@ TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFi
         auto hold = [&] {
             auto c = std::make_unique<RawClient>();
             const bool answered =
-                c->open(server.port()) && c->send(cat({head(26)})) && c->take(msg::ServerListResponse);
+                c->open(server.url()) && c->send(cat({head(26)})) && c->take(msg::ServerListResponse);
             holders.push_back(std::move(c));
             return answered;
         };
@@ -934,7 +1080,7 @@ TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFi
         if (k.registerFirst) {
             // Registered before the holders came, the real connection is the oldest answered one.
             realOpened = Clock::now();
-            ASSERT_TRUE(real.open(server.port()));
+            ASSERT_TRUE(real.open(server.url()));
             ASSERT_TRUE(real.send(rawRegister("ria", "pw-ria")));
             const auto registered = real.take(msg::RegisterResponse);
             ASSERT_TRUE(registered && registered->size() >= 10 && (*registered)[9] != 0);
@@ -950,7 +1096,7 @@ TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFi
                 continue;
             }
         } else {
-            ASSERT_TRUE(real.open(server.port()));
+            ASSERT_TRUE(real.open(server.url()));
         }
         ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
         const auto reply = real.take(msg::LoginResponse);
@@ -991,7 +1137,7 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
                 auto c = std::make_unique<RawClient>();
                 const std::string from = "127.0." + std::to_string(source / 250) + "." + std::to_string(2 + source % 250);
                 ++source;
-                const bool open = k.manySources ? c->openFrom(from, server.port()) : c->open(server.port());
+                const bool open = k.manySources ? c->openFrom(from, server.url()) : c->open(server.url());
                 if (open && c->send(cat({head(26)})) && c->take(msg::ServerListResponse, milliseconds(5000))) {
                     ++holder.opened;
                     held.push_back(std::move(c));
@@ -1008,7 +1154,7 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
         for (int i = 0; i < kLogins; ++i) {
             RawClient real;
             const auto opened = Clock::now();
-            if (!real.open(server.port()) || !real.send(rawLogin("ria", "pw-ria"))) continue;
+            if (!real.open(server.url()) || !real.send(rawLogin("ria", "pw-ria"))) continue;
             const auto reply = real.take(msg::LoginResponse);
             if (!reply || reply->size() < 10 || (*reply)[9] == 0) continue;
             // A player reads the login reply and picks a server: past the first second.
@@ -1019,25 +1165,27 @@ TEST(PeerRobustness, HoldersThatSpeakOnceNeverTakeARealClientsLoginAndLoopbackIs
         // The holder's connections count as one address's, whatever their source.
         EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 2);
         RawClient fresh;
-        EXPECT_NE(rawEnter(fresh, server.port(), "fin"), 0u);
+        EXPECT_NE(rawEnter(fresh, server.url(), "fin"), 0u);
     }
 }
 
 TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAFreshClient) {
     // A program holds every place with connections that each log in to an account of their own and
-    // never ask for the server list, opening again at once whatever the peer closes; or that log in
-    // again as soon as each answer comes, keeping a hash waiting; or holds the few places players leave.
-    // A real client logs in and asks for its list; a fresh one registers, logs in and enters.
+    // never ask for the server list, opening again at once whatever the peer closes; or holds the few
+    // places players leave. A program that logs in again as soon as each answer comes, keeping a hash
+    // waiting, would crowd out the clients beside it with the run's address: without it, it stays at the
+    // door. A real client logs in and asks for its list; a fresh one registers, logs in and enters.
     struct Case {
         const char* label;
         size_t players;       // entered before the holders come
         bool loginAgain;      // each holder logs in again as soon as it is answered
         bool freshEnters;     // a player place is left for the fresh client
+        bool withAddress;     // the holders have the run's address
     };
     const Case cases[] = {
-        {"free accounts, never asking for the list", 0, false, true},
-        {"a login always waiting for its hash", 0, true, true},
-        {"players in every place but the kept ones", 16, false, false},
+        {"free accounts, never asking for the list", 0, false, true, true},
+        {"a login always waiting for its hash, without the address", 0, true, true, false},
+        {"players in every place but the kept ones", 16, false, false, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.label);
@@ -1056,6 +1204,8 @@ TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAF
                                         milliseconds(30000)));
 
         std::atomic<uint64_t> answered{0}; // before the holder, whose thread counts it until joined
+        std::atomic<uint64_t> tried{0};
+        const std::string url = k.withAddress ? server.url() : "ws://127.0.0.1:" + std::to_string(server.port()) + "/";
         Holder holder;
         holder.thread = std::thread([&] {
             std::vector<std::unique_ptr<RawClient>> slots(holders);
@@ -1065,7 +1215,8 @@ TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAF
                     const Bytes request = rawLogin("h" + std::to_string(i), "pw");
                     if (!c || c->closed) {
                         c = std::make_unique<RawClient>();
-                        if (!c->open(server.port()) || !c->send(request)) {
+                        ++tried;
+                        if (!c->open(url) || !c->send(request)) {
                             c->closed = true;
                             continue;
                         }
@@ -1081,11 +1232,17 @@ TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAF
                 }
             }
         });
-        ASSERT_TRUE(PeerServer::waitFor([&] { return answered >= (k.loginAgain ? 2 : 1) * holders; }, milliseconds(60000)));
-        EXPECT_EQ(server.openConnections().size(), options.maxConnections);
+        if (k.withAddress) {
+            ASSERT_TRUE(PeerServer::waitFor([&] { return answered >= (k.loginAgain ? 2 : 1) * holders; },
+                                            milliseconds(60000)));
+            EXPECT_EQ(server.openConnections().size(), options.maxConnections);
+        } else {
+            ASSERT_TRUE(PeerServer::waitFor([&] { return tried >= 4 * holders; }, milliseconds(60000)));
+            EXPECT_EQ(answered, 0u);
+        }
 
         RawClient real;
-        ASSERT_TRUE(real.open(server.port()));
+        ASSERT_TRUE(real.open(server.url()));
         ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
         const auto reply = real.take(msg::LoginResponse);
         ASSERT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0);
@@ -1093,16 +1250,16 @@ TEST(PeerRobustness, HoldersThatLogInAndReopenWhenClosedGiveWayToARealLoginAndAF
         EXPECT_TRUE(real.take(msg::ServerListResponse));
         RawClient fresh;
         if (k.freshEnters) {
-            EXPECT_NE(rawEnter(fresh, server.port(), "fay"), 0u);
+            EXPECT_NE(rawEnter(fresh, server.url(), "fay"), 0u);
         }
         EXPECT_EQ(players(server), k.players + (k.freshEnters ? 1 : 0));
     }
 }
 
-TEST(PeerRobustness, HoldersBeyondThePlacesNeverKeepARealLoginWaiting) {
-    // A program keeps far more connections than the address has places, each logging in and never
-    // asking for the server list, opened again whenever closed: those the peer has not taken yet wait in
-    // its kernel queue, ahead of any real client's. Holders of one account, or of accounts of their own
+TEST(PeerRobustness, StrangersBeyondThePlacesNeverKeepARealLoginWaiting) {
+    // A program without the run's address keeps far more connections than the address has places, each
+    // asking to log in, opened again whenever closed: those the peer has not taken yet wait in its kernel
+    // queue, ahead of any real client's, and each is refused at the door. Holders of one account, or of accounts of their own
     // beside players in every place but those kept for logins.
     struct Case {
         const char* label;
@@ -1140,10 +1297,11 @@ TEST(PeerRobustness, HoldersBeyondThePlacesNeverKeepARealLoginWaiting) {
         for (int i = 0; i < k.holders; ++i) {
             holders.threads.emplace_back([&, i] {
                 const Bytes login = rawLogin("h" + std::to_string(k.ownAccounts ? i : 0), "pw");
+                const std::string bare = "ws://127.0.0.1:" + std::to_string(server.port()) + "/";
                 while (holders.holding) {
                     RawClient c;
-                    if (!c.open(server.port()) || !c.send(login)) continue;
                     ++opened;
+                    if (!c.open(bare) || !c.send(login)) continue;
                     c.startReading();
                     c.pumpUntil([&] { return c.closed || !holders.holding; }, milliseconds(60000));
                 }
@@ -1155,7 +1313,7 @@ TEST(PeerRobustness, HoldersBeyondThePlacesNeverKeepARealLoginWaiting) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             RawClient real;
             const auto start = Clock::now();
-            ASSERT_TRUE(real.open(server.port())) << attempt;
+            ASSERT_TRUE(real.open(server.url())) << attempt;
             ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria")));
             const auto reply = real.take(msg::LoginResponse, milliseconds(30000));
             const auto waited = Clock::now() - start;
@@ -1181,7 +1339,7 @@ TEST(PeerRobustness, EachKindOfConnectionEndHasItsOwnLogBudget) {
     std::vector<std::unique_ptr<RawClient>> clients;
     for (int i = 0; i < 12; ++i) {
         clients.push_back(std::make_unique<RawClient>());
-        ASSERT_TRUE(clients.back()->open(server.port())) << i;
+        ASSERT_TRUE(clients.back()->open(server.url())) << i;
     }
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(30000)));
     EXPECT_EQ(log.count("closed for a new one"), int(kViolationLinesPerMinute));
@@ -1195,7 +1353,7 @@ TEST(PeerRobustness, ALoginConnectionWhoseClientDoesNotAnswerTheCloseIsNoSlowRea
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient login;
-    ASSERT_TRUE(login.open(server.port()));
+    ASSERT_TRUE(login.open(server.url()));
     ASSERT_TRUE(login.send(rawRegister("cia", "pw")));
     ASSERT_TRUE(login.take(msg::RegisterResponse));
     ASSERT_TRUE(login.send(rawLogin("cia", "pw")));
@@ -1213,7 +1371,7 @@ TEST(PeerRobustness, AFragmentedMessageInFlightWhenItsConnectionEndsIsCountedBac
     PeerServer server(options);
     ASSERT_TRUE(server.start());
     RawClient client;
-    ASSERT_TRUE(client.open(server.port(), 4096));
+    ASSERT_TRUE(client.open(server.url(), 4096));
     ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().size() == 1; }, milliseconds(10000)));
     const ConnId conn = server.openConnections().front();
     server.sendFragmented(conn, std::vector<uint8_t>(1 << 20, 7), 512);

@@ -1329,6 +1329,37 @@ TEST_F(PeerWorldTest, SignedInConnectionsLogWithinTheBudgetOfTheirAccountAndOneC
     }
 }
 
+TEST_F(PeerWorldTest, APlayersViolationIsLoggedWhileLoginConnectionsOfManyAccountsSpendTheirs) {
+    // One program with 40 accounts of its own logs in with junk on every login connection, minute after
+    // minute: the login connections' ceiling is spent, and what a player gets wrong is still logged.
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    options.autoRegister = true;
+    options.accountLimit = RateLimit{1e9, 1e9};
+    restart();
+    const auto [a, aId] = enter("uli");
+    const auto [b, bId] = enter("val");
+    const Bytes hit = cat({head(8, aId), le32(bId), lef(1.0e9f)});
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (int minute = 0; minute < 3; ++minute) {
+        for (int i = 0; i < 40; ++i) {
+            const ConnId conn = nextConn++;
+            world().opened(conn);
+            in(conn, loginRequest("own" + std::to_string(i), "pw"));
+            ASSERT_TRUE(world().signedIn(conn));
+            for (int n = 0; n < 12; ++n) in(conn, junk);
+            world().closed(conn);
+        }
+        ASSERT_EQ(log.count("protocol violation on connection"), int(kAccountViolationLinesPerMinuteInAll));
+        in(a, hit);
+        EXPECT_EQ(log.count("PlayerHit damage outside"), 1) << "minute " << minute;
+        now += std::chrono::seconds(61);
+        world().tick(double(minute));
+        log.clear();
+    }
+}
+
 TEST_F(PeerWorldTest, NewAccountsHaveARateAndTheRestAreRefusedAsFailedAttempts) {
     options.autoRegister = true;
     options.accountLimit = RateLimit{1.0, 3.0};
