@@ -457,8 +457,7 @@ private:
             return;
         }
         const auto& request = upgrade->get();
-        // Only a program given the run's address gets in, and no web page: a browser names the page's
-        // origin, which no client of ours sends. A stranger costs one counted line and no more.
+        // Only the run's address gets in, and no web page (a browser names its origin; our clients don't).
         const auto target = request.target();
         const bool stranger = !sameTarget(std::string_view(target.data(), target.size()), impl.target) ||
                               request.find(http::field::origin) != request.end();
