@@ -40,7 +40,7 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
-// play.sh in a process group of its own, so the program and the server it starts end with it.
+// play.sh in a process group of its own, as a terminal's foreground job.
 class PlayScriptProcess {
 public:
     bool start(const fs::path& build, const fs::path& scratch)
@@ -80,11 +80,17 @@ public:
 
     std::string output() const { return readFile(log); }
 
+    // The script closes the program, then stops the server; a second SIGTERM has it end the program at
+    // once. The two run in process groups of their own, which a SIGKILL to the script's would not reach.
     ~PlayScriptProcess()
     {
         if (pid > 0) {
-            ::kill(-pid, SIGTERM);
-            const bool ended = pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s, 100ms);
+            ::kill(pid, SIGTERM);
+            bool ended = pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s, 100ms);
+            if (!ended) {
+                ::kill(pid, SIGTERM);
+                ended = pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s, 100ms);
+            }
             if (!ended) {
                 ::kill(-pid, SIGKILL);
                 ::waitpid(pid, nullptr, 0);
