@@ -301,11 +301,13 @@ close() {
   exit 0
 }
 trap close TERM INT
+mkfifo "$STUB_SEEN.fifo" && exec 3<>"$STUB_SEEN.fifo" && rm "$STUB_SEEN.fifo"
 printf '%s' "$XDG_RUNTIME_DIR" >"$STUB_SEEN.part" && mv "$STUB_SEEN.part" "$STUB_SEEN"
 [ "$STUB_END" = now ] && exit 1
+# Waits without a process of its own, which a signal coming while it started would miss; a signal's trap
+# runs during the read.
 while :; do
-  sleep 600 &
-  wait $!
+  read -r -t 600 -u 3 || true
 done
 )";
 
