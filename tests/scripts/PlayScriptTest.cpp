@@ -4,6 +4,8 @@
 // programs, and what a run leaves behind when it ends, on its own or by a signal, with a stand-in for the
 // program that keeps running until it is stopped.
 
+#include "tests/scripts/RunProcesses.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -13,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -31,6 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vendrel::quoravel::scripts::commandLines;
+using vendrel::quoravel::scripts::processesWith;
 
 constexpr const char* kHeldPrefix = "run.sh: another program holds UDP 9002:";
 
@@ -243,38 +246,6 @@ bool pollUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-// Every process of one run inherits this environment entry from the script.
-std::vector<pid_t> processesWith(const std::string& entry)
-{
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const fs::directory_entry& process : fs::directory_iterator("/proc", error)) {
-        const std::string name = process.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::ifstream in(process.path() / "environ", std::ios::binary);
-        for (std::string item; std::getline(in, item, '\0');) {
-            if (item == entry) {
-                found.push_back(static_cast<pid_t>(std::stoi(name)));
-                break;
-            }
-        }
-    }
-    return found;
-}
-
-std::string commandLines(const std::vector<pid_t>& processes)
-{
-    std::string all;
-    for (const pid_t pid : processes) {
-        std::string line = fileText(fs::path("/proc") / std::to_string(pid) / "cmdline");
-        std::replace(line.begin(), line.end(), '\0', ' ');
-        all += std::to_string(pid) + ": " + line + "\n";
-    }
-    return all;
 }
 
 // A stand-in for the program: leaves a file in its runtime folder, as the audio and window libraries may,
