@@ -1,7 +1,10 @@
 // scripts/play.sh (the start of scripts/run.sh) with this build's programs, while this test holds UDP port
 // 9002 and while nothing does. The program gets no display, so it ends at once with status 1 and the run's
-// server is stopped behind it. Then what a run leaves behind when it ends, on its own or by a signal, with
-// a stand-in for the program that keeps running until it is stopped.
+// server is stopped behind it. Then which ready lines of the server it takes, with stand-ins for both
+// programs, and what a run leaves behind when it ends, on its own or by a signal, with a stand-in for the
+// program that keeps running until it is stopped.
+
+#include "tests/scripts/RunProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vendrel::quoravel::scripts::commandLines;
+using vendrel::quoravel::scripts::processesWith;
 
 constexpr const char* kHeldPrefix = "run.sh: another program holds UDP 9002:";
 
@@ -63,10 +68,9 @@ struct ScriptRun {
 };
 
 // The script in a scratch folder of its own (its temporary files land there too), without a display or a
-// named server.
-ScriptRun runPlayScript(const fs::path& scratch)
+// named server, with the programs in `build`.
+ScriptRun runPlayScript(const fs::path& scratch, const fs::path& build)
 {
-    const fs::path build = fs::path(QUORAVEL_EXECUTABLE_PATH).parent_path();
     std::error_code error;
     fs::create_directories(scratch / "runtime", error);
     fs::permissions(scratch / "runtime", fs::perms::owner_all, fs::perm_options::replace, error);
@@ -141,7 +145,7 @@ TEST(PlayScript, SaysInOneLineAtStartWhenAnotherProgramHoldsUdp9002)
             GTEST_SKIP() << "another program on this machine holds UDP 9002";
         }
 
-        const ScriptRun run = runPlayScript(scratch);
+        const ScriptRun run = runPlayScript(scratch, fs::path(QUORAVEL_EXECUTABLE_PATH).parent_path());
         const std::string output = joined(run);
         EXPECT_EQ(run.status, 1) << "the program's own status without a display\n" << output;
         const std::optional<size_t> playing = firstLineWith(run, "run.sh: playing against the local server at ws://");
@@ -179,6 +183,59 @@ std::string fileText(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void writeExecutable(const fs::path& file, const std::string& text)
+{
+    std::ofstream(file) << text;
+    fs::permissions(file, fs::perms::owner_all);
+}
+
+// The server's ready line names the address to play at, access token included; the program gets all of it
+// and the script's line tells another player how to join. A stand-in server prints the line, then serves
+// until stopped or, when the script must not take the line, ends.
+TEST(PlayScript, PassesTheServersWholeAddressOnAndTakesNoReadyLineWithoutAToken)
+{
+    struct Case {
+        const char* name;
+        const char* address;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"a token of every allowed kind of character", "ws://127.0.0.1:4242/Ab9._~-0123456789abcdef/", true},
+        {"no token", "ws://127.0.0.1:4242/", false},
+        {"a token with a slash inside", "ws://127.0.0.1:4242/01234567/89abcdef/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path scratch = fs::path(testing::TempDir()) / ("quoravel-play-script-ready-" + std::to_string(getpid()));
+        std::error_code error;
+        fs::remove_all(scratch, error);
+        const fs::path build = scratch / "build";
+        const fs::path seen = scratch / "program-saw";
+        fs::create_directories(build);
+        writeExecutable(build / "quoravel-peer", std::string("#!/bin/sh\necho 'quoravel-peer: listening on ") +
+                                                     c.address + "'\n" + (c.taken ? "exec sleep 600\n" : ""));
+        writeExecutable(build / "quoravel", "#!/bin/sh\nprintf '%s' \"$QUORAVEL_SERVER_URL\" >'" + seen.string() + "'\n");
+
+        const ScriptRun run = runPlayScript(scratch, build);
+        const std::string output = joined(run);
+        if (c.taken) {
+            EXPECT_EQ(run.status, 0) << output;
+            EXPECT_EQ(fileText(seen), c.address);
+            const std::optional<size_t> playing =
+                firstLineWith(run, std::string("run.sh: playing against the local server at ") + c.address + " (");
+            ASSERT_TRUE(playing.has_value()) << output;
+            const std::string join = std::string("; another player on this machine joins with: QUORAVEL_SERVER_URL=") +
+                                     c.address + " bash " QUORAVEL_PLAY_SCRIPT " " + build.string();
+            EXPECT_NE(run.lines[*playing].find(join), std::string::npos) << output;
+        } else {
+            EXPECT_EQ(run.status, 1) << output;
+            EXPECT_TRUE(firstLineWith(run, "run.sh: the local server did not start").has_value()) << output;
+            EXPECT_FALSE(fs::exists(seen)) << "the program was started against " << fileText(seen);
+        }
+        fs::remove_all(scratch, error);
+    }
+}
+
 bool pollUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
 {
     const auto until = std::chrono::steady_clock::now() + timeout;
@@ -191,20 +248,59 @@ bool pollUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
     return true;
 }
 
-TEST(PlayScript, RemovesTheRuntimeFolderItMadeAndKeepsTheServerLogAndTheUsersFolder)
+// A stand-in for the program: leaves a file in its runtime folder, as the audio and window libraries may,
+// then plays until stopped unless told to end at once. Like the program, the first SIGTERM or SIGINT closes
+// it, the second ends it at once; when slow, it is still closing after the first. On its way out it notes
+// whether the runtime folder is still there and the run's server still takes connections.
+constexpr const char* kProgramStandIn = R"(#!/bin/bash
+touch "$XDG_RUNTIME_DIR/program-file"
+port=${QUORAVEL_SERVER_URL#ws://127.0.0.1:}
+port=${port%%/*}
+note_end() {
+  runtime=gone server=gone
+  [ -d "$XDG_RUNTIME_DIR" ] && runtime=kept
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && server=listening
+  printf 'runtime %s, server %s' "$runtime" "$server" >"$STUB_SEEN.end"
+}
+trap note_end EXIT
+close() {
+  if [ "$STUB_END" = slow ]; then
+    : >"$STUB_SEEN.closing"
+    trap - TERM INT
+    return
+  fi
+  exit 0
+}
+trap close TERM INT
+mkfifo "$STUB_SEEN.fifo" && exec 3<>"$STUB_SEEN.fifo" && rm "$STUB_SEEN.fifo"
+printf '%s' "$XDG_RUNTIME_DIR" >"$STUB_SEEN.part" && mv "$STUB_SEEN.part" "$STUB_SEEN"
+[ "$STUB_END" = now ] && exit 1
+# Waits without a process of its own, which a signal coming while it started would miss; a signal's trap
+# runs during the read.
+while :; do
+  read -r -t 600 -u 3 || true
+done
+)";
+
+TEST(PlayScript, EndsTheProgramThenTheServerAndRemovesOnlyWhatTheRunMade)
 {
-    enum class End { OnItsOwn, Interrupt, Terminate };
+    enum class End { OnItsOwn, CtrlC, Signal, SecondSignal, CtrlCTwice };
     struct Case {
         const char* name;
         bool userRuntime; // XDG_RUNTIME_DIR set by the user
         End end;
+        int signal = 0; // to the script alone
     };
     const Case cases[] = {
         {"own folder, the program ends", false, End::OnItsOwn},
-        {"own folder, Ctrl+C", false, End::Interrupt},
-        {"own folder, SIGTERM to the script", false, End::Terminate},
+        {"own folder, Ctrl+C", false, End::CtrlC},
+        {"own folder, SIGINT to the script", false, End::Signal, SIGINT},
+        {"own folder, SIGTERM to the script", false, End::Signal, SIGTERM},
+        {"own folder, SIGHUP to the script (its terminal closed)", false, End::Signal, SIGHUP},
+        {"own folder, SIGTERM twice, the program slow to close", false, End::SecondSignal, SIGTERM},
+        {"own folder, Ctrl+C twice, the program slow to close", false, End::CtrlCTwice},
         {"the user's folder, the program ends", true, End::OnItsOwn},
-        {"the user's folder, SIGTERM to the script", true, End::Terminate},
+        {"the user's folder, SIGTERM to the script", true, End::Signal, SIGTERM},
     };
     const bool portFree = HeldPort(INADDR_ANY).fd >= 0;
     for (const Case& c : cases) {
@@ -217,19 +313,11 @@ TEST(PlayScript, RemovesTheRuntimeFolderItMadeAndKeepsTheServerLogAndTheUsersFol
         const fs::path userRuntime = scratch / "runtime";
         const fs::path seen = scratch / "program-saw";
         const fs::path output = scratch / "output.txt";
+        const std::string runEntry = "QUORAVEL_PLAY_SCRIPT_TEST_RUN=" + scratch.string();
+        const bool slow = c.end == End::SecondSignal || c.end == End::CtrlCTwice;
         fs::create_directories(build);
         fs::create_symlink(QUORAVEL_PEER_PATH, build / "quoravel-peer");
-        {
-            // Leaves a file in its runtime folder, as the audio and window libraries may, then plays on until
-            // stopped unless told to end at once.
-            std::ofstream stub(build / "quoravel");
-            stub << "#!/bin/sh\n"
-                    "touch \"$XDG_RUNTIME_DIR/program-file\"\n"
-                    "printf '%s' \"$XDG_RUNTIME_DIR\" >\"$STUB_SEEN.part\" && mv \"$STUB_SEEN.part\" \"$STUB_SEEN\"\n"
-                    "[ \"$STUB_END\" = now ] && exit 1\n"
-                    "exec sleep 600\n";
-        }
-        fs::permissions(build / "quoravel", fs::perms::owner_all);
+        writeExecutable(build / "quoravel", kProgramStandIn);
         if (c.userRuntime) {
             fs::create_directories(userRuntime);
             fs::permissions(userRuntime, fs::perms::owner_all, fs::perm_options::replace);
@@ -243,16 +331,18 @@ TEST(PlayScript, RemovesTheRuntimeFolderItMadeAndKeepsTheServerLogAndTheUsersFol
             for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QUORAVEL_SERVER_URL"}) {
                 unsetenv(name);
             }
+            setenv("QUORAVEL_PLAY_SCRIPT_TEST_RUN", scratch.c_str(), 1);
             setenv("TMPDIR", scratch.c_str(), 1);
             setenv("STUB_SEEN", seen.c_str(), 1);
-            setenv("STUB_END", c.end == End::OnItsOwn ? "now" : "later", 1);
+            setenv("STUB_END", c.end == End::OnItsOwn ? "now" : slow ? "slow" : "later", 1);
             if (c.userRuntime) {
                 setenv("XDG_RUNTIME_DIR", userRuntime.c_str(), 1);
             } else {
                 unsetenv("XDG_RUNTIME_DIR");
             }
-            signal(SIGINT, SIG_DFL);
-            signal(SIGTERM, SIG_DFL);
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+                ::signal(signal, SIG_DFL);
+            }
             const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, 1);
             dup2(out, 2);
@@ -261,21 +351,50 @@ TEST(PlayScript, RemovesTheRuntimeFolderItMadeAndKeepsTheServerLogAndTheUsersFol
         }
         setpgid(script, script);
         const bool started = pollUntil([&] { return fs::exists(seen); }, std::chrono::seconds(180));
-        if (c.end == End::Interrupt) {
+        bool closing = true;
+        if (c.end == End::CtrlC || c.end == End::CtrlCTwice) {
             killpg(script, SIGINT);
-        } else if (c.end == End::Terminate) {
-            kill(script, SIGTERM);
+        } else if (c.end != End::OnItsOwn) {
+            kill(script, c.signal);
+        }
+        if (slow) {
+            closing = pollUntil([&] { return fs::exists(seen.string() + ".closing"); }, std::chrono::seconds(60));
+            if (c.end == End::CtrlCTwice) {
+                killpg(script, SIGINT);
+            } else {
+                kill(script, c.signal);
+            }
         }
         int status = 0;
         const bool ended = pollUntil([&] { return waitpid(script, &status, WNOHANG) == script; },
                                      std::chrono::seconds(120));
-        killpg(script, SIGKILL); // what a SIGTERM to the script alone leaves running: the stand-in
+        // The script has waited for what it started; a process it signalled may take a moment to go.
+        std::vector<pid_t> left;
+        pollUntil([&] { return (left = processesWith(runEntry)).empty(); }, std::chrono::seconds(30));
+        const std::string leftLines = commandLines(left);
+        for (const pid_t pid : left) {
+            kill(pid, SIGKILL);
+        }
         if (!ended) {
+            killpg(script, SIGKILL);
             waitpid(script, &status, 0);
         }
         const std::string said = fileText(output);
         ASSERT_TRUE(started) << "the program was not started\n" << said;
+        EXPECT_TRUE(closing) << "the program was not asked to close\n" << said;
         ASSERT_TRUE(ended) << "the script did not end\n" << said;
+        EXPECT_EQ(leftLines, "") << "processes of the run left running\n" << said;
+        const int programStatus = c.end == End::OnItsOwn ? 1 : slow ? 128 + SIGKILL : 0;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == programStatus)
+            << "the script ends with the program's status, not " << status << "\n"
+            << said;
+        if (slow) {
+            EXPECT_FALSE(fs::exists(seen.string() + ".end")) << "the program was ended at once";
+        } else {
+            EXPECT_EQ(fileText(seen.string() + ".end"), "runtime kept, server listening")
+                << "what was left of the run when the program ended\n"
+                << said;
+        }
 
         const fs::path runtime = fileText(seen);
         if (c.userRuntime) {
@@ -300,6 +419,8 @@ TEST(PlayScript, RemovesTheRuntimeFolderItMadeAndKeepsTheServerLogAndTheUsersFol
         const fs::path log = said.substr(at + logTag.size(), said.find(')', at + logTag.size()) - at - logTag.size());
         EXPECT_EQ(log.parent_path(), scratch) << log;
         EXPECT_NE(fileText(log).find("quoravel-peer: listening on ws://"), std::string::npos) << "the log stays";
+        EXPECT_EQ(fs::status(log).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+            << "the log holds the server's address with its access token";
         if (portFree) {
             EXPECT_GE(HeldPort(INADDR_ANY).fd, 0) << "the run's server still holds UDP 9002";
         }

@@ -1,8 +1,10 @@
 // The build scripts/run.sh makes (scripts/test.sh builds it into the folder run.sh uses), started as
 // run.sh starts it, through scripts/play.sh: the local server prints its ready line and the program
-// shows its login screen. The sanitizer build's end-to-end tests play the rest.
+// shows its login screen; a SIGTERM to the script then ends them all. The sanitizer build's end-to-end
+// tests play the rest.
 
 #include "tests/e2e/GameProcess.h"
+#include "tests/scripts/RunProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,8 @@ using vendrel::quoravel::e2e::Image;
 using vendrel::quoravel::e2e::loadImage;
 using vendrel::quoravel::e2e::pollUntil;
 using vendrel::quoravel::e2e::run;
+using vendrel::quoravel::scripts::commandLines;
+using vendrel::quoravel::scripts::processesWith;
 
 std::string readFile(const fs::path& path)
 {
@@ -40,13 +44,18 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
-// play.sh in a process group of its own, so the program and the server it starts end with it.
+// play.sh in a process group of its own, as a terminal's foreground job.
 class PlayScriptProcess {
 public:
+    // Every process of the run has this entry in its environment.
+    std::string runEntry;
+
     bool start(const fs::path& build, const fs::path& scratch)
     {
         log = scratch / "play.log";
-        std::vector<std::string> env = {"TMPDIR=" + scratch.string(), "XDG_RUNTIME_DIR=" + (scratch / "runtime").string()};
+        runEntry = "QUORAVEL_PROGRAM_BUILD_START_RUN=" + scratch.string();
+        std::vector<std::string> env = {"TMPDIR=" + scratch.string(), "XDG_RUNTIME_DIR=" + (scratch / "runtime").string(),
+                                        runEntry};
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry(*e);
             if (entry.rfind("QUORAVEL_SERVER_URL=", 0) != 0 && entry.rfind("TMPDIR=", 0) != 0 &&
@@ -80,11 +89,29 @@ public:
 
     std::string output() const { return readFile(log); }
 
+    // SIGTERM to the script alone, as `kill` or a logout sends it; true when it ended within `timeout`,
+    // with its wait status in `status`.
+    bool terminate(std::chrono::milliseconds timeout, int& status)
+    {
+        ::kill(pid, SIGTERM);
+        if (!pollUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout, 100ms)) {
+            return false;
+        }
+        pid = -1;
+        return true;
+    }
+
+    // The script closes the program, then stops the server; a second SIGTERM has it end the program at
+    // once. The two run in process groups of their own, which a SIGKILL to the script's would not reach.
     ~PlayScriptProcess()
     {
         if (pid > 0) {
-            ::kill(-pid, SIGTERM);
-            const bool ended = pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s, 100ms);
+            ::kill(pid, SIGTERM);
+            bool ended = pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s, 100ms);
+            if (!ended) {
+                ::kill(pid, SIGTERM);
+                ended = pollUntil([&] { return ::waitpid(pid, nullptr, WNOHANG) == pid; }, 60s, 100ms);
+            }
             if (!ended) {
                 ::kill(-pid, SIGKILL);
                 ::waitpid(pid, nullptr, 0);
@@ -97,7 +124,7 @@ private:
     fs::path log;
 };
 
-TEST(ProgramBuildStart, ThePlayersBuildReachesTheLoginScreenAgainstItsLocalServer)
+TEST(ProgramBuildStart, ThePlayersBuildReachesTheLoginScreenAgainstItsLocalServerAndEndsWithTheScript)
 {
     const fs::path build = QUORAVEL_PROGRAM_BUILD_DIR;
     ASSERT_TRUE(fs::exists(build / "quoravel")) << "scripts/test.sh builds " << build << " with scripts/build.sh";
@@ -135,6 +162,19 @@ TEST(ProgramBuildStart, ThePlayersBuildReachesTheLoginScreenAgainstItsLocalServe
     const std::string output = play.output();
     EXPECT_TRUE(shown) << "the login screen's gold title did not show (" << shot << ")\n" << output;
     EXPECT_EQ(output.find("Vulkan validation:"), std::string::npos) << output;
+
+    // The program closes as on a confirmed quit, then the script stops the server and ends with the
+    // program's status.
+    int status = 0;
+    const bool ended = play.terminate(120s, status);
+    std::vector<pid_t> left;
+    pollUntil([&] { return (left = processesWith(play.runEntry)).empty(); }, 30s, 100ms);
+    EXPECT_TRUE(ended) << "the script did not end after a SIGTERM\n" << play.output();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << play.output();
+    EXPECT_EQ(commandLines(left), "") << "processes of the run left running\n" << play.output();
+    for (const pid_t pid : left) {
+        ::kill(pid, SIGKILL);
+    }
     fs::remove_all(scratch, error);
 }
 
