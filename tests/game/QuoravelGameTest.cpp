@@ -6,7 +6,9 @@
 #include "engine/systems/EffectRandom.h"
 #include "game/i18n/I18n.h"
 #include "game/music/BackgroundMusicLoader.h"
+#include "game/network/LocalCombatDamageApplier.h"
 #include "game/sfx/CueQueue.h"
+#include "game/world/TownThemes.h"
 
 #include "tests/engine/platform/FakePlatform.h"
 #include "tests/engine/rhi/ForwardingDevice.h"
@@ -523,6 +525,55 @@ TEST_F(QuoravelGameTest, PlayingFramesAdvanceTheSkyTurnTheCameraAndFeedTheFire)
     g.onUpdate(dt);
     EXPECT_EQ(g.gameplayState.clearWeatherRequest, 0);
     EXPECT_NEAR(g.systems.environment.timeOfDay, 0.5f + dt / 30.0f, 1e-5f);
+}
+
+// A player felled with nothing pressed afterwards rises by the frames alone, after 5 s of game time:
+// 150 frames at 30 a second; at 3 a second each frame counts at most 1/15 s, so 75 frames (25 s). The
+// count stands still while the game is paused or a panel is open, and goes on once that ends.
+TEST_F(QuoravelGameTest, AFallenPlayerWithNoInputRisesAfterFiveSecondsOfGameTime)
+{
+    enum class Hold { Nothing, Paused, BagOpen };
+    struct Case {
+        const char* name;
+        float frameSeconds; // as the frame loop hands it over
+        Hold hold;
+        int heldFrames;
+        int framesToRise;
+    };
+    const Case cases[] = {
+        {"30 frames a second", 1.0f / 30.0f, Hold::Nothing, 0, 150},
+        {"3 frames a second", 1.0f / 3.0f, Hold::Nothing, 0, 75},
+        {"paused for 20 frames", 1.0f / 3.0f, Hold::Paused, 20, 95},
+        {"the bag open for 20 frames", 1.0f / 3.0f, Hold::BagOpen, 20, 95},
+    };
+    QuoravelGame& g = start();
+    ASSERT_GT(connectUntilInGame(g, 40), 0);
+    GameplayState& state = g.gameplayState;
+    ASSERT_TRUE(g.registry.hasComponent<ecs::Transform>(state.playerEntity));
+    for (const Case& c : cases) {
+        g.registry.getComponent<ecs::Transform>(state.playerEntity).position = {12.0f, 1.4f, -9.0f};
+        state.hp = 0.0f;
+        state.mp = 7.0f;
+        network::LocalCombatDamageApplier::triggerDeathIfDefeated(state);
+        ASSERT_EQ(state.playerDead, 1) << c.name;
+
+        int risenAt = 0;
+        for (int frame = 1; frame <= c.framesToRise + 10 && risenAt == 0; ++frame) {
+            const bool held = frame <= c.heldFrames;
+            g.paused = held && c.hold == Hold::Paused ? 1 : 0;
+            state.bagOpen = held && c.hold == Hold::BagOpen ? 1 : 0;
+            g.onUpdate(c.frameSeconds);
+            risenAt = state.playerDead == 0 ? frame : 0;
+        }
+        // A sum of float frame times may miss 5 s by a rounding (a frame late), never by a whole frame.
+        EXPECT_GE(risenAt, c.framesToRise) << c.name;
+        EXPECT_LE(risenAt, c.framesToRise + 1) << c.name;
+        EXPECT_EQ(state.hp, state.hpMax) << c.name;
+        EXPECT_EQ(state.mp, state.mpMax) << c.name;
+        const core::Vec3 at = g.registry.getComponent<ecs::Transform>(state.playerEntity).position;
+        EXPECT_EQ(at.x, config::g_activeTownTheme.playerSpawn.x) << c.name;
+        EXPECT_EQ(at.z, config::g_activeTownTheme.playerSpawn.y) << c.name;
+    }
 }
 
 // The Vulkan device of the program ends the process with the driver advice when it cannot start.
