@@ -265,7 +265,6 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
         return;
     }
     clearFrame(state);
-    pressCapture.beginFrame(input, state.previousMouseLeftDown != 0);
     if (state.hudHidden) {
         batchSet.endFrame(registry, device);
         return;
@@ -286,48 +285,26 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawBottomHudBar(batchSet.hudLayer, registry, playerEntity, state, w, h, input, batchSet.hudIcons,
                      batchSet.hotbarBadgeLayer, cameraEntity);
     const bool hasMap = bindMinimapTexture(registry, renderer);
-    pressCapture.draw(HudPressElement::Minimap, kHudLayerSortOrder, state.uiButtons, input,
-                      [&](const platform::InputState& in) {
-                          drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state,
-                                      playerEntity, cameraEntity, in, w, h);
-                      });
-    // The map image lies above the whole HUD layer, not only above the panel drawn before it.
-    pressCapture.recordRect(HudPressElement::Minimap, kMinimapLayerSortOrder, minimapMapSquare(w));
+    drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity, input, w,
+                h);
     // The panel keys come first, so a key that opens a panel shows it in the same frame.
     applyDeveloperPanelKeys(state, input);
-    const auto onHudLayer = [&](HudPressElement element, auto&& drawWith) {
-        pressCapture.draw(element, kHudLayerSortOrder, state.uiButtons, input, drawWith);
-    };
     if (state.debugInfoOpen) {
-        onHudLayer(HudPressElement::DebugInfoPanel, [&](const platform::InputState& in) {
-            drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state, in, window, w, h);
-        });
+        drawDebugInfoPanel(batchSet.hudLayer, registry, playerEntity, cameraEntity, state, input, window, w, h);
     }
     if (colorGradePanelOpen) {
-        onHudLayer(HudPressElement::ColorGradePanel, [&](const platform::InputState& in) {
-            drawColorGradePanel(batchSet.hudLayer,
-                                ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
-                                                     colorGradeParams},
-                                state, in, window, renderer, w, h);
-        });
+        drawColorGradePanel(batchSet.hudLayer,
+                            ColorGradePanelState{colorGradePanelOpen, colorGradeActiveSlider, colorGradePanelFrame,
+                                                 colorGradeParams},
+                            state, input, window, renderer, w, h);
     } else {
         colorGradeActiveSlider = -1;
     }
-    onHudLayer(HudPressElement::WingsTuningPanel, [&](const platform::InputState& in) {
-        wingsTuningPanel.update(batchSet.hudLayer, state, in, window, w, h);
-    });
-    onHudLayer(HudPressElement::ParticleGlowTuningPanel, [&](const platform::InputState& in) {
-        particleGlowTuningPanel.update(batchSet.hudLayer, state, in, window, w, h);
-    });
-    onHudLayer(HudPressElement::EnvTuningPanel, [&](const platform::InputState& in) {
-        envTuningPanel.update(batchSet.hudLayer, state, in, window, renderer, environmentSystem, registry, w, h);
-    });
-    onHudLayer(HudPressElement::ShadowDebugPanel, [&](const platform::InputState& in) {
-        shadowDebugPanel.update(batchSet.hudLayer, state, in, window, renderer, w, h);
-    });
-    onHudLayer(HudPressElement::CharacterDebugStudio, [&](const platform::InputState& in) {
-        characterDebugStudio.update(batchSet.hudLayer, registry, state, in, window, skillRegistry, w, h);
-    });
+    wingsTuningPanel.update(batchSet.hudLayer, state, input, window, w, h);
+    particleGlowTuningPanel.update(batchSet.hudLayer, state, input, window, w, h);
+    envTuningPanel.update(batchSet.hudLayer, state, input, window, renderer, environmentSystem, registry, w, h);
+    shadowDebugPanel.update(batchSet.hudLayer, state, input, window, renderer, w, h);
+    characterDebugStudio.update(batchSet.hudLayer, registry, state, input, window, skillRegistry, w, h);
     state.environmentTuningOpen = envTuningPanel.panel.open ? 1 : 0;
     state.cameraTuningPanelOpen = cameraTuningPanel.open ? 1 : 0;
     state.shadowPanelOpen = shadowDebugPanel.open ? 1 : 0;
@@ -354,22 +331,12 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     if (state.sectElderPanelOpen) {
         drawGuildPanel(batchSet.modalLayer, state, w, h, input, batchSet.modalIcons);
     }
-    pressCapture.draw(HudPressElement::PlayerInteractionPanel, kModalLayerSortOrder, state.uiButtons, input,
-                      [&](const platform::InputState& in) {
-                          drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h, in,
-                                                      window);
-                      });
+    drawPlayerInteractionPanels(batchSet.modalLayer, batchSet.modalIcons, state, w, h, input, window);
     if (state.worldMapOpen) {
-        pressCapture.draw(HudPressElement::WorldMap, kWorldMapLayerSortOrder, state.uiButtons, input,
-                          [&](const platform::InputState& in) {
-                              drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, in,
-                                                elapsedSeconds, w, h);
-                          });
+        drawWorldMapPanel(batchSet.worldMapLayer, batchSet.worldMapLayer, state, input, elapsedSeconds, w, h);
     }
-    onHudLayer(HudPressElement::CameraTuningPanel, [&](const platform::InputState& in) {
-        cameraTuningPanel.update(batchSet.hudLayer, state, in, window,
-                                 CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
-    });
+    cameraTuningPanel.update(batchSet.hudLayer, state, input, window,
+                             CameraTuningSceneRefs{&registry, cameraEntity, playerEntity}, w, h);
     // A travel that began during this frame covers the panels already drawn.
     if (state.travelActive) {
         drawTravelOverlay(state, w, h);

@@ -22,7 +22,6 @@
 #include "game/devtools/WingsTuningPanel.h"
 #include "game/hud/ChatPanel.h"
 #include "game/hud/HudFrameLayout.h"
-#include "game/hud/HudPressCapture.h"
 #include "game/hud/HudTextBatchSet.h"
 #include "game/hud/ModalFrames.h"
 #include "game/i18n/I18n.h"
@@ -59,7 +58,6 @@ public:
     hud::ParticleGlowTuningPanel particleGlowTuningPanel;
     hud::CameraTuningPanel cameraTuningPanel;
     const quoravel::combat::SkillRegistry* skillRegistry = nullptr; // set when the systems start
-    hud::HudPressCapture pressCapture; // the minimap, the developer panels, the duel and trade panels, the world map
 
     // A zero width or height skips the whole frame, leaving the previous uploads in place.
     void update(ecs::Registry& registry, rhi::Device* device, uint32_t screenWidth, uint32_t screenHeight,

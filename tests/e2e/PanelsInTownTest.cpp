@@ -63,8 +63,6 @@ struct DeveloperPanelCase {
     Area area;
     int closeX; // the centre of its close button, in screen pixels
     int closeY;
-    int titleX; // a point of its title bar clear of the minimap, in screen pixels
-    int titleY;
 };
 
 // A developer panel at its first place and size; its round close button sits 8 px inside the top-right
@@ -72,22 +70,18 @@ struct DeveloperPanelCase {
 constexpr DeveloperPanelCase developerPanel(const char* key, const char* name, double x, double y, double width,
                                             double height)
 {
-    return DeveloperPanelCase{key,
-                              name,
-                              panelArea(x, y, width, height),
+    return DeveloperPanelCase{key, name, panelArea(x, y, width, height),
                               static_cast<int>((x + width - 18.0) * kDpiScale),
-                              static_cast<int>((y + 18.0) * kDpiScale),
-                              static_cast<int>((x + 40.0) * kDpiScale),
-                              static_cast<int>((y + 15.0) * kDpiScale)};
+                              static_cast<int>((y + 18.0) * kDpiScale)};
 }
 
-// Whether a point in screen pixels lies on the minimap's map, which is drawn over every panel of the
-// HUD's own layer (Minimap.cpp).
-constexpr bool onTheMinimapsMap(int x, int y)
+// Whether a point in screen pixels lies on the minimap's panel, the frame around its map included, where
+// a click opens the world map whatever lies over it (Minimap.cpp).
+constexpr bool onTheMinimap(int x, int y)
 {
-    const double mapX = kLogicalWidth - 112.4;
-    return x >= mapX * kDpiScale && x <= (mapX + 96.0) * kDpiScale && y >= 40.4 * kDpiScale &&
-           y <= (40.4 + 96.0) * kDpiScale;
+    const double panelX = kLogicalWidth - 118.8 - 4.0;
+    return x >= panelX * kDpiScale && x <= (panelX + 116.8) * kDpiScale && y >= 6.0 * kDpiScale &&
+           y <= (6.0 + 163.2) * kDpiScale;
 }
 
 constexpr DeveloperPanelCase kDeveloperPanels[] = {
@@ -228,10 +222,10 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
     const auto closeButton = [this](const DeveloperPanelCase& panel) {
         return [this, &panel] { pressAt(panel.closeX, panel.closeY); };
     };
-    // A close button under the minimap's map cannot be seen, and a click there is the minimap's: it
-    // opens the world map and the panel stays. The world map's own close button shuts the map; the panel,
-    // dragged down by its title bar, then closes with its close button.
-    const auto closeFromUnderTheMinimap = [this, &game](const DeveloperPanelCase& panel) {
+    // A close button on the minimap (under its map or over the frame around it) takes the click, and so
+    // does the minimap: the panel closes and the world map opens. The world map's own close button then
+    // shuts the map, so that the panel's area shows the town again.
+    const auto closeOverTheMinimap = [this, &game](const DeveloperPanelCase& panel) {
         return [this, &game, &panel] {
             const float e = systems::hud::worldMapScale(kLogicalWidth);
             const systems::hud::ModalGeometry map{(kLogicalWidth - 900.0f * e) / 2.0f,
@@ -243,30 +237,20 @@ TEST_F(PanelsInTownTest, OpensAndClosesEachPanelAndEachDeveloperPanel)
             const Image withMap =
                 game.awaitChange(withPanel, box, kCovered, std::string(panel.name) + "_close_opens_the_world_map", 300s);
             EXPECT_GT(differingShareIn(withMap, withPanel, mapArea.x0, mapArea.y0, mapArea.x1, mapArea.y1), kCovered)
-                << "a click on the minimap over " << panel.name << "'s close button opens the world map";
+                << "a click on " << panel.name << "'s close button over the minimap opens the world map";
             const core::Vec2 close = systems::hud::modalCloseButtonCentre(map);
             pressAt(static_cast<int>(close.x * kDpiScale), static_cast<int>(close.y * kDpiScale));
             const Image town = game.awaitChange(withMap, box, kCovered, "scratch", 300s);
             EXPECT_GT(differingShareIn(town, withMap, mapArea.x0, mapArea.y0, mapArea.x1, mapArea.y1), kCovered)
                 << "the world map closes with its close button";
-            const int drop = static_cast<int>(200.0 * kDpiScale);
-            run("xdotool mousemove " + std::to_string(panel.titleX) + " " + std::to_string(panel.titleY));
-            game.awaitFrames(1);
-            run("xdotool mousedown 1");
-            game.awaitFrames(2);
-            run("xdotool mousemove " + std::to_string(panel.titleX) + " " + std::to_string(panel.titleY + drop));
-            game.awaitFrames(2);
-            run("xdotool mouseup 1");
-            game.awaitFrames(2);
-            pressAt(panel.closeX, panel.closeY + drop);
         };
     };
     for (const DeveloperPanelCase& panel : kDeveloperPanels) {
-        const bool hidden = onTheMinimapsMap(panel.closeX, panel.closeY);
-        std::printf("%-24s close button %s the minimap's map\n", panel.name, hidden ? "under" : "clear of");
-        if (hidden) {
+        const bool overTheMinimap = onTheMinimap(panel.closeX, panel.closeY);
+        std::printf("%-24s close button %s the minimap\n", panel.name, overTheMinimap ? "on" : "clear of");
+        if (overTheMinimap) {
             openAndClose(std::string("ctrl_") + panel.key + "_" + panel.name, panel.area,
-                         [&] { holdCtrlWith(panel.key); }, closeFromUnderTheMinimap(panel));
+                         [&] { holdCtrlWith(panel.key); }, closeOverTheMinimap(panel));
         } else {
             openAndClose(std::string("ctrl_") + panel.key + "_" + panel.name, panel.area,
                          [&] { holdCtrlWith(panel.key); }, closeButton(panel));

@@ -643,14 +643,8 @@ TEST_F(KeysFixture, EachPanelOpenedByItsKeyClosesThroughItsCloseButton)
         SCOPED_TRACE(c.letter);
         step([&] { tap(c.letter); });
         ASSERT_TRUE(isOpen(c.panel));
-        float y = c.y;
-        if (c.panel == DeveloperPanel::Environment) {
-            // Its first place puts the close button under the minimap's map, which takes that click.
-            y = 300.0f;
-            hud.envTuningPanel.panel.frame.y = y;
-        }
         input.mouseX = c.x + c.width - 18.0f;
-        input.mouseY = y + 18.0f;
+        input.mouseY = c.y + 18.0f;
         step();
         EXPECT_TRUE(isOpen(c.panel)) << "the pointer over the button alone";
         input.mouseLeftDown = true;

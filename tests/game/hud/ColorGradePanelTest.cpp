@@ -85,9 +85,6 @@ TEST_F(ColorGradeFixture, CopyPutsFourSourceLinesOnTheClipboard)
 TEST_F(ColorGradeFixture, CloseButtonClosesAndClosedPanelReleasesItsSlider)
 {
     frame();
-    // Moved clear of the minimap: at its first place on a 720 px window the map covers the close disc.
-    hud.colorGradePanelFrame.y = 300.0f;
-    frame();
     hud.colorGradeActiveSlider = 3;
     pressAt(380.0f - 18.0f, 18.0f); // the close disc, 8 px in from the corner
     EXPECT_EQ(hud.colorGradePanelOpen, 0);

@@ -107,8 +107,6 @@ TEST_F(HudFrameFixture, TheColourGradeKeyNeverClosesThePanel)
         input.keyPressEventCount = 0;
         frame();
     }
-    hud.colorGradePanelFrame.y = 300.0f; // clear of the minimap, whose map covers the disc at the first place
-    frame();
     input.mouseX = hud.colorGradePanelFrame.x + 380.0f - 18.0f; // the close disc
     input.mouseY = hud.colorGradePanelFrame.y + 18.0f;
     input.mouseLeftDown = true;
