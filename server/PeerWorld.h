@@ -70,9 +70,10 @@ struct PeerOptions {
     // Keep every received message for the tests (PeerServer::received); off in the executable.
     bool recordReceived = false;
     // Connections in place at most (players, and those past their first message or second); up to
-    // kDoorPlaces more wait at the door for their upgrade or first message, and past both the next one is
-    // closed as soon as it is accepted.
+    // doorPlaces more wait at the door for their upgrade or first message, and past both the next one is
+    // closed as soon as it is accepted. PeerServer lowers both to fit the file descriptors allowed.
     size_t maxConnections = 512;
+    size_t doorPlaces = 512;
     // A client is dropped as a slow reader when this many messages wait for it and its socket has taken
     // no message for slowReaderStall: the queue alone also grows while the peer itself is busy.
     size_t slowReaderLimit = 4096;

@@ -803,7 +803,7 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
         // The holder's churn goes on around the player without moving it.
         ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > openedBefore + 100; }, milliseconds(60000)));
         EXPECT_EQ(players(server), 1u);
-        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1 + kDoorPlaces);
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1 + options.doorPlaces);
     }
 }
 
