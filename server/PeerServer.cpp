@@ -159,8 +159,8 @@ struct PeerServer::Impl final : PeerSink {
     // holds more than its share of places or more than every place is taken, closes the connection of
     // that address with the lowest admissionRank, the claimant included.
     void claimPlace(Session& claimant);
-    // Opens the connection accepted from `place` at the door, closing the oldest waiting there when it
-    // is full; then accepts the next at once.
+    // Opens the connection accepted from `place` at the door, closing one waiting there when it is full:
+    // the oldest not let in, else the oldest; then accepts the next at once.
     void admit(tcp::socket socket, asio::ip::address place);
     // A line about a connection closed for a new one.
     void logDisplaced(const Session& closed, const std::string& why);
@@ -386,6 +386,7 @@ public:
     }
     const asio::ip::address& address() const { return place; }
     std::chrono::steady_clock::time_point opened() const { return openedAt; }
+    bool isLetIn() const { return letIn; }
     size_t queued() const { return queuedBytes; }
     bool mayShed() const { return !finished && !condemned && queuedBytes > 0; }
 
@@ -477,6 +478,7 @@ private:
                               [self = shared_from_this(), response](beast::error_code, size_t) { self->drop(); });
             return;
         }
+        letIn = true;
         beast::get_lowest_layer(ws).expires_never();
         ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws.read_message_max(kMaxMessageSize);
@@ -682,6 +684,7 @@ private:
     bool player = false;
     bool spoke = false; // sent at least one message
     bool claimed = false; // has taken its place (claimPlace)
+    bool letIn = false;   // its upgrade request named the run's address and is being or was answered
     std::optional<std::chrono::steady_clock::time_point> registeredAt; // registered a new account on it
 };
 
@@ -827,10 +830,13 @@ void PeerServer::Impl::admit(tcp::socket socket, asio::ip::address place) {
     const auto now = std::chrono::steady_clock::now();
     size_t waiting = 0;
     Session* oldest = nullptr;
+    // A client let in has the run's address and its login is on its way: strangers give way to strangers
+    // while any is left.
+    const auto rank = [](const Session& w) { return std::pair(w.isLetIn(), w.opened()); };
     for (const auto& [id, s] : sessions) {
         if (s->atDoor(now)) {
             ++waiting;
-            oldest = !oldest || s->opened() < oldest->opened() ? s.get() : oldest;
+            oldest = !oldest || rank(*s) < rank(*oldest) ? s.get() : oldest;
         }
     }
     if (waiting >= options.doorPlaces && oldest) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <deque>
 #include <memory>
 #include <cstdio>
@@ -1046,6 +1047,77 @@ TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
         const std::string reply = upgradeReply(server.port(), k.request);
         EXPECT_EQ(reply.rfind("HTTP/1.1 101", 0) == 0, k.upgraded) << reply;
     }
+}
+
+// A connection whose upgrade request never ends; -1 when it cannot be opened.
+int openUnfinished(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const std::string partial = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        send(fd, partial.data(), partial.size(), MSG_NOSIGNAL) != ssize_t(partial.size())) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(PeerRobustness, StrangersAtAFullDoorCloseNoClientBetweenItsUpgradeAndItsLogin) {
+    // A program without the run's address keeps the door full with upgrade requests that never end, one
+    // more every millisecond, each closing a connection waiting there. Real clients send their login 50 ms
+    // after their 101, and not before the door has turned over twice since: each is answered.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.doorPlaces = 32; // turned over well within a client's 50 ms
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+    std::atomic<uint64_t> closedAtDoor{0}; // the flood's connections the peer closed
+    Holder flood;
+    flood.thread = std::thread([&] {
+        std::deque<int> open;
+        auto tick = Clock::now();
+        while (flood.holding) {
+            if (const int fd = openUnfinished(server.port()); fd >= 0) open.push_back(fd);
+            closedAtDoor += std::erase_if(open, [](int fd) {
+                char c = 0;
+                const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT);
+                const bool closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                if (closed) close(fd);
+                return closed;
+            });
+            tick = std::max(tick + milliseconds(1), Clock::now() - milliseconds(5)); // no burst after a stall
+            std::this_thread::sleep_until(tick);
+        }
+        for (int fd : open) close(fd);
+    });
+    ASSERT_TRUE(PeerServer::waitFor([&] { return closedAtDoor > options.doorPlaces; }, milliseconds(60000)));
+
+    constexpr int kClients = 20;
+    int served = 0;
+    for (int i = 0; i < kClients; ++i) {
+        RawClient real;
+        ASSERT_TRUE(real.open(server.url())) << i;
+        const auto upgraded = Clock::now();
+        const uint64_t closedBefore = closedAtDoor;
+        const auto turnedOver = [&] {
+            return Clock::now() - upgraded >= milliseconds(50) && closedAtDoor >= closedBefore + 2 * options.doorPlaces;
+        };
+        ASSERT_TRUE(PeerServer::waitFor(turnedOver, milliseconds(60000))) << i;
+        const auto sent = Clock::now();
+        ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria"))) << i;
+        const auto reply = real.take(msg::LoginResponse);
+        const auto waited = Clock::now() - sent;
+        const bool answered = reply && reply->size() >= 10 && (*reply)[9] != 0;
+        EXPECT_TRUE(answered) << i;
+        EXPECT_LT(waited, milliseconds(2000)) << i << ": " << std::chrono::duration<double>(waited).count() << " s";
+        served += answered && waited < milliseconds(2000) ? 1 : 0;
+    }
+    EXPECT_EQ(served, kClients);
+    EXPECT_TRUE(log.has("connections waiting for their first message; connection"));
 }
 
 TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFirstSecond) {
