@@ -462,14 +462,18 @@ private:
         const auto target = request.target();
         const bool stranger = !sameTarget(std::string_view(target.data(), target.size()), impl.target) ||
                               request.find(http::field::origin) != request.end();
-        if (stranger) {
+        // A client waits for the 101 before it sends a frame: bytes read behind the request would be taken
+        // for the front of its first message.
+        const bool early = !stranger && buffer.size() != 0;
+        if (stranger || early) {
             impl.logDrop(EndReason::Refused, LogLevel::Info,
-                         "quoravel-peer: connection " + std::to_string(id) +
-                             " refused: its upgrade request has no place here (a wrong address or a web page)");
+                         "quoravel-peer: connection " + std::to_string(id) + " refused: " +
+                             (stranger ? "its upgrade request has no place here (a wrong address or a web page)"
+                                       : "it sent bytes behind its upgrade request, before the answer"));
         }
-        if (stranger || impl.refuseUpgrade || !websocket::is_upgrade(request)) {
-            auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden,
-                                                                                 request.version());
+        if (stranger || early || impl.refuseUpgrade || !websocket::is_upgrade(request)) {
+            auto response = std::make_shared<http::response<http::string_body>>(
+                early ? http::status::bad_request : http::status::forbidden, request.version());
             response->set(http::field::connection, "close");
             response->body() = "refused\n";
             response->prepare_payload();

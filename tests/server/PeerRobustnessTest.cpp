@@ -1049,6 +1049,74 @@ TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
     }
 }
 
+// A masked binary frame of `payload`, as a client sends it.
+std::string clientFrame(const Bytes& payload) {
+    static constexpr uint8_t kMask[4] = {0x5b, 0x17, 0xc2, 0x6e};
+    std::string frame = {char(0x82), char(0x80 | payload.size())};
+    frame.append(reinterpret_cast<const char*>(kMask), 4);
+    for (size_t i = 0; i < payload.size(); ++i) frame += char(payload[i] ^ kMask[i % 4]);
+    return frame;
+}
+
+// Sends `request` on a connection of its own and reads until the peer closes it: what came, and whether
+// it closed within the time-out.
+std::pair<std::string, bool> replyAndClose(uint16_t port, const std::string& request) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        write(fd, request.data(), request.size()) != ssize_t(request.size())) {
+        if (fd >= 0) close(fd);
+        return {"", false};
+    }
+    std::string reply;
+    bool closed = false;
+    const auto deadline = Clock::now() + milliseconds(20000);
+    while (!closed && Clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[1024];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        closed = n <= 0;
+        reply.append(buffer, size_t(std::max<ssize_t>(n, 0)));
+    }
+    close(fd);
+    return {reply, closed};
+}
+
+TEST(PeerRobustness, AnUpgradeRequestWithBytesBehindItIsRefusedAndClosed) {
+    // A client waits for the 101 before it sends a frame; bytes that come with the request are refused with
+    // one counted line, and reach nothing.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+    const std::string request = upgradeHead(targetOf(server)) + "\r\n";
+    struct Case {
+        const char* label;
+        std::string behind;
+    };
+    const Case cases[] = {
+        {"its login frame", clientFrame(rawLogin("ria", "pw-ria"))},
+        {"one byte", "x"},
+        {"a second upgrade request", request},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const auto [reply, closed] = replyAndClose(server.port(), request + k.behind);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
+        EXPECT_NE(reply.find("Connection: close\r\n"), std::string::npos) << reply;
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(upgradeReply(server.port(), request).rfind("HTTP/1.1 101", 0), 0u);
+    EXPECT_EQ(log.count("refused: it sent bytes behind its upgrade request"), int(std::size(cases)));
+    EXPECT_FALSE(log.has("\"ria\" logged in"));
+    EXPECT_EQ(server.violationCount(), 0u);
+}
+
 // A connection whose upgrade request never ends; -1 when it cannot be opened.
 int openUnfinished(uint16_t port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
