@@ -160,7 +160,8 @@ inline constexpr size_t kViolationsKept = 256;
 // client cannot hide what another does. A ceiling binds the lines of connections that have not logged in
 // and of datagrams; another binds the login connections of all accounts together, and a third the
 // players of all accounts, so neither connections reopened without end nor the accounts the account rate
-// lets in can fill the log, and no login connection spends what a player's lines need.
+// lets in can fill the log, and no login connection spends what a player's lines need. A player's first
+// line of each minute is logged whatever its ceiling: beyond it one a player a minute at most.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
 inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
 inline constexpr uint32_t kAccountViolationLinesPerMinuteInAll = 240;

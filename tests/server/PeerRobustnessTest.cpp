@@ -1467,6 +1467,38 @@ TEST(PeerRobustness, StrangersBeyondThePlacesNeverKeepARealLoginWaiting) {
     }
 }
 
+TEST(PeerRobustness, APlayersViolationIsLoggedWhileFortyPlayersOfOneProgramSpendTheirCeiling) {
+    // Forty players of one program send junk until the players' ceiling of the minute is spent; the first
+    // refused hit of another player is still logged, its second of the minute not.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.clock = [] { return PeerTime{}; }; // the whole test within one minute of the violation log
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::vector<std::unique_ptr<RawClient>> crowd = enterPlayers(server, 40);
+    ASSERT_EQ(crowd.size(), 40u);
+    RawClient hitter, target;
+    const uint32_t hitterId = rawEnter(hitter, server.url(), "hal");
+    const uint32_t targetId = rawEnter(target, server.url(), "tia");
+    ASSERT_TRUE(hitterId != 0 && targetId != 0);
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (const auto& player : crowd) {
+        for (int n = 0; n < 12; ++n) ASSERT_TRUE(player->send(junk));
+    }
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.violationCount() == 40u * 12; }, milliseconds(30000)));
+    const int crowdLines = log.count("protocol violation on connection");
+    EXPECT_GE(crowdLines, int(kAccountViolationLinesPerMinuteInAll));
+    EXPECT_LE(crowdLines, int(kAccountViolationLinesPerMinuteInAll) + 40); // one a player beyond the ceiling
+
+    const Bytes hit = cat({head(msg::PlayerHit, hitterId), le32(targetId), lef(1.0e9f)});
+    for (uint64_t sent = 1; sent <= 2; ++sent) {
+        ASSERT_TRUE(hitter.send(hit));
+        ASSERT_TRUE(
+            PeerServer::waitFor([&] { return server.violationCount() == 40u * 12 + sent; }, milliseconds(30000)));
+    }
+    EXPECT_EQ(log.count("PlayerHit damage outside"), 1);
+}
+
 TEST(PeerRobustness, EachKindOfConnectionEndHasItsOwnLogBudget) {
     // A dozen silent connections, each displaced by the next once their first second has passed, fill the
     // budget of that kind; the last one's time-out is still logged.
