@@ -20,6 +20,14 @@ AdmissionRank admissionRank(const AdmissionState& state, PeerTime now) {
     return AdmissionRank{spent ? Need::Spent : Need::Needed, state.openedAt};
 }
 
+ConnectionLimits fitToDescriptors(uint64_t descriptors, ConnectionLimits asked) {
+    const uint64_t usable = descriptors > kSpareDescriptors * 2 ? descriptors - kSpareDescriptors
+                                                               : std::max<uint64_t>(descriptors / 2, 1);
+    const uint64_t room = usable > 2 * asked.door ? usable - asked.door : std::max<uint64_t>(usable / 2, 1);
+    return ConnectionLimits{size_t(std::min<uint64_t>(asked.places, room)),
+                            size_t(std::min<uint64_t>(asked.door, usable - room))};
+}
+
 bool hashedBefore(const HashClaim& a, const HashClaim& b, PeerTime now) {
     if (a.firstLogin != b.firstLogin) {
         return a.firstLogin;

@@ -18,10 +18,10 @@ namespace vendrel::quoravel::peer {
 
 // A real client's first message follows its upgrade within moments: a connection takes its place with its
 // first message, or once it has been silent this long. Until then it waits at the door, beyond the places;
-// a newcomer that finds kDoorPlaces waiting there closes the oldest of them, so a flood of newcomers cannot
-// close a client between its upgrade and its login.
+// a newcomer that finds the door full closes the oldest there that has not been let in, and one let in (an
+// upgrade to the run's address, its login still to come) only when no other is left, so a flood of
+// newcomers without the address cannot close a client between its upgrade and its login.
 inline constexpr std::chrono::seconds kSilentGrace{1};
-inline constexpr size_t kDoorPlaces = 512;
 // A real client asks for its server list within a frame of its login reply; one that has not after this
 // long is no client on its way in.
 inline constexpr std::chrono::seconds kListAskedWithin{5};
@@ -29,6 +29,18 @@ inline constexpr std::chrono::seconds kListAskedWithin{5};
 // a stream of newer ones cannot hold it back for long; one overdue goes before every other first login.
 inline constexpr std::chrono::milliseconds kHashWaitBound{500};
 inline constexpr std::chrono::seconds kHashOverdue{10};
+
+// Descriptors kept free beyond the connections: sockets, timers, the event queue, files and pipes of the
+// runtime.
+inline constexpr uint64_t kSpareDescriptors = 32;
+
+struct ConnectionLimits {
+    size_t places = 0; // connections in place at most
+    size_t door = 0;   // connections waiting at the door at most
+};
+// What `descriptors` file descriptors allow of `asked`: the spare ones stay free and the door keeps what is
+// left beyond the places, so accepting never runs dry. Neither limit is ever raised.
+ConnectionLimits fitToDescriptors(uint64_t descriptors, ConnectionLimits asked);
 
 // What the peer knows of a connection that is not a player.
 struct AdmissionState {

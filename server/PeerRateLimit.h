@@ -68,8 +68,9 @@ public:
         }
         return false;
     }
-    // The line just admitted was the window's last.
+    // The line just admitted was the window's last / its first.
     bool spent() const { return used == perWindow; }
+    bool first() const { return used == 1; }
     // Whether its window has passed: the budget may go, a new one would admit the same.
     bool idle(PeerTime now) const { return !started || now - windowStart >= window; }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Logger.h"
 #include "server/PeerAdmission.h"
+#include "server/PeerEndLog.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -59,14 +60,8 @@ constexpr size_t kKeptReadBuffer = 4096;
 constexpr uint32_t kUpgradeHeaderLimit = 8 * 1024;
 // Freed memory goes back to the system at most this often, after connections have ended.
 constexpr std::chrono::seconds kTrimInterval{2};
-// Lines a minute about connections dropped or closed by the peer, for each reason; the rest are counted
-// and their count logged once a minute.
-constexpr uint32_t kDropLinesPerMinute = 10;
 // Out of descriptors, the acceptor waits this long before it tries again instead of spinning.
 constexpr std::chrono::milliseconds kAcceptBackOff{250};
-// Descriptors kept free beyond the connections: sockets, timers, the event queue, files and pipes of
-// the runtime. The connection cap is lowered to fit the process's limit, so accepting never runs dry.
-constexpr rlim_t kSpareDescriptors = 32;
 // Password hashing runs on these threads, so a flood of logins never stalls the game.
 constexpr size_t kHashThreads = 2;
 
@@ -99,14 +94,26 @@ double threadCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// The options with the connection limits lowered to the file descriptors the process may open.
+PeerOptions fitToProcess(PeerOptions options) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return options;
+    }
+    const ConnectionLimits fit = fitToDescriptors(limit.rlim_cur, {options.maxConnections, options.doorPlaces});
+    if (fit.places < options.maxConnections) {
+        Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(limit.rlim_cur) +
+                                        " file descriptors allowed: at most " + std::to_string(fit.places) +
+                                        " connections instead of " + std::to_string(options.maxConnections));
+    }
+    options.maxConnections = fit.places;
+    options.doorPlaces = fit.door;
+    return options;
+}
+
 } // namespace
 
 class Session;
-
-// Why the peer ended a connection; each reason has its own log budget, so one cannot hide another.
-enum class EndReason : uint8_t { NoLogin, Displaced, SlowReader, MostOfAny, Refused, Count };
-constexpr std::array<const char*, size_t(EndReason::Count)> kEndReasonNames = {
-    "did not log in", "closed for a new one", "read too slowly", "held the most", "refused at the upgrade"};
 
 // Whether an upgrade request's target is the run's address: every byte is compared whatever differs, so
 // the time taken tells nothing of how much of the token a guess got right.
@@ -119,14 +126,10 @@ bool sameTarget(std::string_view target, std::string_view expected) {
 }
 
 struct PeerServer::Impl final : PeerSink {
+    // The world gets the limits in force: its players leave places for logins out of those.
     explicit Impl(PeerOptions opts)
-        : options(std::move(opts)), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), acceptRetry(ioc),
-          world(options, *this),
-          endLogs{LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
-                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
-                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
-                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1)),
-                  LogBudget(kDropLinesPerMinute, std::chrono::minutes(1))} {}
+        : options(fitToProcess(std::move(opts))), acceptor(ioc), udpSocket(ioc), tickTimer(ioc), acceptRetry(ioc),
+          world(options, *this) {}
 
     // PeerSink, on the peer's thread.
     void send(ConnId conn, std::span<const uint8_t> bytes) override;
@@ -143,10 +146,10 @@ struct PeerServer::Impl final : PeerSink {
     void receiveDatagram();
     void scheduleTick();
     void record(ConnId conn, ReceivedMessage::Kind kind, const uint8_t* data, size_t size);
-    // Logs in one line how many connection-end lines the budgets held back, once a minute at most.
-    void reportHeldBackDrops(std::chrono::steady_clock::time_point now);
     // A line about a connection the peer ends, within the budget of its reason.
-    void logDrop(EndReason reason, LogLevel level, const std::string& text);
+    void logDrop(EndReason reason, LogLevel level, const std::string& text) {
+        endLog.log(reason, level, text, std::chrono::steady_clock::now());
+    }
     std::shared_ptr<Session> session(ConnId conn);
     // Past the budget, the connections holding the most are dropped until `incoming` more fits.
     void shedQueues(size_t incoming);
@@ -156,8 +159,8 @@ struct PeerServer::Impl final : PeerSink {
     // holds more than its share of places or more than every place is taken, closes the connection of
     // that address with the lowest admissionRank, the claimant included.
     void claimPlace(Session& claimant);
-    // Opens the connection accepted from `place` at the door, closing the oldest waiting there when it
-    // is full; then accepts the next at once.
+    // Opens the connection accepted from `place` at the door, closing one waiting there when it is full:
+    // the oldest not let in, else the oldest; then accepts the next at once.
     void admit(tcp::socket socket, asio::ip::address place);
     // A line about a connection closed for a new one.
     void logDisplaced(const Session& closed, const std::string& why);
@@ -172,7 +175,6 @@ struct PeerServer::Impl final : PeerSink {
     asio::steady_timer tickTimer;
     asio::steady_timer acceptRetry;
     uint64_t refusedConnections = 0;
-    size_t doorPlaces = kDoorPlaces; // fewer when the descriptors allowed are few
     uint64_t acceptFailures = 0;
     std::chrono::steady_clock::time_point startTime;
     std::chrono::steady_clock::time_point nextTick;
@@ -188,9 +190,7 @@ struct PeerServer::Impl final : PeerSink {
     uint16_t udpPortBound = 0;
     bool udpOk = false;
     std::atomic<bool> refuseUpgrade{false};
-    std::array<LogBudget, size_t(EndReason::Count)> endLogs;
-    std::array<uint64_t, size_t(EndReason::Count)> endsNotLogged{}; // by reason, for the held-back line
-    HeldBackLines endsHeldBack;
+    EndLog endLog;
     // The connection of each account's newest login: an older one of the same account is no real
     // client's last step to the server list.
     std::unordered_map<std::string, ConnId> newestLogin;
@@ -386,6 +386,7 @@ public:
     }
     const asio::ip::address& address() const { return place; }
     std::chrono::steady_clock::time_point opened() const { return openedAt; }
+    bool isLetIn() const { return letIn; }
     size_t queued() const { return queuedBytes; }
     bool mayShed() const { return !finished && !condemned && queuedBytes > 0; }
 
@@ -461,14 +462,18 @@ private:
         const auto target = request.target();
         const bool stranger = !sameTarget(std::string_view(target.data(), target.size()), impl.target) ||
                               request.find(http::field::origin) != request.end();
-        if (stranger) {
+        // A client waits for the 101 before it sends a frame: bytes read behind the request would be taken
+        // for the front of its first message.
+        const bool early = !stranger && buffer.size() != 0;
+        if (stranger || early) {
             impl.logDrop(EndReason::Refused, LogLevel::Info,
-                         "quoravel-peer: connection " + std::to_string(id) +
-                             " refused: its upgrade request has no place here (a wrong address or a web page)");
+                         "quoravel-peer: connection " + std::to_string(id) + " refused: " +
+                             (stranger ? "its upgrade request has no place here (a wrong address or a web page)"
+                                       : "it sent bytes behind its upgrade request, before the answer"));
         }
-        if (stranger || impl.refuseUpgrade || !websocket::is_upgrade(request)) {
-            auto response = std::make_shared<http::response<http::string_body>>(http::status::forbidden,
-                                                                                 request.version());
+        if (stranger || early || impl.refuseUpgrade || !websocket::is_upgrade(request)) {
+            auto response = std::make_shared<http::response<http::string_body>>(
+                early ? http::status::bad_request : http::status::forbidden, request.version());
             response->set(http::field::connection, "close");
             response->body() = "refused\n";
             response->prepare_payload();
@@ -477,6 +482,7 @@ private:
                               [self = shared_from_this(), response](beast::error_code, size_t) { self->drop(); });
             return;
         }
+        letIn = true;
         beast::get_lowest_layer(ws).expires_never();
         ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws.read_message_max(kMaxMessageSize);
@@ -682,6 +688,7 @@ private:
     bool player = false;
     bool spoke = false; // sent at least one message
     bool claimed = false; // has taken its place (claimPlace)
+    bool letIn = false;   // its upgrade request named the run's address and is being or was answered
     std::optional<std::chrono::steady_clock::time_point> registeredAt; // registered a new account on it
 };
 
@@ -827,17 +834,20 @@ void PeerServer::Impl::admit(tcp::socket socket, asio::ip::address place) {
     const auto now = std::chrono::steady_clock::now();
     size_t waiting = 0;
     Session* oldest = nullptr;
+    // A client let in has the run's address and its login is on its way: strangers give way to strangers
+    // while any is left.
+    const auto rank = [](const Session& w) { return std::pair(w.isLetIn(), w.opened()); };
     for (const auto& [id, s] : sessions) {
         if (s->atDoor(now)) {
             ++waiting;
-            oldest = !oldest || s->opened() < oldest->opened() ? s.get() : oldest;
+            oldest = !oldest || rank(*s) < rank(*oldest) ? s.get() : oldest;
         }
     }
-    if (waiting >= doorPlaces && oldest) {
+    if (waiting >= options.doorPlaces && oldest) {
         logDisplaced(*oldest, "has " + std::to_string(waiting) + " connections waiting for their first message");
         oldest->drop();
     }
-    if (sessions.size() >= options.maxConnections + doorPlaces) {
+    if (sessions.size() >= options.maxConnections + options.doorPlaces) {
         if (worthLogging(++refusedConnections)) {
             Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(sessions.size()) +
                                             " connections open, the most allowed; a new one closed (" +
@@ -906,32 +916,6 @@ void PeerServer::Impl::record(ConnId conn, ReceivedMessage::Kind kind, const uin
     }
     std::lock_guard lock(mutex);
     receivedList.push_back(ReceivedMessage{conn, receivedOrder++, kind, std::vector<uint8_t>(data, data + size)});
-}
-
-void PeerServer::Impl::reportHeldBackDrops(std::chrono::steady_clock::time_point now) {
-    const uint64_t held = endsHeldBack.take(now);
-    if (held == 0) {
-        return;
-    }
-    std::string line = "quoravel-peer: " + std::to_string(held) + " more ended connections were not logged (";
-    for (size_t i = 0; i < endsNotLogged.size(); ++i) {
-        if (endsNotLogged[i] != 0) {
-            line += (line.back() == '(' ? "" : ", ") + std::to_string(endsNotLogged[i]) + " " + kEndReasonNames[i];
-        }
-    }
-    Logger::log(LogLevel::Warn, line + ")");
-    endsNotLogged.fill(0);
-}
-
-void PeerServer::Impl::logDrop(EndReason reason, LogLevel level, const std::string& text) {
-    const auto now = std::chrono::steady_clock::now();
-    LogBudget& budget = endLogs[size_t(reason)];
-    if (budget.admit(now)) {
-        Logger::log(level, text + (budget.spent() ? " (more this minute are counted, not logged)" : ""));
-        return;
-    }
-    endsHeldBack.add(now);
-    ++endsNotLogged[size_t(reason)];
 }
 
 void PeerServer::Impl::accept() {
@@ -1011,7 +995,7 @@ void PeerServer::Impl::scheduleTick() {
         world.tick(std::chrono::duration<double>(now - startTime).count());
         checkSessions(std::chrono::steady_clock::now());
         trimMemory(now);
-        reportHeldBackDrops(now); // a burst's count is told once its minute is over, not at the next drop
+        endLog.reportHeldBack(now); // a burst's count is told once its minute is over, not at the next drop
         const double cpu = threadCpuSeconds() - cpuBefore;
         {
             std::lock_guard lock(mutex);
@@ -1058,21 +1042,6 @@ bool PeerServer::start() {
         return false;
     }
     impl->boundPort = impl->acceptor.local_endpoint().port();
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        const size_t descriptors = limit.rlim_cur > kSpareDescriptors * 2
-                                       ? size_t(limit.rlim_cur - kSpareDescriptors)
-                                       : size_t(std::max<rlim_t>(limit.rlim_cur / 2, 1));
-        const size_t room = descriptors > 2 * kDoorPlaces ? descriptors - kDoorPlaces : std::max<size_t>(descriptors / 2, 1);
-        impl->doorPlaces = std::min(kDoorPlaces, descriptors - room);
-        if (room < impl->options.maxConnections) {
-            Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(limit.rlim_cur) +
-                                            " file descriptors allowed: at most " + std::to_string(room) +
-                                            " connections instead of " +
-                                            std::to_string(impl->options.maxConnections));
-            impl->options.maxConnections = room;
-        }
-    }
 
     impl->udpSocket.open(udp::v4(), ec);
     if (!ec) {
@@ -1137,6 +1106,14 @@ bool PeerServer::udpBound() const {
 
 uint16_t PeerServer::datagramPort() const {
     return impl->udpOk ? impl->udpPortBound : 0;
+}
+
+size_t PeerServer::maxConnections() const {
+    return impl->options.maxConnections;
+}
+
+size_t PeerServer::doorPlaces() const {
+    return impl->options.doorPlaces;
 }
 
 void PeerServer::setAnswerFilter(AnswerFilter filter) {

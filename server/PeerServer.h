@@ -64,6 +64,9 @@ public:
     std::string url() const; // "ws://127.0.0.1:<port>/<token>/", the only address let in
     bool udpBound() const;
     uint16_t datagramPort() const; // the UDP port bound (useful with udpPort 0); 0 when none
+    // The limits in force: those asked for, lowered to the file descriptors the process may open.
+    size_t maxConnections() const;
+    size_t doorPlaces() const;
 
     // --- test hooks; all safe from any thread ---
 

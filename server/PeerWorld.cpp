@@ -131,8 +131,9 @@ void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t 
     LogBudget& budget = violationBudget(conn, account, player, source);
     LogBudget& ceiling = account == nullptr ? allViolationsLog : player ? playerViolationsLog : loginViolationsLog;
     ++violationTotal;
-    // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own.
-    if (budget.admit(at) && ceiling.admit(at)) {
+    // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own. A
+    // player's first line of each minute passes it too, so no crowd of players hides what one does.
+    if (budget.admit(at) && (ceiling.admit(at) || (player && budget.first()))) {
         const bool last = budget.spent() || ceiling.spent();
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +

@@ -70,9 +70,10 @@ struct PeerOptions {
     // Keep every received message for the tests (PeerServer::received); off in the executable.
     bool recordReceived = false;
     // Connections in place at most (players, and those past their first message or second); up to
-    // kDoorPlaces more wait at the door for their upgrade or first message, and past both the next one is
-    // closed as soon as it is accepted.
+    // doorPlaces more wait at the door for their upgrade or first message, and past both the next one is
+    // closed as soon as it is accepted. PeerServer lowers both to fit the file descriptors allowed.
     size_t maxConnections = 512;
+    size_t doorPlaces = 512;
     // A client is dropped as a slow reader when this many messages wait for it and its socket has taken
     // no message for slowReaderStall: the queue alone also grows while the peer itself is busy.
     size_t slowReaderLimit = 4096;
@@ -159,7 +160,8 @@ inline constexpr size_t kViolationsKept = 256;
 // client cannot hide what another does. A ceiling binds the lines of connections that have not logged in
 // and of datagrams; another binds the login connections of all accounts together, and a third the
 // players of all accounts, so neither connections reopened without end nor the accounts the account rate
-// lets in can fill the log, and no login connection spends what a player's lines need.
+// lets in can fill the log, and no login connection spends what a player's lines need. A player's first
+// line of each minute is logged whatever its ceiling: beyond it one a player a minute at most.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
 inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
 inline constexpr uint32_t kAccountViolationLinesPerMinuteInAll = 240;

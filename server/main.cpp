@@ -6,7 +6,6 @@
 // source; never from the command line, which every user of the machine can read.
 
 #include "engine/core/Logger.h"
-#include "server/PeerAdmission.h"
 #include "server/PeerServer.h"
 
 #include <sys/prctl.h>
@@ -63,8 +62,8 @@ int main(int argc, char** argv) {
     }
     std::printf("quoravel-peer: listening on %s\n", server.url().c_str());
     std::fflush(stdout);
-    Logger::log(LogLevel::Info, "quoravel-peer: at most " + std::to_string(options.maxConnections) +
-                                    " connections in place and " + std::to_string(kDoorPlaces) +
+    Logger::log(LogLevel::Info, "quoravel-peer: at most " + std::to_string(server.maxConnections()) +
+                                    " connections in place and " + std::to_string(server.doorPlaces()) +
                                     " more at the door; a day lasts " +
                                     std::to_string(int(options.daySeconds / 60.0)) + " minutes");
 

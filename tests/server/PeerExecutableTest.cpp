@@ -14,12 +14,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -397,6 +399,50 @@ TEST(PeerExecutable, RefusesATokenThatIsNoPartOfAPathWithoutTellingIt) {
         EXPECT_NE(output.find("[ERROR] quoravel-peer: QUORAVEL_PEER_TOKEN must be"), std::string::npos) << output;
         EXPECT_EQ(output.find(token), std::string::npos) << output;
         EXPECT_EQ(output.find("listening on"), std::string::npos) << output;
+    }
+}
+
+TEST(PeerExecutable, ItsStartLineTellsTheLimitsInForce) {
+    // Few file descriptors lower the places and the door: the start line tells what the peer holds, and
+    // the WARN line says why.
+    struct Case {
+        const char* label;
+        rlim_t descriptors;
+        std::string args;
+        int places;
+        int door;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"1,024 descriptors", 1024, "", 496, 496, true},
+        {"1,024 descriptors and 100 places asked", 1024, " --max-connections 100", 100, 496, false},
+        {"2,048 descriptors", 2048, "", 512, 512, false},
+    };
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        if (own.rlim_max != RLIM_INFINITY && own.rlim_max < k.descriptors) {
+            std::printf("at most %llu file descriptors here; case not shown\n", (unsigned long long)own.rlim_max);
+            continue;
+        }
+        Child child;
+        ASSERT_TRUE(spawn(child, {"/bin/sh", "-c",
+                                  "ulimit -n " + std::to_string(k.descriptors) + " && exec \"" + QUORAVEL_PEER_EXE +
+                                      "\" --port 0 --udp-port 0" + k.args + " 2>&1"}));
+        std::string output;
+        const auto deadline = Clock::now() + milliseconds(60000);
+        while (output.find("more at the door") == std::string::npos && Clock::now() < deadline) {
+            output += readLine(child.out, milliseconds(1000)) + "\n";
+        }
+        EXPECT_NE(output.find("at most " + std::to_string(k.places) + " connections in place and " +
+                              std::to_string(k.door) + " more at the door"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find(std::to_string(k.descriptors) + " file descriptors allowed: at most " +
+                              std::to_string(k.places) + " connections instead of 512") != std::string::npos,
+                  k.warned)
+            << output;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <deque>
 #include <memory>
 #include <cstdio>
@@ -803,7 +804,7 @@ TEST(PeerRobustness, AFreshClientEntersWhileItsAddressKeepsReconnectingToHoldEve
         // The holder's churn goes on around the player without moving it.
         ASSERT_TRUE(PeerServer::waitFor([&] { return holder.opened > openedBefore + 100; }, milliseconds(60000)));
         EXPECT_EQ(players(server), 1u);
-        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1 + kDoorPlaces);
+        EXPECT_LE(server.openConnections().size(), options.connectionsPerAddress + 1 + options.doorPlaces);
     }
 }
 
@@ -1046,6 +1047,145 @@ TEST(PeerRobustness, AnUpgradeRequestWithABodyIsRefused) {
         const std::string reply = upgradeReply(server.port(), k.request);
         EXPECT_EQ(reply.rfind("HTTP/1.1 101", 0) == 0, k.upgraded) << reply;
     }
+}
+
+// A masked binary frame of `payload`, as a client sends it.
+std::string clientFrame(const Bytes& payload) {
+    static constexpr uint8_t kMask[4] = {0x5b, 0x17, 0xc2, 0x6e};
+    std::string frame = {char(0x82), char(0x80 | payload.size())};
+    frame.append(reinterpret_cast<const char*>(kMask), 4);
+    for (size_t i = 0; i < payload.size(); ++i) frame += char(payload[i] ^ kMask[i % 4]);
+    return frame;
+}
+
+// Sends `request` on a connection of its own and reads until the peer closes it: what came, and whether
+// it closed within the time-out.
+std::pair<std::string, bool> replyAndClose(uint16_t port, const std::string& request) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        write(fd, request.data(), request.size()) != ssize_t(request.size())) {
+        if (fd >= 0) close(fd);
+        return {"", false};
+    }
+    std::string reply;
+    bool closed = false;
+    const auto deadline = Clock::now() + milliseconds(20000);
+    while (!closed && Clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[1024];
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        closed = n <= 0;
+        reply.append(buffer, size_t(std::max<ssize_t>(n, 0)));
+    }
+    close(fd);
+    return {reply, closed};
+}
+
+TEST(PeerRobustness, AnUpgradeRequestWithBytesBehindItIsRefusedAndClosed) {
+    // A client waits for the 101 before it sends a frame; bytes that come with the request are refused with
+    // one counted line, and reach nothing.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+    const std::string request = upgradeHead(targetOf(server)) + "\r\n";
+    struct Case {
+        const char* label;
+        std::string behind;
+    };
+    const Case cases[] = {
+        {"its login frame", clientFrame(rawLogin("ria", "pw-ria"))},
+        {"one byte", "x"},
+        {"a second upgrade request", request},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        const auto [reply, closed] = replyAndClose(server.port(), request + k.behind);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << reply;
+        EXPECT_NE(reply.find("Connection: close\r\n"), std::string::npos) << reply;
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(upgradeReply(server.port(), request).rfind("HTTP/1.1 101", 0), 0u);
+    EXPECT_EQ(log.count("refused: it sent bytes behind its upgrade request"), int(std::size(cases)));
+    EXPECT_FALSE(log.has("\"ria\" logged in"));
+    EXPECT_EQ(server.violationCount(), 0u);
+}
+
+// A connection whose upgrade request never ends; -1 when it cannot be opened.
+int openUnfinished(uint16_t port) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(port);
+    const std::string partial = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 ||
+        send(fd, partial.data(), partial.size(), MSG_NOSIGNAL) != ssize_t(partial.size())) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST(PeerRobustness, StrangersAtAFullDoorCloseNoClientBetweenItsUpgradeAndItsLogin) {
+    // A program without the run's address keeps the door full with upgrade requests that never end, one
+    // more every millisecond, each closing a connection waiting there. Real clients send their login 50 ms
+    // after their 101, and not before the door has turned over twice since: each is answered.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.doorPlaces = 32; // turned over well within a client's 50 ms
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(registerAccount(server, "ria", "pw-ria"));
+    std::atomic<uint64_t> closedAtDoor{0}; // the flood's connections the peer closed
+    Holder flood;
+    flood.thread = std::thread([&] {
+        std::deque<int> open;
+        auto tick = Clock::now();
+        while (flood.holding) {
+            if (const int fd = openUnfinished(server.port()); fd >= 0) open.push_back(fd);
+            closedAtDoor += std::erase_if(open, [](int fd) {
+                char c = 0;
+                const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT);
+                const bool closed = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                if (closed) close(fd);
+                return closed;
+            });
+            tick = std::max(tick + milliseconds(1), Clock::now() - milliseconds(5)); // no burst after a stall
+            std::this_thread::sleep_until(tick);
+        }
+        for (int fd : open) close(fd);
+    });
+    ASSERT_TRUE(PeerServer::waitFor([&] { return closedAtDoor > options.doorPlaces; }, milliseconds(60000)));
+
+    constexpr int kClients = 20;
+    int served = 0;
+    for (int i = 0; i < kClients; ++i) {
+        RawClient real;
+        ASSERT_TRUE(real.open(server.url())) << i;
+        const auto upgraded = Clock::now();
+        const uint64_t closedBefore = closedAtDoor;
+        const auto turnedOver = [&] {
+            return Clock::now() - upgraded >= milliseconds(50) && closedAtDoor >= closedBefore + 2 * options.doorPlaces;
+        };
+        ASSERT_TRUE(PeerServer::waitFor(turnedOver, milliseconds(60000))) << i;
+        const auto sent = Clock::now();
+        ASSERT_TRUE(real.send(rawLogin("ria", "pw-ria"))) << i;
+        const auto reply = real.take(msg::LoginResponse);
+        const auto waited = Clock::now() - sent;
+        const bool answered = reply && reply->size() >= 10 && (*reply)[9] != 0;
+        EXPECT_TRUE(answered) << i;
+        EXPECT_LT(waited, milliseconds(2000)) << i << ": " << std::chrono::duration<double>(waited).count() << " s";
+        served += answered && waited < milliseconds(2000) ? 1 : 0;
+    }
+    EXPECT_EQ(served, kClients);
+    EXPECT_TRUE(log.has("connections waiting for their first message; connection"));
 }
 
 TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFirstSecond) {
@@ -1325,6 +1465,38 @@ TEST(PeerRobustness, StrangersBeyondThePlacesNeverKeepARealLoginWaiting) {
         }
         EXPECT_EQ(players(server), k.players);
     }
+}
+
+TEST(PeerRobustness, APlayersViolationIsLoggedWhileFortyPlayersOfOneProgramSpendTheirCeiling) {
+    // Forty players of one program send junk until the players' ceiling of the minute is spent; the first
+    // refused hit of another player is still logged, its second of the minute not.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.clock = [] { return PeerTime{}; }; // the whole test within one minute of the violation log
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::vector<std::unique_ptr<RawClient>> crowd = enterPlayers(server, 40);
+    ASSERT_EQ(crowd.size(), 40u);
+    RawClient hitter, target;
+    const uint32_t hitterId = rawEnter(hitter, server.url(), "hal");
+    const uint32_t targetId = rawEnter(target, server.url(), "tia");
+    ASSERT_TRUE(hitterId != 0 && targetId != 0);
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (const auto& player : crowd) {
+        for (int n = 0; n < 12; ++n) ASSERT_TRUE(player->send(junk));
+    }
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.violationCount() == 40u * 12; }, milliseconds(30000)));
+    const int crowdLines = log.count("protocol violation on connection");
+    EXPECT_GE(crowdLines, int(kAccountViolationLinesPerMinuteInAll));
+    EXPECT_LE(crowdLines, int(kAccountViolationLinesPerMinuteInAll) + 40); // one a player beyond the ceiling
+
+    const Bytes hit = cat({head(msg::PlayerHit, hitterId), le32(targetId), lef(1.0e9f)});
+    for (uint64_t sent = 1; sent <= 2; ++sent) {
+        ASSERT_TRUE(hitter.send(hit));
+        ASSERT_TRUE(
+            PeerServer::waitFor([&] { return server.violationCount() == 40u * 12 + sent; }, milliseconds(30000)));
+    }
+    EXPECT_EQ(log.count("PlayerHit damage outside"), 1);
 }
 
 TEST(PeerRobustness, EachKindOfConnectionEndHasItsOwnLogBudget) {

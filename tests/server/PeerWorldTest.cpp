@@ -1360,6 +1360,35 @@ TEST_F(PeerWorldTest, APlayersViolationIsLoggedWhileLoginConnectionsOfManyAccoun
     }
 }
 
+TEST_F(PeerWorldTest, APlayersFirstViolationLineOfEachMinuteIsLoggedWhateverThePlayersCeiling) {
+    // Forty players of one program send junk every minute and spend the players' ceiling: each player's
+    // first line of the minute is still logged, one a player beyond the ceiling, and so is another player's.
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    options.accountLimit = RateLimit{1e9, 1e9};
+    std::vector<ConnId> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(enter("own" + std::to_string(i)).first);
+    const auto [a, aId] = enter("uli");
+    const auto [b, bId] = enter("val");
+    const Bytes hit = cat({head(msg::PlayerHit, aId), le32(bId), lef(1.0e9f)});
+    const Bytes junk = {0xEE, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const int beyond = 40 - int(kAccountViolationLinesPerMinuteInAll / kViolationLinesPerMinute);
+    for (int minute = 0; minute < 3; ++minute) {
+        SCOPED_TRACE(minute);
+        for (ConnId conn : crowd) {
+            for (int n = 0; n < 12; ++n) in(conn, junk);
+        }
+        EXPECT_EQ(log.count("protocol violation on connection"), int(kAccountViolationLinesPerMinuteInAll) + beyond);
+        in(a, hit);
+        in(a, hit);
+        EXPECT_EQ(log.count("PlayerHit damage outside"), 1);
+        now += std::chrono::seconds(61);
+        world().tick(double(minute));
+        log.clear();
+    }
+}
+
 TEST_F(PeerWorldTest, NewAccountsHaveARateAndTheRestAreRefusedAsFailedAttempts) {
     options.autoRegister = true;
     options.accountLimit = RateLimit{1.0, 3.0};
