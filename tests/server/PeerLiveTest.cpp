@@ -295,7 +295,7 @@ TEST(PeerLive, AClientWithAWrongTokenLogsTheRefusalOnceAndShowsTheUnreachableTex
     EXPECT_TRUE(state.requestPending);
     EXPECT_EQ(state.statusMessage, "");
 
-    flow.update(quoravel::auth::kQueuedSubmissionTimeoutSeconds - waited);
+    flow.update(quoravel::auth::kQueuedSubmissionTimeoutSeconds - waited + kFrameSeconds);  // past 10 s
     EXPECT_FALSE(state.requestPending);
     EXPECT_EQ(state.statusMessage, "Cannot reach the server. Reconnecting, please try again.");
     EXPECT_EQ(log.count(refusal), 1);
