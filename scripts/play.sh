@@ -10,8 +10,9 @@ if [ $# -lt 1 ]; then
   echo "usage: play.sh <build-dir> [program options...]" >&2
   exit 2
 fi
-build_arg=$1
-build=$(cd "$1" && pwd)
+# Whole paths, for the join command this run prints: it must work from any folder.
+script=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd)/$(basename -- "$0")
+build=$(CDPATH='' cd -- "$1" && pwd)
 shift
 
 # The program and the server run in process groups of their own, so what a terminal sends to its
@@ -85,7 +86,7 @@ if [ -z "${QUORAVEL_SERVER_URL:-}" ]; then
   export QUORAVEL_SERVER_URL="${ready#quoravel-peer: listening on }"
   # The address holds the server's access token: whoever has it can join, so the log stays private (mktemp
   # made it 0600).
-  echo "run.sh: playing against the local server at $QUORAVEL_SERVER_URL (a new name registers at its first login; log: $peer_log); another player on this machine joins with: QUORAVEL_SERVER_URL=$QUORAVEL_SERVER_URL bash $(printf '%q %q' "$0" "$build_arg")"
+  echo "run.sh: playing against the local server at $QUORAVEL_SERVER_URL (a new name registers at its first login; log: $peer_log); another player on this machine joins with: QUORAVEL_SERVER_URL=$QUORAVEL_SERVER_URL bash $(printf '%q %q' "$script" "$build")"
   # The server tells why it has no UDP socket before its ready line. The game sends its position only
   # as datagrams to UDP 9002 of the server's host, whoever holds that port.
   if grep -q 'quoravel-peer: UDP 127\.0\.0\.1:9002 unavailable (Address already in use)' "$peer_log"; then

@@ -2,7 +2,8 @@
 // 9002 and while nothing does. The program gets no display, so it ends at once with status 1 and the run's
 // server is stopped behind it. Then which ready lines of the server it takes, with stand-ins for both
 // programs, and what a run leaves behind when it ends, on its own or by a signal, with a stand-in for the
-// program that keeps running until it is stopped.
+// program that keeps running until it is stopped; and the join command of its line, run from another
+// folder, with a stand-in that opens a WebSocket on the address it is given.
 
 #include "tests/scripts/RunProcesses.h"
 
@@ -426,6 +427,125 @@ TEST(PlayScript, EndsTheProgramThenTheServerAndRemovesOnlyWhatTheRunMade)
         }
         fs::remove_all(scratch, error);
     }
+}
+
+// A stand-in for the program that joins the server as the program does: it asks $QUORAVEL_SERVER_URL for a
+// WebSocket and notes the status line of the answer in $STUB_SEEN. Then it ends at once, or with
+// STUB_END=later plays until the first SIGTERM or SIGINT.
+constexpr const char* kJoiningStandIn = R"(#!/bin/bash
+trap 'exit 0' TERM INT
+rest=${QUORAVEL_SERVER_URL#ws://}
+address=${rest%%/*}
+exec 3<>"/dev/tcp/${address%:*}/${address##*:}"
+printf 'GET /%s HTTP/1.1\r\nHost: %s\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n' "${rest#*/}" "$address" >&3
+answer=""
+read -r -t 60 -u 3 answer || true
+printf '%s' "${answer%$'\r'}" >"$STUB_SEEN.part" && mv "$STUB_SEEN.part" "$STUB_SEEN"
+[ "$STUB_END" = later ] || exit 0
+mkfifo "$STUB_SEEN.fifo" && exec 4<>"$STUB_SEEN.fifo" && rm "$STUB_SEEN.fifo"
+while :; do
+  read -r -t 600 -u 4 || true
+done
+)";
+
+// scripts/run.sh starts the script as `bash scripts/play.sh build` from the source folder. The join
+// command of its line names the script and the build folder whole, so from another folder it starts a
+// second client against the run's server; a SIGTERM to the first script then leaves no process of
+// either run.
+TEST(PlayScript, ItsJoinCommandStartsASecondClientFromAnotherFolder)
+{
+    const fs::path scratch = fs::path(testing::TempDir()) / ("quoravel-play-script-join-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::remove_all(scratch, error);
+    const fs::path home = scratch / "home";
+    const fs::path elsewhere = scratch / "elsewhere";
+    const fs::path output = scratch / "output.txt";
+    const fs::path firstSeen = scratch / "first-client-saw";
+    const fs::path secondSeen = scratch / "second-client-saw";
+    const std::string runEntry = "QUORAVEL_PLAY_SCRIPT_TEST_RUN=" + scratch.string();
+    fs::create_directories(home / "scripts");
+    fs::create_directories(home / "build");
+    fs::create_directories(elsewhere);
+    fs::copy_file(QUORAVEL_PLAY_SCRIPT, home / "scripts" / "play.sh");
+    fs::create_symlink(QUORAVEL_PEER_PATH, home / "build" / "quoravel-peer");
+    writeExecutable(home / "build" / "quoravel", kJoiningStandIn);
+
+    const pid_t script = fork();
+    ASSERT_GE(script, 0);
+    if (script == 0) {
+        setpgid(0, 0);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "QUORAVEL_SERVER_URL"}) {
+            unsetenv(name);
+        }
+        setenv("QUORAVEL_PLAY_SCRIPT_TEST_RUN", scratch.c_str(), 1);
+        setenv("TMPDIR", scratch.c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("STUB_SEEN", firstSeen.c_str(), 1);
+        setenv("STUB_END", "later", 1);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            ::signal(signal, SIG_DFL);
+        }
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(out, 2);
+        if (chdir(home.c_str()) == 0) {
+            execl("/bin/bash", "bash", "scripts/play.sh", "build", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    setpgid(script, script);
+    const bool firstJoined = pollUntil([&] { return fs::exists(firstSeen); }, std::chrono::seconds(180));
+
+    // The join command as printed, run by a player in another folder.
+    const std::string said = fileText(output);
+    const std::string joinTag = "; another player on this machine joins with: ";
+    const size_t at = said.find(joinTag);
+    std::string join;
+    if (at != std::string::npos) {
+        join = said.substr(at + joinTag.size(), said.find('\n', at) - at - joinTag.size());
+    }
+    std::ofstream(scratch / "join.sh") << join << "\n";
+    const std::string second = "cd '" + elsewhere.string() + "' && " + runEntry + " STUB_SEEN='" +
+                               secondSeen.string() + "' STUB_END=now timeout 120 bash ../join.sh 2>&1";
+    std::string secondSaid;
+    int secondStatus = -1;
+    if (FILE* pipe = popen(second.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+            secondSaid.append(buffer, n);
+        }
+        secondStatus = pclose(pipe);
+    }
+
+    kill(script, SIGTERM);
+    int status = 0;
+    const bool ended = pollUntil([&] { return waitpid(script, &status, WNOHANG) == script; },
+                                 std::chrono::seconds(120));
+    std::vector<pid_t> left;
+    pollUntil([&] { return (left = processesWith(runEntry)).empty(); }, std::chrono::seconds(30));
+    const std::string leftLines = commandLines(left);
+    for (const pid_t pid : left) {
+        kill(pid, SIGKILL);
+    }
+    if (!ended) {
+        killpg(script, SIGKILL);
+        waitpid(script, &status, 0);
+    }
+
+    ASSERT_TRUE(firstJoined) << fileText(output);
+    EXPECT_EQ(fileText(firstSeen), "HTTP/1.1 101 Switching Protocols");
+    EXPECT_EQ(join.rfind("QUORAVEL_SERVER_URL=ws://127.0.0.1:", 0), 0u) << said;
+    EXPECT_NE(join.find(" bash " + (home / "scripts" / "play.sh").string() + " " + (home / "build").string()),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0)
+        << "the join command ended with " << secondStatus << "\n" << secondSaid;
+    EXPECT_EQ(fileText(secondSeen), "HTTP/1.1 101 Switching Protocols") << secondSaid;
+    ASSERT_TRUE(ended) << "the script did not end after a SIGTERM\n" << fileText(output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << fileText(output);
+    EXPECT_EQ(leftLines, "") << "processes of the runs left running\n" << fileText(output);
+    fs::remove_all(scratch, error);
 }
 
 } // namespace

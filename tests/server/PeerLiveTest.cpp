@@ -2,6 +2,7 @@
 // sessions that see each other, chat, duel, trade and an animal kill, and the peer's test hooks.
 
 #include "game/effects/EnvironmentSystem.h"
+#include "game/auth/AuthFlowController.h"
 #include "game/auth/LiveAuthNetworkClient.h"
 #include "game/i18n/I18n.h"
 #include "game/network/PacketType.h"
@@ -237,6 +238,68 @@ TEST(PeerLive, AnUnknownSessionValueIsClosedWithPolicyViolation) {
     c.network.transport->onDisconnected = [&] { ended = true; };
     ASSERT_TRUE(runUntil({&c}, [&] { return ended; }));
     EXPECT_FALSE(c.network.connection.connected);
+}
+
+class NoRememberedLogin final : public quoravel::auth::IRememberedLoginStore {
+public:
+    std::string loadRememberedUsername() override { return {}; }
+    void saveRememberedUsername(const std::string&) override {}
+    void clearRememberedUsername() override {}
+};
+
+// The program given the server's address with a wrong token, logging in: the server refuses every attempt
+// with HTTP 403 and the client tries again 2 s after each began. Its log says why at the first refusal
+// only; the login screen shows nothing until the queued login has waited 10 s of frames, then the text of
+// an unreachable server.
+TEST(PeerLive, AClientWithAWrongTokenLogsTheRefusalOnceAndShowsTheUnreachableText) {
+    quoravel::i18n::setLanguage(quoravel::i18n::Language::English);
+    LogCapture log;
+    peer::PeerServer server(testOptions());
+    ASSERT_TRUE(server.start());
+    const std::string url = server.url();
+    const std::string origin = url.substr(0, url.find('/', std::string("ws://").size()));
+    quoravel::auth::LiveAuthNetworkClient client(origin + "/wrong-token-0123456789abcdef/");
+    quoravel::auth::AuthFlowState state;
+    NoRememberedLogin store;
+    quoravel::auth::AuthFlowController flow(state, client, store);
+    flow.initialize();
+    state.username = "alba";
+    state.password = kMarkerPassword;
+    flow.submitLogin();
+
+    // Until the third attempt has been refused. The client retries on the wall clock; the flow's wait
+    // counts frame time, here 1 ms a frame, which keeps it far below its 10 s however slow the run.
+    std::vector<Clock::time_point> attempts;
+    constexpr float kFrameSeconds = 0.001f;
+    float waited = 0.0f;
+    const auto deadline = Clock::now() + kWaitBound;
+    while (!(attempts.size() >= 3 && client.disconnectReported) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(4));
+        flow.update(kFrameSeconds);
+        waited += kFrameSeconds;
+        if (attempts.empty() || attempts.back() != client.lastConnectAttempt) {
+            attempts.push_back(client.lastConnectAttempt);
+        }
+    }
+    ASSERT_GE(attempts.size(), 3u) << log.all();
+    ASSERT_TRUE(client.disconnectReported) << log.all();
+    for (size_t i = 1; i < attempts.size(); ++i) {
+        EXPECT_GE(attempts[i] - attempts[i - 1], quoravel::auth::kAuthRetryAfterDisconnect);
+    }
+    const std::string refusal = "Network: the server at " + origin +
+                                " refused the connection (HTTP 403: the address or its token is wrong)";
+    EXPECT_EQ(log.count(refusal), 1) << log.all();
+    EXPECT_TRUE(log.hasError(refusal));
+    EXPECT_EQ(log.count("wrong-token"), 0) << "the line names no path";
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(state.requestPending);
+    EXPECT_EQ(state.statusMessage, "");
+
+    flow.update(quoravel::auth::kQueuedSubmissionTimeoutSeconds - waited + kFrameSeconds);  // past 10 s
+    EXPECT_FALSE(state.requestPending);
+    EXPECT_EQ(state.statusMessage, "Cannot reach the server. Reconnecting, please try again.");
+    EXPECT_EQ(log.count(refusal), 1);
+    EXPECT_TRUE(server.received().empty()) << "nothing of the client got past the door";
 }
 
 TEST(PeerLive, StoppingWithClientsConnectedEndsTheirConnections) {
