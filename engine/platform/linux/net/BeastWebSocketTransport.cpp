@@ -7,7 +7,6 @@
 
 #include "engine/core/Logger.h"
 #include "engine/platform/NetworkTransport.h"
-#include "engine/platform/linux/net/UpgradeRefusalLog.h"
 #include "engine/platform/linux/net/WebSocketUrl.h"
 
 #include <boost/asio/connect.hpp>
@@ -271,23 +270,17 @@ private:
         ws.binary(true);
         bool defaultPort = url.port == (Secure ? "443" : "80");
         std::string hostHeader = defaultPort ? url.host : url.host + ":" + url.port;
-        ws.async_handshake(upgradeAnswer, hostHeader, url.path, [this](beast::error_code ec) { onUpgraded(ec); });
+        ws.async_handshake(hostHeader, url.path, [this](beast::error_code ec) { onUpgraded(ec); });
     }
 
     void onUpgraded(beast::error_code ec) {
         if (finished) {
             return;
         }
-        // Beast reports any answer but 101 as this one error; the status says why.
-        if (ec == websocket::error::upgrade_declined) {
-            logUpgradeRefusal(url, upgradeAnswer.result_int());
-        }
         if (ec || stopping) {
             end();
             return;
         }
-        forgetUpgradeRefusal(url);
-        upgradeAnswer = {};
         opened = true;
         {
             std::lock_guard lock(state.sendMutex);
@@ -416,7 +409,6 @@ private:
     asio::steady_timer deadline{ioc};
     uint64_t deadlineGeneration = 0;
     websocket::stream<Layer> ws;
-    websocket::response_type upgradeAnswer;
     std::deque<Bytes> writeQueue;
     Bytes readMessage;
     std::optional<asio::dynamic_vector_buffer<uint8_t, std::allocator<uint8_t>>> readBuffer;

@@ -275,59 +275,6 @@ TEST_F(NetworkTransportTest, RefusedUpgradeEndsWithoutSendingTheQueue) {
     EXPECT_FALSE(transport->isConnected());
 }
 
-// The login client makes a new transport every 2 s while the server refuses it. The refusal is logged
-// at the first attempt, with its status and what a 403 means, and never the path, which holds the
-// local server's token; again only for a new status, another address, or once the address let a
-// connection in.
-TEST(NetworkTransportRefusal, EachRefusalOfAnAddressIsLoggedOnceNamingItsStatusNotItsPath) {
-    WebSocketTestPeer peer;
-    ASSERT_TRUE(peer.listening());
-    const std::string origin = "ws://localhost:" + std::to_string(peer.port());
-    const std::string forbidden = "Network: the server at " + origin +
-                                  " refused the connection (HTTP 403: the address or its token is wrong)";
-    const std::string notFound = "Network: the server at " + origin + " refused the connection (HTTP 404)";
-    constexpr unsigned kAccept = 101;
-    struct Attempt {
-        const char* name;
-        const char* path;
-        unsigned answer;
-        int forbiddenLines;  // after the attempt
-        int notFoundLines;
-    };
-    const Attempt attempts[] = {
-        {"first refusal", "/wrong-token/", 403, 1, 0},
-        {"first retry", "/wrong-token/", 403, 1, 0},
-        {"second retry", "/wrong-token/", 403, 1, 0},
-        {"another status", "/wrong-token/", 404, 1, 1},
-        {"the first status again", "/wrong-token/", 403, 2, 1},
-        {"another address", "/other-token/", 403, 3, 1},
-        {"let in", "/wrong-token/", kAccept, 3, 1},
-        {"refused after it let a connection in", "/wrong-token/", 403, 4, 1},
-        {"and retried", "/wrong-token/", 403, 4, 1},
-    };
-    LogCapture log;
-    for (const Attempt& attempt : attempts) {
-        SCOPED_TRACE(attempt.name);
-        TransportEvents events;
-        TransportPtr transport = makeRecordingTransport(events);
-        transport->connect(localUrl(false, peer.port(), attempt.path));
-        ASSERT_TRUE(peer.acceptRequest());
-        if (attempt.answer == kAccept) {
-            ASSERT_TRUE(peer.completeUpgrade());
-            ASSERT_TRUE(pollUntil(*transport, [&] { return transport->isConnected(); }));
-        } else {
-            ASSERT_TRUE(peer.refuseUpgrade(attempt.answer));
-            ASSERT_TRUE(pollUntil(*transport, [&] { return events.count("disconnected") == 1; }));
-            EXPECT_EQ(events.count("connected"), 0);
-        }
-        EXPECT_EQ(log.count(forbidden), attempt.forbiddenLines) << log.err();
-        EXPECT_EQ(log.count(notFound), attempt.notFoundLines) << log.err();
-    }
-    EXPECT_TRUE(log.hasError(forbidden));
-    EXPECT_EQ(log.count("token/"), 0) << log.all();
-    EXPECT_EQ(log.count("refused the connection"), 5) << log.all();
-}
-
 TEST_F(NetworkTransportTest, MessagesUpTo16MiBArriveAndALargerOneEndsTheConnection) {
     LogCapture log;
     open();

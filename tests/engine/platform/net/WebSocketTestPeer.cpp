@@ -178,9 +178,9 @@ bool WebSocketTestPeer::completeUpgrade() {
     return !ec;
 }
 
-bool WebSocketTestPeer::refuseUpgrade(unsigned status) {
+bool WebSocketTestPeer::refuseUpgrade() {
     if (!impl->hasConnection()) return false;
-    http::response<http::string_body> response{http::int_to_status(status), impl->httpRequest.version()};
+    http::response<http::string_body> response{http::status::bad_request, impl->httpRequest.version()};
     response.set(http::field::connection, "close");
     response.body() = "no";
     response.prepare_payload();

@@ -53,7 +53,7 @@ public:
     bool acceptRequest(std::chrono::milliseconds timeout = kStepTimeout);
     const PeerRequest& request() const;
     bool completeUpgrade();
-    bool refuseUpgrade(unsigned status = 400);  // that HTTP status, then the connection is closed
+    bool refuseUpgrade();  // HTTP 400, then the connection is closed
 
     bool sendBinary(const std::vector<uint8_t>& bytes);
     bool sendText(std::string_view text);
