@@ -18,6 +18,7 @@
 #include "game/player/DroppedItems.h"
 #include "game/player/PlayerControllerSystem.h"
 #include "game/render/GameRenderResources.h"
+#include "game/spawn/SunAndCamera.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
 #include "game/world/TownCampfire.h"
@@ -245,6 +246,110 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldStackDropTest, ::testing::ValuesIn(kCases),
                              }
                              return name;
                          });
+
+// The corners of the small model above and their middle, as a dropped stack draws them: scaled about its
+// Transform and turned by whichever spin it shows when the click comes.
+std::vector<core::Vec3> drawnStackPoints(const ecs::Transform& stack)
+{
+    const core::Vec3 model[] = {
+        {-0.15f, 0.0f, 0.0f}, {0.15f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.05f}, {0.0f, 0.033f, 0.017f}};
+    std::vector<core::Vec3> points;
+    for (int eighth = 0; eighth < 8; ++eighth) {
+        const float spin = static_cast<float>(eighth) * kPi / 4.0f;
+        for (const core::Vec3& v : model) {
+            const core::Vec3 s = v * stack.scale.x;
+            points.push_back(stack.position + core::Vec3{s.x * std::cos(spin) + s.z * std::sin(spin), s.y,
+                                                         -s.x * std::sin(spin) + s.z * std::cos(spin)});
+        }
+    }
+    return points;
+}
+
+// The player walks on past the chest with the town's camera following, so that the chest stands between
+// the camera and the player, and drops the stack there: wherever it lands, a click on any part of it as
+// drawn picks it, not the chest.
+TEST_F(TownChestAndFire, AStackDroppedPastTheChestIsPickedByAClickAnywhereOnIt)
+{
+    struct Row {
+        const char* name;
+        float beyond;  // metres past the chest's centre, along the camera's view
+        float aside;   // metres to the side of the camera's line through the chest
+        float turn;    // degrees of the drawn angle off the camera's view
+        float distance;
+    };
+    const Row rows[] = {
+        {"right behind the chest, drawn straight on", 2.5f, 0.0f, 0.0f, 2.0f},
+        {"out of the chest's circle, drawn straight on", 3.6f, 0.3f, 10.0f, 2.4f},
+        {"a step aside, drawn away from the chest", 2.2f, 1.6f, 80.0f, 2.5f},
+        {"a step aside, drawn towards the chest's side", 2.2f, 1.6f, -100.0f, 2.8f},
+        {"further aside, drawn on", 3.0f, 2.5f, 30.0f, 1.6f},
+    };
+    const core::Vec3 chest = positionOf(state.storageChestEntity);
+    const core::Vec3 fire = positionOf(state.campfireEntity);
+    // The camera looks past the chest along the campfire's ring, the fire off to the side.
+    const float view = std::atan2(chest.z - fire.z, chest.x - fire.x) + kPi / 2.0f;
+    const core::Vec3 along{std::cos(view), 0.0f, std::sin(view)};
+    const core::Vec3 side{-along.z, 0.0f, along.x};
+    ecs::Entity camera = 0;
+    ecs::Entity fillLight = 0;
+    spawnSunAndCamera(context, state, camera, fillLight);
+    ASSERT_NE(camera, 0u);
+    registry.getComponent<ecs::CameraControllerComponent>(camera).yawDegrees = view / kDegree;
+    state.playerEntity = registry.createEntity();
+    registry.addComponent(state.playerEntity, ecs::Transform{});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        core::Vec3& player = registry.getComponent<ecs::Transform>(state.playerEntity).position;
+        player = chest + along * row.beyond + side * row.aside;
+        player.y = systems::kPlayerGroundY;
+        updateOrbitCamera(registry, camera, {}, state, tuning::OrbitCameraTuning{});
+        const core::Vec3 eye = positionOf(camera);
+        ASSERT_GT(flatDistance(eye, player) - flatDistance(eye, chest), 1.0f) << "the chest is not in between";
+
+        const Draws draws = drawsNear(view + row.turn * kDegree, row.distance);
+        ASSERT_NE(draws.seed, 0u);
+        resourceCountRef(state, shared::ResourceKind::Wood) = kWood;
+        state.selectedChestResource = static_cast<uint8_t>(shared::ResourceKind::Wood);
+        state.previousMouseLeftDown = 0;
+        state.pointerOverUi = 0;
+        platform::InputState input;
+        input.mouseX = 640.0f;
+        input.mouseY = 300.0f;
+        input.mouseLeftDown = 1;
+        systems::UITextSystem layer;
+        systems::UITextSystem badges;
+        systems::hud::IconSpriteSet icons;
+        std::srand(draws.seed);
+        systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges,
+                                       camera);
+        ASSERT_EQ(state.pendingLootDrops.size(), 1u);
+        systems::ParticleSystem ambient;
+        systems::ParticleSystem glow;
+        updateDroppedItemsAndGlow(context, state, ambient, glow, 1.0f / 60.0f);
+        ASSERT_EQ(state.lootDropEntities.size(), 1u);
+        const uint32_t drop = state.lootDropEntities[0];
+        const ecs::Transform stack = registry.getComponent<ecs::Transform>(drop);
+        EXPECT_GE(flatDistance(stack.position, chest), systems::kStorageChestPickRadius);
+
+        int reached = 0;
+        int taken = 0;
+        for (const core::Vec3& point : drawnStackPoints(stack)) {
+            const uint32_t hit =
+                systems::pickClickTargetEntity(registry, state, eye, (point - eye).normalize()).entity;
+            reached += hit == drop ? 1 : 0;
+            taken += hit == state.storageChestEntity ? 1 : 0;
+        }
+        EXPECT_EQ(reached, static_cast<int>(drawnStackPoints(stack).size()))
+            << taken << " clicks on the stack went to the chest; it lies "
+            << flatDistance(stack.position, chest) << " m from the chest, "
+            << flatDistance(stack.position, player) << " m from the player";
+
+        registry.destroyEntity(drop);
+        state.lootDropEntities.clear();
+        state.droppedItems.clear();
+    }
+}
 
 // Where no click from the camera reaches any landing, the drop still lands, where it would without the
 // camera: out of the click spheres, found again once the camera sees it.
