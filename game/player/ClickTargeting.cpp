@@ -107,8 +107,8 @@ float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction)
     return t > 0.0f ? t : -1.0f;
 }
 
-ClickPick pickClickTargetEntity(ecs::Registry& registry, const quoravel::GameplayState& state,
-                                const core::Vec3& origin, const core::Vec3& direction)
+ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
+                                const core::Vec3& direction)
 {
     const float ground = clickGroundDistance(origin, direction);
     ClickSearch search{registry, origin, direction, ground > 0.0f ? ground : std::numeric_limits<float>::max(), {}};
@@ -205,7 +205,7 @@ struct Line {
 // sphere before every other click sphere (on an equal distance the other one may be listed first).
 // The ray aims at the lowest a drop lies, on the click ground plane: a drop lifted by its model is seen
 // over the ground-level spheres of the campfire and the chest whenever that ray is.
-bool dropSeenFrom(ecs::Registry& registry, const GameplayState& state, const core::Vec3& eye,
+bool dropSeenFrom(ecs::Registry& registry, GameplayState& state, const core::Vec3& eye,
                   core::Vec3 point)
 {
     point.y = systems::kClickGroundPlaneY;
@@ -226,7 +226,7 @@ bool dropSeenFrom(ecs::Registry& registry, const GameplayState& state, const cor
 
 } // namespace
 
-core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
+core::Vec3 clickableDropPoint(ecs::Registry& registry, GameplayState& state, const core::Vec3& from,
                               float angle, float distance, const std::optional<core::Vec3>& eye)
 {
     FlatSphere spheres[2];

@@ -57,8 +57,8 @@ float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction)
 // The nearest clickable entity along the ray (unit `direction`); on an equal distance the earlier
 // candidate stays. A sphere the ray enters only beyond the ground point (clickGroundDistance) is hidden
 // by the ground there and not hit. Trees, stones and the rock mountain are not clickable.
-ClickPick pickClickTargetEntity(ecs::Registry& registry, const quoravel::GameplayState& state,
-                                const core::Vec3& origin, const core::Vec3& direction);
+ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
+                                const core::Vec3& direction);
 
 // The unit ray through a pointer position (logical pixels) for a camera with a 45 degree vertical field
 // of view, from the camera Transform's pitch (rotation x) and yaw (rotation y).
@@ -86,7 +86,7 @@ inline constexpr float kDropPickSphereClearance = 0.5f;
 // Where `eye` sees none of these, the point lands as it would without `eye` (out of the circles, and
 // reached by a click from another side). The height stays `from`'s; a thing without a Transform has no
 // sphere.
-core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
+core::Vec3 clickableDropPoint(ecs::Registry& registry, GameplayState& state, const core::Vec3& from,
                               float angle, float distance, const std::optional<core::Vec3>& eye);
 
 // Clearance kept from a collider beyond its radius (the player's own half width).
