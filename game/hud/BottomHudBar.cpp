@@ -1,6 +1,7 @@
 #include "game/hud/BottomHudBar.h"
 
 #include "engine/ecs/Components.h"
+#include "engine/ecs/DrawnCamera.h"
 #include "engine/systems/EffectRandom.h"
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
@@ -113,8 +114,8 @@ void drawAttackButtons(UITextSystem& layer, quoravel::GameplayState& state, uint
 }
 
 void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_t playerEntity,
-                           uint32_t cameraEntity, quoravel::GameplayState& state, uint32_t w, uint32_t h,
-                           const platform::InputState& input, IconSpriteSet& icons, bool click)
+                           quoravel::GameplayState& state, uint32_t w, uint32_t h, const platform::InputState& input,
+                           IconSpriteSet& icons, bool click)
 {
     const uint8_t kind = state.selectedChestResource;
     const float px = input.mouseX;
@@ -147,8 +148,8 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
         // The player stands at the chest to take the stack; the drop must not land inside the chest's
         // (or the campfire's) click sphere, nor where one hides it from the camera: no click reaches it.
         std::optional<core::Vec3> eye;
-        if (registry.isAlive(cameraEntity) && registry.hasComponent<ecs::Transform>(cameraEntity)) {
-            eye = registry.getComponent<ecs::Transform>(cameraEntity).position;
+        if (const ecs::Entity camera = ecs::drawnCameraEntity(registry); camera != 0) {
+            eye = registry.getComponent<ecs::Transform>(camera).position;
         }
         drop.position = quoravel::clickableDropPoint(registry, state, player, angle, distance, eye);
         state.pendingLootDrops.push_back(drop);
@@ -172,7 +173,7 @@ core::Vec2 hotbarSlotOrigin(uint32_t w, uint32_t h, int slot)
 
 void drawBottomHudBar(UITextSystem& hudLayer, ecs::Registry& registry, uint32_t playerEntity,
                       quoravel::GameplayState& state, uint32_t w, uint32_t h, const platform::InputState& input,
-                      IconSpriteSet& hudIcons, UITextSystem& hotbarBadgeLayer, uint32_t cameraEntity)
+                      IconSpriteSet& hudIcons, UITextSystem& hotbarBadgeLayer)
 {
     const float W = static_cast<float>(w);
     const float H = static_cast<float>(h);
@@ -195,7 +196,7 @@ void drawBottomHudBar(UITextSystem& hudLayer, ecs::Registry& registry, uint32_t 
     drawRightMenuPanel(hudLayer, state, hudIcons, input, cx + 57.2f + 32.0f, w, h);
 
     if (state.selectedChestResource != 0) {
-        drawHeldChestResource(hudLayer, registry, playerEntity, cameraEntity, state, w, h, input, hudIcons, click);
+        drawHeldChestResource(hudLayer, registry, playerEntity, state, w, h, input, hudIcons, click);
     }
     if (state.draggedSkillId != quoravel::combat::SkillId{}) {
         const float px = input.mouseX;

@@ -158,6 +158,7 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     // The camera follows the player as the town's orbit camera does, looking towards the thing.
     const uint32_t camera = registry.createEntity();
     registry.addComponent(camera, ecs::Transform{});
+    registry.addComponent(camera, ecs::Camera{});
     ecs::CameraControllerComponent controller;
     controller.yawDegrees = (towardsThing + c.cameraOff * kDegree) / kDegree;
     registry.addComponent(camera, controller);
@@ -174,7 +175,7 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     systems::UITextSystem badges;
     systems::hud::IconSpriteSet icons;
     std::srand(draws.seed);
-    systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges, camera);
+    systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
     ASSERT_EQ(state.pendingLootDrops.size(), 1u);
     EXPECT_EQ(resourceCountRef(state, shared::ResourceKind::Wood), 0);
     const core::Vec3 landing = state.pendingLootDrops[0].position;
@@ -321,8 +322,7 @@ TEST_F(TownChestAndFire, AStackDroppedPastTheChestIsPickedByAClickAnywhereOnIt)
         systems::UITextSystem badges;
         systems::hud::IconSpriteSet icons;
         std::srand(draws.seed);
-        systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges,
-                                       camera);
+        systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
         ASSERT_EQ(state.pendingLootDrops.size(), 1u);
         systems::ParticleSystem ambient;
         systems::ParticleSystem glow;
