@@ -9,6 +9,7 @@
 #include "engine/systems/hud/PanelPalette.h"
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/hud/RightMenu.h"
+#include "game/player/DroppedItems.h"
 #include "game/player/ClickTargeting.h"
 
 #include <cmath>
@@ -27,6 +28,10 @@ constexpr float kAttackButtonSize = 51.2f;
 constexpr float kBadgeSize = 13.6f;
 constexpr char kSlotKeys[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
 constexpr core::Vec3 kHeldAmountColor{1.0f, 0.85f, 0.3f};
+// The model a dropped stack is checked as drawn with: no smaller than any resource's (the largest, the
+// trunk, some 0.2 m). The spawn lifts a model by five times its radius and draws it within that of its
+// origin, so a smaller one lies within this one's extent, lower down.
+constexpr float kHeldStackModelRadius = 0.25f;
 
 // Shadow, border and body of one square badge; the border turns light while hovered.
 void drawBadge(UITextSystem& layer, float x, float y, float size, bool hovered, const core::Vec3& body, float bodyAlpha,
@@ -147,11 +152,13 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
         drop.amount = amount;
         // The player stands at the chest to take the stack; the drop must not land inside the chest's
         // (or the campfire's) click sphere, nor where one hides it from the camera: no click reaches it.
-        std::optional<core::Vec3> eye;
+        std::optional<quoravel::DropView> view;
         if (const ecs::Entity camera = ecs::drawnCameraEntity(registry); camera != 0) {
-            eye = registry.getComponent<ecs::Transform>(camera).position;
+            const float drawn = quoravel::kDroppedItemScale * kHeldStackModelRadius;
+            view = quoravel::DropView{registry.getComponent<ecs::Transform>(camera).position,
+                                      quoravel::kDroppedItemBaseHeight - kClickGroundPlaneY + drawn, drawn};
         }
-        drop.position = quoravel::clickableDropPoint(registry, state, player, angle, distance, eye);
+        drop.position = quoravel::clickableDropPoint(registry, state, player, angle, distance, view);
         state.pendingLootDrops.push_back(drop);
         amount = 0;
     }

@@ -47,7 +47,10 @@ constexpr uint32_t kW = 1280;
 constexpr uint32_t kH = 720;
 constexpr int32_t kWood = 12;
 
-// A wood-sized model (some 0.15 m across) for the dropped stack, so that it lies as low as the game's.
+// A wood-sized model (some 0.15 m across) for the dropped stack, so that it lies as low as the game's;
+// drawn five times its size, it stands and reaches this far above the ground.
+constexpr float kSmallStackDrawnRadius = 0.75f;
+
 std::string smallGlb()
 {
     vendrel::test::GltfTestWriter w;
@@ -89,6 +92,24 @@ Draws drawsNear(float angle, float distance)
 
 float flatDistance(const core::Vec3& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// The corners of the small model above and their middle, as a dropped stack draws them: scaled about its
+// Transform and turned by whichever spin it shows when the click comes.
+std::vector<core::Vec3> drawnStackPoints(const ecs::Transform& stack)
+{
+    const core::Vec3 model[] = {
+        {-0.15f, 0.0f, 0.0f}, {0.15f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.05f}, {0.0f, 0.033f, 0.017f}};
+    std::vector<core::Vec3> points;
+    for (int eighth = 0; eighth < 8; ++eighth) {
+        const float spin = static_cast<float>(eighth) * kPi / 4.0f;
+        for (const core::Vec3& v : model) {
+            const core::Vec3 s = v * stack.scale.x;
+            points.push_back(stack.position + core::Vec3{s.x * std::cos(spin) + s.z * std::sin(spin), s.y,
+                                                         -s.x * std::sin(spin) + s.z * std::cos(spin)});
+        }
+    }
+    return points;
+}
+
 enum class Beside { Chest, Campfire };
 
 struct Case {
@@ -98,6 +119,7 @@ struct Case {
     float turn;      // degrees of the drawn angle off the way from the player to the thing
     float distance;  // the drawn distance, metres
     float cameraOff; // degrees the camera looks off the way from the player to the thing
+    bool fartherOut; // the camera sees the stack nowhere at the drawn distance
 };
 
 // The town's chest and campfire, standing where the town puts them.
@@ -188,29 +210,32 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     const core::Vec3 lying = positionOf(drop);
 
     // Out of both spheres; the drawn distance stays unless the player stands too deep inside for any
-    // turn to get out.
+    // turn to get out or the camera sees no spot there.
     const core::Vec3 chest = positionOf(state.storageChestEntity);
     const core::Vec3 fire = positionOf(state.campfireEntity);
     EXPECT_GE(flatDistance(lying, chest), systems::kStorageChestPickRadius);
     EXPECT_GE(flatDistance(lying, fire), systems::kCampfirePickRadius);
     const float radius = c.beside == Beside::Chest ? systems::kStorageChestPickRadius : systems::kCampfirePickRadius;
-    if (c.standing + draws.distance > radius) {
+    if (c.fartherOut) {
+        EXPECT_GT(flatDistance(landing, player), draws.distance + 0.25f);
+        EXPECT_LE(flatDistance(landing, player), kDropFarthestReach + 1e-3f);
+    } else if (c.standing + draws.distance > radius) {
         EXPECT_NEAR(flatDistance(landing, player), draws.distance, 1e-3f);
     } else {
         EXPECT_NEAR(flatDistance(landing, centre), radius + kDropPickSphereClearance, 1e-3f);
     }
 
-    // A click on what the player sees of the drop picks the drop.
+    // A click on any part of what the player sees of the drop picks the drop.
     const core::Vec3 eye = positionOf(camera);
-    const systems::ClickPick pick =
-        systems::pickClickTargetEntity(registry, state, eye, (lying - eye).normalize());
-    ASSERT_EQ(pick.entity, drop) << "the click picked " << pick.entity << " (storage chest "
-                                 << state.storageChestEntity << ", campfire " << state.campfireEntity << "); drop at ("
-                                 << lying.x << ", " << lying.z << "), " << flatDistance(lying, centre)
-                                 << " m from the centre";
+    for (const core::Vec3& point : drawnStackPoints(registry.getComponent<ecs::Transform>(drop))) {
+        const uint32_t hit = systems::pickClickTargetEntity(registry, state, eye, (point - eye).normalize()).entity;
+        ASSERT_EQ(hit, drop) << "the click picked " << hit << " (storage chest " << state.storageChestEntity
+                             << ", campfire " << state.campfireEntity << "); drop at (" << lying.x << ", "
+                             << lying.z << "), " << flatDistance(lying, centre) << " m from the centre";
+    }
 
     // The click targets it; the player walks there and, standing still, gathers it.
-    state.targetEntity = pick.entity;
+    state.targetEntity = drop;
     systems::PlayerControllerSystem walker;
     for (int frame = 0; frame < 60 * 30 && !state.droppedItems.empty(); ++frame) {
         walker.update(registry, 1.0f / 60.0f, platform::InputState{}, state.playerEntity, camera, state);
@@ -223,18 +248,20 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
 
 // The player reaches the chest within 2 m and the fire within 5 m; every draw below lands inside the
 // chest's 3 m or the fire's 4 m click sphere where it points, or, for a camera turned round to look back
-// over the chest, where the chest's sphere hides it.
+// over the chest, where the chest's sphere hides it (there, beyond the chest, wherever the stack would
+// lie at the drawn distance).
 const Case kCases[] = {
-    {"straight at the chest", Beside::Chest, 1.9f, 0.0f, 2.2f, 0.0f},
-    {"off to the left of the chest, camera to the right", Beside::Chest, 1.9f, 35.0f, 1.6f, -30.0f},
-    {"off to the right of the chest, camera to the left", Beside::Chest, 1.9f, -40.0f, 2.8f, 30.0f},
-    {"across the chest's front", Beside::Chest, 1.9f, 65.0f, 2.0f, 15.0f},
-    {"beside the chest, too deep for a turn", Beside::Chest, 0.8f, 10.0f, 1.6f, 0.0f},
-    {"beyond the chest, camera looking back over it", Beside::Chest, 1.9f, 90.0f, 2.9f, 140.0f},
-    {"beyond the chest the other way, camera looking back over it", Beside::Chest, 1.9f, -80.0f, 3.0f, -150.0f},
-    {"too deep for a turn, camera looking back over the chest", Beside::Chest, 0.8f, 10.0f, 1.6f, 180.0f},
-    {"straight at the campfire", Beside::Campfire, 4.9f, 0.0f, 2.9f, 0.0f},
-    {"off to the right of the campfire", Beside::Campfire, 4.9f, -10.0f, 2.95f, 20.0f},
+    {"straight at the chest", Beside::Chest, 1.9f, 0.0f, 2.2f, 0.0f, false},
+    {"off to the left of the chest, camera to the right", Beside::Chest, 1.9f, 35.0f, 1.6f, -30.0f, false},
+    {"off to the right of the chest, camera to the left", Beside::Chest, 1.9f, -40.0f, 2.8f, 30.0f, false},
+    {"across the chest's front", Beside::Chest, 1.9f, 65.0f, 2.0f, 15.0f, false},
+    {"beside the chest, too deep for a turn", Beside::Chest, 0.8f, 10.0f, 1.6f, 0.0f, false},
+    {"beyond the chest, camera looking back over it", Beside::Chest, 1.9f, 90.0f, 2.9f, 140.0f, true},
+    {"beyond the chest the other way, camera looking back over it", Beside::Chest, 1.9f, -80.0f, 3.0f, -150.0f,
+     true},
+    {"too deep for a turn, camera looking back over the chest", Beside::Chest, 0.8f, 10.0f, 1.6f, 180.0f, false},
+    {"straight at the campfire", Beside::Campfire, 4.9f, 0.0f, 2.9f, 0.0f, false},
+    {"off to the right of the campfire", Beside::Campfire, 4.9f, -10.0f, 2.95f, 20.0f, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldStackDropTest, ::testing::ValuesIn(kCases),
@@ -247,24 +274,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldStackDropTest, ::testing::ValuesIn(kCases),
                              }
                              return name;
                          });
-
-// The corners of the small model above and their middle, as a dropped stack draws them: scaled about its
-// Transform and turned by whichever spin it shows when the click comes.
-std::vector<core::Vec3> drawnStackPoints(const ecs::Transform& stack)
-{
-    const core::Vec3 model[] = {
-        {-0.15f, 0.0f, 0.0f}, {0.15f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.05f}, {0.0f, 0.033f, 0.017f}};
-    std::vector<core::Vec3> points;
-    for (int eighth = 0; eighth < 8; ++eighth) {
-        const float spin = static_cast<float>(eighth) * kPi / 4.0f;
-        for (const core::Vec3& v : model) {
-            const core::Vec3 s = v * stack.scale.x;
-            points.push_back(stack.position + core::Vec3{s.x * std::cos(spin) + s.z * std::sin(spin), s.y,
-                                                         -s.x * std::sin(spin) + s.z * std::cos(spin)});
-        }
-    }
-    return points;
-}
 
 // The player walks on past the chest with the town's camera following, so that the chest stands between
 // the camera and the player, and drops the stack there: wherever it lands, a click on any part of it as
@@ -369,7 +378,8 @@ TEST_F(TownChestAndFire, ADropHiddenFromTheCameraEverywhereLandsAsWithoutTheCame
     const core::Vec3 chest = positionOf(state.storageChestEntity);
     const TownTheme& theme = config::g_activeTownTheme;
     const float towardsSpawn = std::atan2(theme.playerSpawn.y - chest.z, theme.playerSpawn.x - chest.x);
-    // Another player stands right in front of the camera: their 2 m click sphere hides everything.
+    // Another player stands right in front of the camera: their 2 m click sphere hides everything the drop
+    // could go to.
     const uint32_t other = registry.createEntity();
     registry.addComponent(other, ecs::Transform{});
     state.remotePlayerNames[other] = "Lan";
@@ -379,10 +389,11 @@ TEST_F(TownChestAndFire, ADropHiddenFromTheCameraEverywhereLandsAsWithoutTheCame
                                 chest.z + std::sin(towardsSpawn) * row.standing};
         const core::Vec3 away{std::cos(towardsSpawn + 0.5f), 0.0f, std::sin(towardsSpawn + 0.5f)};
         const core::Vec3 eye = player + away * 12.0f + core::Vec3{0.0f, 0.66f, 0.0f};
-        registry.getComponent<ecs::Transform>(other).position = eye - away * 2.5f;
+        registry.getComponent<ecs::Transform>(other).position = eye - away * 2.1f;
         const float angle = towardsSpawn + kPi + row.turn * kDegree;
+        const DropView view{eye, kSmallStackDrawnRadius, kSmallStackDrawnRadius};
 
-        const core::Vec3 seen = clickableDropPoint(registry, state, player, angle, row.distance, eye);
+        const core::Vec3 seen = clickableDropPoint(registry, state, player, angle, row.distance, view);
         const core::Vec3 unseen = clickableDropPoint(registry, state, player, angle, row.distance, std::nullopt);
         EXPECT_FLOAT_EQ(seen.x, unseen.x);
         EXPECT_FLOAT_EQ(seen.z, unseen.z);
