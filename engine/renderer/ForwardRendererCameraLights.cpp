@@ -27,8 +27,6 @@ FrameCamera ForwardRenderer::resolveCamera(ecs::Registry& registry, uint32_t wid
         const float yaw = transform.rotation.y;
         camera.position = transform.position;
         forward = {std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw)};
-    }
-    if (found) {
         camera.view = lookAlongRightHanded(camera.position, forward, kWorldUp);
     }
 

@@ -9,8 +9,8 @@
 #include "engine/systems/hud/PanelPalette.h"
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/hud/RightMenu.h"
-#include "game/player/DroppedItems.h"
 #include "game/player/ClickTargeting.h"
+#include "game/player/DroppedItems.h"
 
 #include <cmath>
 #include <cstdio>
