@@ -145,6 +145,32 @@ protected:
 
     core::Vec3 positionOf(uint32_t entity) { return registry.getComponent<ecs::Transform>(entity).position; }
 
+    // The player carries the chest's wood; a click into the world that nothing of the HUD takes drops it,
+    // rand() seeded with `seed`, and the next gameplay update spawns the drop. Returns where the bar asked
+    // it to land.
+    core::Vec3 dropHeldWood(unsigned seed)
+    {
+        resourceCountRef(state, shared::ResourceKind::Wood) = kWood;
+        state.selectedChestResource = static_cast<uint8_t>(shared::ResourceKind::Wood);
+        state.previousMouseLeftDown = 0;
+        state.pointerOverUi = 0;
+        platform::InputState input;
+        input.mouseX = 640.0f;
+        input.mouseY = 120.0f;
+        input.mouseLeftDown = 1;
+        systems::UITextSystem layer;
+        systems::UITextSystem badges;
+        systems::hud::IconSpriteSet icons;
+        std::srand(seed);
+        systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
+        const core::Vec3 landing = state.pendingLootDrops.empty() ? core::Vec3{} : state.pendingLootDrops[0].position;
+        EXPECT_EQ(state.pendingLootDrops.size(), 1u);
+        systems::ParticleSystem ambient;
+        systems::ParticleSystem glow;
+        updateDroppedItemsAndGlow(context, state, ambient, glow, 1.0f / 60.0f);
+        return landing;
+    }
+
     const TownTheme savedTheme = config::g_activeTownTheme;
     vendrel::test::ScratchAssetsDirectory scratch;
     rhi::RecordingDevice device;
@@ -187,24 +213,8 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     updateOrbitCamera(registry, camera, {}, state, tuning::OrbitCameraTuning{});
 
     // A click into the world drops the held stack.
-    resourceCountRef(state, shared::ResourceKind::Wood) = kWood;
-    state.selectedChestResource = static_cast<uint8_t>(shared::ResourceKind::Wood);
-    platform::InputState input;
-    input.mouseX = 640.0f;
-    input.mouseY = 120.0f;
-    input.mouseLeftDown = 1;
-    systems::UITextSystem layer;
-    systems::UITextSystem badges;
-    systems::hud::IconSpriteSet icons;
-    std::srand(draws.seed);
-    systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
-    ASSERT_EQ(state.pendingLootDrops.size(), 1u);
+    const core::Vec3 landing = dropHeldWood(draws.seed);
     EXPECT_EQ(resourceCountRef(state, shared::ResourceKind::Wood), 0);
-    const core::Vec3 landing = state.pendingLootDrops[0].position;
-
-    systems::ParticleSystem ambient;
-    systems::ParticleSystem glow;
-    updateDroppedItemsAndGlow(context, state, ambient, glow, 1.0f / 60.0f);
     ASSERT_EQ(state.lootDropEntities.size(), 1u);
     const uint32_t drop = state.lootDropEntities[0];
     const core::Vec3 lying = positionOf(drop);
@@ -319,23 +329,7 @@ TEST_F(TownChestAndFire, AStackDroppedPastTheChestIsPickedByAClickAnywhereOnIt)
 
         const Draws draws = drawsNear(view + row.turn * kDegree, row.distance);
         ASSERT_NE(draws.seed, 0u);
-        resourceCountRef(state, shared::ResourceKind::Wood) = kWood;
-        state.selectedChestResource = static_cast<uint8_t>(shared::ResourceKind::Wood);
-        state.previousMouseLeftDown = 0;
-        state.pointerOverUi = 0;
-        platform::InputState input;
-        input.mouseX = 640.0f;
-        input.mouseY = 300.0f;
-        input.mouseLeftDown = 1;
-        systems::UITextSystem layer;
-        systems::UITextSystem badges;
-        systems::hud::IconSpriteSet icons;
-        std::srand(draws.seed);
-        systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
-        ASSERT_EQ(state.pendingLootDrops.size(), 1u);
-        systems::ParticleSystem ambient;
-        systems::ParticleSystem glow;
-        updateDroppedItemsAndGlow(context, state, ambient, glow, 1.0f / 60.0f);
+        dropHeldWood(draws.seed);
         ASSERT_EQ(state.lootDropEntities.size(), 1u);
         const uint32_t drop = state.lootDropEntities[0];
         const ecs::Transform stack = registry.getComponent<ecs::Transform>(drop);
