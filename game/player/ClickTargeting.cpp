@@ -363,8 +363,8 @@ core::Vec3 clickableDropPoint(ecs::Registry& registry, GameplayState& state, con
         return landsWithoutView();
     }
 
-    // Nothing at the drawn distance is seen: the nearest spot that is, along any line from where it is
-    // out of the circles, in steps out to kDropFarthestReach; on an equal reach the line farthest out.
+    // Nothing at the drawn distance is seen: the nearest spot out of the circles that is, along any line
+    // from where it leaves them, in steps out to kDropFarthestReach; on an equal reach the line farthest out.
     struct Spot {
         float reach = 0.0f;
         uint16_t turn = 0;
@@ -376,7 +376,10 @@ core::Vec3 clickableDropPoint(ecs::Registry& registry, GameplayState& state, con
         // A line out of the circles at the drawn distance was tried there above.
         const float first = turns[i].clearance >= 0.0f ? distance + kDropReachStep : reachOut(turns[i].line);
         for (float reach = first; reach <= kDropFarthestReach; reach += kDropReachStep) {
-            spots.push_back({reach, static_cast<uint16_t>(i)});
+            const core::Vec3 p = along(turns[i].line, reach);
+            if (clearanceOfAll(spheres, count, p.x, p.z) >= 0.0f) {
+                spots.push_back({reach, static_cast<uint16_t>(i)});
+            }
         }
     }
     std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.reach < b.reach; });

@@ -334,6 +334,7 @@ TEST_F(TownChestAndFire, AStackDroppedPastTheChestIsPickedByAClickAnywhereOnIt)
         const uint32_t drop = state.lootDropEntities[0];
         const ecs::Transform stack = registry.getComponent<ecs::Transform>(drop);
         EXPECT_GE(flatDistance(stack.position, chest), systems::kStorageChestPickRadius);
+        EXPECT_GE(flatDistance(stack.position, fire), systems::kCampfirePickRadius);
 
         int reached = 0;
         int taken = 0;
@@ -351,6 +352,34 @@ TEST_F(TownChestAndFire, AStackDroppedPastTheChestIsPickedByAClickAnywhereOnIt)
         registry.destroyEntity(drop);
         state.lootDropEntities.clear();
         state.droppedItems.clear();
+    }
+}
+
+// Beside the chest on the fire's side, the camera turned a little off the town's axis: no spot at the
+// drawn distance is seen and the drop goes farther, where along some angles the first spot seen lies in
+// the fire's circle, seen over the near side of its sphere. It goes on to a spot out of both circles.
+TEST_F(TownChestAndFire, ADropThatGoesFartherToBeSeenStaysOutOfTheCircles)
+{
+    const core::Vec3 chest = positionOf(state.storageChestEntity);
+    const core::Vec3 fire = positionOf(state.campfireEntity);
+    ecs::Entity camera = 0;
+    ecs::Entity fillLight = 0;
+    spawnSunAndCamera(context, state, camera, fillLight);
+    ASSERT_NE(camera, 0u);
+    registry.getComponent<ecs::CameraControllerComponent>(camera).yawDegrees = 15.0f;
+    state.playerEntity = registry.createEntity();
+    registry.addComponent(state.playerEntity, ecs::Transform{});
+    const core::Vec3 player{chest.x + 5.0f, systems::kPlayerGroundY, chest.z + 2.0f};
+    registry.getComponent<ecs::Transform>(state.playerEntity).position = player;
+    updateOrbitCamera(registry, camera, {}, state, tuning::OrbitCameraTuning{});
+    const DropView view{positionOf(camera), 1.25f, 1.25f};
+
+    for (int eighth = 0; eighth < 8; ++eighth) {
+        const core::Vec3 landing =
+            clickableDropPoint(registry, state, player, static_cast<float>(eighth) * kPi / 4.0f, 2.0f, view);
+        EXPECT_GT(flatDistance(landing, player), 2.0f + 0.25f);
+        EXPECT_GE(flatDistance(landing, fire), systems::kCampfirePickRadius);
+        EXPECT_GE(flatDistance(landing, chest), systems::kStorageChestPickRadius);
     }
 }
 
