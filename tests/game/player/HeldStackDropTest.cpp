@@ -335,6 +335,7 @@ TEST_F(TownChestAndFire, AStackDroppedPastTheChestIsPickedByAClickAnywhereOnIt)
         const ecs::Transform stack = registry.getComponent<ecs::Transform>(drop);
         EXPECT_GE(flatDistance(stack.position, chest), systems::kStorageChestPickRadius);
         EXPECT_GE(flatDistance(stack.position, fire), systems::kCampfirePickRadius);
+        EXPECT_LE(flatDistance(stack.position, player), kDropFarthestReach + 1e-3f);
 
         int reached = 0;
         int taken = 0;
