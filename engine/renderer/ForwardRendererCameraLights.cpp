@@ -2,6 +2,7 @@
 #include "engine/renderer/SceneCulling.h"
 #include "engine/renderer/ViewMatrices.h"
 
+#include "engine/ecs/DrawnCamera.h"
 #include "engine/ecs/View.h"
 
 #include <cmath>
@@ -18,17 +19,14 @@ FrameCamera ForwardRenderer::resolveCamera(ecs::Registry& registry, uint32_t wid
 {
     FrameCamera camera;
     core::Vec3 forward{1.0f, 0.0f, 0.0f};
-    bool found = false;
-    // Every camera with a Transform takes over: the last one in dense order wins.
-    ecs::View<ecs::Camera, ecs::Transform>(registry).each(
-        [&](ecs::Entity, ecs::Camera&, ecs::Transform& transform) {
-            const float pitch = transform.rotation.x;
-            const float yaw = transform.rotation.y;
-            camera.position = transform.position;
-            forward = {std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw)};
-            found = true;
-        });
+    const ecs::Entity drawn = ecs::drawnCameraEntity(registry);
+    const bool found = drawn != 0;
     if (found) {
+        const ecs::Transform& transform = registry.getComponent<ecs::Transform>(drawn);
+        const float pitch = transform.rotation.x;
+        const float yaw = transform.rotation.y;
+        camera.position = transform.position;
+        forward = {std::cos(pitch) * std::cos(yaw), std::sin(pitch), std::cos(pitch) * std::sin(yaw)};
         camera.view = lookAlongRightHanded(camera.position, forward, kWorldUp);
     }
 

@@ -1,6 +1,7 @@
 #include "game/hud/BottomHudBar.h"
 
 #include "engine/ecs/Components.h"
+#include "engine/ecs/DrawnCamera.h"
 #include "engine/systems/EffectRandom.h"
 #include "engine/systems/UiTextLayout.h"
 #include "engine/systems/hud/HudPalette.h"
@@ -9,6 +10,7 @@
 #include "game/hud/ProgressNoticeOverlays.h"
 #include "game/hud/RightMenu.h"
 #include "game/player/ClickTargeting.h"
+#include "game/player/DroppedItems.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,6 +28,10 @@ constexpr float kAttackButtonSize = 51.2f;
 constexpr float kBadgeSize = 13.6f;
 constexpr char kSlotKeys[10] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', '0'};
 constexpr core::Vec3 kHeldAmountColor{1.0f, 0.85f, 0.3f};
+// The model a dropped stack is checked as drawn with: no smaller than any resource's (the largest, the
+// trunk, some 0.2 m). The spawn lifts a model by five times its radius and draws it within that of its
+// origin, so a smaller one lies within this one's extent, lower down.
+constexpr float kHeldStackModelRadius = 0.25f;
 
 // Shadow, border and body of one square badge; the border turns light while hovered.
 void drawBadge(UITextSystem& layer, float x, float y, float size, bool hovered, const core::Vec3& body, float bodyAlpha,
@@ -113,8 +119,8 @@ void drawAttackButtons(UITextSystem& layer, quoravel::GameplayState& state, uint
 }
 
 void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_t playerEntity,
-                           uint32_t cameraEntity, quoravel::GameplayState& state, uint32_t w, uint32_t h,
-                           const platform::InputState& input, IconSpriteSet& icons, bool click)
+                           quoravel::GameplayState& state, uint32_t w, uint32_t h, const platform::InputState& input,
+                           IconSpriteSet& icons, bool click)
 {
     const uint8_t kind = state.selectedChestResource;
     const float px = input.mouseX;
@@ -146,11 +152,13 @@ void drawHeldChestResource(UITextSystem& layer, ecs::Registry& registry, uint32_
         drop.amount = amount;
         // The player stands at the chest to take the stack; the drop must not land inside the chest's
         // (or the campfire's) click sphere, nor where one hides it from the camera: no click reaches it.
-        std::optional<core::Vec3> eye;
-        if (registry.isAlive(cameraEntity) && registry.hasComponent<ecs::Transform>(cameraEntity)) {
-            eye = registry.getComponent<ecs::Transform>(cameraEntity).position;
+        std::optional<quoravel::DropView> view;
+        if (const ecs::Entity camera = ecs::drawnCameraEntity(registry); camera != 0) {
+            const float drawn = quoravel::kDroppedItemScale * kHeldStackModelRadius;
+            view = quoravel::DropView{registry.getComponent<ecs::Transform>(camera).position,
+                                      quoravel::kDroppedItemBaseHeight - kClickGroundPlaneY + drawn, drawn};
         }
-        drop.position = quoravel::clickableDropPoint(registry, state, player, angle, distance, eye);
+        drop.position = quoravel::clickableDropPoint(registry, state, player, angle, distance, view);
         state.pendingLootDrops.push_back(drop);
         amount = 0;
     }
@@ -172,7 +180,7 @@ core::Vec2 hotbarSlotOrigin(uint32_t w, uint32_t h, int slot)
 
 void drawBottomHudBar(UITextSystem& hudLayer, ecs::Registry& registry, uint32_t playerEntity,
                       quoravel::GameplayState& state, uint32_t w, uint32_t h, const platform::InputState& input,
-                      IconSpriteSet& hudIcons, UITextSystem& hotbarBadgeLayer, uint32_t cameraEntity)
+                      IconSpriteSet& hudIcons, UITextSystem& hotbarBadgeLayer)
 {
     const float W = static_cast<float>(w);
     const float H = static_cast<float>(h);
@@ -195,7 +203,7 @@ void drawBottomHudBar(UITextSystem& hudLayer, ecs::Registry& registry, uint32_t 
     drawRightMenuPanel(hudLayer, state, hudIcons, input, cx + 57.2f + 32.0f, w, h);
 
     if (state.selectedChestResource != 0) {
-        drawHeldChestResource(hudLayer, registry, playerEntity, cameraEntity, state, w, h, input, hudIcons, click);
+        drawHeldChestResource(hudLayer, registry, playerEntity, state, w, h, input, hudIcons, click);
     }
     if (state.draggedSkillId != quoravel::combat::SkillId{}) {
         const float px = input.mouseX;

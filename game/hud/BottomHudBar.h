@@ -23,10 +23,12 @@ core::Vec2 hotbarSlotOrigin(uint32_t w, uint32_t h, int slot);
 
 // The number keys are read every frame a key is held: the key's slot is selected and, when it holds a
 // skill, a cast of that skill is requested. A drop needs the chest closed, a player Transform and an
-// amount above 0; it draws twice from the process-wide rand(). It lands where a click from the camera
-// at `cameraEntity`'s Transform reaches it; without that Transform only out of the large click spheres.
+// amount above 0; it draws twice from the process-wide rand(). It lands where quoravel::clickableDropPoint
+// puts it for the camera the frame is drawn from (ecs::drawnCameraEntity): where a click from there on any
+// part of the stack as drawn picks it. Where that camera sees no landing, or there is no camera, the stack
+// lands as without one: only out of the large click spheres.
 void drawBottomHudBar(UITextSystem& hudLayer, ecs::Registry& registry, uint32_t playerEntity,
                       quoravel::GameplayState& state, uint32_t w, uint32_t h, const platform::InputState& input,
-                      IconSpriteSet& hudIcons, UITextSystem& hotbarBadgeLayer, uint32_t cameraEntity = 0);
+                      IconSpriteSet& hudIcons, UITextSystem& hotbarBadgeLayer);
 
 } // namespace vendrel::systems::hud

@@ -283,7 +283,7 @@ void HudSystem::update(ecs::Registry& registry, rhi::Device* device, uint32_t sc
     drawCharacterStatusPanel(batchSet.hudLayer, state, w, h);
     drawChatPanel(state, input, window, elapsedSeconds, w, h);
     drawBottomHudBar(batchSet.hudLayer, registry, playerEntity, state, w, h, input, batchSet.hudIcons,
-                     batchSet.hotbarBadgeLayer, cameraEntity);
+                     batchSet.hotbarBadgeLayer);
     const bool hasMap = bindMinimapTexture(registry, renderer);
     drawMinimap(batchSet.hudLayer, batchSet.minimapLayer, hasMap, registry, state, playerEntity, cameraEntity, input, w,
                 h);

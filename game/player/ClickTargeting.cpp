@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace vendrel::systems {
 
@@ -107,8 +108,8 @@ float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction)
     return t > 0.0f ? t : -1.0f;
 }
 
-ClickPick pickClickTargetEntity(ecs::Registry& registry, const quoravel::GameplayState& state,
-                                const core::Vec3& origin, const core::Vec3& direction)
+ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
+                                const core::Vec3& direction)
 {
     const float ground = clickGroundDistance(origin, direction);
     ClickSearch search{registry, origin, direction, ground > 0.0f ? ground : std::numeric_limits<float>::max(), {}};
@@ -201,33 +202,70 @@ struct Line {
     float dz = 0.0f;
 };
 
-// Whether a click ray from `eye` aimed at a drop lying at `point` (x and z) enters the drop's own
-// sphere before every other click sphere (on an equal distance the other one may be listed first).
-// The ray aims at the lowest a drop lies, on the click ground plane: a drop lifted by its model is seen
-// over the ground-level spheres of the campfire and the chest whenever that ray is.
-bool dropSeenFrom(ecs::Registry& registry, const GameplayState& state, const core::Vec3& eye,
-                  core::Vec3 point)
+// Where clicks on a drawn stack are tried, in units of its reach, square to the view through its model's
+// origin: the origin, a ring of eight at the reach and one at half of it, turned half a step between them.
+struct AimOffset {
+    float right = 0.0f;
+    float up = 0.0f;
+};
+
+constexpr std::array<AimOffset, 17> kStackAimOffsets = [] {
+    std::array<AimOffset, 17> offsets{};
+    constexpr float kDiagonal = 0.70710678f;
+    constexpr AimOffset kOuter[8] = {{1, 0}, {kDiagonal, kDiagonal}, {0, 1}, {-kDiagonal, kDiagonal},
+                                     {-1, 0}, {-kDiagonal, -kDiagonal}, {0, -1}, {kDiagonal, -kDiagonal}};
+    constexpr float kCos = 0.92387953f; // an eighth of a turn halved
+    constexpr float kSin = 0.38268343f;
+    for (size_t i = 0; i < 8; ++i) {
+        offsets[1 + i] = kOuter[i];
+        const AimOffset& o = kOuter[i];
+        offsets[9 + i] = {0.5f * (o.right * kCos - o.up * kSin), 0.5f * (o.right * kSin + o.up * kCos)};
+    }
+    return offsets;
+}();
+
+// Whether every click from the eye aimed at the stack drawn over `spot` picks it: each aimed ray enters
+// the stack's own sphere (kDroppedItemPickRadius round its model's origin) before it meets the click
+// ground plane and before every other click sphere (on an equal distance the other one may be listed
+// first). The aims: the origin and two rings round it (kStackAimOffsets).
+bool stackSeenFrom(ecs::Registry& registry, GameplayState& state, const DropView& view, const core::Vec3& spot)
 {
-    point.y = systems::kClickGroundPlaneY;
-    const core::Vec3 offset = point - eye;
-    const float length = offset.length();
-    const float own = length - systems::kDroppedItemPickRadius;
-    if (own <= 0.0f) {
+    const core::Vec3& eye = view.eye;
+    const core::Vec3 origin{spot.x, systems::kClickGroundPlaneY + view.lift, spot.z};
+    const core::Vec3 toOrigin = origin - eye;
+    const float length = toOrigin.length();
+    if (length <= systems::kDroppedItemPickRadius) {
         return false; // a ray from inside a sphere does not pick it
     }
-    const core::Vec3 direction = offset * (1.0f / length);
-    const systems::ClickPick other = systems::pickClickTargetEntity(registry, state, eye, direction);
-    if (other.entity == 0) {
-        return true;
+    const core::Vec3 forward = toOrigin * (1.0f / length);
+    core::Vec3 right{-forward.z, 0.0f, forward.x};
+    right = right.length() > 0.0001f ? right.normalize() : core::Vec3{1.0f, 0.0f, 0.0f};
+    const core::Vec3 up = core::cross(right, forward).normalize();
+    for (const AimOffset& aim : kStackAimOffsets) {
+        const core::Vec3 target = origin + right * (aim.right * view.reach) + up * (aim.up * view.reach);
+        const core::Vec3 direction = (target - eye).normalize();
+        const float own = systems::rayEntryDistance(eye, direction, origin, systems::kDroppedItemPickRadius);
+        const float ground = systems::clickGroundDistance(eye, direction);
+        if (own <= 0.0f || (ground > 0.0f && own > ground)) {
+            return false;
+        }
+        const systems::ClickPick other = systems::pickClickTargetEntity(registry, state, eye, direction);
+        if (other.entity == 0) {
+            continue;
+        }
+        const core::Vec3 centre =
+            registry.getComponent<ecs::Transform>(other.entity).position + other.centreOffset;
+        if (!(own < systems::rayEntryDistance(eye, direction, centre, other.pickRadius))) {
+            return false;
+        }
     }
-    const core::Vec3 centre = registry.getComponent<ecs::Transform>(other.entity).position + other.centreOffset;
-    return own < systems::rayEntryDistance(eye, direction, centre, other.pickRadius);
+    return true;
 }
 
 } // namespace
 
-core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
-                              float angle, float distance, const std::optional<core::Vec3>& eye)
+core::Vec3 clickableDropPoint(ecs::Registry& registry, GameplayState& state, const core::Vec3& from,
+                              float angle, float distance, const std::optional<DropView>& view)
 {
     FlatSphere spheres[2];
     size_t count = 0;
@@ -244,7 +282,7 @@ core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& stat
         return core::Vec3{from.x + line.dx * reach, from.y, from.z + line.dz * reach};
     };
     const auto seen = [&](const core::Vec3& point) {
-        return !eye.has_value() || dropSeenFrom(registry, state, *eye, point);
+        return !view.has_value() || stackSeenFrom(registry, state, *view, point);
     };
     const auto clearanceAt = [&](const Line& line) {
         const core::Vec3 p = along(line, distance);
@@ -287,15 +325,9 @@ core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& stat
             return along(turns[i].line, distance);
         }
     }
-    // Hidden everywhere out of the circles: where it lands without the camera.
-    if (drawnClearance >= 0.0f) {
-        return along(drawn, distance);
-    }
-    if (turns[0].clearance >= 0.0f) {
-        return along(turns[0].line, distance);
-    }
 
-    // No turn gets out: on along a line until every sphere it lies in is left by the clearance.
+    // How far a line goes before every sphere it lies in is left by the clearance: the drawn distance when
+    // it is out of them there.
     const auto reachOut = [&](const Line& line) {
         float reach = distance;
         for (int pass = 0; pass < 2; ++pass) {
@@ -321,26 +353,44 @@ core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& stat
         }
         return reach;
     };
-    const float farthestReach = reachOut(turns[0].line);
-    if (seen(along(turns[0].line, farthestReach))) {
-        return along(turns[0].line, farthestReach);
+    const auto landsWithoutView = [&]() {
+        if (drawnClearance >= 0.0f) {
+            return along(drawn, distance);
+        }
+        return along(turns[0].line, turns[0].clearance >= 0.0f ? distance : reachOut(turns[0].line));
+    };
+    if (!view.has_value()) {
+        return landsWithoutView();
     }
-    // The farthest line's end is hidden: the nearest end the camera sees on another line.
-    std::array<float, 3 + 360> reaches;
-    std::array<uint16_t, 3 + 360> order;
+
+    // Nothing at the drawn distance is seen: the nearest spot out of the circles that is, along any line
+    // from where it leaves them, in steps out to kDropFarthestReach; on an equal reach the line farthest out.
+    struct Spot {
+        float reach = 0.0f;
+        uint16_t turn = 0;
+    };
+    constexpr size_t kStepsPerLine = static_cast<size_t>(kDropFarthestReach / kDropReachStep) + 1;
+    std::vector<Spot> spots;
+    spots.reserve(turnCount * kStepsPerLine);
     for (size_t i = 0; i < turnCount; ++i) {
-        reaches[i] = reachOut(turns[i].line);
-        order[i] = static_cast<uint16_t>(i);
-    }
-    std::stable_sort(order.begin() + 1, order.begin() + static_cast<std::ptrdiff_t>(turnCount),
-                     [&](uint16_t a, uint16_t b) { return reaches[a] < reaches[b]; });
-    for (size_t k = 1; k < turnCount; ++k) {
-        const Turn& turn = turns[order[k]];
-        if (seen(along(turn.line, reaches[order[k]]))) {
-            return along(turn.line, reaches[order[k]]);
+        // A line out of the circles at the drawn distance was tried there above.
+        const float first = turns[i].clearance >= 0.0f ? distance + kDropReachStep : reachOut(turns[i].line);
+        for (float reach = first; reach <= kDropFarthestReach; reach += kDropReachStep) {
+            const core::Vec3 p = along(turns[i].line, reach);
+            if (clearanceOfAll(spheres, count, p.x, p.z) >= 0.0f) {
+                spots.push_back({reach, static_cast<uint16_t>(i)});
+            }
         }
     }
-    return along(turns[0].line, farthestReach);
+    std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.reach < b.reach; });
+    for (const Spot& spot : spots) {
+        const core::Vec3 p = along(turns[spot.turn].line, spot.reach);
+        if (seen(p)) {
+            return p;
+        }
+    }
+    // Hidden everywhere: where it lands without the camera.
+    return landsWithoutView();
 }
 
 core::Vec3 pushPositionOutsideColliders(core::Vec3 p, const GameplayState& state, uint32_t ignoredOwner)

@@ -57,8 +57,8 @@ float clickGroundDistance(const core::Vec3& origin, const core::Vec3& direction)
 // The nearest clickable entity along the ray (unit `direction`); on an equal distance the earlier
 // candidate stays. A sphere the ray enters only beyond the ground point (clickGroundDistance) is hidden
 // by the ground there and not hit. Trees, stones and the rock mountain are not clickable.
-ClickPick pickClickTargetEntity(ecs::Registry& registry, const quoravel::GameplayState& state,
-                                const core::Vec3& origin, const core::Vec3& direction);
+ClickPick pickClickTargetEntity(ecs::Registry& registry, quoravel::GameplayState& state, const core::Vec3& origin,
+                                const core::Vec3& direction);
 
 // The unit ray through a pointer position (logical pixels) for a camera with a 45 degree vertical field
 // of view, from the camera Transform's pitch (rotation x) and yaw (rotation y).
@@ -72,22 +72,37 @@ namespace vendrel::quoravel {
 // How far beyond the edge of a click sphere a drop goes when no turn gets it out (see below).
 inline constexpr float kDropPickSphereClearance = 0.5f;
 
+// The farthest from where it is dropped a drop goes to be seen (as far as a ground click walks), and the
+// steps it goes out in.
+inline constexpr float kDropFarthestReach = 10.0f;
+inline constexpr float kDropReachStep = 0.5f;
+
+// How a camera sees a stack it is about to drop: the camera's eye, and where the stack will be drawn:
+// its model's origin `lift` metres above the click ground plane, the model within `reach` of it.
+struct DropView {
+    core::Vec3 eye;
+    float lift = 0.0f;
+    float reach = 0.0f;
+};
+
 // Where an item dropped `distance` metres from `from` at `angle` (radians; x goes with its cosine, z
 // with its sine) lands so that a click can reach it. Every click ray that enters the campfire's or the
 // storage chest's large click sphere picks that thing first, so a drop inside one could not be picked
 // up; nor could a drop that a click sphere hides from the camera. A landing point counts when it lies
-// out of both spheres' circles (flat distance from the centre at least the radius) and, given `eye`
-// (where the camera the clicks come from stands), when a click ray from `eye` aimed at the point enters
-// the drop's own sphere (kDroppedItemPickRadius around it) before any other click sphere. A point that
-// does not count is turned about `from`, at the same distance, to the counting angle that lies farthest
-// out of both circles: straight away from the one it lay in, where the camera sees that. When no angle
-// gets out (`from` deep inside one), it goes on along the farthest angle to kDropPickSphereClearance
-// beyond the edge, or, where `eye` does not see that end, along the angle with the nearest end it sees.
-// Where `eye` sees none of these, the point lands as it would without `eye` (out of the circles, and
-// reached by a click from another side). The height stays `from`'s; a thing without a Transform has no
-// sphere.
-core::Vec3 clickableDropPoint(ecs::Registry& registry, const GameplayState& state, const core::Vec3& from,
-                              float angle, float distance, const std::optional<core::Vec3>& eye);
+// out of both spheres' circles (flat distance from the centre at least the radius) and, given `view`,
+// when every click from its eye aimed at the stack as drawn there (its model's origin and two rings
+// round it, square to the view, of `reach` and half that) enters the stack's own sphere
+// (kDroppedItemPickRadius round the origin) before the click ground plane and before any other click
+// sphere. A point that does not count is turned about `from`, at the same distance, to the counting
+// angle that lies farthest out of both circles: straight away from the one it lay in, where the camera
+// sees that. When no angle gets out (`from` deep inside one), it goes on along the farthest angle to
+// kDropPickSphereClearance beyond the edge. Given `view`, when no turn counts, it goes instead to the
+// nearest counting point along any of these angles, from the drawn distance (or that edge) out in
+// kDropReachStep steps to kDropFarthestReach from `from`, on an equal reach the angle farthest out of the
+// circles first; where the camera sees none, it lands as it would without `view`. The height stays
+// `from`'s; a thing without a Transform has no sphere.
+core::Vec3 clickableDropPoint(ecs::Registry& registry, GameplayState& state, const core::Vec3& from,
+                              float angle, float distance, const std::optional<DropView>& view);
 
 // Clearance kept from a collider beyond its radius (the player's own half width).
 inline constexpr float kColliderClearance = 0.5f;

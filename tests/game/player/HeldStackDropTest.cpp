@@ -18,6 +18,7 @@
 #include "game/player/DroppedItems.h"
 #include "game/player/PlayerControllerSystem.h"
 #include "game/render/GameRenderResources.h"
+#include "game/spawn/SunAndCamera.h"
 #include "game/state/GameplayState.h"
 #include "game/state/RegisterGameplayComponents.h"
 #include "game/world/TownCampfire.h"
@@ -46,7 +47,10 @@ constexpr uint32_t kW = 1280;
 constexpr uint32_t kH = 720;
 constexpr int32_t kWood = 12;
 
-// A wood-sized model (some 0.15 m across) for the dropped stack, so that it lies as low as the game's.
+// A wood-sized model (some 0.15 m across) for the dropped stack, so that it lies as low as the game's;
+// drawn five times its size, it stands and reaches this far above the ground.
+constexpr float kSmallStackDrawnRadius = 0.75f;
+
 std::string smallGlb()
 {
     vendrel::test::GltfTestWriter w;
@@ -88,6 +92,24 @@ Draws drawsNear(float angle, float distance)
 
 float flatDistance(const core::Vec3& a, const core::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+// The corners of the small model above and their middle, as a dropped stack draws them: scaled about its
+// Transform and turned by whichever spin it shows when the click comes.
+std::vector<core::Vec3> drawnStackPoints(const ecs::Transform& stack)
+{
+    const core::Vec3 model[] = {
+        {-0.15f, 0.0f, 0.0f}, {0.15f, 0.0f, 0.0f}, {0.0f, 0.1f, 0.05f}, {0.0f, 0.033f, 0.017f}};
+    std::vector<core::Vec3> points;
+    for (int eighth = 0; eighth < 8; ++eighth) {
+        const float spin = static_cast<float>(eighth) * kPi / 4.0f;
+        for (const core::Vec3& v : model) {
+            const core::Vec3 s = v * stack.scale.x;
+            points.push_back(stack.position + core::Vec3{s.x * std::cos(spin) + s.z * std::sin(spin), s.y,
+                                                         -s.x * std::sin(spin) + s.z * std::cos(spin)});
+        }
+    }
+    return points;
+}
+
 enum class Beside { Chest, Campfire };
 
 struct Case {
@@ -97,6 +119,7 @@ struct Case {
     float turn;      // degrees of the drawn angle off the way from the player to the thing
     float distance;  // the drawn distance, metres
     float cameraOff; // degrees the camera looks off the way from the player to the thing
+    bool fartherOut; // the camera sees the stack nowhere at the drawn distance
 };
 
 // The town's chest and campfire, standing where the town puts them.
@@ -121,6 +144,32 @@ protected:
     ~TownChestAndFire() override { config::g_activeTownTheme = savedTheme; }
 
     core::Vec3 positionOf(uint32_t entity) { return registry.getComponent<ecs::Transform>(entity).position; }
+
+    // The player carries the chest's wood; a click into the world that nothing of the HUD takes drops it,
+    // rand() seeded with `seed`, and the next gameplay update spawns the drop. Returns where the bar asked
+    // it to land.
+    core::Vec3 dropHeldWood(unsigned seed)
+    {
+        resourceCountRef(state, shared::ResourceKind::Wood) = kWood;
+        state.selectedChestResource = static_cast<uint8_t>(shared::ResourceKind::Wood);
+        state.previousMouseLeftDown = 0;
+        state.pointerOverUi = 0;
+        platform::InputState input;
+        input.mouseX = 640.0f;
+        input.mouseY = 120.0f;
+        input.mouseLeftDown = 1;
+        systems::UITextSystem layer;
+        systems::UITextSystem badges;
+        systems::hud::IconSpriteSet icons;
+        std::srand(seed);
+        systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges);
+        const core::Vec3 landing = state.pendingLootDrops.empty() ? core::Vec3{} : state.pendingLootDrops[0].position;
+        EXPECT_EQ(state.pendingLootDrops.size(), 1u);
+        systems::ParticleSystem ambient;
+        systems::ParticleSystem glow;
+        updateDroppedItemsAndGlow(context, state, ambient, glow, 1.0f / 60.0f);
+        return landing;
+    }
 
     const TownTheme savedTheme = config::g_activeTownTheme;
     vendrel::test::ScratchAssetsDirectory scratch;
@@ -157,58 +206,46 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
     // The camera follows the player as the town's orbit camera does, looking towards the thing.
     const uint32_t camera = registry.createEntity();
     registry.addComponent(camera, ecs::Transform{});
+    registry.addComponent(camera, ecs::Camera{});
     ecs::CameraControllerComponent controller;
     controller.yawDegrees = (towardsThing + c.cameraOff * kDegree) / kDegree;
     registry.addComponent(camera, controller);
     updateOrbitCamera(registry, camera, {}, state, tuning::OrbitCameraTuning{});
 
     // A click into the world drops the held stack.
-    resourceCountRef(state, shared::ResourceKind::Wood) = kWood;
-    state.selectedChestResource = static_cast<uint8_t>(shared::ResourceKind::Wood);
-    platform::InputState input;
-    input.mouseX = 640.0f;
-    input.mouseY = 120.0f;
-    input.mouseLeftDown = 1;
-    systems::UITextSystem layer;
-    systems::UITextSystem badges;
-    systems::hud::IconSpriteSet icons;
-    std::srand(draws.seed);
-    systems::hud::drawBottomHudBar(layer, registry, state.playerEntity, state, kW, kH, input, icons, badges, camera);
-    ASSERT_EQ(state.pendingLootDrops.size(), 1u);
+    const core::Vec3 landing = dropHeldWood(draws.seed);
     EXPECT_EQ(resourceCountRef(state, shared::ResourceKind::Wood), 0);
-    const core::Vec3 landing = state.pendingLootDrops[0].position;
-
-    systems::ParticleSystem ambient;
-    systems::ParticleSystem glow;
-    updateDroppedItemsAndGlow(context, state, ambient, glow, 1.0f / 60.0f);
     ASSERT_EQ(state.lootDropEntities.size(), 1u);
     const uint32_t drop = state.lootDropEntities[0];
     const core::Vec3 lying = positionOf(drop);
 
     // Out of both spheres; the drawn distance stays unless the player stands too deep inside for any
-    // turn to get out.
+    // turn to get out or the camera sees no spot there.
     const core::Vec3 chest = positionOf(state.storageChestEntity);
     const core::Vec3 fire = positionOf(state.campfireEntity);
     EXPECT_GE(flatDistance(lying, chest), systems::kStorageChestPickRadius);
     EXPECT_GE(flatDistance(lying, fire), systems::kCampfirePickRadius);
     const float radius = c.beside == Beside::Chest ? systems::kStorageChestPickRadius : systems::kCampfirePickRadius;
-    if (c.standing + draws.distance > radius) {
+    if (c.fartherOut) {
+        EXPECT_GT(flatDistance(landing, player), draws.distance + 0.25f);
+        EXPECT_LE(flatDistance(landing, player), kDropFarthestReach + 1e-3f);
+    } else if (c.standing + draws.distance > radius) {
         EXPECT_NEAR(flatDistance(landing, player), draws.distance, 1e-3f);
     } else {
         EXPECT_NEAR(flatDistance(landing, centre), radius + kDropPickSphereClearance, 1e-3f);
     }
 
-    // A click on what the player sees of the drop picks the drop.
+    // A click on any part of what the player sees of the drop picks the drop.
     const core::Vec3 eye = positionOf(camera);
-    const systems::ClickPick pick =
-        systems::pickClickTargetEntity(registry, state, eye, (lying - eye).normalize());
-    ASSERT_EQ(pick.entity, drop) << "the click picked " << pick.entity << " (storage chest "
-                                 << state.storageChestEntity << ", campfire " << state.campfireEntity << "); drop at ("
-                                 << lying.x << ", " << lying.z << "), " << flatDistance(lying, centre)
-                                 << " m from the centre";
+    for (const core::Vec3& point : drawnStackPoints(registry.getComponent<ecs::Transform>(drop))) {
+        const uint32_t hit = systems::pickClickTargetEntity(registry, state, eye, (point - eye).normalize()).entity;
+        ASSERT_EQ(hit, drop) << "the click picked " << hit << " (storage chest " << state.storageChestEntity
+                             << ", campfire " << state.campfireEntity << "); drop at (" << lying.x << ", "
+                             << lying.z << "), " << flatDistance(lying, centre) << " m from the centre";
+    }
 
     // The click targets it; the player walks there and, standing still, gathers it.
-    state.targetEntity = pick.entity;
+    state.targetEntity = drop;
     systems::PlayerControllerSystem walker;
     for (int frame = 0; frame < 60 * 30 && !state.droppedItems.empty(); ++frame) {
         walker.update(registry, 1.0f / 60.0f, platform::InputState{}, state.playerEntity, camera, state);
@@ -221,18 +258,20 @@ TEST_P(HeldStackDropTest, LandsOutsideTheClickSpheresWhereAClickReachesItAndIsGa
 
 // The player reaches the chest within 2 m and the fire within 5 m; every draw below lands inside the
 // chest's 3 m or the fire's 4 m click sphere where it points, or, for a camera turned round to look back
-// over the chest, where the chest's sphere hides it.
+// over the chest, where the chest's sphere hides it (there, beyond the chest, wherever the stack would
+// lie at the drawn distance).
 const Case kCases[] = {
-    {"straight at the chest", Beside::Chest, 1.9f, 0.0f, 2.2f, 0.0f},
-    {"off to the left of the chest, camera to the right", Beside::Chest, 1.9f, 35.0f, 1.6f, -30.0f},
-    {"off to the right of the chest, camera to the left", Beside::Chest, 1.9f, -40.0f, 2.8f, 30.0f},
-    {"across the chest's front", Beside::Chest, 1.9f, 65.0f, 2.0f, 15.0f},
-    {"beside the chest, too deep for a turn", Beside::Chest, 0.8f, 10.0f, 1.6f, 0.0f},
-    {"beyond the chest, camera looking back over it", Beside::Chest, 1.9f, 90.0f, 2.9f, 140.0f},
-    {"beyond the chest the other way, camera looking back over it", Beside::Chest, 1.9f, -80.0f, 3.0f, -150.0f},
-    {"too deep for a turn, camera looking back over the chest", Beside::Chest, 0.8f, 10.0f, 1.6f, 180.0f},
-    {"straight at the campfire", Beside::Campfire, 4.9f, 0.0f, 2.9f, 0.0f},
-    {"off to the right of the campfire", Beside::Campfire, 4.9f, -10.0f, 2.95f, 20.0f},
+    {"straight at the chest", Beside::Chest, 1.9f, 0.0f, 2.2f, 0.0f, false},
+    {"off to the left of the chest, camera to the right", Beside::Chest, 1.9f, 35.0f, 1.6f, -30.0f, false},
+    {"off to the right of the chest, camera to the left", Beside::Chest, 1.9f, -40.0f, 2.8f, 30.0f, false},
+    {"across the chest's front", Beside::Chest, 1.9f, 65.0f, 2.0f, 15.0f, false},
+    {"beside the chest, too deep for a turn", Beside::Chest, 0.8f, 10.0f, 1.6f, 0.0f, false},
+    {"beyond the chest, camera looking back over it", Beside::Chest, 1.9f, 90.0f, 2.9f, 140.0f, true},
+    {"beyond the chest the other way, camera looking back over it", Beside::Chest, 1.9f, -80.0f, 3.0f, -150.0f,
+     true},
+    {"too deep for a turn, camera looking back over the chest", Beside::Chest, 0.8f, 10.0f, 1.6f, 180.0f, false},
+    {"straight at the campfire", Beside::Campfire, 4.9f, 0.0f, 2.9f, 0.0f, false},
+    {"off to the right of the campfire", Beside::Campfire, 4.9f, -10.0f, 2.95f, 20.0f, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HeldStackDropTest, ::testing::ValuesIn(kCases),
@@ -245,6 +284,105 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeldStackDropTest, ::testing::ValuesIn(kCases),
                              }
                              return name;
                          });
+
+// The player walks on past the chest with the town's camera following, so that the chest stands between
+// the camera and the player, and drops the stack there: wherever it lands, a click on any part of it as
+// drawn picks it, not the chest.
+TEST_F(TownChestAndFire, AStackDroppedPastTheChestIsPickedByAClickAnywhereOnIt)
+{
+    struct Row {
+        const char* name;
+        float beyond;  // metres past the chest's centre, along the camera's view
+        float aside;   // metres to the side of the camera's line through the chest
+        float turn;    // degrees of the drawn angle off the camera's view
+        float distance;
+    };
+    const Row rows[] = {
+        {"right behind the chest, drawn straight on", 2.5f, 0.0f, 0.0f, 2.0f},
+        {"out of the chest's circle, drawn straight on", 3.6f, 0.3f, 10.0f, 2.4f},
+        {"a step aside, drawn away from the chest", 2.2f, 1.6f, 80.0f, 2.5f},
+        {"a step aside, drawn towards the chest's side", 2.2f, 1.6f, -100.0f, 2.8f},
+        {"further aside, drawn on", 3.0f, 2.5f, 30.0f, 1.6f},
+    };
+    const core::Vec3 chest = positionOf(state.storageChestEntity);
+    const core::Vec3 fire = positionOf(state.campfireEntity);
+    // The camera looks past the chest along the campfire's ring, the fire off to the side.
+    const float view = std::atan2(chest.z - fire.z, chest.x - fire.x) + kPi / 2.0f;
+    const core::Vec3 along{std::cos(view), 0.0f, std::sin(view)};
+    const core::Vec3 side{-along.z, 0.0f, along.x};
+    ecs::Entity camera = 0;
+    ecs::Entity fillLight = 0;
+    spawnSunAndCamera(context, state, camera, fillLight);
+    ASSERT_NE(camera, 0u);
+    registry.getComponent<ecs::CameraControllerComponent>(camera).yawDegrees = view / kDegree;
+    state.playerEntity = registry.createEntity();
+    registry.addComponent(state.playerEntity, ecs::Transform{});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        core::Vec3& player = registry.getComponent<ecs::Transform>(state.playerEntity).position;
+        player = chest + along * row.beyond + side * row.aside;
+        player.y = systems::kPlayerGroundY;
+        updateOrbitCamera(registry, camera, {}, state, tuning::OrbitCameraTuning{});
+        const core::Vec3 eye = positionOf(camera);
+        ASSERT_GT(flatDistance(eye, player) - flatDistance(eye, chest), 1.0f) << "the chest is not in between";
+
+        const Draws draws = drawsNear(view + row.turn * kDegree, row.distance);
+        ASSERT_NE(draws.seed, 0u);
+        dropHeldWood(draws.seed);
+        ASSERT_EQ(state.lootDropEntities.size(), 1u);
+        const uint32_t drop = state.lootDropEntities[0];
+        const ecs::Transform stack = registry.getComponent<ecs::Transform>(drop);
+        EXPECT_GE(flatDistance(stack.position, chest), systems::kStorageChestPickRadius);
+        EXPECT_GE(flatDistance(stack.position, fire), systems::kCampfirePickRadius);
+        EXPECT_LE(flatDistance(stack.position, player), kDropFarthestReach + 1e-3f);
+
+        int reached = 0;
+        int taken = 0;
+        for (const core::Vec3& point : drawnStackPoints(stack)) {
+            const uint32_t hit =
+                systems::pickClickTargetEntity(registry, state, eye, (point - eye).normalize()).entity;
+            reached += hit == drop ? 1 : 0;
+            taken += hit == state.storageChestEntity ? 1 : 0;
+        }
+        EXPECT_EQ(reached, static_cast<int>(drawnStackPoints(stack).size()))
+            << taken << " clicks on the stack went to the chest; it lies "
+            << flatDistance(stack.position, chest) << " m from the chest, "
+            << flatDistance(stack.position, player) << " m from the player";
+
+        registry.destroyEntity(drop);
+        state.lootDropEntities.clear();
+        state.droppedItems.clear();
+    }
+}
+
+// Beside the chest on the fire's side, the camera turned a little off the town's axis: no spot at the
+// drawn distance is seen and the drop goes farther, where along some angles the first spot seen lies in
+// the fire's circle, seen over the near side of its sphere. It goes on to a spot out of both circles.
+TEST_F(TownChestAndFire, ADropThatGoesFartherToBeSeenStaysOutOfTheCircles)
+{
+    const core::Vec3 chest = positionOf(state.storageChestEntity);
+    const core::Vec3 fire = positionOf(state.campfireEntity);
+    ecs::Entity camera = 0;
+    ecs::Entity fillLight = 0;
+    spawnSunAndCamera(context, state, camera, fillLight);
+    ASSERT_NE(camera, 0u);
+    registry.getComponent<ecs::CameraControllerComponent>(camera).yawDegrees = 15.0f;
+    state.playerEntity = registry.createEntity();
+    registry.addComponent(state.playerEntity, ecs::Transform{});
+    const core::Vec3 player{chest.x + 5.0f, systems::kPlayerGroundY, chest.z + 2.0f};
+    registry.getComponent<ecs::Transform>(state.playerEntity).position = player;
+    updateOrbitCamera(registry, camera, {}, state, tuning::OrbitCameraTuning{});
+    const DropView view{positionOf(camera), 1.25f, 1.25f};
+
+    for (int eighth = 0; eighth < 8; ++eighth) {
+        const core::Vec3 landing =
+            clickableDropPoint(registry, state, player, static_cast<float>(eighth) * kPi / 4.0f, 2.0f, view);
+        EXPECT_GT(flatDistance(landing, player), 2.0f + 0.25f);
+        EXPECT_GE(flatDistance(landing, fire), systems::kCampfirePickRadius);
+        EXPECT_GE(flatDistance(landing, chest), systems::kStorageChestPickRadius);
+    }
+}
 
 // Where no click from the camera reaches any landing, the drop still lands, where it would without the
 // camera: out of the click spheres, found again once the camera sees it.
@@ -264,7 +402,8 @@ TEST_F(TownChestAndFire, ADropHiddenFromTheCameraEverywhereLandsAsWithoutTheCame
     const core::Vec3 chest = positionOf(state.storageChestEntity);
     const TownTheme& theme = config::g_activeTownTheme;
     const float towardsSpawn = std::atan2(theme.playerSpawn.y - chest.z, theme.playerSpawn.x - chest.x);
-    // Another player stands right in front of the camera: their 2 m click sphere hides everything.
+    // Another player stands right in front of the camera: their 2 m click sphere hides everything the drop
+    // could go to.
     const uint32_t other = registry.createEntity();
     registry.addComponent(other, ecs::Transform{});
     state.remotePlayerNames[other] = "Lan";
@@ -274,10 +413,11 @@ TEST_F(TownChestAndFire, ADropHiddenFromTheCameraEverywhereLandsAsWithoutTheCame
                                 chest.z + std::sin(towardsSpawn) * row.standing};
         const core::Vec3 away{std::cos(towardsSpawn + 0.5f), 0.0f, std::sin(towardsSpawn + 0.5f)};
         const core::Vec3 eye = player + away * 12.0f + core::Vec3{0.0f, 0.66f, 0.0f};
-        registry.getComponent<ecs::Transform>(other).position = eye - away * 2.5f;
+        registry.getComponent<ecs::Transform>(other).position = eye - away * 2.1f;
         const float angle = towardsSpawn + kPi + row.turn * kDegree;
+        const DropView view{eye, kSmallStackDrawnRadius, kSmallStackDrawnRadius};
 
-        const core::Vec3 seen = clickableDropPoint(registry, state, player, angle, row.distance, eye);
+        const core::Vec3 seen = clickableDropPoint(registry, state, player, angle, row.distance, view);
         const core::Vec3 unseen = clickableDropPoint(registry, state, player, angle, row.distance, std::nullopt);
         EXPECT_FLOAT_EQ(seen.x, unseen.x);
         EXPECT_FLOAT_EQ(seen.z, unseen.z);
