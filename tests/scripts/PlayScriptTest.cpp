@@ -249,6 +249,33 @@ bool pollUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
     return true;
 }
 
+// How a script's run ended: whether the script exited (else it was killed here), its status, and the
+// command lines of any process of the run still alive, which are then killed.
+struct RunEnd {
+    bool ended = false;
+    int status = 0;
+    std::string leftLines;
+};
+
+RunEnd awaitRunEnd(pid_t script, const std::string& runEntry)
+{
+    RunEnd end;
+    end.ended =
+        pollUntil([&] { return waitpid(script, &end.status, WNOHANG) == script; }, std::chrono::seconds(120));
+    // The script has waited for what it started; a process it signalled may take a moment to go.
+    std::vector<pid_t> left;
+    pollUntil([&] { return (left = processesWith(runEntry)).empty(); }, std::chrono::seconds(30));
+    end.leftLines = commandLines(left);
+    for (const pid_t pid : left) {
+        kill(pid, SIGKILL);
+    }
+    if (!end.ended) {
+        killpg(script, SIGKILL);
+        waitpid(script, &end.status, 0);
+    }
+    return end;
+}
+
 // A stand-in for the program: leaves a file in its runtime folder, as the audio and window libraries may,
 // then plays until stopped unless told to end at once. Like the program, the first SIGTERM or SIGINT closes
 // it, the second ends it at once; when slow, it is still closing after the first. On its way out it notes
@@ -366,20 +393,7 @@ TEST(PlayScript, EndsTheProgramThenTheServerAndRemovesOnlyWhatTheRunMade)
                 kill(script, c.signal);
             }
         }
-        int status = 0;
-        const bool ended = pollUntil([&] { return waitpid(script, &status, WNOHANG) == script; },
-                                     std::chrono::seconds(120));
-        // The script has waited for what it started; a process it signalled may take a moment to go.
-        std::vector<pid_t> left;
-        pollUntil([&] { return (left = processesWith(runEntry)).empty(); }, std::chrono::seconds(30));
-        const std::string leftLines = commandLines(left);
-        for (const pid_t pid : left) {
-            kill(pid, SIGKILL);
-        }
-        if (!ended) {
-            killpg(script, SIGKILL);
-            waitpid(script, &status, 0);
-        }
+        const auto [ended, status, leftLines] = awaitRunEnd(script, runEntry);
         const std::string said = fileText(output);
         ASSERT_TRUE(started) << "the program was not started\n" << said;
         EXPECT_TRUE(closing) << "the program was not asked to close\n" << said;
@@ -519,19 +533,7 @@ TEST(PlayScript, ItsJoinCommandStartsASecondClientFromAnotherFolder)
     }
 
     kill(script, SIGTERM);
-    int status = 0;
-    const bool ended = pollUntil([&] { return waitpid(script, &status, WNOHANG) == script; },
-                                 std::chrono::seconds(120));
-    std::vector<pid_t> left;
-    pollUntil([&] { return (left = processesWith(runEntry)).empty(); }, std::chrono::seconds(30));
-    const std::string leftLines = commandLines(left);
-    for (const pid_t pid : left) {
-        kill(pid, SIGKILL);
-    }
-    if (!ended) {
-        killpg(script, SIGKILL);
-        waitpid(script, &status, 0);
-    }
+    const auto [ended, status, leftLines] = awaitRunEnd(script, runEntry);
 
     ASSERT_TRUE(firstJoined) << fileText(output);
     EXPECT_EQ(fileText(firstSeen), "HTTP/1.1 101 Switching Protocols");
