@@ -18,9 +18,9 @@ namespace vendrel::quoravel::peer {
 
 // A real client's first message follows its upgrade within moments: a connection takes its place with its
 // first message, or once it has been silent this long. Until then it waits at the door, beyond the places;
-// a newcomer that finds the door full closes the oldest there that has not been let in, and one let in (an
-// upgrade to the run's address, its login still to come) only when no other is left, so a flood of
-// newcomers without the address cannot close a client between its upgrade and its login.
+// a newcomer that finds the door full closes the oldest there that has not been let in, or, when all have
+// been (an upgrade to the run's address, the login still to come), is closed itself: no newcomer closes a
+// client between its upgrade and its login.
 inline constexpr std::chrono::seconds kSilentGrace{1};
 // A real client asks for its server list within a frame of its login reply; one that has not after this
 // long is no client on its way in.

@@ -159,8 +159,8 @@ struct PeerServer::Impl final : PeerSink {
     // holds more than its share of places or more than every place is taken, closes the connection of
     // that address with the lowest admissionRank, the claimant included.
     void claimPlace(Session& claimant);
-    // Opens the connection accepted from `place` at the door, closing one waiting there when it is full:
-    // the oldest not let in, else the oldest; then accepts the next at once.
+    // Opens the connection accepted from `place` at the door, closing the oldest waiting there that was not
+    // let in when it is full (the newcomer itself when every one was); then accepts the next at once.
     void admit(tcp::socket socket, asio::ip::address place);
     // A line about a connection closed for a new one.
     void logDisplaced(const Session& closed, const std::string& why);
@@ -834,8 +834,7 @@ void PeerServer::Impl::admit(tcp::socket socket, asio::ip::address place) {
     const auto now = std::chrono::steady_clock::now();
     size_t waiting = 0;
     Session* oldest = nullptr;
-    // A client let in has the run's address and its login is on its way: strangers give way to strangers
-    // while any is left.
+    // A client let in has the run's address and its login is on its way: strangers give way to strangers.
     const auto rank = [](const Session& w) { return std::pair(w.isLetIn(), w.opened()); };
     for (const auto& [id, s] : sessions) {
         if (s->atDoor(now)) {
@@ -843,19 +842,26 @@ void PeerServer::Impl::admit(tcp::socket socket, asio::ip::address place) {
             oldest = !oldest || rank(*s) < rank(*oldest) ? s.get() : oldest;
         }
     }
-    if (waiting >= options.doorPlaces && oldest) {
-        logDisplaced(*oldest, "has " + std::to_string(waiting) + " connections waiting for their first message");
-        oldest->drop();
-    }
-    if (sessions.size() >= options.maxConnections + options.doorPlaces) {
+    const auto closeNewcomer = [&](const std::string& why) {
         if (worthLogging(++refusedConnections)) {
-            Logger::log(LogLevel::Warn, "quoravel-peer: " + std::to_string(sessions.size()) +
-                                            " connections open, the most allowed; a new one closed (" +
+            Logger::log(LogLevel::Warn, "quoravel-peer: " + why + "; a new one closed (" +
                                             std::to_string(refusedConnections) + " so far)");
         }
         beast::error_code ignored;
         socket.close(ignored);
         accept();
+    };
+    if (waiting >= options.doorPlaces && oldest) {
+        // Every one waiting has shown the run's address, which the newcomer has not yet: it gives way.
+        if (oldest->isLetIn()) {
+            closeNewcomer(std::to_string(waiting) + " connections to the run's address wait at the door");
+            return;
+        }
+        logDisplaced(*oldest, "has " + std::to_string(waiting) + " connections waiting for their first message");
+        oldest->drop();
+    }
+    if (sessions.size() >= options.maxConnections + options.doorPlaces) {
+        closeNewcomer(std::to_string(sessions.size()) + " connections open, the most allowed");
         return;
     }
     const ConnId id = nextConn++;

@@ -1188,6 +1188,45 @@ TEST(PeerRobustness, StrangersAtAFullDoorCloseNoClientBetweenItsUpgradeAndItsLog
     EXPECT_TRUE(log.has("connections waiting for their first message; connection"));
 }
 
+TEST(PeerRobustness, ADoorFullOfClientsWithTheAddressClosesTheNewcomerNotThem) {
+    // Clients with the run's address fill the door between their 101 and their login; a newcomer that has
+    // shown nothing yet is the one closed, and each of them logs in.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.doorPlaces = 4;
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    const std::array<std::string, 4> names = {"ria", "bo", "cam", "dao"};
+    for (const std::string& name : names) {
+        ASSERT_TRUE(registerAccount(server, name, "pw-" + name));
+    }
+    ASSERT_TRUE(PeerServer::waitFor([&] { return server.openConnections().empty(); }, milliseconds(10000)));
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (size_t i = 0; i < options.doorPlaces; ++i) {
+        clients.push_back(std::make_unique<RawClient>());
+        ASSERT_TRUE(clients.back()->open(server.url())) << i;
+    }
+    const int newcomer = openUnfinished(server.port());
+    ASSERT_GE(newcomer, 0);
+    // A client silent for a second takes its place and leaves the door: on a machine that slow the
+    // newcomer finds room, and only the logins below are checked.
+    const bool doorFull = PeerServer::waitFor(
+        [&] { return log.has("connections to the run's address wait at the door; a new one closed"); },
+        milliseconds(2000));
+    if (doorFull) {
+        char c = 0;
+        const ssize_t n = recv(newcomer, &c, 1, 0);
+        EXPECT_TRUE(n == 0 || (n < 0 && errno == ECONNRESET)) << "the newcomer is closed";
+    }
+    close(newcomer);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        ASSERT_TRUE(clients[i]->send(rawLogin(names[i], "pw-" + names[i]))) << i;
+        const auto reply = clients[i]->take(msg::LoginResponse);
+        EXPECT_TRUE(reply && reply->size() >= 10 && (*reply)[9] != 0) << i;
+    }
+    EXPECT_FALSE(log.has("closed for a new one")) << log.all();
+}
+
 TEST(PeerRobustness, HoldersThatFillTheAddressAtOnceGiveWayToARealLoginInTheirFirstSecond) {
     // A program fills the address's places at once, each connection asking for the server list and
     // answered. Within the holders' first second a real client logs in (or registered just before and
