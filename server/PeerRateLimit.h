@@ -3,9 +3,12 @@
 // Rates the peer holds its clients and its own log to, on a clock the caller passes in (tests drive it
 // by hand).
 
+#include "engine/core/Logger.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace vendrel::quoravel::peer {
@@ -101,6 +104,31 @@ public:
 private:
     uint64_t count = 0;
     PeerTime since{};
+};
+
+// One kind of line within a budget a minute of its own; what it held back is told in one line once the
+// first of them is a minute old. `kind` names the lines in both notes, "login and registration lines" say.
+class CountedLines {
+public:
+    CountedLines(uint32_t perMinute, std::string kind) : budget(perMinute, std::chrono::minutes(1)), kind(std::move(kind)) {}
+
+    void log(core::LogLevel level, const std::string& line, PeerTime now) {
+        if (!budget.admit(now)) {
+            held.add(now);
+            return;
+        }
+        core::Logger::log(level, budget.spent() ? line + " (more " + kind + " this minute are counted, not logged)" : line);
+    }
+    void reportHeldBack(core::LogLevel level, PeerTime now) {
+        if (const uint64_t count = held.take(now); count != 0) {
+            core::Logger::log(level, "quoravel-peer: " + std::to_string(count) + " more " + kind + " were not logged");
+        }
+    }
+
+private:
+    LogBudget budget;
+    HeldBackLines held;
+    std::string kind;
 };
 
 } // namespace vendrel::quoravel::peer

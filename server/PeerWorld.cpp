@@ -13,7 +13,9 @@ PeerWorld::PeerWorld(PeerOptions options, PeerSink& sink)
       otherSourcesLog(kViolationLinesPerMinute, std::chrono::minutes(1)),
       allViolationsLog(kViolationLinesPerMinuteInAll, std::chrono::minutes(1)),
       loginViolationsLog(kAccountViolationLinesPerMinuteInAll, std::chrono::minutes(1)),
-      playerViolationsLog(kAccountViolationLinesPerMinuteInAll, std::chrono::minutes(1)) {
+      playerViolationsLog(kAccountViolationLinesPerMinuteInAll, std::chrono::minutes(1)),
+      firstLinesPastCeiling(uint32_t(std::min<size_t>(this->options.maxConnections, UINT32_MAX)),
+                            std::chrono::minutes(1)) {
     sky.timeOfDay = std::clamp(this->options.startTimeOfDay, 0.0f, 1.0f);
     spawnAnimals();
     spawnBots();
@@ -52,20 +54,16 @@ PeerTime PeerWorld::now() const {
 }
 
 void PeerWorld::logAccount(LogLevel level, const std::string& line) {
-    const PeerTime at = now();
-    if (!accountLog.admit(at)) {
-        accountLinesNotLogged.add(at);
-        return;
-    }
-    Logger::log(level, accountLog.spent() ? line + " (more login and registration lines this minute are counted, "
-                                                   "not logged)"
-                                          : line);
+    accountLines.log(level, line, now());
+}
+
+void PeerWorld::logPlayer(const std::string& line) {
+    playerLines.log(LogLevel::Info, line, now());
 }
 
 void PeerWorld::reportHeldBackLines(PeerTime now) {
-    if (const uint64_t heldBack = accountLinesNotLogged.take(now); heldBack != 0) {
-        Logger::log(LogLevel::Info, "quoravel-peer: " + std::to_string(heldBack) +
-                                        " more login and registration lines were not logged");
+    for (CountedLines* lines : {&accountLines, &playerLines}) {
+        lines->reportHeldBack(LogLevel::Info, now);
     }
     std::lock_guard lock(violationMutex);
     for (auto it = sourceLogs.begin(); it != sourceLogs.end();) {
@@ -132,9 +130,20 @@ void PeerWorld::violation(ConnId conn, uint8_t type, std::string what, uint64_t 
     LogBudget& ceiling = account == nullptr ? allViolationsLog : player ? playerViolationsLog : loginViolationsLog;
     ++violationTotal;
     // The ceiling is asked only for a line its own budget lets through: a noisy client spends its own. A
-    // player's first line of each minute passes it too, so no crowd of players hides what one does.
-    if (budget.admit(at) && (ceiling.admit(at) || (player && budget.first()))) {
-        const bool last = budget.spent() || ceiling.spent();
+    // player's first line of each minute passes it too, so no crowd of players hides what one does. Such a
+    // line does not say that more are held back while other players' first lines still pass.
+    bool logged = false;
+    bool last = false;
+    if (budget.admit(at)) {
+        if (ceiling.admit(at)) {
+            logged = true;
+            last = budget.spent() || ceiling.spent();
+        } else if (player && budget.first() && firstLinesPastCeiling.admit(at)) {
+            logged = true;
+            last = budget.spent() || firstLinesPastCeiling.spent();
+        }
+    }
+    if (logged) {
         Logger::log(LogLevel::Warn, "quoravel-peer: protocol violation on connection " + std::to_string(conn) +
                                         ", message type " + std::to_string(type) + ": " + what +
                                         (last ? " (more this minute are counted, not logged)" : ""));

@@ -161,7 +161,9 @@ inline constexpr size_t kViolationsKept = 256;
 // and of datagrams; another binds the login connections of all accounts together, and a third the
 // players of all accounts, so neither connections reopened without end nor the accounts the account rate
 // lets in can fill the log, and no login connection spends what a player's lines need. A player's first
-// line of each minute is logged whatever its ceiling: beyond it one a player a minute at most.
+// line of each minute is logged whatever its ceiling, so no crowd hides what one player does; beyond the
+// ceiling such first lines take at most one a minute for each place the server holds, since a program
+// cycling accounts through the places brings a fresh player, and a fresh first line, with each.
 inline constexpr uint32_t kViolationLinesPerMinute = 10;
 inline constexpr uint32_t kViolationLinesPerMinuteInAll = 60;
 inline constexpr uint32_t kAccountViolationLinesPerMinuteInAll = 240;
@@ -169,6 +171,10 @@ inline constexpr uint32_t kAccountViolationLinesPerMinuteInAll = 240;
 // knows a password, or tries names, logs in as often as it likes. The rest are counted, and the count
 // logged after the minute.
 inline constexpr uint32_t kAccountLinesPerMinute = 60;
+// Lines of players entering and leaving (kicked by a new sign-in, shown as their account) logged a minute
+// at most, for all of them together: a program cycling accounts through the places brings them as fast as
+// it logs in. The rest are counted, and the count logged after the minute.
+inline constexpr uint32_t kPlayerLinesPerMinute = 60;
 // Places of maxConnections that players never take: a fresh client can always reach the login.
 inline constexpr size_t kPlacesKeptForLogins = 8;
 // Source addresses with a budget of their own at most; the ones beyond share one.
@@ -325,11 +331,12 @@ private:
     // that has not logged in, or of a datagram source when `conn` is 0; `account` is the connection's
     // account, or null.
     LogBudget& violationBudget(ConnId conn, const std::string* account, bool player, uint64_t source);
-    // Logs in one line each how many violation lines and how many login and registration lines the
-    // budgets held back, once a minute at most.
+    // Logs in one line each how many lines of each kind the budgets held back, once a minute at most.
     void reportHeldBackLines(PeerTime now);
     // A login or registration line, within the budget all of them share.
     void logAccount(core::LogLevel level, const std::string& line);
+    // A line of a player entering or leaving, within the budget all of them share.
+    void logPlayer(const std::string& line);
     // A new session value for the account, which forgets the one its previous login issued.
     uint64_t issueSession(const std::string& account);
     // New accounts' allowance: taken when a hash for one starts, given back when none is made.
@@ -436,10 +443,11 @@ private:
     LogBudget allViolationsLog; // the ceiling over every budget but the accounts'
     LogBudget loginViolationsLog;  // the ceiling over the budgets of the accounts' login connections
     LogBudget playerViolationsLog; // the ceiling over the budgets of the accounts' players
+    LogBudget firstLinesPastCeiling; // players' first lines past their ceiling: one a place a minute
     HeldBackLines violationsNotLogged;
     // World thread only.
-    LogBudget accountLog{kAccountLinesPerMinute, std::chrono::minutes(1)};
-    HeldBackLines accountLinesNotLogged;
+    CountedLines accountLines{kAccountLinesPerMinute, "login and registration lines"};
+    CountedLines playerLines{kPlayerLinesPerMinute, "lines of players entering and leaving"};
 
     // Towns whose campfire changed since the last tick: only the newest level goes out.
     std::array<bool, kTownCount> campfireChanged{};

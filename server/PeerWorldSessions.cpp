@@ -46,7 +46,7 @@ void PeerWorld::removePlayer(uint32_t id) {
         cancelTrade(player->second.trade, kTradePartnerLeft, id);
     }
     forgetAsks(id);
-    Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(id) + " left");
+    logPlayer("quoravel-peer: player " + std::to_string(id) + " left");
     players.erase(player);
     for (auto& [otherId, other] : players) {
         other.namesSent.erase(id);
@@ -87,8 +87,8 @@ void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
     if (previous != players.end()) {
         const uint32_t oldId = previous->first;
         const ConnId old = previous->second.conn;
-        Logger::log(LogLevel::Info, "quoravel-peer: \"" + escapeForLog(accountName) + "\" signed in again, player " +
-                                        std::to_string(oldId) + " kicked");
+        logPlayer("quoravel-peer: \"" + escapeForLog(accountName) + "\" signed in again, player " +
+                  std::to_string(oldId) + " kicked");
         sink.send(old, encodeSessionKicked());
         if (auto oldConnection = connections.find(old); oldConnection != connections.end()) {
             oldConnection->second.closing = true;
@@ -109,11 +109,11 @@ void PeerWorld::handleConnect(ConnId conn, const ConnectRequest& request) {
     player.state.id = player.id;
     connections[conn].playerId = player.id;
     sink.entered(conn);
-    Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(player.id) + " \"" +
-                                    escapeForLog(player.name) + "\" entered town " + std::to_string(player.town));
+    logPlayer("quoravel-peer: player " + std::to_string(player.id) + " \"" + escapeForLog(player.name) +
+              "\" entered town " + std::to_string(player.town));
     if (request.name != accountName) {
-        Logger::log(LogLevel::Info, "quoravel-peer: player " + std::to_string(player.id) + " asked to be shown as \"" +
-                                        escapeForLog(request.name) + "\"; shown as its account");
+        logPlayer("quoravel-peer: player " + std::to_string(player.id) + " asked to be shown as \"" +
+                  escapeForLog(request.name) + "\"; shown as its account");
     }
 
     sink.send(conn, encodeConnectResponse(player.id, player.connectionValue));

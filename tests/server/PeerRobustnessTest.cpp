@@ -4,6 +4,7 @@
 // flood of wrong passwords.
 
 #include "server/PeerAdmission.h"
+#include "server/PeerEndLog.h"
 #include "server/PeerServer.h"
 #include "tests/server/PeerRawClient.h"
 #include "tests/support/LogCapture.h"
@@ -51,11 +52,13 @@ struct Holder {
     }
 };
 
-// Registers an account on a connection of its own, closed again once the answer is in.
+// Registers an account on a connection of its own, closed again once the answer is in. The wait is wide
+// for a test that makes each hash take a second or more on an idle core: on a loaded machine it has taken
+// half a minute.
 bool registerAccount(PeerServer& server, const std::string& name, const std::string& password) {
     RawClient owner;
     return owner.open(server.url()) && owner.send(rawRegister(name, password)) &&
-           owner.take(msg::RegisterResponse).has_value();
+           owner.take(msg::RegisterResponse, milliseconds(120000)).has_value();
 }
 
 // `count` players "p0", "p1", ... entered on connections of their own, kept open by the caller; the
@@ -645,7 +648,7 @@ TEST(PeerRobustness, WhatALoginNamesBeforeItsPasswordIsProvenDoesNotDecideWhoGiv
     login("own", "wrong");
     EXPECT_EQ(log.count("closed for a new one"), 4);
     EXPECT_FALSE(other.take(msg::LoginResponse, milliseconds(30000)));
-    const auto reply = owner.take(msg::LoginResponse, milliseconds(60000));
+    const auto reply = owner.take(msg::LoginResponse, milliseconds(120000)); // two hashes' time at most
     ASSERT_TRUE(reply.has_value());
     EXPECT_NE((*reply)[9], 0);
 }
@@ -1536,6 +1539,46 @@ TEST(PeerRobustness, APlayersViolationIsLoggedWhileFortyPlayersOfOneProgramSpend
             PeerServer::waitFor([&] { return server.violationCount() == 40u * 12 + sent; }, milliseconds(30000)));
     }
     EXPECT_EQ(log.count("PlayerHit damage outside"), 1);
+}
+
+TEST(PeerRobustness, AProgramCyclingAccountsThroughThePlacesKeepsTheLogWithinItsCeilings) {
+    // One program with the run's address cycles 300 accounts through 24 places, four at a time: log in,
+    // enter, ten messages of the wrong size, leave. Within the world's minute each kind of line keeps to
+    // its ceiling; what else is logged are the connection ends, within their own budgets.
+    ::vendrel::test::LogCapture log;
+    PeerOptions options = quickOptions();
+    options.maxConnections = 24;
+    options.accountLimit = RateLimit{1e9, 1e9};
+    options.clock = [] { return PeerTime{}; }; // the whole test within one minute of the world's log
+    PeerServer server(options);
+    ASSERT_TRUE(server.start());
+    log.clear();
+    const auto start = Clock::now();
+    for (int first = 0; first < 300; first += 4) {
+        std::array<RawClient, 4> group;
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t id = rawEnter(group[size_t(i)], server.url(), "own" + std::to_string(first + i));
+            ASSERT_NE(id, 0u) << first + i;
+            for (uint32_t n = 1; n <= 10; ++n) {
+                ASSERT_TRUE(group[size_t(i)].send(cat({head(msg::PlayerTransform, id, n), Bytes(5)})));
+            }
+        }
+        ASSERT_TRUE(PeerServer::waitFor([&] { return server.violationCount() == uint64_t(first + 4) * 10; },
+                                        milliseconds(30000)));
+    } // each group leaves as its clients close
+    ASSERT_TRUE(PeerServer::waitFor([&] { return players(server) == 0; }, milliseconds(30000)));
+    const int minutes = 1 + int(std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - start).count());
+
+    const int playerLines = log.count("entered town") + log.count(" left") + log.count("asked to be shown as");
+    const int accountLines = log.count("registered \"") + log.count("logged in");
+    const int violationLines = log.count("protocol violation on connection");
+    EXPECT_EQ(playerLines, int(kPlayerLinesPerMinute));
+    EXPECT_EQ(accountLines, int(kAccountLinesPerMinute));
+    EXPECT_EQ(violationLines, int(kAccountViolationLinesPerMinuteInAll + options.maxConnections));
+    // The rest: each reason of a connection's end within its lines a minute, and one count of each
+    // minute's held-back ends.
+    const int others = log.count("\n") - playerLines - accountLines - violationLines;
+    EXPECT_LE(others, minutes * (int(EndReason::Count) * int(kEndLinesPerMinute) + 1)) << log.all();
 }
 
 TEST(PeerRobustness, EachKindOfConnectionEndHasItsOwnLogBudget) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 namespace vendrel::quoravel::peer::test {
@@ -1386,6 +1387,67 @@ TEST_F(PeerWorldTest, APlayersFirstViolationLineOfEachMinuteIsLoggedWhateverTheP
         now += std::chrono::seconds(61);
         world().tick(double(minute));
         log.clear();
+    }
+}
+
+TEST_F(PeerWorldTest, AProgramCyclingAccountsThroughThePlacesLogsWithinTheCeilingsOfEachMinute) {
+    // One program with the run's address cycles 300 accounts through 24 places, four at a time: each logs
+    // in, enters, sends ten messages of the wrong size and leaves. Each kind of line stays within its
+    // ceiling, players' first violation lines past theirs within one a place, and after the minute the
+    // held-back counts take one line each.
+    ::vendrel::test::LogCapture log;
+    PeerTime now{};
+    options.clock = [&] { return now; };
+    options.maxConnections = 24;
+    options.accountLimit = RateLimit{1e9, 1e9};
+    constexpr int kAccounts = 300;
+    const int places = int(options.maxConnections);
+    const auto lines = [&](std::string_view text) {
+        std::vector<std::string> found;
+        std::istringstream all(log.all());
+        for (std::string line; std::getline(all, line);) {
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        }
+        return found;
+    };
+    const std::string heldBack = "(more this minute are counted, not logged)";
+    for (int minute = 0; minute < 2; ++minute) {
+        SCOPED_TRACE(minute);
+        log.clear();
+        for (int first = 0; first < kAccounts; first += 4) {
+            std::vector<std::pair<ConnId, uint32_t>> group;
+            for (int i = first; i < first + 4; ++i) {
+                group.push_back(enter("own" + std::to_string(i))); // registers anew in the first minute only
+                ASSERT_NE(group.back().second, 0u) << i;
+            }
+            for (const auto& [conn, id] : group) {
+                for (uint32_t n = 1; n <= 10; ++n) in(conn, cat({head(msg::PlayerTransform, id, n), Bytes(5)}));
+            }
+            for (const auto& [conn, id] : group) world().closed(conn);
+            world().tick(double(minute) * 61.0 + double(first) * 0.1);
+        }
+        const size_t playerLines = lines("entered town").size() + lines(" left").size() + lines("asked to be shown as").size();
+        EXPECT_EQ(playerLines, kPlayerLinesPerMinute);
+        EXPECT_EQ(lines("(more lines of players entering and leaving this minute are counted, not logged)").size(), 1u);
+        const size_t accountLines = lines("registered \"").size() + lines("registration refused for").size() +
+                                    lines("logged in").size();
+        EXPECT_EQ(accountLines, kAccountLinesPerMinute);
+        // The players' ceiling, then one first line a place; of those only the last says more are held back.
+        const std::vector<std::string> violations = lines("protocol violation on connection");
+        ASSERT_EQ(violations.size(), size_t(kAccountViolationLinesPerMinuteInAll) + size_t(places));
+        for (size_t i = kAccountViolationLinesPerMinuteInAll; i + 1 < violations.size(); ++i) {
+            EXPECT_EQ(violations[i].find(heldBack), std::string::npos) << violations[i];
+        }
+        EXPECT_NE(violations.back().find(heldBack), std::string::npos);
+        const size_t logged = lines("").size(); // every line the minute wrote
+        EXPECT_EQ(logged, playerLines + accountLines + violations.size()) << log.all();
+
+        now += std::chrono::seconds(61);
+        world().tick(double(minute) * 61.0 + 60.5);
+        EXPECT_EQ(lines("").size(), logged + 3) << log.all();
+        EXPECT_EQ(lines("more lines of players entering and leaving were not logged").size(), 1u);
+        EXPECT_EQ(lines("more login and registration lines were not logged").size(), 1u);
+        EXPECT_EQ(lines("more protocol violations were not logged").size(), 1u);
     }
 }
 
