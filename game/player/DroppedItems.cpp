@@ -25,7 +25,8 @@ using systems::kMaxParticles;
 
 constexpr float kTwoPi = 6.2831855f;
 
-// Where a drop lands is checked for a click ray aimed at the ground plane, the lowest a drop lies.
+// The landing check aims at the stack as drawn, its model's origin its reach above this base height; a
+// click stops at the click ground plane, so no part of a drop may lie below it.
 static_assert(kDroppedItemBaseHeight >= systems::kClickGroundPlaneY);
 
 const char* resourceModelName(shared::ResourceKind kind)
