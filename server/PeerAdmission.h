@@ -38,9 +38,10 @@ struct ConnectionLimits {
     size_t places = 0; // connections in place at most
     size_t door = 0;   // connections waiting at the door at most
 };
-// What `descriptors` file descriptors allow of `asked`: the spare ones stay free (half of all when few); of
-// the rest the places may take what the asked door leaves, and at least half, and the door keeps the other
-// part even when fewer places are asked, so accepting never runs dry. Neither limit is ever raised.
+// What `descriptors` file descriptors allow of `asked`: the spare ones stay free (half of all when few). Of
+// the rest the places may take what the asked door leaves, and at least half; the door keeps the rest, up
+// to what was asked, even when fewer places are asked, so accepting never runs dry. Neither limit is ever
+// raised.
 ConnectionLimits fitToDescriptors(uint64_t descriptors, ConnectionLimits asked);
 
 // What the peer knows of a connection that is not a player.

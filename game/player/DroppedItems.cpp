@@ -25,8 +25,8 @@ using systems::kMaxParticles;
 
 constexpr float kTwoPi = 6.2831855f;
 
-// The landing check aims at the stack as drawn, its model's origin its reach above this base height; a
-// click stops at the click ground plane, so no part of a drop may lie below it.
+// A drop's model stands on this base height, and the landing check aims its clicks at the model as drawn
+// there; a click stops at the click ground plane, so no drop may lie below it.
 static_assert(kDroppedItemBaseHeight >= systems::kClickGroundPlaneY);
 
 const char* resourceModelName(shared::ResourceKind kind)
