@@ -110,14 +110,16 @@ private:
 // first of them is a minute old. `kind` names the lines in both notes, "login and registration lines" say.
 class CountedLines {
 public:
-    CountedLines(uint32_t perMinute, std::string kind) : budget(perMinute, std::chrono::minutes(1)), kind(std::move(kind)) {}
+    CountedLines(uint32_t perMinute, std::string kind)
+        : budget(perMinute, std::chrono::minutes(1)), kind(std::move(kind)) {}
 
     void log(core::LogLevel level, const std::string& line, PeerTime now) {
         if (!budget.admit(now)) {
             held.add(now);
             return;
         }
-        core::Logger::log(level, budget.spent() ? line + " (more " + kind + " this minute are counted, not logged)" : line);
+        core::Logger::log(level,
+                          budget.spent() ? line + " (more " + kind + " this minute are counted, not logged)" : line);
     }
     void reportHeldBack(core::LogLevel level, PeerTime now) {
         if (const uint64_t count = held.take(now); count != 0) {

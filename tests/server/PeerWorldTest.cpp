@@ -1426,7 +1426,8 @@ TEST_F(PeerWorldTest, AProgramCyclingAccountsThroughThePlacesLogsWithinTheCeilin
             for (const auto& [conn, id] : group) world().closed(conn);
             world().tick(double(minute) * 61.0 + double(first) * 0.1);
         }
-        const size_t playerLines = lines("entered town").size() + lines(" left").size() + lines("asked to be shown as").size();
+        const size_t playerLines =
+            lines("entered town").size() + lines(" left").size() + lines("asked to be shown as").size();
         EXPECT_EQ(playerLines, kPlayerLinesPerMinute);
         EXPECT_EQ(lines("(more lines of players entering and leaving this minute are counted, not logged)").size(), 1u);
         const size_t accountLines = lines("registered \"").size() + lines("registration refused for").size() +
